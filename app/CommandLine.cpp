@@ -1,0 +1,122 @@
+#include "CommandLine.h"
+
+#include <climits>
+#include <vector>
+
+namespace canrx {
+
+namespace {
+
+constexpr std::size_t MaxValueLength = 255;
+constexpr std::size_t HostLimit = 63;
+constexpr std::size_t FirstTextLimit = 511;
+constexpr std::size_t TextLimit = 255;
+
+std::string_view Trim(std::string_view text, std::string_view blanks)
+{
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+// The value of the first argument that starts with the option's text.
+std::optional<std::string_view> RawValue(std::span<const std::string> arguments, std::string_view option)
+{
+    for (const std::string& argument : arguments)
+        if (std::string_view(argument).starts_with(option))
+            return std::string_view(argument).substr(option.size());
+    return std::nullopt;
+}
+
+std::optional<std::string> Value(std::span<const std::string> arguments, std::string_view option)
+{
+    const auto raw = RawValue(arguments, option);
+    if (!raw)
+        return std::nullopt;
+    return std::string(Trim(raw->substr(0, MaxValueLength), " \t\r\n"));
+}
+
+std::vector<std::string_view> SplitAtTabs(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto tab = text.find('\t');
+        fields.push_back(text.substr(0, tab).substr(0, MaxValueLength));
+        if (tab == std::string_view::npos)
+            return fields;
+        text.remove_prefix(tab + 1);
+    }
+}
+
+// Returns false when one of the three required fields is missing.
+bool ApplyStartOps(std::string_view value, StartupOptions& options)
+{
+    // Only blanks are trimmed: TAB characters separate the fields, empty ones included.
+    const auto fields = SplitAtTabs(Trim(value, " "));
+    if (fields.size() < 3)
+        return false;
+    StationRecord& station = options.station;
+    station.host = FitText(std::string(fields[0]), HostLimit);
+    options.port = static_cast<uint16_t>(AtoI(fields[1]));
+    station.interfaceKind = static_cast<uint32_t>(AtoI(fields[2]));
+    auto text = [&](std::size_t index, std::size_t limit, std::string& target) {
+        if (index < fields.size())
+            target = FitText(std::string(fields[index]), limit);
+    };
+    text(3, FirstTextLimit, station.firstText);
+    text(4, TextLimit, station.serialText);
+    text(5, TextLimit, station.deviceName);
+    text(6, TextLimit, station.fourthText);
+    if (fields.size() > 7)
+        station.channelIndex = static_cast<uint16_t>(AtoI(fields[7]));
+    if (fields.size() > 8)
+        station.canFd = static_cast<uint32_t>(AtoI(fields[8]));
+    return true;
+}
+
+} // namespace
+
+int AtoI(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX)  // keeps going would overflow; a port or kind that large is garbage anyway
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> arguments)
+{
+    StartupOptions options;
+    if (auto value = Value(arguments, "/DocPathName="))
+        options.docPath = *value;
+    if (auto value = Value(arguments, "/LangId="))
+        options.langId = static_cast<unsigned>(AtoI(*value));
+    if (auto value = Value(arguments, "/AppName="); value && !value->empty())
+        options.appName = *value;
+    if (auto raw = RawValue(arguments, "/StartOps="); raw && !ApplyStartOps(*raw, options))
+        return std::nullopt;
+    if (auto value = Value(arguments, "/VersionGuid="))
+        options.versionGuid = *value;
+    if (auto value = Value(arguments, "/RegKey="); value && !value->empty())
+        options.regKey = *value;
+    return options;
+}
+
+} // namespace canrx

@@ -1,0 +1,37 @@
+#pragma once
+// What the main application tells a receive window on its command line: which channel
+// it serves, where to connect, which document to open, language, names and version.
+//
+// Each option is one argument ("/StartOps=..." and so on) and may stand anywhere; the
+// first argument that starts with an option's text gives its value: the rest of that
+// argument with blanks trimmed, at most 255 characters. Paths keep their "/".
+// Arguments that match no option are ignored.
+
+#include "link/StationRecord.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace canrx {
+
+struct StartupOptions {
+    std::string docPath;                  // "/DocPathName="; empty: new or most recent document
+    std::optional<unsigned> langId;       // "/LangId="
+    std::optional<std::string> appName;   // "/AppName="; replaces the default application name
+    StationRecord station;                // "/StartOps=" fields 1 and 3 to 9
+    uint16_t port = 65535;                // "/StartOps=" field 2
+    std::string versionGuid;              // "/VersionGuid="; empty never matches
+    std::optional<std::string> regKey;    // "/RegKey="; first part of the profile base name
+};
+
+// Nothing when "/StartOps=" is present but lacks one of its first three fields (host,
+// port, interface kind): start-up then ends without a window.
+std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> arguments);
+
+// The C library's atoi: optional blanks and sign, then leading digits; anything else 0.
+int AtoI(std::string_view text);
+
+} // namespace canrx

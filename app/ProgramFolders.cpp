@@ -1,0 +1,43 @@
+#include "ProgramFolders.h"
+
+#include "Profile.h"
+
+#include <QStandardPaths>
+
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace canrx {
+
+std::filesystem::path ProgramDataFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const std::filesystem::path folder =
+        std::filesystem::path(base.toStdString()) / DataFolderCompany / std::string(DefaultApplicationName);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder;
+}
+
+StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& section,
+                            const std::filesystem::path& dataFolder)
+{
+    StartupKeys keys;
+    keys.openRecentFile = settings.GetInt(section, KeyOpenRecentFile, 0) != 0;
+    keys.symbolFilesDir = settings.GetString(section, KeySymbolFilesDir, (dataFolder / "").string());
+    return keys;
+}
+
+bool IsDebugModeOn(const std::filesystem::path& directory)
+{
+    std::ifstream file(directory / DebugMarkerFile, std::ios::binary);
+    if (!file)
+        return false;
+    char buffer[64] = {};
+    file.read(buffer, sizeof buffer);
+    const std::size_t codeLength = std::strlen(DebugModeCode);
+    return static_cast<std::size_t>(file.gcount()) >= codeLength && std::memcmp(buffer, DebugModeCode, codeLength) == 0;
+}
+
+} // namespace canrx

@@ -1,0 +1,35 @@
+#pragma once
+// Where the program keeps its own files and which start-up settings it reads: the data
+// folder, the symbol folder, reopening the last document, and the debug-mode marker.
+
+#include "platform/SettingsStore.h"
+
+#include <filesystem>
+#include <string>
+
+namespace canrx {
+
+inline constexpr const char* KeyOpenRecentFile = "RxOpenRecentFile";
+inline constexpr const char* KeySymbolFilesDir = "TessalyFilesDir";
+inline constexpr const char* DataFolderCompany = "TESKA Varnholt GmbH";
+inline constexpr const char* DebugMarkerFile = "TESKAmode.ini";
+inline constexpr const char* DebugModeCode = "5C0E2A94-7B31-4d8e-B71D-4c3e90A6F2D8";
+
+// The user's data location, then "TESKA Varnholt GmbH" and the application title;
+// both levels are created when missing. Ends without a separator.
+std::filesystem::path ProgramDataFolder();
+
+struct StartupKeys {
+    bool openRecentFile = false;
+    std::string symbolFilesDir;  // ends with "/"
+};
+
+// Reads "RxOpenRecentFile" (default 0) and "TessalyFilesDir" (default: the data folder
+// followed by "/").
+StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& section,
+                            const std::filesystem::path& dataFolder);
+
+// On when the marker file in the given folder starts with the 36-character mode code.
+bool IsDebugModeOn(const std::filesystem::path& directory);
+
+} // namespace canrx

@@ -1,0 +1,49 @@
+#pragma once
+// The message boxes a user must see. The window shows them with QMessageBox; tests
+// record text and icon and answer from a script instead of blocking.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace canrx {
+
+enum class MessageIcon { Stop, Warning, Question, Information };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) = 0;
+};
+
+class RecordingMessageBoxes final : public MessageBoxes {
+public:
+    struct Shown {
+        std::string text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+
+    MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) override
+    {
+        m_shown.push_back({text, icon, buttons});
+        if (m_answers.empty())
+            return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
+                                                                                        : MessageAnswer::Yes;
+        const MessageAnswer answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+
+    void QueueAnswer(MessageAnswer answer) { m_answers.push_back(answer); }
+    const std::vector<Shown>& ShownMessages() const { return m_shown; }
+    void Clear() { m_shown.clear(); }
+
+private:
+    std::vector<Shown> m_shown;
+    std::deque<MessageAnswer> m_answers;
+};
+
+} // namespace canrx

@@ -1,0 +1,111 @@
+#include "QtPlatform.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+
+namespace canrx {
+
+namespace {
+
+QString Path(const std::string& section, const std::string& key)
+{
+    return QString::fromStdString(section) + '/' + QString::fromStdString(key);
+}
+
+} // namespace
+
+QSettingsStore::QSettingsStore(const std::string& applicationName)
+    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, Organisation,
+                                             QString::fromStdString(applicationName)))
+{
+}
+
+std::unique_ptr<QSettingsStore> QSettingsStore::ForFile(const std::string& path)
+{
+    return std::unique_ptr<QSettingsStore>(
+        new QSettingsStore(std::make_unique<QSettings>(QString::fromStdString(path), QSettings::IniFormat)));
+}
+
+int QSettingsStore::GetInt(const std::string& section, const std::string& key, int defaultValue) const
+{
+    bool ok = false;
+    const int value = m_settings->value(Path(section, key)).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+void QSettingsStore::SetInt(const std::string& section, const std::string& key, int value)
+{
+    m_settings->setValue(Path(section, key), value);
+}
+
+std::string QSettingsStore::GetString(const std::string& section, const std::string& key,
+                                      const std::string& defaultValue) const
+{
+    const QVariant value = m_settings->value(Path(section, key));
+    return value.isValid() ? value.toString().toStdString() : defaultValue;
+}
+
+void QSettingsStore::SetString(const std::string& section, const std::string& key, const std::string& value)
+{
+    m_settings->setValue(Path(section, key), QString::fromStdString(value));
+}
+
+std::optional<std::vector<uint8_t>> QSettingsStore::GetBinary(const std::string& section,
+                                                              const std::string& key) const
+{
+    const QVariant value = m_settings->value(Path(section, key));
+    if (!value.isValid() || value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    const QByteArray bytes = value.toByteArray();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void QSettingsStore::SetBinary(const std::string& section, const std::string& key, const std::vector<uint8_t>& value)
+{
+    m_settings->setValue(Path(section, key),
+                         QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
+}
+
+char SystemLocaleFormat::DecimalSeparator() const
+{
+    const QString separator = QLocale::system().decimalPoint();
+    if (separator.isEmpty() || separator.at(0).unicode() > 0x7F)
+        return ',';
+    return static_cast<char>(separator.at(0).unicode());
+}
+
+std::string SystemLocaleFormat::ShortDate(int year, int month, int day) const
+{
+    return QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat).toStdString();
+}
+
+uint32_t PaletteSystemColours::Colour(SystemColour which) const
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return FixedSystemColours().Colour(which);
+    const QPalette palette = QGuiApplication::palette();
+    QColor colour;
+    switch (which) {
+    case SystemColour::WindowText:
+        colour = palette.color(QPalette::Active, QPalette::Text);
+        break;
+    case SystemColour::GrayText:
+        colour = palette.color(QPalette::Disabled, QPalette::Text);
+        break;
+    case SystemColour::Window:
+        colour = palette.color(QPalette::Active, QPalette::Base);
+        break;
+    case SystemColour::Highlight:
+        colour = palette.color(QPalette::Active, QPalette::Highlight);
+        break;
+    case SystemColour::HighlightText:
+        colour = palette.color(QPalette::Active, QPalette::HighlightedText);
+        break;
+    }
+    return Rgb(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+               static_cast<uint8_t>(colour.blue()));
+}
+
+} // namespace canrx

@@ -1,0 +1,52 @@
+#pragma once
+// The Qt implementations of the platform seams: the user's settings through QSettings,
+// the system locale and the palette's colours.
+
+#include "platform/Locale.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace canrx {
+
+class QSettingsStore final : public SettingsStore {
+public:
+    static constexpr const char* Organisation = "TESKA mbH";
+
+    // The user's own settings: organisation "TESKA mbH", application name as application.
+    explicit QSettingsStore(const std::string& applicationName);
+    // Settings in a given INI file; tests use a temporary one.
+    static std::unique_ptr<QSettingsStore> ForFile(const std::string& path);
+
+    int GetInt(const std::string& section, const std::string& key, int defaultValue) const override;
+    void SetInt(const std::string& section, const std::string& key, int value) override;
+    std::string GetString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue) const override;
+    void SetString(const std::string& section, const std::string& key, const std::string& value) override;
+    std::optional<std::vector<uint8_t>> GetBinary(const std::string& section, const std::string& key) const override;
+    void SetBinary(const std::string& section, const std::string& key, const std::vector<uint8_t>& value) override;
+
+    void Sync() { m_settings->sync(); }
+    QSettings& Qt() { return *m_settings; }
+
+private:
+    explicit QSettingsStore(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
+    std::unique_ptr<QSettings> m_settings;
+};
+
+class SystemLocaleFormat final : public LocaleFormat {
+public:
+    char DecimalSeparator() const override;
+    std::string ShortDate(int year, int month, int day) const override;
+};
+
+// Colours of the application palette; the fixed light scheme when no GUI application runs.
+class PaletteSystemColours final : public SystemColours {
+public:
+    uint32_t Colour(SystemColour which) const override;
+};
+
+} // namespace canrx

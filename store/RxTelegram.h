@@ -1,0 +1,65 @@
+#pragma once
+// The fixed 78-byte record in which the link and the trace import hand telegrams and
+// events to the store. The identifier sits in the layout of a CAN controller's receive
+// buffer: an info word, then the identifier left-aligned and big-endian in 2 bytes
+// (standard) or 4 bytes (extended), then 64 data bytes.
+
+#include "EntryKind.h"
+#include "TimeStamp.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace canrx {
+
+namespace RxInfo {
+constexpr uint16_t DlcMask = 0x000F;
+constexpr uint16_t EventRecord = 0x0010;   // kind in byte 10
+constexpr uint16_t Trigger = 0x0020;       // fulfilled the trigger condition
+constexpr uint16_t Remote = 0x0040;
+constexpr uint16_t Extended = 0x0080;
+constexpr uint16_t SelfReceived = 0x0100;
+constexpr uint16_t CanFd = 0x0200;
+constexpr uint16_t BitRateSwitch = 0x0400;
+} // namespace RxInfo
+
+class RxTelegram {
+public:
+    static constexpr std::size_t Size = 78;
+    static constexpr std::size_t IdentifierOffset = 10;
+    static constexpr std::size_t StandardDataOffset = 12;
+    static constexpr std::size_t ExtendedDataOffset = 14;
+    static constexpr std::size_t DataSize = 64;
+
+    RxTelegram() { m_bytes.fill(0); }
+    static RxTelegram FromBytes(std::span<const uint8_t, Size> bytes);
+
+    std::span<const uint8_t, Size> Bytes() const { return m_bytes; }
+    std::span<uint8_t, Size> Bytes() { return m_bytes; }
+    uint8_t& operator[](std::size_t offset) { return m_bytes[offset]; }
+    uint8_t operator[](std::size_t offset) const { return m_bytes[offset]; }
+
+    TimeStamp Time() const;
+    void SetTime(const TimeStamp& time);
+    uint16_t Info() const;
+    void SetInfo(uint16_t info);
+
+    bool IsExtended() const { return Info() & RxInfo::Extended; }
+    // Byte 10 for event and error records; 0 (CAN telegram) when info bit 4 is clear.
+    EntryKind Kind() const;
+    // Identifier of a frame record, taken from the register layout.
+    uint32_t Identifier() const;
+    // Writes the identifier in the register layout; the extended bit of the info word
+    // decides between the 2-byte and the 4-byte form.
+    void SetIdentifier(uint32_t identifier);
+    std::span<const uint8_t, DataSize> Data() const;
+    std::span<uint8_t, DataSize> Data();
+
+    friend bool operator==(const RxTelegram&, const RxTelegram&) = default;
+
+private:
+    std::array<uint8_t, Size> m_bytes;
+};
+
+} // namespace canrx
