@@ -66,3 +66,24 @@ TEST(ResolveLanguage, FallsBackToGerman)
 
 } // namespace
 } // namespace canrx
+
+#include "app/Startup.h"
+
+namespace canrx {
+namespace {
+
+TEST(Startup, NamesFromTheCommandLine)
+{
+    const std::vector<std::string> arguments = {"/AppName=Bench Rx", "/LangId=1036",
+                                                "/StartOps=localhost\t4711\t4\t\tSN9\tPCAN-USB\t\t1"};
+    const auto state = ReadStartup(arguments, LanguageEnglish);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->applicationName, "Bench Rx");
+    EXPECT_EQ(state->language, LanguageGerman);
+    EXPECT_EQ(state->section, std::string("Options (PCAN-USB (SN9) - CAN 2_v") + ProductVersion + ")");
+    EXPECT_EQ(ReadStartup(std::vector<std::string>{}, LanguageEnglish)->applicationName, DefaultApplicationName);
+    EXPECT_FALSE(ReadStartup(std::vector<std::string>{"/StartOps=localhost\t4711"}, LanguageEnglish));
+}
+
+} // namespace
+} // namespace canrx

@@ -1,0 +1,16 @@
+#pragma once
+// The subcommands of canrx-cli. Each takes the arguments after its own name and
+// returns the process exit code (0 success, 1 failure, 2 usage error).
+
+#include <string>
+#include <vector>
+
+namespace canrx::cli {
+
+using Arguments = std::vector<std::string>;
+
+int BenchStore(const Arguments& arguments);
+int BenchLink(const Arguments& arguments);
+int Decode(const Arguments& arguments);
+
+} // namespace canrx::cli

@@ -1,0 +1,53 @@
+// canrx-cli: batch companion of the receive window on the same core.
+
+#include "cli/Commands.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Command {
+    std::function<int(const canrx::cli::Arguments&)> run;
+    const char* help;
+};
+
+const std::map<std::string, Command>& CommandTable()
+{
+    using namespace canrx::cli;
+    static const std::map<std::string, Command> commands = {
+        {"bench store", {BenchStore, "feed generated telegrams into the store and report its speed and memory"}},
+        {"bench link", {BenchLink, "feed a canrx-hub over loopback into the link and report telegrams per second"}},
+        {"decode", {Decode, "--symbols FILE.symx: decode ID#DATA lines from standard input"}},
+    };
+    return commands;
+}
+
+void PrintUsage()
+{
+    std::fprintf(stderr, "usage: canrx-cli COMMAND [options]\n\ncommands:\n");
+    for (const auto& [name, command] : CommandTable())
+        std::fprintf(stderr, "  %-14s %s\n", name.c_str(), command.help);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const canrx::cli::Arguments all(argv + 1, argv + argc);
+    // Two-word commands ("bench store") first, then one-word ones.
+    for (std::size_t words = 2; words >= 1; --words) {
+        if (all.size() < words)
+            continue;
+        std::string name = all[0];
+        if (words == 2)
+            name += " " + all[1];
+        const auto it = CommandTable().find(name);
+        if (it != CommandTable().end())
+            return it->second.run(canrx::cli::Arguments(all.begin() + static_cast<long>(words), all.end()));
+    }
+    PrintUsage();
+    return 2;
+}
