@@ -1,0 +1,59 @@
+#pragma once
+// What the telegram store asks the symbol database while it adds, groups and filters
+// telegrams. The symbol database (CCANdbDecoder) implements it; a store without symbol
+// files uses NoTelegramDecoder, which never decodes.
+
+#include "store/CanRxEntry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace canrx {
+
+// Which CAN telegram rows are shown beside decoded rows.
+enum class ShowRawMode : int { None = 0, All = 1, DecodedOnly = 2 };
+
+// The message key of a row: bit 31 set for an extended identifier, bits 0-28 the identifier.
+constexpr uint32_t MessageKey(const CanRxEntry& entry)
+{
+    return entry.extended ? (entry.identifier | 0x80000000u) : entry.identifier;
+}
+
+class TelegramDecoder {
+public:
+    virtual ~TelegramDecoder() = default;
+
+    // The three display switches; the store decodes only while ShowDecodedData is set.
+    virtual bool ShowDecodedData() const = 0;
+    virtual ShowRawMode ShowRawData() const = 0;
+    virtual bool ShowUndefinedData() const = 0;
+    // True when the user switched off at least one message of the loaded symbol files.
+    virtual bool AnyMessageDisabled() const = 0;
+
+    virtual std::string MessageName(const CanRxEntry& telegram) const = 0;
+    virtual uint32_t RowColour(const CanRxEntry& telegram) const = 0;
+    // False when no message has the telegram's key. Otherwise the rows (copies of the
+    // telegram, one per shown signal or one single-line row), possibly none.
+    virtual bool ExpandRows(const CanRxEntry& telegram, std::vector<CanRxEntry>& rows) const = 0;
+    virtual std::string RowText(const CanRxEntry& row) const = 0;
+    virtual std::optional<uint32_t> MultiplexorValue(const CanRxEntry& telegram) const = 0;
+    virtual bool IsDecodedMessage(uint32_t key) const = 0;
+};
+
+class NoTelegramDecoder final : public TelegramDecoder {
+public:
+    bool ShowDecodedData() const override { return false; }
+    ShowRawMode ShowRawData() const override { return ShowRawMode::All; }
+    bool ShowUndefinedData() const override { return true; }
+    bool AnyMessageDisabled() const override { return false; }
+    std::string MessageName(const CanRxEntry&) const override { return "UNDEFINED"; }
+    uint32_t RowColour(const CanRxEntry&) const override { return 0x000000FF; }
+    bool ExpandRows(const CanRxEntry&, std::vector<CanRxEntry>&) const override { return false; }
+    std::string RowText(const CanRxEntry&) const override { return "-"; }
+    std::optional<uint32_t> MultiplexorValue(const CanRxEntry&) const override { return std::nullopt; }
+    bool IsDecodedMessage(uint32_t) const override { return false; }
+};
+
+} // namespace canrx
