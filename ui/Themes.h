@@ -1,0 +1,42 @@
+#pragma once
+// The looks the main application can switch a window to with a theme code: each code
+// names a family (light, blue, silver, black, dark or the desktop's own) that maps to a
+// Qt style and palette.
+
+#include <QPalette>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace canrx {
+
+enum class ThemeFamily { Native, Light, Blue, Silver, Black, Dark };
+
+// Nothing for a code outside the table.
+std::optional<ThemeFamily> ThemeFamilyOf(uint32_t code);
+
+struct ThemeLook {
+    QString style;    // a QStyleFactory key
+    QPalette palette;
+};
+
+ThemeLook LookOf(ThemeFamily family);
+
+// The theme a window starts with when none is stored: the code of the light look.
+inline constexpr uint32_t DefaultThemeCode = 0x7444;
+
+// Applies a look to the application; keeps track of the code in use so that the same
+// code again changes nothing.
+class ThemeSwitcher {
+public:
+    // True when the look changed.
+    bool Apply(uint32_t code);
+    uint32_t Current() const { return m_current; }
+
+private:
+    uint32_t m_current = 0;
+    QString m_nativeStyle;  // the desktop's style, remembered before the first switch
+};
+
+} // namespace canrx
