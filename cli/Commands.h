@@ -12,5 +12,6 @@ using Arguments = std::vector<std::string>;
 int BenchStore(const Arguments& arguments);
 int BenchLink(const Arguments& arguments);
 int Decode(const Arguments& arguments);
+int BenchDecode(const Arguments& arguments);
 
 } // namespace canrx::cli

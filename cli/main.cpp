@@ -20,6 +20,7 @@ const std::map<std::string, Command>& CommandTable()
     static const std::map<std::string, Command> commands = {
         {"bench store", {BenchStore, "feed generated telegrams into the store and report its speed and memory"}},
         {"bench link", {BenchLink, "feed a canrx-hub over loopback into the link and report telegrams per second"}},
+        {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
         {"decode", {Decode, "--symbols FILE.symx: decode ID#DATA lines from standard input"}},
     };
     return commands;

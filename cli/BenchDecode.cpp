@@ -1,0 +1,212 @@
+// canrx-cli bench decode [--seconds S]
+// Measures symbolic decoding on a generated symbol file of 500 messages with 10 signals
+// each (both byte orders, signed and unsigned, some enumerations, one multiplexed
+// message): bit extraction plus physical value per signal, the full row text, the whole
+// per-telegram decoding the store asks for, and reading and writing the symbol file.
+
+#include "cli/Commands.h"
+
+#include "platform/Locale.h"
+#include "symbols/CANdbDecoder.h"
+#include "symbols/SignalExtraction.h"
+#include "symbols/SymbolFile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace canrx::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int MessageCount = 500;
+constexpr int SignalsPerMessage = 10;
+
+uint32_t KeyOf(int message)
+{
+    // Every fifth message is extended.
+    return message % 5 == 4 ? MakeMessageKey(0x18FF0000u + static_cast<uint32_t>(message), true)
+                            : MakeMessageKey(0x100u + static_cast<uint32_t>(message), false);
+}
+
+void Generate(CCANdbDecoder& database, SymbolFileSideData& side)
+{
+    side.description = "Generated for canrx-cli bench decode";
+    side.enumTables.push_back({"Levels", {{0, "Off"}, {1, "Low"}, {2, "Mid"}, {3, "High"}, {5, "Fault"}}});
+    for (int m = 0; m < MessageCount; ++m) {
+        CANdbMessage message;
+        message.name = "Message" + std::to_string(m);
+        const bool multiplexed = m == 0;
+        for (int s = 0; s < SignalsPerMessage; ++s) {
+            CANdbSignal signal;
+            signal.name = message.name + "_Signal" + std::to_string(s);
+            signal.byteOrder = s % 2 == 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
+            signal.dataType = s % 3 == 1 ? DataType::Signed : DataType::Unsigned;
+            signal.length = 6;
+            signal.scale = s % 2 == 0 ? 0.1 : 1.0;
+            signal.decimals = static_cast<uint8_t>(AutomaticRangeFlag | (s % 2 == 0 ? 1 : 0));
+            signal.offset = s % 4 == 3 ? -10.0 : 0.0;
+            signal.unit = s % 2 == 0 ? "km/h" : "";
+            if (s % 4 == 2) {
+                signal.formatType = FormatType::Enumeration;
+                signal.enumName = "Levels";
+                signal.enumValues = side.enumTables[0].entries;
+            }
+            CANdbSignalRef ref{0, static_cast<uint8_t>(s * 6), SignalKind::Plain, 0};
+            if (multiplexed) {
+                signal.length = s == 0 ? 8 : 16;
+                ref.startBit = static_cast<uint8_t>(s == 0 ? 0 : 8 + ((s - 1) / 3) * 16);
+                ref.kind = s == 0 ? SignalKind::Multiplexor : SignalKind::Multiplexed;
+                ref.multiplexValue = s == 0 ? 0 : static_cast<uint32_t>((s - 1) % 3);
+            }
+            signal.ApplyAutomaticRange();
+            ref.signalId = database.NextSignalId();
+            database.AddSignal(ref.signalId, signal);
+            message.signalRefs.push_back(ref);
+        }
+        database.SetMessage(KeyOf(m), message);
+    }
+}
+
+std::vector<CanRxEntry> Telegrams(std::size_t count)
+{
+    std::mt19937_64 random(42);
+    std::vector<CanRxEntry> telegrams(count);
+    for (auto& telegram : telegrams) {
+        const int message = static_cast<int>(random() % MessageCount);
+        const uint32_t key = KeyOf(message);
+        telegram.extended = (key & ExtendedKeyFlag) ? 1 : 0;
+        telegram.identifier = key & IdentifierMask;
+        telegram.dlc = 8;
+        const uint64_t word = random();
+        for (int i = 0; i < 8; ++i)
+            telegram.data[static_cast<std::size_t>(i)] = static_cast<uint8_t>(word >> (8 * i));
+        if (message == 0)
+            telegram.data[0] %= 3;  // a multiplexor value the message defines
+    }
+    return telegrams;
+}
+
+// Runs the pass until at least the given time went by; returns nanoseconds per pass.
+template <typename Pass>
+double NanosecondsPerPass(double seconds, Pass pass)
+{
+    pass();  // warm up
+    std::size_t passes = 0;
+    const auto start = Clock::now();
+    auto now = start;
+    do {
+        pass();
+        ++passes;
+        now = Clock::now();
+    } while (std::chrono::duration<double>(now - start).count() < seconds);
+    return std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(passes);
+}
+
+struct Placement {
+    const CANdbSignal* signal;
+    unsigned startBit;
+};
+
+} // namespace
+
+int BenchDecode(const Arguments& arguments)
+{
+    double seconds = 1.0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--seconds" && i + 1 < arguments.size()) {
+            seconds = std::atof(arguments[++i].c_str());
+        } else {
+            std::fprintf(stderr, "usage: canrx-cli bench decode [--seconds S]\n");
+            return 2;
+        }
+    }
+
+    const FixedLocaleFormat locale(',');
+    CCANdbDecoder generated(locale);
+    SymbolFileSideData generatedSide;
+    Generate(generated, generatedSide);
+
+    const auto folder = std::filesystem::temp_directory_path() / "canrx-bench-decode";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "generated.symx";
+    bool fileOk = true;
+    const double writeNs = NanosecondsPerPass(seconds / 2, [&] {
+        fileOk = WriteSymbolFile(path, generated, generatedSide, 0).ok && fileOk;
+    });
+    CCANdbDecoder database(locale);
+    SymbolFileSideData side;
+    const double readNs = NanosecondsPerPass(seconds / 2, [&] {
+        database.Clear();
+        side = {};
+        fileOk = ReadSymbolFile(path, database, side).ok && fileOk;
+    });
+    const auto fileBytes = std::filesystem::file_size(path);
+    std::filesystem::remove_all(folder);
+    if (!fileOk || database.Messages().size() != MessageCount) {
+        std::fprintf(stderr, "the generated symbol file could not be written and read back\n");
+        return 1;
+    }
+    database.SetShowDecodedData(true);
+
+    const std::vector<CanRxEntry> telegrams = Telegrams(4096);
+
+    // Extraction and physical value alone, over the placements each telegram defines.
+    std::vector<std::pair<uint64_t, Placement>> work;
+    for (const auto& telegram : telegrams) {
+        const CANdbMessage* message = database.FindMessage(MessageKey(telegram));
+        for (const auto& ref : message->signalRefs)
+            work.push_back({DataWord(telegram.data), {database.FindSignal(ref.signalId), ref.startBit}});
+    }
+    double sink = 0;
+    const double extractNs = NanosecondsPerPass(seconds, [&] {
+        for (const auto& [word, placement] : work)
+            sink += DecodePhysical(word, *placement.signal, placement.startBit).value;
+    }) / static_cast<double>(work.size());
+
+    // Row text of every decoded row.
+    std::vector<CanRxEntry> rows;
+    for (const auto& telegram : telegrams)
+        database.ExpandRows(telegram, rows);
+    std::size_t textBytes = 0;
+    const double rowTextNs = NanosecondsPerPass(seconds, [&] {
+        for (const auto& row : rows)
+            textBytes += database.RowText(row).size();
+    }) / static_cast<double>(rows.size());
+
+    // Everything the store asks per telegram: rows, their texts, the name and the colours.
+    std::vector<CanRxEntry> scratch;
+    const double telegramNs = NanosecondsPerPass(seconds, [&] {
+        for (const auto& telegram : telegrams) {
+            scratch.clear();
+            database.ExpandRows(telegram, scratch);
+            for (auto& row : scratch) {
+                row.decodedText = database.RowText(row);
+                row.textColour = database.RowColour(row);
+            }
+            if (!scratch.empty())
+                scratch.front().name = database.MessageName(telegram);
+        }
+    }) / static_cast<double>(telegrams.size());
+
+    std::printf("bench decode: %d messages x %d signals, %zu telegrams, %zu decoded rows\n", MessageCount,
+                SignalsPerMessage, telegrams.size(), rows.size());
+    std::printf("  extraction + physical value  %8.2f ns/signal   (target < 10)\n", extractNs);
+    std::printf("  full row text                %8.1f ns/row\n", rowTextNs);
+    std::printf("  decode one telegram          %8.1f ns/telegram (%.0f telegrams/s; rows, texts, name, colours)\n",
+                telegramNs, 1e9 / telegramNs);
+    std::printf("  write symbol file            %8.2f ms (%ju bytes)\n", writeNs / 1e6, static_cast<uintmax_t>(fileBytes));
+    std::printf("  read symbol file             %8.2f ms\n", readNs / 1e6);
+    std::printf("  AddTelegram with decoding    not measured: needs the telegram store\n");
+    // Keeps the measured work from being optimised away.
+    if (sink == 0.123456789 && textBytes == 0)
+        std::printf(" \n");
+    return 0;
+}
+
+} // namespace canrx::cli

@@ -1,0 +1,273 @@
+#include "symbols/CANdbDecoder.h"
+
+#include "symbols/SignalExtraction.h"
+#include "symbols/SignalText.h"
+
+#include <algorithm>
+
+namespace canrx {
+
+namespace {
+
+constexpr std::size_t InitialBuckets = 8;
+
+bool IsPresent(const CANdbSignalRef& ref, const std::optional<uint32_t>& multiplexorValue)
+{
+    if (ref.kind < 0)
+        return false;
+    if (ref.kind == SignalKind::Multiplexed)
+        return multiplexorValue && *multiplexorValue == ref.multiplexValue;
+    return true;
+}
+
+// Whether the signal's bytes lie within the telegram's data length. Computed wider than
+// 8 bits so that a start bit near 255 cannot wrap around into a small byte count.
+bool Fits(const CANdbSignalRef& ref, const CANdbSignal& signal, const CanRxEntry& telegram)
+{
+    const unsigned bytesNeeded = (unsigned{ref.startBit} + signal.length + 7) / 8;
+    return bytesNeeded <= DlcToByteCount(telegram.dlc);
+}
+
+void SortReferences(std::vector<CANdbSignalRef>& refs)
+{
+    std::stable_sort(refs.begin(), refs.end(),
+                     [](const CANdbSignalRef& a, const CANdbSignalRef& b) { return a.startBit < b.startBit; });
+}
+
+} // namespace
+
+CCANdbDecoder::CCANdbDecoder(const LocaleFormat& locale) : m_locale(locale)
+{
+    ResetIndexes();
+}
+
+CCANdbDecoder::CCANdbDecoder(const LocaleFormat& locale, SettingsStore& settings, std::string section)
+    : m_locale(locale), m_settings(&settings), m_section(std::move(section))
+{
+    ResetIndexes();
+    m_showDecodedData = m_settings->GetInt(m_section, ShowDecodedDataKey, 0) != 0;
+    m_showRawData = m_settings->GetInt(m_section, ShowRawDataKey, 1);
+    m_showUndefinedData = m_settings->GetInt(m_section, ShowUndefinedDataKey, 1) != 0;
+}
+
+CCANdbDecoder::~CCANdbDecoder()
+{
+    if (!m_settings)
+        return;
+    m_settings->SetInt(m_section, ShowDecodedDataKey, m_showDecodedData ? 1 : 0);
+    m_settings->SetInt(m_section, ShowRawDataKey, m_showRawData);
+    m_settings->SetInt(m_section, ShowUndefinedDataKey, m_showUndefinedData ? 1 : 0);
+}
+
+void CCANdbDecoder::ResetIndexes()
+{
+    m_messageIndex = {};
+    m_messageIndex.max_load_factor(1.0f);
+    m_messageIndex.rehash(InitialBuckets);
+    m_signalIndex = {};
+    m_signalIndex.max_load_factor(1.0f);
+    m_signalIndex.rehash(InitialBuckets);
+}
+
+void CCANdbDecoder::Clear()
+{
+    m_messages.clear();
+    m_signals.clear();
+    m_disabledMessages = 0;
+    ResetIndexes();
+}
+
+std::optional<CANdbMessage> CCANdbDecoder::GetMessage(uint32_t key) const
+{
+    if (const CANdbMessage* message = FindMessage(key))
+        return *message;
+    return std::nullopt;
+}
+
+void CCANdbDecoder::SetMessage(uint32_t key, CANdbMessage message)
+{
+    message.key = key;
+    SortReferences(message.signalRefs);
+    if (message.enabled == 0)
+        ++m_disabledMessages;
+    const auto [position, added] = m_messageIndex.try_emplace(key, m_messages.size());
+    if (added) {
+        m_messages.push_back(std::move(message));
+        return;
+    }
+    CANdbMessage& existing = m_messages[position->second];
+    if (existing.enabled == 0)
+        --m_disabledMessages;
+    existing = std::move(message);
+}
+
+void CCANdbDecoder::AddSignal(uint32_t id, CANdbSignal signal)
+{
+    signal.id = id;
+    const auto [position, added] = m_signalIndex.try_emplace(id, m_signals.size());
+    if (added)
+        m_signals.push_back(std::move(signal));
+    else
+        m_signals[position->second] = std::move(signal);
+}
+
+uint32_t CCANdbDecoder::NextSignalId() const
+{
+    uint32_t highest = 0;
+    for (const auto& signal : m_signals)
+        highest = std::max(highest, signal.id);
+    return highest + 1;
+}
+
+const CANdbMessage* CCANdbDecoder::FindMessage(uint32_t key) const
+{
+    const auto found = m_messageIndex.find(key);
+    return found == m_messageIndex.end() ? nullptr : &m_messages[found->second];
+}
+
+const CANdbSignal* CCANdbDecoder::FindSignal(uint32_t id) const
+{
+    const auto found = m_signalIndex.find(id);
+    return found == m_signalIndex.end() ? nullptr : &m_signals[found->second];
+}
+
+std::optional<uint32_t> CCANdbDecoder::SignalIdByName(std::string_view name) const
+{
+    for (const auto& signal : m_signals)
+        if (signal.name == name)
+            return signal.id;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> CCANdbDecoder::MessageKeyByName(std::string_view name) const
+{
+    for (const auto& message : m_messages)
+        if (message.name == name)
+            return message.key;
+    return std::nullopt;
+}
+
+const CANdbMessage* CCANdbDecoder::EnabledMessage(const CanRxEntry& telegram) const
+{
+    const CANdbMessage* message = FindMessage(MessageKey(telegram));
+    return (message && message->enabled != 0) ? message : nullptr;
+}
+
+std::string CCANdbDecoder::MessageName(const CanRxEntry& telegram) const
+{
+    const CANdbMessage* message = EnabledMessage(telegram);
+    return message ? message->name : std::string(UndefinedName);
+}
+
+uint32_t CCANdbDecoder::RowColour(const CanRxEntry& telegram) const
+{
+    const CANdbMessage* message = EnabledMessage(telegram);
+    return message ? message->colour : UndefinedColour;
+}
+
+bool CCANdbDecoder::IsDecodedMessage(uint32_t key) const
+{
+    if (!m_showDecodedData)
+        return false;
+    const CANdbMessage* message = FindMessage(key);
+    return message && message->enabled != 0;
+}
+
+std::optional<uint32_t> CCANdbDecoder::MultiplexorValue(const CanRxEntry& telegram) const
+{
+    const CANdbMessage* message = FindMessage(MessageKey(telegram));
+    if (!message)
+        return std::nullopt;
+    return MultiplexorValue(*message, DataWord(telegram.data));
+}
+
+std::optional<uint32_t> CCANdbDecoder::MultiplexorValue(const CANdbMessage& message, uint64_t dataWord) const
+{
+    const auto multiplexor = std::find_if(message.signalRefs.begin(), message.signalRefs.end(),
+                                          [](const CANdbSignalRef& ref) { return ref.kind == SignalKind::Multiplexor; });
+    if (multiplexor == message.signalRefs.end())
+        return std::nullopt;
+    const CANdbSignal* signal = FindSignal(multiplexor->signalId);
+    if (!signal)
+        return std::nullopt;
+    return static_cast<uint32_t>(ExtractUnsigned(dataWord, multiplexor->startBit, signal->length, signal->byteOrder));
+}
+
+bool CCANdbDecoder::ExpandRows(const CanRxEntry& telegram, std::vector<CanRxEntry>& rows) const
+{
+    const CANdbMessage* message = FindMessage(MessageKey(telegram));
+    if (!message)
+        return false;
+
+    const auto addRow = [&](uint8_t startBit) {
+        CanRxEntry& row = rows.emplace_back(telegram);
+        row.decodeGroup = startBit;
+        row.flags |= EntryFlags::DecodingApplied;
+    };
+    const std::size_t first = rows.size();
+    if (message->singleLine != 0) {
+        if (!message->signalRefs.empty())
+            addRow(message->signalRefs.front().startBit);
+        return true;
+    }
+    const auto multiplexorValue = MultiplexorValue(*message, DataWord(telegram.data));
+    for (const auto& ref : message->signalRefs) {
+        const CANdbSignal* signal = FindSignal(ref.signalId);
+        if (signal && IsPresent(ref, multiplexorValue) && Fits(ref, *signal, telegram))
+            addRow(ref.startBit);
+    }
+    std::stable_sort(rows.begin() + static_cast<long>(first), rows.end(),
+                     [](const CanRxEntry& a, const CanRxEntry& b) { return a.decodeGroup < b.decodeGroup; });
+    return true;
+}
+
+std::string CCANdbDecoder::RowText(const CanRxEntry& row) const
+{
+    const CANdbMessage* message = FindMessage(MessageKey(row));
+    if (!message)
+        return "-";
+    const uint64_t dataWord = DataWord(row.data);
+    const auto multiplexorValue = MultiplexorValue(*message, dataWord);
+    const char separator = m_locale.DecimalSeparator();
+    std::string text;
+
+    if (message->singleLine != 0) {
+        unsigned position = row.decodeGroup;
+        for (const auto& ref : message->signalRefs) {
+            if (!IsPresent(ref, multiplexorValue) || ref.startBit < position)
+                continue;
+            const CANdbSignal* signal = FindSignal(ref.signalId);
+            if (!signal || !Fits(ref, *signal, row))
+                continue;
+            if (!text.empty())
+                text += " | ";
+            AppendSignalText(text, dataWord, *signal, ref.startBit, separator);
+            // The position advances by the length alone, not to the signal's end.
+            position += signal->length;
+        }
+        return text;
+    }
+
+    const auto ref = std::find_if(message->signalRefs.begin(), message->signalRefs.end(),
+                                  [&](const CANdbSignalRef& candidate) {
+                                      return IsPresent(candidate, multiplexorValue)
+                                          && candidate.startBit == row.decodeGroup;
+                                  });
+    const CANdbSignal* signal = ref == message->signalRefs.end() ? nullptr : FindSignal(ref->signalId);
+    if (!signal)
+        return "-";
+    text.reserve(signal->name.size() + 24);
+    text += signal->name;
+    text += " = ";
+    AppendSignalText(text, dataWord, *signal, ref->startBit, separator);
+    return text;
+}
+
+std::string CCANdbDecoder::SignalText(const CanRxEntry& telegram, const CANdbSignal& signal, uint8_t startBit) const
+{
+    std::string text;
+    AppendSignalText(text, DataWord(telegram.data), signal, startBit, m_locale.DecimalSeparator());
+    return text;
+}
+
+} // namespace canrx

@@ -1,0 +1,95 @@
+#pragma once
+// The symbol database of one document and the decoder that answers, for each telegram
+// the store appends, under which name and colour it shows, which rows it expands into
+// and what text each row shows. Exactly one symbol file fills it at a time.
+//
+// Rows it builds are copies of the telegram with the DecodingApplied flag set and the
+// start bit of the signal the row stands for in decodeGroup.
+
+#include "platform/Locale.h"
+#include "platform/SettingsStore.h"
+#include "store/TelegramDecoder.h"
+#include "symbols/CANdbRecords.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace canrx {
+
+class CCANdbDecoder : public TelegramDecoder {
+public:
+    static constexpr const char* ShowDecodedDataKey = "DUVUvarizoZeCANdbShowDecodedData";
+    static constexpr const char* ShowRawDataKey = "DUVUvarizoZeCANdbShowRawData";
+    static constexpr const char* ShowUndefinedDataKey = "DUVUvarizoZeCANdbShowUndefinedData";
+    static constexpr const char* UndefinedName = "UNDEFINED";
+    static constexpr uint32_t UndefinedColour = 0x000000FF;
+
+    // Display settings at their defaults; nothing is saved.
+    explicit CCANdbDecoder(const LocaleFormat& locale);
+    // Reads the display settings from the section now and writes them back when destroyed.
+    CCANdbDecoder(const LocaleFormat& locale, SettingsStore& settings, std::string section);
+    ~CCANdbDecoder() override;
+
+    CCANdbDecoder(const CCANdbDecoder&) = delete;
+    CCANdbDecoder& operator=(const CCANdbDecoder&) = delete;
+
+    // Tables.
+    void Clear();
+    std::optional<CANdbMessage> GetMessage(uint32_t key) const;
+    // Sorts the references by start bit (stable) and replaces a message of the same key in
+    // place, or appends.
+    void SetMessage(uint32_t key, CANdbMessage message);
+    // Replaces a signal of the same id in place, or appends.
+    void AddSignal(uint32_t id, CANdbSignal signal);
+    uint32_t NextSignalId() const;
+    const CANdbMessage* FindMessage(uint32_t key) const;
+    const CANdbSignal* FindSignal(uint32_t id) const;
+    // First match in table order, exact comparison.
+    std::optional<uint32_t> SignalIdByName(std::string_view name) const;
+    std::optional<uint32_t> MessageKeyByName(std::string_view name) const;
+    const std::vector<CANdbMessage>& Messages() const { return m_messages; }
+    const std::vector<CANdbSignal>& Signals() const { return m_signals; }
+
+    // Display settings.
+    bool ShowDecodedData() const override { return m_showDecodedData; }
+    ShowRawMode ShowRawData() const override { return static_cast<ShowRawMode>(m_showRawData); }
+    bool ShowUndefinedData() const override { return m_showUndefinedData; }
+    void SetShowDecodedData(bool on) { m_showDecodedData = on; }
+    void SetShowRawData(ShowRawMode mode) { m_showRawData = static_cast<int>(mode); }
+    void SetShowUndefinedData(bool on) { m_showUndefinedData = on; }
+    bool AnyMessageDisabled() const override { return m_disabledMessages > 0; }
+
+    // Decoding.
+    std::string MessageName(const CanRxEntry& telegram) const override;
+    uint32_t RowColour(const CanRxEntry& telegram) const override;
+    bool ExpandRows(const CanRxEntry& telegram, std::vector<CanRxEntry>& rows) const override;
+    std::string RowText(const CanRxEntry& row) const override;
+    std::optional<uint32_t> MultiplexorValue(const CanRxEntry& telegram) const override;
+    bool IsDecodedMessage(uint32_t key) const override;
+    std::string SignalText(const CanRxEntry& telegram, const CANdbSignal& signal, uint8_t startBit) const;
+
+private:
+    const CANdbMessage* EnabledMessage(const CanRxEntry& telegram) const;
+    std::optional<uint32_t> MultiplexorValue(const CANdbMessage& message, uint64_t dataWord) const;
+    void ResetIndexes();
+
+    const LocaleFormat& m_locale;
+    SettingsStore* m_settings = nullptr;
+    std::string m_section;
+
+    std::vector<CANdbMessage> m_messages;
+    std::unordered_map<uint32_t, std::size_t> m_messageIndex;  // key -> position in m_messages
+    std::vector<CANdbSignal> m_signals;
+    std::unordered_map<uint32_t, std::size_t> m_signalIndex;   // id -> position in m_signals
+    std::size_t m_disabledMessages = 0;
+
+    bool m_showDecodedData = false;
+    int m_showRawData = static_cast<int>(ShowRawMode::All);
+    bool m_showUndefinedData = true;
+};
+
+} // namespace canrx

@@ -1,0 +1,156 @@
+#include "symbols/SignalText.h"
+
+#include "symbols/SignalExtraction.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace canrx {
+
+namespace {
+
+// Large enough for the fixed form of the largest double with 31 decimal places.
+constexpr std::size_t FixedBufferSize = 400;
+
+void AppendFixedWithSeparator(std::string& out, double value, int places, char separator)
+{
+    const std::size_t start = out.size();
+    AppendFixed(out, value, places);
+    const auto point = out.find('.', start);
+    if (point != std::string::npos)
+        out[point] = separator;
+}
+
+// Integer text of the raw value itself, with the decimal places the signal asks for as
+// zeros. A double cannot hold more than 53 bits, so this is what shows every bit of a
+// wide signal when scale and offset leave the value unchanged.
+template <typename Integer>
+void AppendExactDecimal(std::string& out, Integer value, int places, char separator)
+{
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end);
+    if (places > 0) {
+        out += separator;
+        out.append(static_cast<std::size_t>(places), '0');
+    }
+}
+
+void AppendHexDigits(std::string& out, uint64_t magnitude, unsigned width)
+{
+    char buffer[17];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, 16).ptr;
+    const auto digits = static_cast<unsigned>(end - buffer);
+    if (digits < width)
+        out.append(width - digits, '0');
+    for (const char* digit = buffer; digit != end; ++digit)
+        out += (*digit >= 'a') ? static_cast<char>(*digit - 'a' + 'A') : *digit;
+}
+
+// Truncation toward zero that stays defined outside the integer range: NaN and values
+// beyond it give the value x86 gives, the most negative one.
+int64_t TruncateToInt64(double value)
+{
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (value >= -limit && value < limit)
+        return static_cast<int64_t>(value);
+    return std::numeric_limits<int64_t>::min();
+}
+
+// Negative values wrap as two's complement, values beyond 2^64 saturate, NaN gives 0.
+uint64_t TruncateToUint64(double value)
+{
+    constexpr double limit = 18446744073709551616.0;  // 2^64
+    if (std::isnan(value))
+        return 0;
+    if (value >= limit)
+        return std::numeric_limits<uint64_t>::max();
+    if (value >= 0)
+        return static_cast<uint64_t>(value);
+    return static_cast<uint64_t>(TruncateToInt64(value));
+}
+
+const std::string* EnumerationEntry(const CANdbSignal& signal, uint64_t bits)
+{
+    if (SignalByteCount(signal.length) > 4)
+        return nullptr;
+    const auto entry = signal.enumValues.find(static_cast<uint32_t>(bits));
+    if (entry == signal.enumValues.end() || entry->second.empty())
+        return nullptr;
+    return &entry->second;
+}
+
+void AppendIntegerText(std::string& out, const PhysicalValue& value, const CANdbSignal& signal, char separator)
+{
+    const bool isSigned = signal.dataType == DataType::Signed;
+    const unsigned width = 2 * SignalByteCount(signal.length);
+    const bool exact = signal.scale == 1.0 && signal.offset == 0.0 && !value.clamped;
+
+    int32_t format = signal.formatType;
+    if (format == FormatType::Enumeration) {
+        if (const std::string* entry = EnumerationEntry(signal, value.bits)) {
+            out += *entry;
+            return;
+        }
+        format = FormatType::Decimal;
+    }
+
+    if (format == FormatType::Decimal) {
+        if (!exact)
+            AppendFixedWithSeparator(out, value.value, signal.DecimalPlaces(), separator);
+        else if (isSigned)
+            AppendExactDecimal(out, static_cast<int64_t>(value.bits), signal.DecimalPlaces(), separator);
+        else
+            AppendExactDecimal(out, value.bits, signal.DecimalPlaces(), separator);
+    } else if (format == FormatType::Hexadecimal) {
+        if (isSigned) {
+            const int64_t number = exact ? static_cast<int64_t>(value.bits) : TruncateToInt64(value.value);
+            const uint64_t magnitude = number < 0 ? uint64_t{0} - static_cast<uint64_t>(number)
+                                                  : static_cast<uint64_t>(number);
+            if (number < 0)
+                out += '-';
+            out += "0x";
+            AppendHexDigits(out, magnitude, width);
+        } else {
+            out += "0x";
+            AppendHexDigits(out, exact ? value.bits : TruncateToUint64(value.value), width);
+        }
+    } else {
+        return;
+    }
+    out += signal.unit;
+}
+
+} // namespace
+
+void AppendFixed(std::string& out, double value, int places)
+{
+    char buffer[FixedBufferSize];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
+    out.append(buffer, result.ptr);
+}
+
+void AppendSignalText(std::string& out, uint64_t dataWord, const CANdbSignal& signal, unsigned startBit,
+                      char decimalSeparator)
+{
+    const PhysicalValue value = DecodePhysical(dataWord, signal, startBit);
+    if (!value.valid)
+        return;
+    switch (signal.dataType) {
+    case DataType::Signed:
+    case DataType::Unsigned:
+        AppendIntegerText(out, value, signal, decimalSeparator);
+        break;
+    case DataType::Float:
+    case DataType::Double:
+        AppendFixedWithSeparator(out, value.value, 6, decimalSeparator);
+        out += signal.unit;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace canrx

@@ -1,0 +1,63 @@
+// Runs canrx-cli decode as a user does: a symbol file, telegrams on standard input.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+CliRun Decode(const std::string& input, const std::string& options)
+{
+    const fs::path inputFile = fs::temp_directory_path() / ("canrx-cli-decode-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(inputFile) << input;
+    const std::string command = std::string(CANRX_CLI) + " decode --symbols " + CANRX_TEST_DATA
+                              + "/symbols/unordered.symx " + options + " < " + inputFile.string() + " 2>&1";
+    CliRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        run.output.append(buffer.data(), got);
+    run.exitCode = WEXITSTATUS(::pclose(pipe));
+    fs::remove(inputFile);
+    return run;
+}
+
+TEST(CliDecode, PrintsNameAndRowsPerTelegram)
+{
+    const CliRun run = Decode("100#10270A00\n(1.5) can0 101#21\n\n7FF#R\n18FF0001##1020304\n", "--separator ,");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "100#10270A00  Engine\n"
+                          "  Rpm = 2500,001/min\n"
+                          "  Temperature = -39,900\u00b0C\n"
+                          "101#21  Gearbox\n"
+                          "  Erster Gang\n"
+                          "7FF#R  UNDEFINED\n"
+                          "18FF0001##1020304  Body\n"
+                          "  Mode = 0,0050\n"
+                          "  Twin = 0x03first\n");
+}
+
+TEST(CliDecode, BadLinesAreReportedAndTheRestDecoded)
+{
+    const CliRun run = Decode("800#00\n123#ABC\n101#01\n", "--separator .");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("line 1: \"800#00\": a standard identifier is at most 7FF"), std::string::npos);
+    EXPECT_NE(run.output.find("line 2: \"123#ABC\""), std::string::npos);
+    EXPECT_NE(run.output.find("101#01  Gearbox\n  Erster Gang\n"), std::string::npos);
+}
+
+} // namespace
