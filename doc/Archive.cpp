@@ -1,5 +1,6 @@
 #include "Archive.h"
 
+#include "platform/TextCodec.h"
 #include "store/LittleEndian.h"
 
 #include <bit>
@@ -12,97 +13,7 @@ namespace {
 constexpr uint16_t NewClassTag = 0xFFFF;
 constexpr uint16_t WideMarker = 0xFFFE;
 
-// Decodes UTF-8 into code points; invalid sequences become U+FFFD so a damaged name
-// still saves.
-std::u32string CodePoints(std::string_view utf8)
-{
-    std::u32string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const uint8_t lead = static_cast<uint8_t>(utf8[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = lead & 0x07;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        if (i + extra >= utf8.size()) {  // sequence cut off at the end
-            out.push_back(0xFFFD);
-            break;
-        }
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            const uint8_t next = static_cast<uint8_t>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    return out;
-}
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 } // namespace
-
-std::string Utf8FromLatin1(std::string_view latin1)
-{
-    std::string out;
-    out.reserve(latin1.size());
-    for (char c : latin1)
-        AppendUtf8(out, static_cast<uint8_t>(c));
-    return out;
-}
-
-std::optional<std::string> Latin1FromUtf8(std::string_view utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    for (char32_t cp : CodePoints(utf8)) {
-        if (cp > 0xFF)
-            return std::nullopt;
-        out.push_back(static_cast<char>(cp));
-    }
-    return out;
-}
 
 void ArchiveWriter::U16(uint16_t value)
 {
@@ -143,21 +54,12 @@ void ArchiveWriter::Length(uint32_t length)
 
 void ArchiveWriter::String(std::string_view utf8)
 {
-    if (const auto latin1 = Latin1FromUtf8(utf8)) {
+    if (const auto latin1 = Utf8ToLatin1(utf8)) {
         Length(static_cast<uint32_t>(latin1->size()));
         Bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(latin1->data()), latin1->size()));
         return;
     }
-    std::u16string units;
-    for (char32_t cp : CodePoints(utf8)) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
-        }
-    }
+    const std::u16string units = Utf8ToUtf16(utf8);
     U8(0xFF);
     U16(WideMarker);
     Length(static_cast<uint32_t>(units.size()));
@@ -266,23 +168,12 @@ std::string ArchiveReader::String()
     if (!wide) {
         const std::string_view latin1(reinterpret_cast<const char*>(m_bytes.data() + m_offset), *length);
         m_offset += *length;
-        return Utf8FromLatin1(latin1);
+        return Latin1ToUtf8(latin1);
     }
-    std::string out;
-    out.reserve(*length);
-    for (uint32_t i = 0; i < *length; ++i) {
-        char32_t unit = U16();
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < *length) {
-            const uint16_t low = ReadU16(m_bytes, m_offset);
-            if (low >= 0xDC00 && low < 0xE000) {
-                m_offset += 2;
-                ++i;
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            }
-        }
-        AppendUtf8(out, unit);
-    }
-    return out;
+    std::u16string units(*length, u'\0');
+    for (char16_t& unit : units)
+        unit = U16();
+    return Utf16ToUtf8(units);
 }
 
 std::optional<ArchiveReader::ClassInfo> ArchiveReader::ClassRecord()

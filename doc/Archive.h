@@ -72,8 +72,4 @@ private:
     bool m_failed = false;
 };
 
-// Latin-1 <-> UTF-8. Latin1FromUtf8 gives nothing when a character lies above U+00FF.
-std::string Utf8FromLatin1(std::string_view latin1);
-std::optional<std::string> Latin1FromUtf8(std::string_view utf8);
-
 } // namespace canrx

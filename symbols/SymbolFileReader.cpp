@@ -3,7 +3,7 @@
 // resolves names defined by the ones before it.
 
 #include "symbols/FileNumbers.h"
-#include "symbols/Latin1.h"
+#include "platform/TextCodec.h"
 #include "symbols/SymbolFile.h"
 
 #include <pugixml.hpp>

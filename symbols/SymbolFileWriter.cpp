@@ -5,7 +5,7 @@
 
 #include "platform/Locale.h"
 #include "symbols/FileNumbers.h"
-#include "symbols/Latin1.h"
+#include "platform/TextCodec.h"
 #include "symbols/SymbolFile.h"
 
 #include <pugixml.hpp>
