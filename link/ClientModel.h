@@ -26,9 +26,6 @@ namespace canrx {
 
 class MessageBoxes;
 
-// The interface version this window speaks; compared letter for letter.
-inline constexpr const char* InterfaceVersionGuid = "2157293D-D5A0-47FC-BC25-5A473AE6765F";
-
 class CProtMonClientRxModell {
 public:
     // Error-frame entries are shed while more records than this wait.

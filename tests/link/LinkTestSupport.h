@@ -104,6 +104,32 @@ inline uint16_t FreePort()
     return acceptor.local_endpoint().port();
 }
 
+// The next whole package from a socket, or nothing when none arrives in time; the event
+// loop keeps turning meanwhile.
+inline std::optional<LinkPackage> ReceivePackage(boost::asio::ip::tcp::socket& socket, int timeoutMs = 3000)
+{
+    std::array<uint8_t, LinkPackage::Size> bytes{};
+    std::size_t have = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (have < bytes.size()) {
+        pollfd fd{socket.native_handle(), POLLIN, 0};
+        const int remaining = timeoutMs - static_cast<int>(timer.elapsed());
+        if (remaining <= 0 || ::poll(&fd, 1, std::min(remaining, 20)) < 0)
+            return std::nullopt;
+        if (!(fd.revents & POLLIN)) {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+            continue;
+        }
+        boost::system::error_code error;
+        have += socket.read_some(boost::asio::buffer(bytes.data() + have, bytes.size() - have), error);
+        if (error)
+            return std::nullopt;
+    }
+    return LinkPackage::FromBytes(bytes);
+}
+
 // The main application's end of one link, driven synchronously from the test.
 class TestServer {
 public:
@@ -137,28 +163,7 @@ public:
     }
 
     // The next whole package, or nothing when none arrives in time.
-    std::optional<LinkPackage> Receive(int timeoutMs = 3000)
-    {
-        std::array<uint8_t, LinkPackage::Size> bytes{};
-        std::size_t have = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (have < bytes.size()) {
-            pollfd fd{m_socket.native_handle(), POLLIN, 0};
-            const int remaining = timeoutMs - static_cast<int>(timer.elapsed());
-            if (remaining <= 0 || ::poll(&fd, 1, std::min(remaining, 20)) < 0)
-                return std::nullopt;
-            if (!(fd.revents & POLLIN)) {
-                QCoreApplication::processEvents();
-                continue;
-            }
-            boost::system::error_code error;
-            have += m_socket.read_some(boost::asio::buffer(bytes.data() + have, bytes.size() - have), error);
-            if (error)
-                return std::nullopt;
-        }
-        return LinkPackage::FromBytes(bytes);
-    }
+    std::optional<LinkPackage> Receive(int timeoutMs = 3000) { return ReceivePackage(m_socket, timeoutMs); }
 
     void Close()
     {
