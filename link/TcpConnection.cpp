@@ -76,6 +76,7 @@ bool CTCPconnection::TakeReceived(PackageSlot& slot)
         return false;
     slot = m_receiveQueue.front();
     m_receiveQueue.pop_front();
+    m_receiveTaken.notify_one();
     return true;
 }
 
@@ -118,7 +119,10 @@ void CTCPconnection::OnRead(const boost::system::error_code& error, std::size_t 
     }
     if (bytes == m_packageSize) {
         {
-            const boost::mutex::scoped_lock guard(m_receiveLock);
+            boost::mutex::scoped_lock guard(m_receiveLock);
+            if (m_receiveQueue.size() >= ReceiveQueueLimit)
+                m_receiveTaken.wait_for(guard, std::chrono::milliseconds(DropGraceMilliseconds),
+                                        [this] { return m_receiveQueue.size() < ReceiveQueueLimit; });
             if (m_receiveQueue.size() >= ReceiveQueueLimit) {
                 m_receiveQueue.pop_front();
                 ++m_dropped;

@@ -12,6 +12,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/signals2/signal.hpp>
+#include <condition_variable>
 #include <boost/thread/mutex.hpp>
 
 #include <array>
@@ -37,6 +38,10 @@ class CTCPconnection : public std::enable_shared_from_this<CTCPconnection> {
 public:
     // Received packages beyond this many make room by dropping the oldest.
     static constexpr std::size_t ReceiveQueueLimit = 101;
+    // Before dropping, the I/O thread gives the user-interface thread this long to take
+    // a package: a window that is merely descheduled for a moment loses nothing, and the
+    // unread bytes hold the sender back through TCP meanwhile.
+    static constexpr int DropGraceMilliseconds = 20;
 
     using CallbackSignal = boost::signals2::signal<void(std::shared_ptr<CTCPconnection>, _ENUM_CALLBACK_TYPE)>;
 
@@ -73,6 +78,7 @@ private:
     uint16_t m_packageSize = static_cast<uint16_t>(LinkPackage::Size);
     PackageSlot m_readSlot;
     mutable boost::mutex m_receiveLock;
+    std::condition_variable_any m_receiveTaken;
     std::deque<PackageSlot> m_receiveQueue;  // guarded by m_receiveLock
     std::deque<PackageSlot> m_sendQueue;     // I/O thread only
     std::string m_remoteEndPoint;            // guarded by m_receiveLock
