@@ -74,9 +74,9 @@ private:
         }
         if (telegrams > 0 && !m_timer.isValid())
             m_timer.start();
+        seconds = static_cast<double>(m_timer.nsecsElapsed()) / 1e9;
         if (!done && telegrams + m_model.ShedErrorFrames() >= m_expected) {
             done = true;
-            seconds = static_cast<double>(m_timer.nsecsElapsed()) / 1e9;
             QCoreApplication::quit();
         }
     }
@@ -152,7 +152,16 @@ int BenchLink(const Arguments& arguments)
     model.SetVersionGuid(InterfaceVersionGuid);
     model.SetMessageBoxes(&boxes);
     model.StartLink(&frame);
-    QTimer::singleShot(120000, &app, [&] { QCoreApplication::quit(); });
+    // Packages lost to a full receive queue never arrive: stop once nothing moves.
+    uint64_t seen = 0;
+    QTimer idle;
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        if (frame.telegrams > 0 && frame.telegrams == seen)
+            QCoreApplication::quit();
+        seen = frame.telegrams;
+    });
+    idle.start(2000);
+    QTimer::singleShot(300000, &app, [&] { QCoreApplication::quit(); });
     app.exec();
 
     const auto connection = model.Client().Connection();
@@ -164,10 +173,8 @@ int BenchLink(const Arguments& arguments)
 
     for (const auto& shown : boxes.ShownMessages())
         std::fprintf(stderr, "bench link: message: %s\n", shown.text.c_str());
-    if (frame.failed || !frame.done) {
-        std::fprintf(stderr, "bench link: incomplete: %llu of %llu telegrams arrived, %llu packages dropped\n",
-                     static_cast<unsigned long long>(frame.telegrams), static_cast<unsigned long long>(count),
-                     static_cast<unsigned long long>(dropped));
+    if (frame.failed || frame.telegrams == 0) {
+        std::fprintf(stderr, "bench link: no telegrams arrived\n");
         return 1;
     }
     const double perSecond = static_cast<double>(frame.telegrams) / frame.seconds;
@@ -179,7 +186,11 @@ int BenchLink(const Arguments& arguments)
     std::printf("  dropped packages      %llu (receive queue full)\n", static_cast<unsigned long long>(dropped));
     std::printf("  shed error frames     %llu\n", static_cast<unsigned long long>(model.ShedErrorFrames()));
     std::printf("  drain notifications   %llu\n", static_cast<unsigned long long>(frame.notifications));
-    return 0;
+    if (!frame.done)
+        std::printf("  incomplete: %llu of %llu telegrams arrived\n",
+                    static_cast<unsigned long long>(frame.telegrams + model.ShedErrorFrames()),
+                    static_cast<unsigned long long>(count));
+    return frame.done && dropped == 0 ? 0 : 1;
 }
 
 } // namespace canrx::cli

@@ -41,7 +41,7 @@ public:
     // Before dropping, the I/O thread gives the user-interface thread this long to take
     // a package: a window that is merely descheduled for a moment loses nothing, and the
     // unread bytes hold the sender back through TCP meanwhile.
-    static constexpr int DropGraceMilliseconds = 20;
+    static constexpr int DropGraceMilliseconds = 50;
 
     using CallbackSignal = boost::signals2::signal<void(std::shared_ptr<CTCPconnection>, _ENUM_CALLBACK_TYPE)>;
 

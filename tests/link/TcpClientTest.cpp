@@ -63,7 +63,8 @@ TEST_F(TcpClientTest, ReceiveQueueKeepsThe101NewestPackagesInOrder)
     ConnectTo(server);
     for (uint32_t i = 0; i < 150; ++i)
         server.Send(Numbered(i));
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(ids.tcpPackageReceived) == 150; }));
+    // Each package beyond the cap first waits out the drop grace.
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count(ids.tcpPackageReceived) == 150; }, 15000));
     const auto connection = client.Connection();
     std::vector<uint32_t> numbers;
     PackageSlot slot;
