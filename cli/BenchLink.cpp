@@ -1,13 +1,196 @@
+// bench link: a real canrx-hub floods telegrams over loopback into the real TCP client
+// and client model of this process; the figure is how many telegrams per second come
+// out of the model's pending queue, as the main frame would take them.
+
+#include "app/Notifications.h"
 #include "cli/Commands.h"
+#include "hub/HubServer.h"
+#include "link/ClientModel.h"
+#include "platform/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <string>
 
 namespace canrx::cli {
 
-int BenchLink(const Arguments&)
+namespace {
+
+// The most telegrams a classic CAN channel carries at 1 Mbit/s (shortest frames).
+constexpr double ClassicCanMaxPerSecond = 21277.0;
+
+// Stands in for the main frame: drains the pending queue on every notification, the
+// way the window's frame hands records to its store.
+class BenchFrame final : public QObject, public LinkMainFrame {
+public:
+    BenchFrame(CProtMonClientRxModell& model, uint64_t expected) : m_model(model), m_expected(expected) {}
+
+    QObject* NotificationTarget() override { return this; }
+    void BringToFront() override {}
+    uint32_t CurrentThemeCode() const override { return 0; }
+    void InstallTheme(uint32_t) override {}
+    void RefreshCommandState() override {}
+    void ResetTriggerMarking() override {}
+
+    bool event(QEvent* event) override
+    {
+        const NotificationEvent* notification = AsNotification(event);
+        if (!notification)
+            return QObject::event(event);
+        const NotificationIds& ids = Notifications();
+        if (notification->Id() == ids.tcpStatusChanged) {
+            m_model.SendStartController();
+        } else if (notification->Id() == ids.destroyWindow) {
+            failed = true;
+            QCoreApplication::quit();
+        } else if (notification->Id() == ids.canMessageReceived) {
+            Drain();
+        }
+        return true;
+    }
+
+    uint64_t telegrams = 0;
+    uint64_t notifications = 0;
+    double seconds = 0;
+    bool failed = false;
+    bool done = false;
+
+private:
+    void Drain()
+    {
+        ++notifications;
+        m_batch.clear();
+        m_model.TakeAllPending(m_batch);
+        for (const RxTelegram& record : m_batch) {
+            const EntryKind kind = record.Kind();
+            if (kind == EntryKind::Message || kind == EntryKind::Error || kind == EntryKind::Overrun)
+                ++telegrams;
+        }
+        if (telegrams > 0 && !m_timer.isValid())
+            m_timer.start();
+        seconds = static_cast<double>(m_timer.nsecsElapsed()) / 1e9;
+        if (!done && telegrams + m_model.ShedErrorFrames() >= m_expected) {
+            done = true;
+            QCoreApplication::quit();
+        }
+    }
+
+    CProtMonClientRxModell& m_model;
+    uint64_t m_expected;
+    std::deque<RxTelegram> m_batch;
+    QElapsedTimer m_timer;
+};
+
+std::string HubPath()
 {
-    std::fprintf(stderr, "this command is not available yet\n");
-    return 1;
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return ((error ? std::filesystem::current_path() : self.parent_path()) / "canrx-hub").string();
+}
+
+} // namespace
+
+int BenchLink(const Arguments& arguments)
+{
+    uint64_t count = 5000000;
+    std::string hubPath = HubPath();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--count" && i + 1 < arguments.size())
+            count = std::strtoull(arguments[++i].c_str(), nullptr, 10);
+        else if (arguments[i] == "--hub" && i + 1 < arguments.size())
+            hubPath = arguments[++i];
+        else {
+            std::fprintf(stderr, "usage: canrx-cli bench link [--count N] [--hub PATH]\n");
+            return 2;
+        }
+    }
+    if (count == 0) {
+        std::fprintf(stderr, "bench link: --count needs a positive number\n");
+        return 2;
+    }
+
+    int argc = 1;
+    char name[] = "canrx-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    QProcess hub;
+    hub.start(QString::fromStdString(hubPath),
+              {"--no-launch", "--flood", "--count", QString::number(count)});
+    if (!hub.waitForStarted(5000)) {
+        std::fprintf(stderr, "bench link: cannot start %s: %s\n", hubPath.c_str(),
+                     hub.errorString().toStdString().c_str());
+        return 1;
+    }
+    uint16_t port = 0;
+    QElapsedTimer wait;
+    wait.start();
+    while (port == 0 && wait.elapsed() < 5000 && hub.waitForReadyRead(100)) {
+        while (hub.canReadLine()) {
+            const QString line = QString::fromUtf8(hub.readLine());
+            if (line.startsWith("listening on 127.0.0.1:"))
+                port = static_cast<uint16_t>(line.section(':', 1).section(' ', 0, 0).toUInt());
+        }
+    }
+    if (port == 0) {
+        std::fprintf(stderr, "bench link: the hub did not report its port\n");
+        hub.kill();
+        return 1;
+    }
+
+    CProtMonClientRxModell model;
+    RecordingMessageBoxes boxes;
+    BenchFrame frame(model, count);
+    model.SetPort(port);
+    model.SetStation(hub::HubStation(0));
+    model.SetVersionGuid(InterfaceVersionGuid);
+    model.SetMessageBoxes(&boxes);
+    model.StartLink(&frame);
+    // Packages lost to a full receive queue never arrive: stop once nothing moves.
+    uint64_t seen = 0;
+    QTimer idle;
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        if (frame.telegrams > 0 && frame.telegrams == seen)
+            QCoreApplication::quit();
+        seen = frame.telegrams;
+    });
+    idle.start(2000);
+    QTimer::singleShot(300000, &app, [&] { QCoreApplication::quit(); });
+    app.exec();
+
+    const auto connection = model.Client().Connection();
+    const uint64_t dropped = connection ? connection->DroppedPackages() : 0;
+    model.StopLink();
+    hub.write("quit\n");
+    if (!hub.waitForFinished(3000))
+        hub.kill();
+
+    for (const auto& shown : boxes.ShownMessages())
+        std::fprintf(stderr, "bench link: message: %s\n", shown.text.c_str());
+    if (frame.failed || frame.telegrams == 0) {
+        std::fprintf(stderr, "bench link: no telegrams arrived\n");
+        return 1;
+    }
+    const double perSecond = static_cast<double>(frame.telegrams) / frame.seconds;
+    std::printf("bench link: canrx-hub --flood over loopback -> TCP client -> client model -> pending queue\n");
+    std::printf("  telegrams taken       %llu in %.3f s\n", static_cast<unsigned long long>(frame.telegrams),
+                frame.seconds);
+    std::printf("  telegrams per second  %.0f\n", perSecond);
+    std::printf("  ratio to 21,277/s     %.1fx (classic CAN at 1 Mbit/s)\n", perSecond / ClassicCanMaxPerSecond);
+    std::printf("  dropped packages      %llu (receive queue full)\n", static_cast<unsigned long long>(dropped));
+    std::printf("  shed error frames     %llu\n", static_cast<unsigned long long>(model.ShedErrorFrames()));
+    std::printf("  drain notifications   %llu\n", static_cast<unsigned long long>(frame.notifications));
+    if (!frame.done)
+        std::printf("  incomplete: %llu of %llu telegrams arrived\n",
+                    static_cast<unsigned long long>(frame.telegrams + model.ShedErrorFrames()),
+                    static_cast<unsigned long long>(count));
+    return frame.done && dropped == 0 ? 0 : 1;
 }
 
 } // namespace canrx::cli

@@ -11,6 +11,9 @@
 
 namespace canrx {
 
+// The interface version both ends speak; a window compares it letter for letter.
+inline constexpr const char* InterfaceVersionGuid = "2157293D-D5A0-47FC-BC25-5A473AE6765F";
+
 enum class PackageType : uint16_t {
     Focused = 0xA001,            // client -> main
     ClientState = 0xA002,        // client -> main: 4 bytes, 1 up, 0 closing

@@ -67,15 +67,24 @@ RxTelegram ToRxTelegram(const WireTelegram& telegram)
     return record;
 }
 
+std::size_t TelegramCount(const LinkPackage& package)
+{
+    return std::min(package.Payload().size() / WireTelegram::Size, WireTelegram::MaxPerPackage);
+}
+
+WireTelegram TelegramAt(const LinkPackage& package, std::size_t index)
+{
+    return WireTelegram::FromBytes(std::span<const uint8_t, WireTelegram::Size>(
+        package.payload.data() + index * WireTelegram::Size, WireTelegram::Size));
+}
+
 std::vector<WireTelegram> ParseTelegrams(const LinkPackage& package)
 {
-    const auto payload = package.Payload();
-    const std::size_t count = std::min(payload.size() / WireTelegram::Size, WireTelegram::MaxPerPackage);
+    const std::size_t count = TelegramCount(package);
     std::vector<WireTelegram> telegrams;
     telegrams.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        telegrams.push_back(WireTelegram::FromBytes(
-            std::span<const uint8_t, WireTelegram::Size>(payload.data() + i * WireTelegram::Size, WireTelegram::Size)));
+        telegrams.push_back(TelegramAt(package, i));
     return telegrams;
 }
 

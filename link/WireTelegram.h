@@ -51,6 +51,9 @@ RxTelegram ToRxTelegram(const WireTelegram& telegram);
 // Entries of a PKG_TELEGRAMS package: payload length / 82, at most 50; a rest that is
 // not a whole entry is ignored.
 std::vector<WireTelegram> ParseTelegrams(const LinkPackage& package);
+// The same without a copy of the list: how many entries count, and entry i of them.
+std::size_t TelegramCount(const LinkPackage& package);
+WireTelegram TelegramAt(const LinkPackage& package, std::size_t index);
 // At most 50 entries are put in; the caller sends the rest in further packages.
 LinkPackage MakeTelegramsPackage(const StationRecord& station, std::span<const WireTelegram> telegrams);
 

@@ -1,0 +1,196 @@
+#include "HubChannel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace canrx::hub {
+
+namespace {
+
+bool IsFrame(const WireTelegram& telegram)
+{
+    return !(telegram.flags & (WireFlags::ErrorFrame | WireFlags::Overrun | WireFlags::Event));
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+} // namespace
+
+HubChannel::HubChannel(StationRecord station, std::unique_ptr<TelegramSource> source)
+    : m_station(std::move(station)), m_source(std::move(source))
+{
+    m_status.available = 1;
+}
+
+WireTelegram HubChannel::Event(EntryKind kind, uint64_t now)
+{
+    WireTelegram telegram;
+    telegram.timeMicros = now;
+    telegram.flags = WireFlags::Event;
+    telegram.data[0] = static_cast<uint8_t>(kind);
+    return telegram;
+}
+
+bool HubChannel::Start(uint64_t now, std::vector<WireTelegram>& out)
+{
+    // A restart also brings a bus-off controller back.
+    if (m_status.started && !m_status.busOff)
+        return false;
+    m_status.started = 1;
+    m_status.busOff = 0;
+    m_status.busWarning = 0;
+    out.push_back(Event(EntryKind::Start, now));
+    return true;
+}
+
+bool HubChannel::Stop(uint64_t now, std::vector<WireTelegram>& out)
+{
+    if (!m_status.started)
+        return false;
+    m_status.started = 0;
+    out.push_back(Event(EntryKind::Stop, now));
+    return true;
+}
+
+bool HubChannel::Pause(bool stop, uint64_t now, std::vector<WireTelegram>& out)
+{
+    if ((m_status.receivingStopped != 0) == stop)
+        return false;
+    // The pause event goes out before forwarding ends, the continue event once it resumes.
+    m_status.receivingStopped = stop ? 1 : 0;
+    out.push_back(Event(stop ? EntryKind::Pause : EntryKind::Continue, now));
+    return true;
+}
+
+bool HubChannel::BusOff(uint64_t now, std::vector<WireTelegram>& out)
+{
+    if (!m_status.started || m_status.busOff)
+        return false;
+    m_status.busWarning = 1;
+    m_status.busOff = 1;
+    WireTelegram error;
+    error.timeMicros = now;
+    error.flags = WireFlags::ErrorFrame;
+    error.data[0] = 0x80;  // bit error while transmitting
+    out.push_back(error);
+    out.push_back(Event(EntryKind::BusOff, now));
+    return true;
+}
+
+bool HubChannel::Recover()
+{
+    if (!m_status.busOff)
+        return false;
+    m_status.busOff = 0;
+    m_status.busWarning = 0;
+    return true;
+}
+
+void HubChannel::SetTrigger(const WireTrigger& trigger)
+{
+    m_trigger = trigger;
+    m_triggerArmed = trigger.enabled != 0;
+    m_remainingAfter = -1;
+}
+
+bool HubChannel::Passes(const WireTelegram& telegram) const
+{
+    if (!m_filter.enabled || !IsFrame(telegram) || (telegram.identifier & WireExtendedBit))
+        return true;
+    return m_filter.accepted[telegram.identifier & 0x7FF] != 0;
+}
+
+bool HubChannel::Fulfils(const WireTelegram& telegram) const
+{
+    switch (static_cast<TriggerCondition>(m_trigger.condition)) {
+    case TriggerCondition::Identifier:
+        return IsFrame(telegram) && telegram.identifier == m_trigger.identifier;
+    case TriggerCondition::Data: {
+        if (!IsFrame(telegram) || telegram.identifier != m_trigger.identifier)
+            return false;
+        const std::size_t count = std::min<std::size_t>(m_trigger.flags & WireFlags::DlcMask, 8);
+        return std::equal(m_trigger.data.begin(), m_trigger.data.begin() + static_cast<long>(count),
+                          telegram.data.begin());
+    }
+    case TriggerCondition::ErrorFrame:
+        return (telegram.flags & WireFlags::ErrorFrame) != 0;
+    case TriggerCondition::Overrun:
+        return !(telegram.flags & WireFlags::ErrorFrame) && (telegram.flags & WireFlags::Overrun);
+    }
+    return false;
+}
+
+bool HubChannel::Process(WireTelegram telegram, std::vector<WireTelegram>& out)
+{
+    if (!Forwarding() || !Passes(telegram))
+        return false;
+    if (m_triggerArmed && Fulfils(telegram)) {
+        telegram.flags2 |= WireFlags::TriggerFulfilled;
+        m_triggerArmed = false;
+        m_remainingAfter = m_trigger.after;
+        m_note = "trigger fulfilled by " + (IsFrame(telegram) ? Hex(telegram.identifier & WireIdentifierMask)
+                                                                : std::string(telegram.flags & WireFlags::ErrorFrame
+                                                                                  ? "an error frame"
+                                                                                  : "an overrun"));
+        out.push_back(telegram);
+    } else {
+        out.push_back(telegram);
+        if (m_remainingAfter > 0)
+            --m_remainingAfter;
+    }
+    if (m_remainingAfter != 0)
+        return false;
+    m_remainingAfter = -1;
+    if (static_cast<TriggerBehaviour>(m_trigger.behaviour) == TriggerBehaviour::StopController) {
+        Stop(telegram.timeMicros, out);
+        m_note += std::string(m_note.empty() ? "" : "; ") + "trigger stops the controller";
+    } else {
+        Pause(true, telegram.timeMicros, out);
+        m_note += std::string(m_note.empty() ? "" : "; ") + "trigger stops receiving";
+    }
+    return true;
+}
+
+std::string HubChannel::TakeNote()
+{
+    std::string note;
+    note.swap(m_note);
+    return note;
+}
+
+std::string DescribeStatus(const ControllerStatus& status)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "available=%u started=%u receiving-stopped=%u bus-warning=%u bus-off=%u",
+                  status.available, status.started, status.receivingStopped, status.busWarning, status.busOff);
+    return text;
+}
+
+std::string DescribeFilter(const IdentifierFilterBlock& filter)
+{
+    const auto passing = std::count_if(filter.accepted.begin(), filter.accepted.end(), [](uint8_t a) { return a; });
+    if (!filter.enabled)
+        return "off";
+    return "on, " + std::to_string(passing) + " of 2048 standard identifiers pass";
+}
+
+std::string DescribeTrigger(const WireTrigger& trigger)
+{
+    if (!trigger.enabled)
+        return "off";
+    static const char* const conditions[] = {"identifier", "data", "error frame", "overrun"};
+    std::string text = "on, condition ";
+    text += trigger.condition < 4 ? conditions[trigger.condition] : "unknown";
+    if (trigger.condition <= 1)
+        text += " " + Hex(trigger.identifier & WireIdentifierMask);
+    text += ", after " + std::to_string(trigger.after);
+    text += trigger.behaviour == 1 ? ", stop controller" : ", stop receiving";
+    return text;
+}
+
+} // namespace canrx::hub

@@ -1,0 +1,117 @@
+// canrx-hub: a stand-in for the suite's main application. Serves receive windows on
+// 127.0.0.1 from a simulated vehicle bus and starts one window per channel.
+
+#include "hub/HubServer.h"
+#include "hub/WindowLauncher.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintUsage()
+{
+    std::fprintf(stderr,
+                 "usage: canrx-hub [options]\n"
+                 "  --port N        listen on this port (default: a free one, printed)\n"
+                 "  --channels N    number of CAN channels, one window each (default 1)\n"
+                 "  --rate FACTOR   run the simulated bus faster (>1) or slower (<1) than real time\n"
+                 "  --flood         send telegrams as fast as each link takes them\n"
+                 "  --count N       stop each channel's source after N telegrams\n"
+                 "  --autostart     start the controller as soon as a window is served\n"
+                 "  --name TEXT     the name the hub gives itself (default canrx-hub)\n"
+                 "  --no-launch     start no window; windows, tests or benchmarks connect themselves\n"
+                 "commands on standard input: start, stop, pause, continue, bus-off, recover, close,\n"
+                 "  query-close, front, theme CODE, name TEXT, status, help, quit\n");
+}
+
+bool ParseNumber(const std::string& text, double minimum, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && value >= minimum;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    canrx::hub::HubOptions options;
+    bool launch = true;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        auto value = [&](double minimum, double maximum, double& number) {
+            if (i + 1 >= arguments.size() || !ParseNumber(arguments[i + 1], minimum, number) || number > maximum) {
+                std::fprintf(stderr, "canrx-hub: %s needs a number from %g to %g\n", option.c_str(), minimum, maximum);
+                return false;
+            }
+            ++i;
+            return true;
+        };
+        double number = 0;
+        if (option == "--port") {
+            if (!value(0, 65535, number))
+                return 2;
+            options.port = static_cast<uint16_t>(number);
+        } else if (option == "--channels") {
+            if (!value(1, 16, number))
+                return 2;
+            options.channels = static_cast<std::size_t>(number);
+        } else if (option == "--rate") {
+            if (!value(0.001, 1e6, number))
+                return 2;
+            options.rate = number;
+        } else if (option == "--count") {
+            if (!value(1, 1e15, number))
+                return 2;
+            options.count = static_cast<uint64_t>(number);
+        } else if (option == "--flood") {
+            options.flood = true;
+        } else if (option == "--autostart") {
+            options.autostart = true;
+        } else if (option == "--no-launch") {
+            launch = false;
+        } else if (option == "--name" && i + 1 < arguments.size()) {
+            options.name = arguments[++i];
+        } else if (option == "--help" || option == "-h") {
+            PrintUsage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "canrx-hub: unknown option '%s'\n", option.c_str());
+            PrintUsage();
+            return 2;
+        }
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGCHLD, SIG_IGN);  // windows end on their own; nobody waits for them
+    boost::asio::io_context io;
+    canrx::hub::HubServer server(io, options);
+    if (!server.Listen())
+        return 1;
+    if (launch) {
+        const auto program = canrx::hub::WindowProgram();
+        for (const auto& channel : server.Channels()) {
+            std::string error;
+            if (!canrx::hub::LaunchWindow(program, canrx::hub::WindowArguments(channel->Station(), server.Port()),
+                                          error)) {
+                std::fprintf(stderr,
+                             "canrx-hub: cannot start the receive window: %s\n"
+                             "(build canrx beside canrx-hub, or use --no-launch and start windows yourself)\n",
+                             error.c_str());
+                return 1;
+            }
+            std::printf("started window for channel %u: %s\n", channel->Station().channelIndex, program.c_str());
+        }
+    }
+    server.ReadCommands();
+    io.run();
+    return 0;
+}

@@ -1,0 +1,143 @@
+#include "TcpClient.h"
+
+#include "app/Notifications.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/post.hpp>
+
+namespace canrx {
+
+CTCPclient::CTCPclient() = default;
+
+CTCPclient::~CTCPclient()
+{
+    Disconnect();
+}
+
+void CTCPclient::Connect(const std::string& portText, QObject* target)
+{
+    Disconnect();
+    m_target = target;
+    using boost::asio::ip::tcp;
+    boost::system::error_code error;
+    tcp::resolver resolver(m_io);
+    const auto results = resolver.resolve(Host, portText, tcp::resolver::numeric_service, error);
+    if (error || results.empty()) {
+        // Nothing to connect to: the window learns it the same way as a refused connect.
+        SetLastError(error ? error.message() : std::string("no address for port ") + portText);
+        m_peer = {Host, 0};
+        PostStatus();
+        return;
+    }
+    const tcp::endpoint endPoint = results.begin()->endpoint();
+    m_peer = {endPoint.address().to_string(), endPoint.port()};
+    auto connection = std::make_shared<CTCPconnection>(m_io);
+    connection->Callback().connect(
+        [this](std::shared_ptr<CTCPconnection> from, _ENUM_CALLBACK_TYPE type) { OnCallback(from, type); });
+    {
+        const boost::mutex::scoped_lock guard(m_lock);
+        m_connection = connection;
+        m_lastError.clear();
+    }
+    const auto packageSize = static_cast<uint16_t>(LinkPackage::Size);
+    connection->Socket().async_connect(endPoint, [this, connection, packageSize](const boost::system::error_code& e) {
+        OnConnected(connection, packageSize, e);
+    });
+    m_thread = boost::thread([this] { m_io.run(); });
+}
+
+void CTCPclient::Disconnect()
+{
+    std::shared_ptr<CTCPconnection> connection = Connection();
+    if (connection) {
+        if (m_thread.joinable())
+            boost::asio::post(m_io, [connection] { connection->Close(); });
+        else
+            connection->Close();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    // The thread may have ended before the posted close ran; nothing else touches the
+    // socket now.
+    if (connection)
+        connection->Close();
+    {
+        const boost::mutex::scoped_lock guard(m_lock);
+        m_connection.reset();
+    }
+    m_io.restart();
+}
+
+void CTCPclient::Send(const PackageSlot& slot)
+{
+    if (const auto connection = Connection(); connection && connection->IsConnected())
+        connection->Send(slot);
+}
+
+std::shared_ptr<CTCPconnection> CTCPclient::Connection() const
+{
+    const boost::mutex::scoped_lock guard(m_lock);
+    return m_connection;
+}
+
+bool CTCPclient::IsConnected() const
+{
+    const auto connection = Connection();
+    return connection && connection->IsConnected();
+}
+
+std::string CTCPclient::LastErrorText() const
+{
+    const boost::mutex::scoped_lock guard(m_lock);
+    return m_lastError;
+}
+
+void CTCPclient::SetLastError(const std::string& text)
+{
+    const boost::mutex::scoped_lock guard(m_lock);
+    m_lastError = text;
+}
+
+void CTCPclient::OnConnected(const std::shared_ptr<CTCPconnection>& connection, uint16_t packageSize,
+                             const boost::system::error_code& error)
+{
+    if (Connection() != connection)
+        return;
+    if (error) {
+        SetLastError(error.message());
+        if (connection->IsConnected()) {
+            connection->Close();  // its status callback posts the notification
+            return;
+        }
+    } else {
+        connection->Start(packageSize);
+    }
+    PostStatus();
+}
+
+void CTCPclient::OnCallback(const std::shared_ptr<CTCPconnection>& connection, _ENUM_CALLBACK_TYPE type)
+{
+    switch (type) {
+    case CALLBACK_PACKAGE:
+        PostNotification(m_target, Notifications().tcpPackageReceived, reinterpret_cast<uintptr_t>(&m_peer));
+        break;
+    case CALLBACK_STATUS: {
+        {
+            const boost::mutex::scoped_lock guard(m_lock);
+            if (m_connection && m_lastError.empty()) {
+                const std::string error = connection->LastErrorText();
+                m_lastError = error.empty() ? connection->RemoteEndPointText() : error;
+            }
+        }
+        PostStatus();
+        break;
+    }
+    }
+}
+
+void CTCPclient::PostStatus()
+{
+    PostNotification(m_target, Notifications().tcpStatusChanged, reinterpret_cast<uintptr_t>(&m_peer));
+}
+
+} // namespace canrx

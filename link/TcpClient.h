@@ -1,0 +1,66 @@
+#pragma once
+// The TCP client that links this window to the main application on 127.0.0.1. It owns
+// one connection at a time and the I/O thread that runs it; the user-interface thread
+// learns of connection changes and received packages only through notifications posted
+// to the target object, each carrying the address of the peer identity as w.
+
+#include "link/TcpConnection.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QObject;
+
+namespace canrx {
+
+// The end point the client connects to; notifications point at it so a receiver can
+// check which link it comes from.
+struct PeerIdentity {
+    std::string address;
+    uint16_t port = 0;
+};
+
+class CTCPclient {
+public:
+    static constexpr const char* Host = "127.0.0.1";
+
+    CTCPclient();
+    ~CTCPclient();
+    CTCPclient(const CTCPclient&) = delete;
+    CTCPclient& operator=(const CTCPclient&) = delete;
+
+    // Closes any connection, then connects asynchronously to 127.0.0.1 at the decimal
+    // port text; the outcome arrives as a status notification at the target.
+    void Connect(const std::string& portText, QObject* target);
+    // Closes the connection, ends the I/O thread and waits for it.
+    void Disconnect();
+    // Hands a package to the connection; dropped when not connected.
+    void Send(const PackageSlot& slot);
+
+    std::shared_ptr<CTCPconnection> Connection() const;
+    bool IsConnected() const;
+    std::string LastErrorText() const;
+    const PeerIdentity& Peer() const { return m_peer; }
+
+private:
+    void OnConnected(const std::shared_ptr<CTCPconnection>& connection, uint16_t packageSize,
+                     const boost::system::error_code& error);
+    void OnCallback(const std::shared_ptr<CTCPconnection>& connection, _ENUM_CALLBACK_TYPE type);
+    void PostStatus();
+    void SetLastError(const std::string& text);
+
+    boost::asio::io_context m_io;
+    boost::thread m_thread;
+    QObject* m_target = nullptr;
+    PeerIdentity m_peer;
+    mutable boost::mutex m_lock;             // connection and error text
+    std::shared_ptr<CTCPconnection> m_connection;
+    std::string m_lastError;
+};
+
+} // namespace canrx

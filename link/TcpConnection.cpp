@@ -1,0 +1,161 @@
+#include "TcpConnection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+namespace canrx {
+
+PackageSlot PackageSlot::FromPackage(const LinkPackage& package)
+{
+    PackageSlot slot;
+    slot.length = static_cast<uint16_t>(LinkPackage::Size);
+    slot.bytes = package.ToBytes();
+    return slot;
+}
+
+CTCPconnection::CTCPconnection(boost::asio::io_context& io) : m_socket(io)
+{
+}
+
+void CTCPconnection::Start(uint16_t packageSize)
+{
+    {
+        const boost::mutex::scoped_lock guard(m_receiveLock);
+        m_receiveQueue.clear();
+    }
+    m_sendQueue.clear();
+    m_packageSize = std::min<uint16_t>(packageSize, static_cast<uint16_t>(LinkPackage::Size));
+    if (!m_socket.is_open())
+        return;
+    m_connected = true;
+    boost::system::error_code error;
+    const auto endPoint = m_socket.remote_endpoint(error);
+    {
+        std::ostringstream text;
+        if (!error)
+            text << endPoint;
+        const boost::mutex::scoped_lock guard(m_receiveLock);
+        m_remoteEndPoint = text.str();
+    }
+    StartRead();
+}
+
+void CTCPconnection::Close()
+{
+    boost::system::error_code ignored;
+    if (m_connected.exchange(false)) {
+        m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+        m_socket.close(ignored);
+        m_callback(shared_from_this(), CALLBACK_STATUS);
+    } else if (m_socket.is_open()) {
+        m_socket.close(ignored);
+    }
+}
+
+void CTCPconnection::Send(const PackageSlot& slot)
+{
+    if (!m_connected)
+        return;
+    boost::asio::post(m_socket.get_executor(), [self = shared_from_this(), slot] {
+        if (!self->m_connected)
+            return;
+        self->m_sendQueue.push_back(slot);
+        if (self->m_sendQueue.size() == 1)
+            self->StartWrite();
+    });
+}
+
+bool CTCPconnection::TakeReceived(PackageSlot& slot)
+{
+    const boost::mutex::scoped_lock guard(m_receiveLock);
+    if (m_receiveQueue.empty())
+        return false;
+    slot = m_receiveQueue.front();
+    m_receiveQueue.pop_front();
+    m_receiveTaken.notify_one();
+    return true;
+}
+
+std::string CTCPconnection::RemoteEndPointText() const
+{
+    const boost::mutex::scoped_lock guard(m_receiveLock);
+    return m_remoteEndPoint;
+}
+
+std::string CTCPconnection::LastErrorText() const
+{
+    const boost::mutex::scoped_lock guard(m_receiveLock);
+    return m_errorText;
+}
+
+void CTCPconnection::SetError(const boost::system::error_code& error)
+{
+    const boost::mutex::scoped_lock guard(m_receiveLock);
+    m_errorText = error.message();
+}
+
+void CTCPconnection::StartRead()
+{
+    m_readSlot.length = m_packageSize;
+    boost::asio::async_read(m_socket, boost::asio::buffer(m_readSlot.bytes.data(), m_packageSize),
+                            boost::asio::transfer_exactly(m_packageSize),
+                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t bytes) {
+                                self->OnRead(error, bytes);
+                            });
+}
+
+void CTCPconnection::OnRead(const boost::system::error_code& error, std::size_t bytes)
+{
+    if (!m_connected)
+        return;
+    if (error) {
+        SetError(error);
+        Close();
+        return;
+    }
+    if (bytes == m_packageSize) {
+        {
+            boost::mutex::scoped_lock guard(m_receiveLock);
+            if (m_receiveQueue.size() >= ReceiveQueueLimit)
+                m_receiveTaken.wait_for(guard, std::chrono::milliseconds(DropGraceMilliseconds),
+                                        [this] { return m_receiveQueue.size() < ReceiveQueueLimit; });
+            if (m_receiveQueue.size() >= ReceiveQueueLimit) {
+                m_receiveQueue.pop_front();
+                ++m_dropped;
+            }
+            m_receiveQueue.push_back(m_readSlot);
+        }
+        m_callback(shared_from_this(), CALLBACK_PACKAGE);
+    }
+    StartRead();
+}
+
+void CTCPconnection::StartWrite()
+{
+    const PackageSlot& front = m_sendQueue.front();
+    const std::size_t length = std::min<std::size_t>(front.length, front.bytes.size());
+    boost::asio::async_write(m_socket, boost::asio::buffer(front.bytes.data(), length),
+                             [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                                 self->OnWrite(error);
+                             });
+}
+
+void CTCPconnection::OnWrite(const boost::system::error_code& error)
+{
+    if (!m_connected)
+        return;
+    if (error) {
+        SetError(error);
+        Close();
+        return;
+    }
+    m_sendQueue.pop_front();
+    if (!m_sendQueue.empty())
+        StartWrite();
+}
+
+} // namespace canrx

@@ -1,0 +1,90 @@
+#pragma once
+// One TCP connection to the main application: the socket, the queue of received
+// packages the user-interface thread drains, and the queue of packages waiting to be
+// written. Everything but taking received packages runs on the client's I/O thread.
+//
+//   created --Start()--> connected --Close() or read/write error--> closed
+//
+// Every close of a connected connection fires the signal once with CallbackStatus; each
+// complete package fires it with CallbackPackage.
+
+#include "link/LinkPackage.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/signals2/signal.hpp>
+#include <condition_variable>
+#include <boost/thread/mutex.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace canrx {
+
+// A package in transit: its length (5466 in practice) and the bytes.
+struct PackageSlot {
+    uint16_t length = 0;
+    std::array<uint8_t, LinkPackage::Size> bytes{};
+
+    static PackageSlot FromPackage(const LinkPackage& package);
+};
+
+enum _ENUM_CALLBACK_TYPE { CALLBACK_STATUS = 0, CALLBACK_PACKAGE = 1 };
+
+class CTCPconnection : public std::enable_shared_from_this<CTCPconnection> {
+public:
+    // Received packages beyond this many make room by dropping the oldest.
+    static constexpr std::size_t ReceiveQueueLimit = 101;
+    // Before dropping, the I/O thread gives the user-interface thread this long to take
+    // a package: a window that is merely descheduled for a moment loses nothing, and the
+    // unread bytes hold the sender back through TCP meanwhile.
+    static constexpr int DropGraceMilliseconds = 50;
+
+    using CallbackSignal = boost::signals2::signal<void(std::shared_ptr<CTCPconnection>, _ENUM_CALLBACK_TYPE)>;
+
+    explicit CTCPconnection(boost::asio::io_context& io);
+
+    boost::asio::ip::tcp::socket& Socket() { return m_socket; }
+    CallbackSignal& Callback() { return m_callback; }
+
+    // I/O thread: clears both queues and, if the socket is open, starts reading packages
+    // of the given size.
+    void Start(uint16_t packageSize);
+    // I/O thread: shuts the socket down and fires CALLBACK_STATUS if it was connected.
+    void Close();
+    // Any thread: queues a copy for writing; packages leave one at a time in this order.
+    void Send(const PackageSlot& slot);
+    // User-interface thread: moves the oldest received package out; false when none waits.
+    bool TakeReceived(PackageSlot& slot);
+
+    bool IsConnected() const { return m_connected.load(); }
+    std::string RemoteEndPointText() const;
+    std::string LastErrorText() const;
+    // Packages dropped because the receive queue was full (since the connection started).
+    uint64_t DroppedPackages() const { return m_dropped.load(); }
+
+private:
+    void StartRead();
+    void OnRead(const boost::system::error_code& error, std::size_t bytes);
+    void StartWrite();
+    void OnWrite(const boost::system::error_code& error);
+    void SetError(const boost::system::error_code& error);
+
+    boost::asio::ip::tcp::socket m_socket;
+    std::atomic<bool> m_connected{false};
+    uint16_t m_packageSize = static_cast<uint16_t>(LinkPackage::Size);
+    PackageSlot m_readSlot;
+    mutable boost::mutex m_receiveLock;
+    std::condition_variable_any m_receiveTaken;
+    std::deque<PackageSlot> m_receiveQueue;  // guarded by m_receiveLock
+    std::deque<PackageSlot> m_sendQueue;     // I/O thread only
+    std::string m_remoteEndPoint;            // guarded by m_receiveLock
+    std::string m_errorText;                 // guarded by m_receiveLock
+    std::atomic<uint64_t> m_dropped{0};
+    CallbackSignal m_callback;
+};
+
+} // namespace canrx
