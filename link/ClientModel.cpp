@@ -187,11 +187,15 @@ void CProtMonClientRxModell::OnPackagesReceived()
     if (!connection)
         return;
     PackageSlot slot;
-    while (connection->TakeReceived(slot)) {
-        const LinkPackage package = LinkPackage::FromBytes(slot.bytes);
-        if (package.IsFor(m_station))
-            HandlePackage(package);
-    }
+    while (connection->TakeReceived(slot))
+        ProcessPackage(slot.bytes);
+}
+
+void CProtMonClientRxModell::ProcessPackage(std::span<const uint8_t, LinkPackage::Size> bytes)
+{
+    const LinkPackage package = LinkPackage::FromBytes(bytes);
+    if (package.IsFor(m_station))
+        HandlePackage(package);
 }
 
 void CProtMonClientRxModell::HandlePackage(const LinkPackage& package)

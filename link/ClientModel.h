@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <semaphore>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     // Handlers of the hidden window's two notifications (user-interface thread).
     void OnLinkStatus();
     void OnPackagesReceived();
+    // One package as it came off the connection: skipped unless it is for this station.
+    void ProcessPackage(std::span<const uint8_t, LinkPackage::Size> bytes);
 
 private:
     class HiddenWindowObject;
