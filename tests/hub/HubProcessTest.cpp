@@ -135,6 +135,14 @@ public:
         return count;
     }
 
+    // Vanishes the way a killed window does: a reset, with unread data in flight.
+    void Reset()
+    {
+        boost::system::error_code ignored;
+        m_socket.set_option(boost::asio::socket_base::linger(true, 0), ignored);
+        m_socket.close(ignored);
+    }
+
     std::vector<WireTelegram> telegrams;
     std::vector<ControllerStatus> statuses;
     StationRecord station;
@@ -304,6 +312,29 @@ TEST_F(HubTest, CommandsOnStandardInputReachTheWindow)
     hub.Command("close");
     ASSERT_TRUE(
         window.PumpUntil([](const LinkPackage& p) { return p.type == static_cast<uint16_t>(PackageType::Close); }));
+}
+
+TEST_F(HubTest, AWindowVanishingMidWriteLeavesTheHubServing)
+{
+    HubProcess hub({"--no-launch", "--flood", "--autostart"});
+    const uint16_t port = hub.Port();
+    {
+        WindowPeer window;
+        ASSERT_TRUE(window.Connect(port));
+        // Read a little of the flood, then stop reading so the hub's writes back up.
+        ASSERT_TRUE(window.Receive());
+        test::Settle(300);
+        window.Reset();
+    }
+    test::Settle(300);
+    ASSERT_EQ(hub.Process().state(), QProcess::Running);
+    WindowPeer again;
+    ASSERT_TRUE(again.Connect(port));
+    const auto name = again.Receive();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->type, static_cast<uint16_t>(PackageType::MainName));
+    EXPECT_TRUE(again.PumpUntil(
+        [](const LinkPackage& p) { return p.type == static_cast<uint16_t>(PackageType::Telegrams); }));
 }
 
 TEST_F(HubTest, BadCommandLinesEndWithAClearMessage)

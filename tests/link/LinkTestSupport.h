@@ -165,6 +165,14 @@ public:
     // The next whole package, or nothing when none arrives in time.
     std::optional<LinkPackage> Receive(int timeoutMs = 3000) { return ReceivePackage(m_socket, timeoutMs); }
 
+    // Closes with a reset instead of an orderly shutdown.
+    void Reset()
+    {
+        boost::system::error_code ignored;
+        m_socket.set_option(boost::asio::socket_base::linger(true, 0), ignored);
+        m_socket.close(ignored);
+    }
+
     void Close()
     {
         boost::system::error_code ignored;
