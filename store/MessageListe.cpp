@@ -1,0 +1,524 @@
+#include "MessageListe.h"
+
+#include "platform/Locale.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+
+namespace canrx {
+
+namespace {
+
+namespace Key {
+constexpr const char* ViewMode = "DUVUvarizoZeViewModeCAN";
+constexpr const char* RelativeTime = "DUVUvarizoZeTimeStampRelativ";
+constexpr const char* ScrollEnd = "DUVUvarizoZeScrollEnd";
+constexpr const char* IdentifierHex = "DUVUvarizoZeCANIDHex";
+constexpr const char* DataHex = "DUVUvarizoZeDataHex";
+constexpr const char* FilterText = "DUVUvarizoZeFilterText";
+constexpr const char* FilterInvert = "DUVUvarizoZeFilterInvertFilter";
+constexpr const char* FilterName = "DUVUvarizoZeFilterEnableColumnMessageName";
+constexpr const char* FilterData = "DUVUvarizoZeFilterEnableColumnData";
+constexpr const char* SortColumn = "DUVUvarizoZeColumnSortInfoOverwriteColNo";
+constexpr const char* SortAscending = "DUVUvarizoZeColumnSortInfoOverwriteAscending";
+} // namespace Key
+
+bool HasOverwriteKind(EntryKind kind)
+{
+    return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
+}
+
+} // namespace
+
+std::size_t CDUVUvarizoZeMessageListe::GroupKeyHash::operator()(const GroupKey& key) const
+{
+    uint64_t h = (uint64_t(key.identifier) << 32) ^ (uint64_t(key.kind) << 8) ^ (uint64_t(key.frameType) << 1)
+               ^ key.extended;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+}
+
+CDUVUvarizoZeMessageListe::CDUVUvarizoZeMessageListe(StoreEnvironment environment,
+                                                     std::unique_ptr<TelegramDecoder> decoder)
+    : m_env(std::move(environment)),
+      m_decoder(decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>()),
+      m_scroll(RowRing::capacity_type(RingBufferCap, 0), CountingAllocator<StoredRow>(&m_scrollAllocated)),
+      m_filteredScroll(RowRing::capacity_type(RingBufferCap, 0),
+                       CountingAllocator<StoredRow>(&m_filteredScrollAllocated))
+{
+    ReadSettings();
+    Reset();
+}
+
+CDUVUvarizoZeMessageListe::~CDUVUvarizoZeMessageListe()
+{
+    WriteSettings();
+}
+
+void CDUVUvarizoZeMessageListe::ReadSettings()
+{
+    const SettingsStore& s = m_env.settings;
+    const std::string& section = m_env.section;
+    m_viewMode = s.GetInt(section, Key::ViewMode, 0) == 1 ? ViewMode::Overwrite : ViewMode::Scroll;
+    m_relativeTime = s.GetInt(section, Key::RelativeTime, 0) != 0;
+    m_scrollToEnd = s.GetInt(section, Key::ScrollEnd, 1) != 0;
+    m_identifierHex = s.GetInt(section, Key::IdentifierHex, 1) != 0;
+    m_dataHex = s.GetInt(section, Key::DataHex, 1) != 0;
+    m_filter.text = s.GetString(section, Key::FilterText, "");
+    m_filter.invert = s.GetInt(section, Key::FilterInvert, 0) != 0;
+    m_filter.searchName = s.GetInt(section, Key::FilterName, 1) != 0;
+    m_filter.searchData = s.GetInt(section, Key::FilterData, 1) != 0;
+    m_lowerFilterText = LowerCase(m_filter.text);
+    m_sortColumn = s.GetInt(section, Key::SortColumn, 0);
+    m_sortAscending = s.GetInt(section, Key::SortAscending, 1) != 0;
+}
+
+void CDUVUvarizoZeMessageListe::WriteSettings() const
+{
+    SettingsStore& s = m_env.settings;
+    const std::string& section = m_env.section;
+    s.SetInt(section, Key::ViewMode, static_cast<int>(m_viewMode));
+    s.SetInt(section, Key::RelativeTime, m_relativeTime ? 1 : 0);
+    s.SetInt(section, Key::ScrollEnd, m_scrollToEnd ? 1 : 0);
+    s.SetInt(section, Key::IdentifierHex, m_identifierHex ? 1 : 0);
+    s.SetInt(section, Key::DataHex, m_dataHex ? 1 : 0);
+    s.SetString(section, Key::FilterText, m_filter.text);
+    s.SetInt(section, Key::FilterInvert, m_filter.invert ? 1 : 0);
+    s.SetInt(section, Key::FilterName, m_filter.searchName ? 1 : 0);
+    s.SetInt(section, Key::FilterData, m_filter.searchData ? 1 : 0);
+    s.SetInt(section, Key::SortColumn, m_sortColumn);
+    s.SetInt(section, Key::SortAscending, m_sortAscending ? 1 : 0);
+}
+
+void CDUVUvarizoZeMessageListe::SetDecoder(std::unique_ptr<TelegramDecoder> decoder)
+{
+    m_decoder = decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>();
+}
+
+void CDUVUvarizoZeMessageListe::Reset()
+{
+    m_recordInteractions = true;
+    m_recordErrorFrames = true;
+    m_telegramLimit = DefaultTelegramLimit;
+    m_markChanges = true;
+    m_markColour = m_env.colours.Colour(SystemColour::Highlight);
+    Clear();
+    m_trigger = TriggerSettings::Default();
+    m_triggerNumber = -1;
+    m_remainingAfterTrigger = -1;
+}
+
+void CDUVUvarizoZeMessageListe::Clear()
+{
+    m_telegramCounter = 0;
+    m_scroll.clear();
+    m_overwrite.Clear();
+    m_groupIndex.clear();
+    m_nextSameKey.clear();
+    m_statistics.clear();
+    m_changeMarks.clear();
+    RebuildFilteredLists();
+    m_triggerNumber = -1;
+}
+
+bool CDUVUvarizoZeMessageListe::AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired)
+{
+    triggerFired = false;
+    const uint32_t windowText = m_env.colours.Colour(SystemColour::WindowText);
+    std::optional<CanRxEntry> built =
+        BuildEntry(record, kind, m_telegramCounter, {m_recordErrorFrames, m_recordInteractions}, windowText);
+    if (!built)
+        return false;
+    CanRxEntry& entry = *built;
+    entry.deltaTime = m_scroll.empty() ? TimeStamp::NoTime() : TimeDifference(entry.time, m_scroll.back().Time());
+
+    const bool filterInUse = IsDisplayFilterInUse();
+    m_decodedRows.clear();
+    if (entry.kind == EntryKind::Message && m_decoder->ShowDecodedData()) {
+        Decode(entry, m_decodedRows);
+        Append(entry, filterInUse);
+        for (const CanRxEntry& row : m_decodedRows)
+            Append(row, filterInUse);
+    } else {
+        Append(entry, filterInUse);
+    }
+    EnforceTelegramLimit();
+    UpdateOverwrite(entry, m_decodedRows);
+
+    if (m_trigger.enabled) {
+        if (record.Info() & RxInfo::Trigger) {
+            triggerFired = true;
+            m_triggerNumber = static_cast<int32_t>(m_telegramCounter);
+            m_remainingAfterTrigger = m_trigger.after;
+        }
+        if (m_remainingAfterTrigger >= 0)
+            --m_remainingAfterTrigger;
+    }
+    return true;
+}
+
+void CDUVUvarizoZeMessageListe::Decode(CanRxEntry& entry, std::vector<CanRxEntry>& rows) const
+{
+    entry.flags |= EntryFlags::DecodingApplied;
+    const bool found = m_decoder->ExpandRows(entry, rows);
+    if (!found) {
+        entry.flags |= EntryFlags::Undefined;
+        rows.assign(1, entry);
+    } else if (rows.empty()) {
+        rows.assign(1, entry);
+    } else {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].decodedText = m_decoder->RowText(rows[i]);
+            rows[i].subIndex = static_cast<uint16_t>(i);
+        }
+    }
+    entry.flags |= EntryFlags::RawRow;
+    entry.textColour = m_env.colours.Colour(SystemColour::GrayText);
+    rows.front().name = m_decoder->MessageName(entry);
+    for (CanRxEntry& row : rows)
+        row.textColour = m_decoder->RowColour(row);
+}
+
+void CDUVUvarizoZeMessageListe::Append(const CanRxEntry& row, bool filterInUse)
+{
+    m_scroll.push_back(StoredRow(row));
+    if (filterInUse && PassesDisplayFilter(row))
+        m_filteredScroll.push_back(m_scroll.back());
+}
+
+void CDUVUvarizoZeMessageListe::EnforceTelegramLimit()
+{
+    if (m_scroll.empty())
+        return;
+    // Counted by telegram numbers, not rows: all rows of the oldest telegram go at once,
+    // and events (number 0) do not advance the counter.
+    const uint32_t first = m_scroll.front().Number();
+    if (int64_t(m_telegramCounter) - int64_t(first) < int64_t(m_telegramLimit))
+        return;
+    while (!m_scroll.empty() && m_scroll.front().Number() == first)
+        m_scroll.pop_front();
+    while (!m_filteredScroll.empty() && m_filteredScroll.front().Number() == first)
+        m_filteredScroll.pop_front();
+}
+
+int CDUVUvarizoZeMessageListe::GetItemCount() const
+{
+    if (m_suspended)
+        return 0;
+    if (m_viewMode == ViewMode::Overwrite)
+        return GetOverwriteRowCount();
+    return static_cast<int>(IsDisplayFilterInUse() ? m_filteredScroll.size() : m_scroll.size());
+}
+
+bool CDUVUvarizoZeMessageListe::GetEntry(int index, CanRxEntry& entry, bool fromFullList) const
+{
+    const RowRing& list = (!fromFullList && IsDisplayFilterInUse()) ? m_filteredScroll : m_scroll;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return false;
+    list[static_cast<std::size_t>(index)].UnpackInto(entry);
+    return true;
+}
+
+CellFormat CDUVUvarizoZeMessageListe::CurrentCellFormat(ViewMode mode) const
+{
+    CellFormat format;
+    format.mode = mode;
+    format.identifierHex = m_identifierHex;
+    format.dataHex = m_dataHex;
+    format.relativeTime = m_relativeTime;
+    format.showRaw = m_decoder->ShowRawData();
+    format.locale = &m_env.locale;
+    format.timeZone = &m_env.timeZone;
+    return format;
+}
+
+bool CDUVUvarizoZeMessageListe::VisibleRow(int index, CanRxEntry& row) const
+{
+    if (m_viewMode == ViewMode::Overwrite)
+        return GetOverwriteRow(index, row);
+    return GetEntry(index, row, false);
+}
+
+std::string CDUVUvarizoZeMessageListe::GetCellText(CellColumn column, int row) const
+{
+    if (m_suspended)
+        return {};
+    CanRxEntry entry;
+    if (!VisibleRow(row, entry))
+        return {};
+    return CellText(entry, column, CurrentCellFormat(m_viewMode));
+}
+
+void CDUVUvarizoZeMessageListe::RebuildFilteredLists()
+{
+    m_filteredScroll.clear();
+    m_filteredOverwrite.Clear();
+    if (!IsDisplayFilterInUse())
+        return;
+    const CellFormat format = CurrentCellFormat(ViewMode::Scroll);
+    CanRxEntry row;
+    for (const StoredRow& stored : m_scroll) {
+        stored.UnpackInto(row);
+        if (PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format))
+            m_filteredScroll.push_back(stored);
+    }
+    for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
+        UpdateFilteredGroup(slot, true);
+}
+
+// ---- overwrite list ---------------------------------------------------------------
+
+uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
+{
+    const auto it = m_groupIndex.find(
+        {static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier, static_cast<uint32_t>(entry.frameType)});
+    if (it == m_groupIndex.end())
+        return NoSlot;
+    uint32_t slot = it->second;
+    if (m_nextSameKey[slot] == NoSlot)
+        return slot;
+    // Several groups share the frame key: multiplexed telegrams of a decoded message,
+    // kept apart by their multiplexor values. The first matching group in list order wins.
+    std::optional<uint32_t> multiplexor;
+    const bool decoded = m_decoder->IsDecodedMessage(MessageKey(entry));
+    if (decoded)
+        multiplexor = m_decoder->MultiplexorValue(entry);
+    uint32_t best = NoSlot;
+    std::size_t bestPosition = 0;
+    const OverwriteSort sort = CurrentSort();
+    for (; slot != NoSlot; slot = m_nextSameKey[slot]) {
+        if (multiplexor) {
+            const auto other = m_decoder->MultiplexorValue(m_overwrite.At(slot).front());
+            if (other && *other != *multiplexor)
+                continue;
+        }
+        const std::size_t position = m_overwrite.Position(slot, sort);
+        if (best == NoSlot || position < bestPosition) {
+            best = slot;
+            bestPosition = position;
+        }
+    }
+    return best;
+}
+
+void CDUVUvarizoZeMessageListe::FillGroup(OverwriteList::Group& group, const CanRxEntry& keyRow,
+                                          const std::vector<CanRxEntry>& decodedRows)
+{
+    group.resize(1 + decodedRows.size());
+    for (std::size_t i = 0; i < decodedRows.size(); ++i) {
+        const CanRxEntry& d = decodedRows[i];
+        CanRxEntry& row = group[i + 1];
+        row = keyRow;
+        row.flags = d.flags;
+        row.subIndex = d.subIndex;
+        row.decodeGroup = d.decodeGroup;
+        row.textColour = d.textColour;
+        row.name = d.name;
+        row.decodedText = d.decodedText;
+    }
+}
+
+void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const std::vector<CanRxEntry>& decodedRows)
+{
+    if (!HasOverwriteKind(entry.kind))
+        return;
+    uint32_t slot = FindGroup(entry);
+    const CanRxEntry* keyRow = nullptr;
+    if (slot != NoSlot) {
+        OverwriteList::Group& group = m_overwrite.Edit(slot);
+        const std::size_t oldSize = group.size();
+        CanRxEntry& key = group.front();
+        ++key.count;
+        key.deltaTime = TimeDifference(entry.time, key.time);
+        key.time = entry.time;
+        key.data = entry.data;
+        key.frameType = entry.frameType;
+        key.selfReceived = entry.selfReceived;
+        key.dlc = entry.dlc;
+        key.flags = entry.flags;
+        key.subIndex = entry.subIndex;
+        key.textColour = entry.textColour;
+        FillGroup(group, key, decodedRows);
+        m_overwrite.Changed(slot, oldSize);
+        m_statistics[slot].Add(key.deltaTime);
+        UpdateFilteredGroup(slot, false);
+        keyRow = &group.front();
+    } else {
+        slot = static_cast<uint32_t>(m_overwrite.GroupCount());
+        OverwriteList::Group group(1, entry);
+        CanRxEntry& key = group.front();
+        key.number = slot + 1;
+        key.count = 1;
+        key.deltaTime = TimeStamp::NoTime();
+        FillGroup(group, key, entry.kind == EntryKind::Message ? decodedRows : std::vector<CanRxEntry>());
+        m_overwrite.Put(slot, group);
+        m_statistics.emplace_back();
+        m_changeMarks.emplace_back();
+        m_nextSameKey.push_back(NoSlot);
+        const GroupKey groupKey{static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier,
+                                static_cast<uint32_t>(entry.frameType)};
+        const auto [it, inserted] = m_groupIndex.try_emplace(groupKey, slot);
+        if (!inserted) {
+            uint32_t last = it->second;
+            while (m_nextSameKey[last] != NoSlot)
+                last = m_nextSameKey[last];
+            m_nextSameKey[last] = slot;
+        }
+        UpdateFilteredGroup(slot, true);
+        keyRow = &m_overwrite.At(slot).front();
+    }
+    UpdateChangeMarks(slot, *keyRow);
+}
+
+void CDUVUvarizoZeMessageListe::UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent)
+{
+    if (!IsDisplayFilterInUse())
+        return;
+    // A group that no longer passes keeps its old filtered rows until the next rebuild.
+    if (!appendWhenAbsent && !m_filteredOverwrite.Has(slot))
+        return;
+    const std::vector<CanRxEntry> passing = FilterGroup(m_overwrite.At(slot));
+    if (!passing.empty())
+        m_filteredOverwrite.Put(slot, passing);
+}
+
+void CDUVUvarizoZeMessageListe::UpdateChangeMarks(uint32_t slot, const CanRxEntry& keyRow)
+{
+    if (!m_markChanges || keyRow.kind != EntryKind::Message || keyRow.frameType == FrameType::Remote)
+        return;
+    m_scratchData.clear();
+    AppendDataText(m_scratchData, keyRow, m_dataHex);
+    m_scratchAscii.clear();
+    AppendAsciiText(m_scratchAscii, keyRow);
+    std::optional<ChangeMarks>& marks = m_changeMarks[slot];
+    if (marks) {
+        marks->Update(m_scratchData, m_scratchAscii);
+    } else {
+        marks = ChangeMarks{keyRow.number, m_scratchData, 0, m_scratchAscii, 0};
+    }
+}
+
+OverwriteSort CDUVUvarizoZeMessageListe::CurrentSort() const
+{
+    return {m_sortColumn, m_sortAscending, m_relativeTime, m_decoder->ShowDecodedData()};
+}
+
+const OverwriteList& CDUVUvarizoZeMessageListe::ShownOverwrite() const
+{
+    return IsDisplayFilterInUse() ? m_filteredOverwrite : m_overwrite;
+}
+
+int CDUVUvarizoZeMessageListe::GetOverwriteRowCount() const
+{
+    return static_cast<int>(ShownOverwrite().RowCount());
+}
+
+bool CDUVUvarizoZeMessageListe::GetOverwriteRow(int index, CanRxEntry& row) const
+{
+    if (index < 0)
+        return false;
+    const CanRxEntry* found = ShownOverwrite().Row(static_cast<std::size_t>(index), CurrentSort());
+    if (!found)
+        return false;
+    row = *found;
+    return true;
+}
+
+std::size_t CDUVUvarizoZeMessageListe::RowsBefore(uint32_t number) const
+{
+    return ShownOverwrite().RowsBefore(number, CurrentSort());
+}
+
+void CDUVUvarizoZeMessageListe::SortOverwrite()
+{
+    m_overwrite.Sort(CurrentSort());
+    m_filteredOverwrite.Sort(CurrentSort());
+}
+
+bool CDUVUvarizoZeMessageListe::SetOverwriteSort(int column, bool ascending)
+{
+    if (column == m_sortColumn && ascending == m_sortAscending)
+        return false;
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+    return true;
+}
+
+std::optional<IntervalStatistics> CDUVUvarizoZeMessageListe::GetStatistics(uint32_t number) const
+{
+    if (number == 0 || number > m_statistics.size() || m_statistics[number - 1].count == 0)
+        return std::nullopt;
+    return m_statistics[number - 1];
+}
+
+std::optional<ChangeMarks> CDUVUvarizoZeMessageListe::GetChangeMarks(uint32_t number) const
+{
+    if (number == 0 || number > m_changeMarks.size())
+        return std::nullopt;
+    return m_changeMarks[number - 1];
+}
+
+void CDUVUvarizoZeMessageListe::ResetChangeMarks()
+{
+    for (auto& marks : m_changeMarks)
+        marks.reset();
+}
+
+void CDUVUvarizoZeMessageListe::SetMarkChanges(bool on)
+{
+    if (on == m_markChanges)
+        return;
+    m_markChanges = on;
+    ResetChangeMarks();
+}
+
+// ---- display filter and trigger -----------------------------------------------------
+
+bool CDUVUvarizoZeMessageListe::IsDisplayFilterInUse() const
+{
+    return canrx::IsDisplayFilterInUse(*m_decoder, m_filter);
+}
+
+bool CDUVUvarizoZeMessageListe::PassesDisplayFilter(const CanRxEntry& row) const
+{
+    return PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, CurrentCellFormat(ViewMode::Scroll));
+}
+
+std::vector<CanRxEntry> CDUVUvarizoZeMessageListe::FilterGroup(const std::vector<CanRxEntry>& group) const
+{
+    std::vector<CanRxEntry> passing;
+    if (!IsDisplayFilterInUse())
+        return passing;
+    const CellFormat format = CurrentCellFormat(ViewMode::Overwrite);
+    for (const CanRxEntry& row : group) {
+        if (PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format))
+            passing.push_back(row);
+    }
+    return passing;
+}
+
+bool CDUVUvarizoZeMessageListe::SetDisplayFilter(const DisplayFilterSettings& filter)
+{
+    if (filter == m_filter)
+        return false;
+    m_filter = filter;
+    m_lowerFilterText = LowerCase(filter.text);
+    return true;
+}
+
+bool CDUVUvarizoZeMessageListe::SetTrigger(const TriggerSettings& trigger)
+{
+    if (trigger == m_trigger)
+        return false;
+    m_trigger = trigger;
+    return true;
+}
+
+std::optional<int> CDUVUvarizoZeMessageListe::Find(const FindKey& key, int selectedRow) const
+{
+    return FindRow(key, selectedRow, GetItemCount(),
+                   [this](int index, CanRxEntry& row) { return VisibleRow(index, row); });
+}
+
+} // namespace canrx
