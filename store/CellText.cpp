@@ -144,37 +144,51 @@ std::string CellText(const CanRxEntry& entry, CellColumn column, const CellForma
     }
 }
 
-void AppendDataText(std::string& text, const CanRxEntry& entry, bool hexadecimal)
+std::size_t FormatDataText(char* out, const CanRxEntry& entry, bool hexadecimal)
 {
     const unsigned count = DlcToByteCount(entry.dlc);
+    char* p = out;
     for (unsigned i = 0; i < count; ++i) {
         if (i != 0)
-            text += ' ';
+            *p++ = ' ';
         const uint8_t byte = entry.data[i];
         if (hexadecimal) {
-            text += HexDigits[byte >> 4];
-            text += HexDigits[byte & 0x0F];
+            *p++ = HexDigits[byte >> 4];
+            *p++ = HexDigits[byte & 0x0F];
         } else {
-            text += static_cast<char>('0' + byte / 100);
-            text += static_cast<char>('0' + byte / 10 % 10);
-            text += static_cast<char>('0' + byte % 10);
+            *p++ = static_cast<char>('0' + byte / 100);
+            *p++ = static_cast<char>('0' + byte / 10 % 10);
+            *p++ = static_cast<char>('0' + byte % 10);
         }
     }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::size_t FormatAsciiText(char* out, const CanRxEntry& entry)
+{
+    const unsigned count = DlcToByteCount(entry.dlc);
+    for (unsigned i = 0; i < count; ++i)
+        out[i] = entry.data[i] < 32 ? '.' : static_cast<char>(entry.data[i]);
+    return count;
+}
+
+void AppendDataText(std::string& text, const CanRxEntry& entry, bool hexadecimal)
+{
+    char buffer[MaxDataTextLength];
+    text.append(buffer, FormatDataText(buffer, entry, hexadecimal));
 }
 
 std::string DataText(const CanRxEntry& entry, bool hexadecimal)
 {
     std::string text;
-    text.reserve(192);
     AppendDataText(text, entry, hexadecimal);
     return text;
 }
 
 void AppendAsciiText(std::string& text, const CanRxEntry& entry)
 {
-    const unsigned count = DlcToByteCount(entry.dlc);
-    for (unsigned i = 0; i < count; ++i)
-        text += entry.data[i] < 32 ? '.' : static_cast<char>(entry.data[i]);
+    char buffer[MaxAsciiTextLength];
+    text.append(buffer, FormatAsciiText(buffer, entry));
 }
 
 std::string AsciiText(const CanRxEntry& entry)

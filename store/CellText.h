@@ -30,6 +30,14 @@ struct CellFormat {
 
 std::string CellText(const CanRxEntry& entry, CellColumn column, const CellFormat& format);
 
+// Longest data and ASCII texts: 64 bytes as "%03d " without the last blank.
+constexpr std::size_t MaxDataTextLength = 64 * 4 - 1;
+constexpr std::size_t MaxAsciiTextLength = 64;
+
+// Writes the data text into out (at least MaxDataTextLength characters) and returns its length.
+std::size_t FormatDataText(char* out, const CanRxEntry& entry, bool hexadecimal);
+std::size_t FormatAsciiText(char* out, const CanRxEntry& entry);
+
 // Each counted data byte as "%02X " or "%03d ", the trailing blank removed.
 void AppendDataText(std::string& text, const CanRxEntry& entry, bool hexadecimal);
 std::string DataText(const CanRxEntry& entry, bool hexadecimal);

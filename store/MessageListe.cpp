@@ -27,17 +27,47 @@ bool HasOverwriteKind(EntryKind kind)
     return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
 }
 
-} // namespace
-
-std::size_t CDUVUvarizoZeMessageListe::GroupKeyHash::operator()(const GroupKey& key) const
+GroupKey KeyOf(const CanRxEntry& entry)
 {
-    uint64_t h = (uint64_t(key.identifier) << 32) ^ (uint64_t(key.kind) << 8) ^ (uint64_t(key.frameType) << 1)
-               ^ key.extended;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return static_cast<std::size_t>(h);
+    return {static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier, static_cast<uint32_t>(entry.frameType)};
 }
+
+// The key the entry built from a record will have; only a hint for prefetching.
+GroupKey KeyOf(const RxTelegram& record)
+{
+    const EntryKind kind = record.Kind();
+    if (kind == EntryKind::Error)
+        return {static_cast<uint32_t>(kind), 0, record[11], 0};
+    if (kind != EntryKind::Message)
+        return {static_cast<uint32_t>(kind), 0, 0, 0};
+    const uint16_t info = record.Info();
+    uint32_t frameType = 0;
+    if (info & RxInfo::Remote)
+        frameType = 1;
+    if (info & RxInfo::CanFd)
+        frameType = 2;
+    if (info & RxInfo::BitRateSwitch)
+        frameType = 3;
+    return {0, (info & RxInfo::Extended) ? 1u : 0u, record.Identifier(), frameType};
+}
+
+// A data text and an ASCII text on the stack, for comparing telegrams without allocating.
+struct MarkTexts {
+    char data[MaxDataTextLength];
+    std::size_t dataLength = 0;
+    char ascii[MaxAsciiTextLength];
+    std::size_t asciiLength = 0;
+
+    void Fill(const CanRxEntry& row, bool hex)
+    {
+        dataLength = FormatDataText(data, row, hex);
+        asciiLength = FormatAsciiText(ascii, row);
+    }
+    std::string_view Data() const { return {data, dataLength}; }
+    std::string_view Ascii() const { return {ascii, asciiLength}; }
+};
+
+} // namespace
 
 CDUVUvarizoZeMessageListe::CDUVUvarizoZeMessageListe(StoreEnvironment environment,
                                                      std::unique_ptr<TelegramDecoder> decoder)
@@ -114,7 +144,7 @@ void CDUVUvarizoZeMessageListe::Clear()
     m_telegramCounter = 0;
     m_scroll.clear();
     m_overwrite.Clear();
-    m_groupIndex.clear();
+    m_groupIndex.Clear();
     m_nextSameKey.clear();
     m_statistics.clear();
     m_changeMarks.clear();
@@ -156,6 +186,47 @@ bool CDUVUvarizoZeMessageListe::AddTelegram(EntryKind kind, const RxTelegram& re
             --m_remainingAfterTrigger;
     }
     return true;
+}
+
+std::size_t CDUVUvarizoZeMessageListe::AddTelegrams(std::span<const RxTelegram> records, bool& triggerFired)
+{
+    // Three stages ahead, each resolving what the previous one brought into the cache:
+    // the index entry, then the slot's per-key records, then the group's rows.
+    constexpr std::size_t IndexAhead = 6;
+    constexpr std::size_t SlotAhead = 4;
+    constexpr std::size_t RowsAhead = 2;
+    triggerFired = false;
+    std::size_t accepted = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + IndexAhead < records.size())
+            m_groupIndex.Prefetch(KeyOf(records[i + IndexAhead]));
+        if (i + SlotAhead < records.size())
+            PrefetchGroup(records[i + SlotAhead], false);
+        if (i + RowsAhead < records.size())
+            PrefetchGroup(records[i + RowsAhead], true);
+        bool fired = false;
+        if (AddTelegram(records[i].Kind(), records[i], fired))
+            ++accepted;
+        triggerFired = triggerFired || fired;
+    }
+    return accepted;
+}
+
+void CDUVUvarizoZeMessageListe::PrefetchGroup(const RxTelegram& record, bool rows) const
+{
+    const uint32_t slot = m_groupIndex.Find(KeyOf(record));
+    if (slot == GroupKeyIndex::None)
+        return;
+    if (rows) {
+        const char* row = reinterpret_cast<const char*>(m_overwrite.At(slot).data());
+        for (std::size_t offset = 0; offset < sizeof(CanRxEntry); offset += 64)
+            __builtin_prefetch(row + offset, 1);
+        return;
+    }
+    __builtin_prefetch(&m_overwrite.At(slot));
+    __builtin_prefetch(&m_nextSameKey[slot]);
+    __builtin_prefetch(&m_statistics[slot], 1);
+    __builtin_prefetch(&m_changeMarks[slot], 1);
 }
 
 void CDUVUvarizoZeMessageListe::Decode(CanRxEntry& entry, std::vector<CanRxEntry>& rows) const
@@ -271,11 +342,9 @@ void CDUVUvarizoZeMessageListe::RebuildFilteredLists()
 
 uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
 {
-    const auto it = m_groupIndex.find(
-        {static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier, static_cast<uint32_t>(entry.frameType)});
-    if (it == m_groupIndex.end())
+    uint32_t slot = m_groupIndex.Find(KeyOf(entry));
+    if (slot == GroupKeyIndex::None)
         return NoSlot;
-    uint32_t slot = it->second;
     if (m_nextSameKey[slot] == NoSlot)
         return slot;
     // Several groups share the frame key: multiplexed telegrams of a decoded message,
@@ -324,11 +393,16 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
     if (!HasOverwriteKind(entry.kind))
         return;
     uint32_t slot = FindGroup(entry);
-    const CanRxEntry* keyRow = nullptr;
     if (slot != NoSlot) {
         OverwriteList::Group& group = m_overwrite.Edit(slot);
         const std::size_t oldSize = group.size();
         CanRxEntry& key = group.front();
+        MarkState& marks = m_changeMarks[slot];
+        // The marks compare with the texts of the key's previous telegram, which is the
+        // key row until it is overwritten here.
+        MarkTexts before;
+        if (marks.present && MarksApply(entry))
+            before.Fill(key, marks.hex);
         ++key.count;
         key.deltaTime = TimeDifference(entry.time, key.time);
         key.time = entry.time;
@@ -343,32 +417,42 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
         m_overwrite.Changed(slot, oldSize);
         m_statistics[slot].Add(key.deltaTime);
         UpdateFilteredGroup(slot, false);
-        keyRow = &group.front();
-    } else {
-        slot = static_cast<uint32_t>(m_overwrite.GroupCount());
-        OverwriteList::Group group(1, entry);
-        CanRxEntry& key = group.front();
-        key.number = slot + 1;
-        key.count = 1;
-        key.deltaTime = TimeStamp::NoTime();
-        FillGroup(group, key, entry.kind == EntryKind::Message ? decodedRows : std::vector<CanRxEntry>());
-        m_overwrite.Put(slot, group);
-        m_statistics.emplace_back();
-        m_changeMarks.emplace_back();
-        m_nextSameKey.push_back(NoSlot);
-        const GroupKey groupKey{static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier,
-                                static_cast<uint32_t>(entry.frameType)};
-        const auto [it, inserted] = m_groupIndex.try_emplace(groupKey, slot);
-        if (!inserted) {
-            uint32_t last = it->second;
-            while (m_nextSameKey[last] != NoSlot)
-                last = m_nextSameKey[last];
-            m_nextSameKey[last] = slot;
+        if (MarksApply(key)) {
+            if (marks.present) {
+                MarkTexts after;
+                after.Fill(key, m_dataHex);
+                MarkChangedCharacters(before.Data(), after.Data(), marks.dataMask);
+                MarkChangedCharacters(before.Ascii(), after.Ascii(), marks.asciiMask);
+                marks.hex = m_dataHex;
+            } else {
+                marks = {0, 0, true, m_dataHex};
+            }
         }
-        UpdateFilteredGroup(slot, true);
-        keyRow = &m_overwrite.At(slot).front();
+        return;
     }
-    UpdateChangeMarks(slot, *keyRow);
+    slot = static_cast<uint32_t>(m_overwrite.GroupCount());
+    OverwriteList::Group group(1, entry);
+    CanRxEntry& key = group.front();
+    key.number = slot + 1;
+    key.count = 1;
+    key.deltaTime = TimeStamp::NoTime();
+    FillGroup(group, key, entry.kind == EntryKind::Message ? decodedRows : std::vector<CanRxEntry>());
+    m_overwrite.Put(slot, group);
+    m_statistics.emplace_back();
+    m_changeMarks.emplace_back();
+    if (MarksApply(key))
+        m_changeMarks.back() = {0, 0, true, m_dataHex};
+    m_nextSameKey.push_back(NoSlot);
+    const uint32_t first = m_groupIndex.Find(KeyOf(entry));
+    if (first == GroupKeyIndex::None) {
+        m_groupIndex.Insert(KeyOf(entry), slot);
+    } else {
+        uint32_t last = first;
+        while (m_nextSameKey[last] != NoSlot)
+            last = m_nextSameKey[last];
+        m_nextSameKey[last] = slot;
+    }
+    UpdateFilteredGroup(slot, true);
 }
 
 void CDUVUvarizoZeMessageListe::UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent)
@@ -383,20 +467,9 @@ void CDUVUvarizoZeMessageListe::UpdateFilteredGroup(uint32_t slot, bool appendWh
         m_filteredOverwrite.Put(slot, passing);
 }
 
-void CDUVUvarizoZeMessageListe::UpdateChangeMarks(uint32_t slot, const CanRxEntry& keyRow)
+bool CDUVUvarizoZeMessageListe::MarksApply(const CanRxEntry& keyRow) const
 {
-    if (!m_markChanges || keyRow.kind != EntryKind::Message || keyRow.frameType == FrameType::Remote)
-        return;
-    m_scratchData.clear();
-    AppendDataText(m_scratchData, keyRow, m_dataHex);
-    m_scratchAscii.clear();
-    AppendAsciiText(m_scratchAscii, keyRow);
-    std::optional<ChangeMarks>& marks = m_changeMarks[slot];
-    if (marks) {
-        marks->Update(m_scratchData, m_scratchAscii);
-    } else {
-        marks = ChangeMarks{keyRow.number, m_scratchData, 0, m_scratchAscii, 0};
-    }
+    return m_markChanges && keyRow.kind == EntryKind::Message && keyRow.frameType != FrameType::Remote;
 }
 
 OverwriteSort CDUVUvarizoZeMessageListe::CurrentSort() const
@@ -447,22 +520,24 @@ bool CDUVUvarizoZeMessageListe::SetOverwriteSort(int column, bool ascending)
 
 std::optional<IntervalStatistics> CDUVUvarizoZeMessageListe::GetStatistics(uint32_t number) const
 {
-    if (number == 0 || number > m_statistics.size() || m_statistics[number - 1].count == 0)
+    if (number == 0 || number > m_statistics.size() || m_statistics[number - 1].Count() == 0)
         return std::nullopt;
     return m_statistics[number - 1];
 }
 
 std::optional<ChangeMarks> CDUVUvarizoZeMessageListe::GetChangeMarks(uint32_t number) const
 {
-    if (number == 0 || number > m_changeMarks.size())
+    if (number == 0 || number > m_changeMarks.size() || !m_changeMarks[number - 1].present)
         return std::nullopt;
-    return m_changeMarks[number - 1];
+    const MarkState& marks = m_changeMarks[number - 1];
+    const CanRxEntry& key = m_overwrite.At(number - 1).front();
+    return ChangeMarks{key.number, DataText(key, marks.hex), marks.dataMask, AsciiText(key), marks.asciiMask};
 }
 
 void CDUVUvarizoZeMessageListe::ResetChangeMarks()
 {
-    for (auto& marks : m_changeMarks)
-        marks.reset();
+    for (MarkState& marks : m_changeMarks)
+        marks = MarkState();
 }
 
 void CDUVUvarizoZeMessageListe::SetMarkChanges(bool on)

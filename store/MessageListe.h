@@ -11,6 +11,7 @@
 #include "store/CountingAllocator.h"
 #include "store/DisplayFilter.h"
 #include "store/Find.h"
+#include "store/GroupKeyIndex.h"
 #include "store/OverwriteList.h"
 #include "store/OverwriteStatistics.h"
 #include "store/RxTelegram.h"
@@ -23,8 +24,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace canrx {
@@ -73,6 +74,10 @@ public:
     // overwrite list and counts down the trigger. False when the record was refused.
     bool AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired);
     bool AddTelegram(const RxTelegram& record, bool& triggerFired) { return AddTelegram(record.Kind(), record, triggerFired); }
+    // Adds a run of records (each of its own kind) exactly as one call per record would,
+    // but fetches the overwrite groups of the records ahead into the cache while adding.
+    // Returns the number of accepted records; triggerFired tells whether any fired.
+    std::size_t AddTelegrams(std::span<const RxTelegram> records, bool& triggerFired);
 
     // Rows of the current view mode (filtered when the display filter is in use).
     int GetItemCount() const;
@@ -157,15 +162,13 @@ public:
     CellFormat CurrentCellFormat(ViewMode mode) const;
 
 private:
-    struct GroupKey {
-        uint32_t kind;
-        uint32_t extended;
-        uint32_t identifier;
-        uint32_t frameType;
-        friend bool operator==(const GroupKey&, const GroupKey&) = default;
-    };
-    struct GroupKeyHash {
-        std::size_t operator()(const GroupKey& key) const;
+    // Per key: the change-mark masks and the data format of the texts they refer to.
+    // The texts themselves are those of the key row, formatted when needed.
+    struct MarkState {
+        uint32_t dataMask = 0;
+        uint32_t asciiMask = 0;
+        bool present = false;
+        bool hex = true;
     };
     using RowRing = boost::circular_buffer_space_optimized<StoredRow, CountingAllocator<StoredRow>>;
     static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
@@ -179,7 +182,8 @@ private:
     static void FillGroup(OverwriteList::Group& group, const CanRxEntry& keyRow,
                           const std::vector<CanRxEntry>& decodedRows);
     void UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent);
-    void UpdateChangeMarks(uint32_t slot, const CanRxEntry& keyRow);
+    bool MarksApply(const CanRxEntry& keyRow) const;
+    void PrefetchGroup(const RxTelegram& record, bool rows) const;
     OverwriteSort CurrentSort() const;
     const OverwriteList& ShownOverwrite() const;
     bool VisibleRow(int index, CanRxEntry& row) const;
@@ -194,10 +198,10 @@ private:
     RowRing m_filteredScroll;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;
-    std::unordered_map<GroupKey, uint32_t, GroupKeyHash> m_groupIndex;  // key -> first slot
+    GroupKeyIndex m_groupIndex;           // key -> first slot
     std::vector<uint32_t> m_nextSameKey;  // slot -> next slot with the same key (multiplexed)
-    std::vector<IntervalStatistics> m_statistics;         // by slot
-    std::vector<std::optional<ChangeMarks>> m_changeMarks;  // by slot
+    std::vector<IntervalStatistics> m_statistics;  // by slot
+    std::vector<MarkState> m_changeMarks;          // by slot
 
     // Document fields.
     bool m_recordInteractions = true;
@@ -224,8 +228,6 @@ private:
 
     // Scratch space reused per telegram so that adding allocates nothing in steady state.
     std::vector<CanRxEntry> m_decodedRows;
-    std::string m_scratchData;
-    std::string m_scratchAscii;
 };
 
 } // namespace canrx

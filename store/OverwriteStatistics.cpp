@@ -12,18 +12,6 @@ TimeStamp FromMicros(uint64_t micros)
             static_cast<uint16_t>(micros % 1000u)};
 }
 
-void MarkChanges(std::string& stored, uint32_t& mask, std::string_view text)
-{
-    unsigned nonBlank = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i >= stored.size() || stored[i] != text[i])
-            mask |= 1u << (nonBlank % 32);
-        if (text[i] != ' ')
-            ++nonBlank;
-    }
-    stored.assign(text);
-}
-
 } // namespace
 
 int CompareStamps(const TimeStamp& a, const TimeStamp& b)
@@ -42,44 +30,77 @@ void IntervalStatistics::Add(const TimeStamp& x)
     if (x.IsNoTime())
         return;
     const uint64_t u = (uint64_t(x.seconds) * 1000u + x.milliseconds) * 1000u + x.microseconds;
-    if (count == 0) {
-        minimum = maximum = average = x;
-        sumMicros = u;
-        count = 1;
-        mean = static_cast<double>(u);
-        meanCopy = 0;
-        variance = 0;
-        standardDeviation = TimeStamp::NoTime();
-        standardDeviationNanos = 0;
+    if (m_count == 0) {
+        m_minimum = m_maximum = x;
+        m_sumMicros = u;
+        m_count = 1;
+        m_mean = static_cast<double>(u);
+        m_variance = 0;
         return;
     }
-    if (CompareStamps(x, minimum) < 0)
-        minimum = x;
-    if (CompareStamps(x, maximum) > 0)
-        maximum = x;
-    sumMicros += u;
-    ++count;
-    average = FromMicros(static_cast<uint64_t>(std::floor(double(sumMicros) / count + 0.5)));
-    if (count > 1 && variance >= 0) {
-        // Welford-style running sample variance, in microseconds.
-        const double n = count;
-        const double newMean = (double(u) - mean) / n + mean;
-        variance = (1.0 - 1.0 / (n - 1.0)) * variance + (newMean - mean) * (newMean - mean) * n;
-        mean = meanCopy = newMean;
-        if (variance > 0) {
-            const auto sd = static_cast<uint64_t>(std::floor(std::sqrt(variance) * 1000.0 + 0.5));
-            standardDeviation = {static_cast<uint32_t>(sd / 1000000000u),
-                                 static_cast<uint16_t>(sd % 1000000000u / 1000000u),
-                                 static_cast<uint16_t>(sd % 1000000u / 1000u)};
-            standardDeviationNanos = static_cast<uint16_t>(sd % 1000u);
-        }
+    if (CompareStamps(x, m_minimum) < 0)
+        m_minimum = x;
+    if (CompareStamps(x, m_maximum) > 0)
+        m_maximum = x;
+    m_sumMicros += u;
+    ++m_count;
+    if (m_variance >= 0) {
+        // Running sample variance, in microseconds.
+        const double n = m_count;
+        const double newMean = (double(u) - m_mean) / n + m_mean;
+        m_variance = (1.0 - 1.0 / (n - 1.0)) * m_variance + (newMean - m_mean) * (newMean - m_mean) * n;
+        m_mean = newMean;
     }
 }
 
-void ChangeMarks::Update(std::string_view newDataText, std::string_view newAsciiText)
+TimeStamp IntervalStatistics::Average() const
 {
-    MarkChanges(dataText, dataMask, newDataText);
-    MarkChanges(asciiText, asciiMask, newAsciiText);
+    if (m_count == 0)
+        return TimeStamp::NoTime();
+    return FromMicros(static_cast<uint64_t>(std::floor(double(m_sumMicros) / m_count + 0.5)));
+}
+
+uint64_t IntervalStatistics::StandardDeviationTotalNanos() const
+{
+    return static_cast<uint64_t>(std::floor(std::sqrt(m_variance) * 1000.0 + 0.5));
+}
+
+TimeStamp IntervalStatistics::StandardDeviation() const
+{
+    if (!(m_variance > 0))
+        return TimeStamp::NoTime();
+    const uint64_t sd = StandardDeviationTotalNanos();
+    return {static_cast<uint32_t>(sd / 1000000000u), static_cast<uint16_t>(sd % 1000000000u / 1000000u),
+            static_cast<uint16_t>(sd % 1000000u / 1000u)};
+}
+
+uint16_t IntervalStatistics::StandardDeviationNanos() const
+{
+    return m_variance > 0 ? static_cast<uint16_t>(StandardDeviationTotalNanos() % 1000u) : 0;
+}
+
+IntervalStatistics IntervalStatistics::FromState(const TimeStamp& minimum, const TimeStamp& maximum,
+                                                 uint64_t sumMicros, uint32_t count, double mean, double variance)
+{
+    IntervalStatistics s;
+    s.m_minimum = minimum;
+    s.m_maximum = maximum;
+    s.m_sumMicros = sumMicros;
+    s.m_count = count;
+    s.m_mean = mean;
+    s.m_variance = variance;
+    return s;
+}
+
+void MarkChangedCharacters(std::string_view storedText, std::string_view newText, uint32_t& mask)
+{
+    unsigned nonBlank = 0;
+    for (std::size_t i = 0; i < newText.size(); ++i) {
+        if (i >= storedText.size() || storedText[i] != newText[i])
+            mask |= 1u << (nonBlank % 32);
+        if (newText[i] != ' ')
+            ++nonBlank;
+    }
 }
 
 } // namespace canrx
