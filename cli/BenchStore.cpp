@@ -75,11 +75,15 @@ struct Platform {
     StoreEnvironment Environment() { return {settings, "Options (bench)", locale, timeZone, colours}; }
 };
 
+// Shuffled: each telegram's identifier drawn at random, the worst case for the caches.
+// Periodic: the identifiers in a fixed cycle, like a bus schedule of cyclic messages.
+enum class FeedOrder { Shuffled, Periodic };
+
 // One template record per identifier; up to 2,048 standard identifiers, beyond that
-// extended ones. The feed order is shuffled so the key lookups do not run in a cycle.
+// extended ones.
 class TelegramSource {
 public:
-    explicit TelegramSource(uint32_t identifiers)
+    TelegramSource(uint32_t identifiers, FeedOrder order)
     {
         for (uint32_t i = 0; i < identifiers; ++i) {
             RxTelegram record;
@@ -93,8 +97,8 @@ public:
         std::mt19937 random(42);
         std::uniform_int_distribution<uint32_t> pick(0, identifiers - 1);
         m_sequence.resize(1u << 20);
-        for (uint32_t& index : m_sequence)
-            index = pick(random);
+        for (std::size_t n = 0; n < m_sequence.size(); ++n)
+            m_sequence[n] = order == FeedOrder::Shuffled ? pick(random) : static_cast<uint32_t>(n % identifiers);
     }
 
     const RxTelegram& Next(uint64_t n)
@@ -114,19 +118,10 @@ private:
     RxTelegram m_current;
 };
 
-// One call per telegram.
-double Feed(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t count)
-{
-    bool fired = false;
-    const auto start = Clock::now();
-    for (uint64_t n = 0; n < count; ++n)
-        store.AddTelegram(EntryKind::Message, source.Next(n), fired);
-    return Seconds(Clock::now() - start);
-}
-
-// Runs of 50 records, the most one telegrams package carries, as the main frame
-// drains them. Generating the run is outside the timed part.
-double FeedRuns(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t count)
+// Feeds runs of 50 records, the most one telegrams package carries, either with one
+// AddTelegrams call per run (as the main frame drains a package) or one AddTelegram
+// call per record. Generating the records is outside the timed part.
+double Feed(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t count, bool runs)
 {
     constexpr uint64_t Run = 50;
     std::vector<RxTelegram> run(Run);
@@ -137,7 +132,12 @@ double FeedRuns(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64
         for (uint64_t i = 0; i < length; ++i)
             run[i] = source.Next(n + i);
         const auto start = Clock::now();
-        store.AddTelegrams(std::span<const RxTelegram>(run.data(), length), fired);
+        if (runs) {
+            store.AddTelegrams(std::span<const RxTelegram>(run.data(), length), fired);
+        } else {
+            for (uint64_t i = 0; i < length; ++i)
+                store.AddTelegram(EntryKind::Message, run[i], fired);
+        }
         spent += Clock::now() - start;
     }
     return Seconds(spent);
@@ -168,6 +168,7 @@ int BenchStore(const Arguments& arguments)
 {
     uint64_t telegrams = 3000000;
     int repeats = 3;
+    bool marks = true;
     std::vector<uint32_t> cases = {10, 2048, 20000};
     try {
         for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -175,6 +176,8 @@ int BenchStore(const Arguments& arguments)
                 telegrams = std::stoull(arguments[++i]);
             else if (arguments[i] == "--repeats" && i + 1 < arguments.size())
                 repeats = std::max(1, std::stoi(arguments[++i]));
+            else if (arguments[i] == "--no-marks")
+                marks = false;
             else if (arguments[i] == "--identifiers" && i + 1 < arguments.size())
                 cases = {static_cast<uint32_t>(std::stoul(arguments[++i]))};
             else
@@ -183,22 +186,33 @@ int BenchStore(const Arguments& arguments)
         if (telegrams == 0 || cases.front() == 0)
             throw std::invalid_argument("0");
     } catch (const std::exception&) {
-        std::fprintf(stderr, "usage: canrx-cli bench store [--telegrams N] [--repeats R] [--identifiers I]\n"
+        std::fprintf(stderr, "usage: canrx-cli bench store [--telegrams N] [--repeats R] [--identifiers I] [--no-marks]\n"
                              "  N telegrams per case (default 3000000), best of R runs (default 3),\n"
-                             "  I distinct identifiers for a single case (default: the cases 10, 2048, 20000)\n");
+                             "  I distinct identifiers for a single case (default: the cases 10, 2048, 20000),\n"
+                             "  --no-marks: change marks off (default on, as in a new document)\n");
         return 2;
     }
     const uint32_t limit = CDUVUvarizoZeMessageListe::MaxTelegramLimit;
     std::printf("bench store: %llu telegrams per case, telegram limit %u, decoding off, change marks on\n",
                 static_cast<unsigned long long>(telegrams), limit);
 
-    for (const bool runs : {true, false}) {
-        std::printf("%s\n", runs ? "AddTelegrams, runs of 50 records (as the main frame drains a package):"
-                                 : "AddTelegram, one call per record:");
+    struct Mode {
+        bool runs;
+        FeedOrder order;
+        const char* title;
+    };
+    const Mode modes[] = {
+        {true, FeedOrder::Shuffled, "AddTelegrams (runs of 50 records, as a package is drained), identifiers shuffled:"},
+        {false, FeedOrder::Shuffled, "AddTelegram (one call per record), identifiers shuffled:"},
+        {true, FeedOrder::Periodic, "AddTelegrams (runs of 50 records), identifiers in a periodic cycle:"},
+        {false, FeedOrder::Periodic, "AddTelegram (one call per record), identifiers in a periodic cycle:"},
+    };
+    for (const Mode& mode : modes) {
+        std::printf("%s\n", mode.title);
         double rate10 = 0;
         double rate20000 = 0;
         for (const uint32_t identifiers : cases) {
-            TelegramSource source(identifiers);
+            TelegramSource source(identifiers, mode.order);
             double seconds = 0;
             std::size_t kept = 0;
             std::size_t groups = 0;
@@ -208,7 +222,8 @@ int BenchStore(const Arguments& arguments)
                 Platform platform;
                 CDUVUvarizoZeMessageListe store(platform.Environment());
                 store.SetTelegramLimit(limit);
-                const double run = runs ? FeedRuns(store, source, telegrams) : Feed(store, source, telegrams);
+                store.SetMarkChanges(marks);
+                const double run = Feed(store, source, telegrams, mode.runs);
                 seconds = r == 0 ? run : std::min(seconds, run);
                 kept = store.ScrollSize();
                 groups = store.OverwriteGroupCount();
@@ -227,14 +242,14 @@ int BenchStore(const Arguments& arguments)
 
     // Memory and the read paths on a store holding 1,000,000 telegrams.
     Platform platform;
-    TelegramSource source(2048);
+    TelegramSource source(2048, FeedOrder::Shuffled);
     auto decoder = std::make_unique<BenchDecoder>();
     BenchDecoder& switches = *decoder;
     const std::size_t heapBefore = HeapBytesInUse();
     const std::size_t residentBefore = ResidentBytes();
     CDUVUvarizoZeMessageListe store(platform.Environment(), std::move(decoder));
     store.SetTelegramLimit(limit);
-    FeedRuns(store, source, limit);
+    Feed(store, source, limit, true);
     const double stored = double(store.ScrollSize());
     const std::size_t heapAfter = HeapBytesInUse();
     const std::size_t residentAfter = ResidentBytes();

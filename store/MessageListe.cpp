@@ -145,9 +145,7 @@ void CDUVUvarizoZeMessageListe::Clear()
     m_scroll.clear();
     m_overwrite.Clear();
     m_groupIndex.Clear();
-    m_nextSameKey.clear();
-    m_statistics.clear();
-    m_changeMarks.clear();
+    m_keyStates.clear();
     RebuildFilteredLists();
     m_triggerNumber = -1;
 }
@@ -191,42 +189,44 @@ bool CDUVUvarizoZeMessageListe::AddTelegram(EntryKind kind, const RxTelegram& re
 std::size_t CDUVUvarizoZeMessageListe::AddTelegrams(std::span<const RxTelegram> records, bool& triggerFired)
 {
     // Three stages ahead, each resolving what the previous one brought into the cache:
-    // the index entry, then the slot's per-key records, then the group's rows.
-    constexpr std::size_t IndexAhead = 6;
-    constexpr std::size_t SlotAhead = 4;
-    constexpr std::size_t RowsAhead = 2;
+    // the index entry of record i + 6, the per-key state of record i + 4, the key row of
+    // record i + 2. A record's key and slot are worked out once and passed on.
+    constexpr std::size_t IndexAhead = 16;
+    constexpr std::size_t StateAhead = 10;
+    constexpr std::size_t RowAhead = 5;
+    constexpr std::size_t Ring = 32;
+    GroupKey keys[Ring];
+    uint32_t slots[Ring];
+    const std::size_t count = records.size();
+    for (std::size_t i = 0; i < std::min(IndexAhead, count); ++i)
+        keys[i % Ring] = KeyOf(records[i]);
+    for (std::size_t i = 0; i < std::min(StateAhead, count); ++i)
+        slots[i % Ring] = m_groupIndex.Find(keys[i % Ring]);
+
     triggerFired = false;
     std::size_t accepted = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i + IndexAhead < records.size())
-            m_groupIndex.Prefetch(KeyOf(records[i + IndexAhead]));
-        if (i + SlotAhead < records.size())
-            PrefetchGroup(records[i + SlotAhead], false);
-        if (i + RowsAhead < records.size())
-            PrefetchGroup(records[i + RowsAhead], true);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + IndexAhead < count) {
+            GroupKey& key = keys[(i + IndexAhead) % Ring];
+            key = KeyOf(records[i + IndexAhead]);
+            m_groupIndex.Prefetch(key);
+        }
+        if (i + StateAhead < count) {
+            // Groups added meanwhile only make this hint miss; the add looks up afresh.
+            uint32_t& slot = slots[(i + StateAhead) % Ring];
+            slot = m_groupIndex.Find(keys[(i + StateAhead) % Ring]);
+            if (slot < m_keyStates.size())
+                __builtin_prefetch(&m_keyStates[slot], 1);
+        }
+        if (i + RowAhead < count) {
+            m_overwrite.Prefetch(slots[(i + RowAhead) % Ring]);
+        }
         bool fired = false;
         if (AddTelegram(records[i].Kind(), records[i], fired))
             ++accepted;
         triggerFired = triggerFired || fired;
     }
     return accepted;
-}
-
-void CDUVUvarizoZeMessageListe::PrefetchGroup(const RxTelegram& record, bool rows) const
-{
-    const uint32_t slot = m_groupIndex.Find(KeyOf(record));
-    if (slot == GroupKeyIndex::None)
-        return;
-    if (rows) {
-        const char* row = reinterpret_cast<const char*>(m_overwrite.At(slot).data());
-        for (std::size_t offset = 0; offset < sizeof(CanRxEntry); offset += 64)
-            __builtin_prefetch(row + offset, 1);
-        return;
-    }
-    __builtin_prefetch(&m_overwrite.At(slot));
-    __builtin_prefetch(&m_nextSameKey[slot]);
-    __builtin_prefetch(&m_statistics[slot], 1);
-    __builtin_prefetch(&m_changeMarks[slot], 1);
 }
 
 void CDUVUvarizoZeMessageListe::Decode(CanRxEntry& entry, std::vector<CanRxEntry>& rows) const
@@ -345,7 +345,7 @@ uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
     uint32_t slot = m_groupIndex.Find(KeyOf(entry));
     if (slot == GroupKeyIndex::None)
         return NoSlot;
-    if (m_nextSameKey[slot] == NoSlot)
+    if (m_keyStates[slot].nextSameKey == NoSlot)
         return slot;
     // Several groups share the frame key: multiplexed telegrams of a decoded message,
     // kept apart by their multiplexor values. The first matching group in list order wins.
@@ -356,7 +356,7 @@ uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
     uint32_t best = NoSlot;
     std::size_t bestPosition = 0;
     const OverwriteSort sort = CurrentSort();
-    for (; slot != NoSlot; slot = m_nextSameKey[slot]) {
+    for (; slot != NoSlot; slot = m_keyStates[slot].nextSameKey) {
         if (multiplexor) {
             const auto other = m_decoder->MultiplexorValue(m_overwrite.At(slot).front());
             if (other && *other != *multiplexor)
@@ -371,13 +371,13 @@ uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
     return best;
 }
 
-void CDUVUvarizoZeMessageListe::FillGroup(OverwriteList::Group& group, const CanRxEntry& keyRow,
-                                          const std::vector<CanRxEntry>& decodedRows)
+void CDUVUvarizoZeMessageListe::FillDecodedRows(std::vector<CanRxEntry>& rows, const CanRxEntry& keyRow,
+                                                const std::vector<CanRxEntry>& decodedRows)
 {
-    group.resize(1 + decodedRows.size());
+    rows.resize(decodedRows.size());
     for (std::size_t i = 0; i < decodedRows.size(); ++i) {
         const CanRxEntry& d = decodedRows[i];
-        CanRxEntry& row = group[i + 1];
+        CanRxEntry& row = rows[i];
         row = keyRow;
         row.flags = d.flags;
         row.subIndex = d.subIndex;
@@ -397,7 +397,8 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
         OverwriteList::Group& group = m_overwrite.Edit(slot);
         const std::size_t oldSize = group.size();
         CanRxEntry& key = group.front();
-        MarkState& marks = m_changeMarks[slot];
+        KeyState& state = m_keyStates[slot];
+        MarkState& marks = state.marks;
         // The marks compare with the texts of the key's previous telegram, which is the
         // key row until it is overwritten here.
         MarkTexts before;
@@ -413,9 +414,10 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
         key.flags = entry.flags;
         key.subIndex = entry.subIndex;
         key.textColour = entry.textColour;
-        FillGroup(group, key, decodedRows);
+        if (!decodedRows.empty() || !group.Decoded().empty())
+            FillDecodedRows(group.Decoded(), key, decodedRows);
         m_overwrite.Changed(slot, oldSize);
-        m_statistics[slot].Add(key.deltaTime);
+        state.statistics.Add(key.deltaTime);
         UpdateFilteredGroup(slot, false);
         if (MarksApply(key)) {
             if (marks.present) {
@@ -431,26 +433,28 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
         return;
     }
     slot = static_cast<uint32_t>(m_overwrite.GroupCount());
-    OverwriteList::Group group(1, entry);
-    CanRxEntry& key = group.front();
+    std::vector<CanRxEntry> rows(1, entry);
+    CanRxEntry& key = rows.front();
     key.number = slot + 1;
     key.count = 1;
     key.deltaTime = TimeStamp::NoTime();
-    FillGroup(group, key, entry.kind == EntryKind::Message ? decodedRows : std::vector<CanRxEntry>());
-    m_overwrite.Put(slot, group);
-    m_statistics.emplace_back();
-    m_changeMarks.emplace_back();
-    if (MarksApply(key))
-        m_changeMarks.back() = {0, 0, true, m_dataHex};
-    m_nextSameKey.push_back(NoSlot);
+    if (entry.kind == EntryKind::Message) {
+        std::vector<CanRxEntry> decoded;
+        FillDecodedRows(decoded, key, decodedRows);
+        rows.insert(rows.end(), decoded.begin(), decoded.end());
+    }
+    m_overwrite.Put(slot, rows);
+    m_keyStates.emplace_back();
+    if (MarksApply(rows.front()))
+        m_keyStates.back().marks = {0, 0, true, m_dataHex};
     const uint32_t first = m_groupIndex.Find(KeyOf(entry));
     if (first == GroupKeyIndex::None) {
         m_groupIndex.Insert(KeyOf(entry), slot);
     } else {
         uint32_t last = first;
-        while (m_nextSameKey[last] != NoSlot)
-            last = m_nextSameKey[last];
-        m_nextSameKey[last] = slot;
+        while (m_keyStates[last].nextSameKey != NoSlot)
+            last = m_keyStates[last].nextSameKey;
+        m_keyStates[last].nextSameKey = slot;
     }
     UpdateFilteredGroup(slot, true);
 }
@@ -520,24 +524,24 @@ bool CDUVUvarizoZeMessageListe::SetOverwriteSort(int column, bool ascending)
 
 std::optional<IntervalStatistics> CDUVUvarizoZeMessageListe::GetStatistics(uint32_t number) const
 {
-    if (number == 0 || number > m_statistics.size() || m_statistics[number - 1].Count() == 0)
+    if (number == 0 || number > m_keyStates.size() || m_keyStates[number - 1].statistics.Count() == 0)
         return std::nullopt;
-    return m_statistics[number - 1];
+    return m_keyStates[number - 1].statistics;
 }
 
 std::optional<ChangeMarks> CDUVUvarizoZeMessageListe::GetChangeMarks(uint32_t number) const
 {
-    if (number == 0 || number > m_changeMarks.size() || !m_changeMarks[number - 1].present)
+    if (number == 0 || number > m_keyStates.size() || !m_keyStates[number - 1].marks.present)
         return std::nullopt;
-    const MarkState& marks = m_changeMarks[number - 1];
+    const MarkState& marks = m_keyStates[number - 1].marks;
     const CanRxEntry& key = m_overwrite.At(number - 1).front();
     return ChangeMarks{key.number, DataText(key, marks.hex), marks.dataMask, AsciiText(key), marks.asciiMask};
 }
 
 void CDUVUvarizoZeMessageListe::ResetChangeMarks()
 {
-    for (MarkState& marks : m_changeMarks)
-        marks = MarkState();
+    for (KeyState& state : m_keyStates)
+        state.marks = MarkState();
 }
 
 void CDUVUvarizoZeMessageListe::SetMarkChanges(bool on)
@@ -560,15 +564,15 @@ bool CDUVUvarizoZeMessageListe::PassesDisplayFilter(const CanRxEntry& row) const
     return PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, CurrentCellFormat(ViewMode::Scroll));
 }
 
-std::vector<CanRxEntry> CDUVUvarizoZeMessageListe::FilterGroup(const std::vector<CanRxEntry>& group) const
+std::vector<CanRxEntry> CDUVUvarizoZeMessageListe::FilterGroup(const OverwriteGroup& group) const
 {
     std::vector<CanRxEntry> passing;
     if (!IsDisplayFilterInUse())
         return passing;
     const CellFormat format = CurrentCellFormat(ViewMode::Overwrite);
-    for (const CanRxEntry& row : group) {
-        if (PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format))
-            passing.push_back(row);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (PassesRowTest(group[i], *m_decoder, m_filter, m_lowerFilterText, format))
+            passing.push_back(group[i]);
     }
     return passing;
 }

@@ -117,7 +117,7 @@ public:
     // Display filter.
     bool IsDisplayFilterInUse() const;
     bool PassesDisplayFilter(const CanRxEntry& row) const;  // as the scroll view shows it
-    std::vector<CanRxEntry> FilterGroup(const std::vector<CanRxEntry>& group) const;
+    std::vector<CanRxEntry> FilterGroup(const OverwriteGroup& group) const;
     const DisplayFilterSettings& DisplayFilter() const { return m_filter; }
     bool SetDisplayFilter(const DisplayFilterSettings& filter);
 
@@ -170,6 +170,12 @@ private:
         bool present = false;
         bool hex = true;
     };
+    // Everything the store keeps per key beside the rows, in one cache line.
+    struct alignas(64) KeyState {
+        IntervalStatistics statistics;
+        MarkState marks;
+        uint32_t nextSameKey = 0xFFFFFFFFu;  // next slot with the same frame key (multiplexed)
+    };
     using RowRing = boost::circular_buffer_space_optimized<StoredRow, CountingAllocator<StoredRow>>;
     static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
 
@@ -179,11 +185,10 @@ private:
     void Decode(CanRxEntry& entry, std::vector<CanRxEntry>& rows) const;
     void EnforceTelegramLimit();
     uint32_t FindGroup(const CanRxEntry& entry) const;
-    static void FillGroup(OverwriteList::Group& group, const CanRxEntry& keyRow,
-                          const std::vector<CanRxEntry>& decodedRows);
+    static void FillDecodedRows(std::vector<CanRxEntry>& rows, const CanRxEntry& keyRow,
+                                const std::vector<CanRxEntry>& decodedRows);
     void UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent);
     bool MarksApply(const CanRxEntry& keyRow) const;
-    void PrefetchGroup(const RxTelegram& record, bool rows) const;
     OverwriteSort CurrentSort() const;
     const OverwriteList& ShownOverwrite() const;
     bool VisibleRow(int index, CanRxEntry& row) const;
@@ -198,10 +203,8 @@ private:
     RowRing m_filteredScroll;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;
-    GroupKeyIndex m_groupIndex;           // key -> first slot
-    std::vector<uint32_t> m_nextSameKey;  // slot -> next slot with the same key (multiplexed)
-    std::vector<IntervalStatistics> m_statistics;  // by slot
-    std::vector<MarkState> m_changeMarks;          // by slot
+    GroupKeyIndex m_groupIndex;       // key -> first slot
+    std::vector<KeyState> m_keyStates;  // by slot
 
     // Document fields.
     bool m_recordInteractions = true;

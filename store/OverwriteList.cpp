@@ -16,11 +16,11 @@ bool IsSortColumn(int column)
 }
 
 // Column 4 with decoding on: the first name among the group's rows, else the identifier.
-std::string TextKey(const OverwriteList::Group& group)
+std::string TextKey(const OverwriteGroup& group)
 {
-    for (const CanRxEntry& row : group) {
-        if (!row.name.empty())
-            return row.name;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (!group[i].name.empty())
+            return group[i].name;
     }
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%X", group.front().identifier);
@@ -28,6 +28,26 @@ std::string TextKey(const OverwriteList::Group& group)
 }
 
 } // namespace
+
+OverwriteGroup::OverwriteGroup(const std::vector<CanRxEntry>& rows)
+{
+    if (rows.empty())
+        return;
+    m_key = rows.front();
+    m_decoded.assign(rows.begin() + 1, rows.end());
+    m_present = true;
+}
+
+std::vector<CanRxEntry> OverwriteGroup::Rows() const
+{
+    std::vector<CanRxEntry> rows;
+    if (!m_present)
+        return rows;
+    rows.reserve(size());
+    rows.push_back(m_key);
+    rows.insert(rows.end(), m_decoded.begin(), m_decoded.end());
+    return rows;
+}
 
 void OverwriteList::Clear()
 {
@@ -41,7 +61,7 @@ void OverwriteList::Clear()
     m_offsets.clear();
 }
 
-void OverwriteList::Put(uint32_t slot, const Group& rows)
+void OverwriteList::Put(uint32_t slot, const std::vector<CanRxEntry>& rows)
 {
     if (rows.empty())
         return;
@@ -58,7 +78,7 @@ void OverwriteList::Put(uint32_t slot, const Group& rows)
         m_layoutValid = false;
     }
     m_rowCount = m_rowCount - group.size() + rows.size();
-    group = rows;
+    group = OverwriteGroup(rows);
     m_contentChanged = true;
 }
 

@@ -26,17 +26,50 @@ struct OverwriteSort {
     friend bool operator==(const OverwriteSort&, const OverwriteSort&) = default;
 };
 
+// The rows of one key: the key row, then the decoded rows of its newest telegram. The
+// key row sits inline so that updating a key touches one contiguous stretch of memory.
+class alignas(64) OverwriteGroup {
+public:
+    OverwriteGroup() = default;
+    explicit OverwriteGroup(const std::vector<CanRxEntry>& rows);
+
+    std::size_t size() const { return m_present ? 1 + m_decoded.size() : 0; }
+    bool empty() const { return !m_present; }
+    const CanRxEntry& front() const { return m_key; }
+    CanRxEntry& front() { return m_key; }
+    const CanRxEntry& operator[](std::size_t index) const { return index == 0 ? m_key : m_decoded[index - 1]; }
+    std::vector<CanRxEntry>& Decoded() { return m_decoded; }
+    const std::vector<CanRxEntry>& Decoded() const { return m_decoded; }
+    std::vector<CanRxEntry> Rows() const;
+
+private:
+    bool m_present = false;
+    std::vector<CanRxEntry> m_decoded;
+    CanRxEntry m_key;
+};
+
 class OverwriteList {
 public:
-    using Group = std::vector<CanRxEntry>;
+    using Group = OverwriteGroup;
 
     void Clear();
 
     bool Has(uint32_t slot) const { return slot < m_groups.size() && !m_groups[slot].empty(); }
+    // Brings a slot's group into the cache ahead of its use; any slot number is fine.
+    void Prefetch(uint32_t slot) const
+    {
+        if (slot >= m_groups.size())
+            return;
+        // The first three lines hold everything an update reads or writes while the
+        // group has no decoded rows; the names and texts further on are not needed.
+        const char* group = reinterpret_cast<const char*>(&m_groups[slot]);
+        for (std::size_t offset = 0; offset < 192; offset += 64)
+            __builtin_prefetch(group + offset, 1);
+    }
     const Group& At(uint32_t slot) const { return m_groups[slot]; }
     // Replaces the group in a slot, or appends it to the display order when the slot
-    // was empty. An empty group is ignored.
-    void Put(uint32_t slot, const Group& rows);
+    // was empty. No rows leave the slot as it was.
+    void Put(uint32_t slot, const std::vector<CanRxEntry>& rows);
     // In-place update of an existing group; call Changed afterwards with its old size.
     Group& Edit(uint32_t slot) { return m_groups[slot]; }
     void Changed(uint32_t slot, std::size_t oldSize);
