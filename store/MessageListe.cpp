@@ -345,14 +345,14 @@ uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
     uint32_t slot = m_groupIndex.Find(KeyOf(entry));
     if (slot == GroupKeyIndex::None)
         return NoSlot;
-    if (m_keyStates[slot].nextSameKey == NoSlot)
-        return slot;
-    // Several groups share the frame key: multiplexed telegrams of a decoded message,
-    // kept apart by their multiplexor values. The first matching group in list order wins.
+    // Telegrams of a decoded message with a multiplexor share a group only when their
+    // multiplexor values agree (a group whose telegram yields no value matches any).
     std::optional<uint32_t> multiplexor;
-    const bool decoded = m_decoder->IsDecodedMessage(MessageKey(entry));
-    if (decoded)
+    if (m_decoder->IsDecodedMessage(MessageKey(entry)))
         multiplexor = m_decoder->MultiplexorValue(entry);
+    if (!multiplexor && m_keyStates[slot].nextSameKey == NoSlot)
+        return slot;
+    // Groups are searched from the front of the list: the first match in list order wins.
     uint32_t best = NoSlot;
     std::size_t bestPosition = 0;
     const OverwriteSort sort = CurrentSort();
@@ -362,6 +362,8 @@ uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
             if (other && *other != *multiplexor)
                 continue;
         }
+        if (m_keyStates[slot].nextSameKey == NoSlot && best == NoSlot)
+            return slot;
         const std::size_t position = m_overwrite.Position(slot, sort);
         if (best == NoSlot || position < bestPosition) {
             best = slot;
