@@ -118,10 +118,9 @@ private:
     RxTelegram m_current;
 };
 
-// Feeds runs of 50 records, the most one telegrams package carries, either with one
-// AddTelegrams call per run (as the main frame drains a package) or one AddTelegram
-// call per record. Generating the records is outside the timed part.
-double Feed(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t count, bool runs)
+// Feeds the records one AddTelegram call each, as the main frame drains its queue.
+// The records are generated in runs of 50 (one telegrams package) outside the timed part.
+double Feed(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t count)
 {
     constexpr uint64_t Run = 50;
     std::vector<RxTelegram> run(Run);
@@ -132,12 +131,8 @@ double Feed(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t c
         for (uint64_t i = 0; i < length; ++i)
             run[i] = source.Next(n + i);
         const auto start = Clock::now();
-        if (runs) {
-            store.AddTelegrams(std::span<const RxTelegram>(run.data(), length), fired);
-        } else {
-            for (uint64_t i = 0; i < length; ++i)
-                store.AddTelegram(EntryKind::Message, run[i], fired);
-        }
+        for (uint64_t i = 0; i < length; ++i)
+            store.AddTelegram(EntryKind::Message, run[i], fired);
         spent += Clock::now() - start;
     }
     return Seconds(spent);
@@ -197,15 +192,12 @@ int BenchStore(const Arguments& arguments)
                 static_cast<unsigned long long>(telegrams), limit);
 
     struct Mode {
-        bool runs;
         FeedOrder order;
         const char* title;
     };
     const Mode modes[] = {
-        {true, FeedOrder::Shuffled, "AddTelegrams (runs of 50 records, as a package is drained), identifiers shuffled:"},
-        {false, FeedOrder::Shuffled, "AddTelegram (one call per record), identifiers shuffled:"},
-        {true, FeedOrder::Periodic, "AddTelegrams (runs of 50 records), identifiers in a periodic cycle:"},
-        {false, FeedOrder::Periodic, "AddTelegram (one call per record), identifiers in a periodic cycle:"},
+        {FeedOrder::Periodic, "identifiers in a periodic cycle, like a bus schedule of cyclic messages:"},
+        {FeedOrder::Shuffled, "identifiers drawn at random for every telegram (worst case for the caches):"},
     };
     for (const Mode& mode : modes) {
         std::printf("%s\n", mode.title);
@@ -223,7 +215,7 @@ int BenchStore(const Arguments& arguments)
                 CDUVUvarizoZeMessageListe store(platform.Environment());
                 store.SetTelegramLimit(limit);
                 store.SetMarkChanges(marks);
-                const double run = Feed(store, source, telegrams, mode.runs);
+                const double run = Feed(store, source, telegrams);
                 seconds = r == 0 ? run : std::min(seconds, run);
                 kept = store.ScrollSize();
                 groups = store.OverwriteGroupCount();
@@ -245,11 +237,14 @@ int BenchStore(const Arguments& arguments)
     TelegramSource source(2048, FeedOrder::Shuffled);
     auto decoder = std::make_unique<BenchDecoder>();
     BenchDecoder& switches = *decoder;
+    // Give back what the stores of the speed cases left in the heap, so the baseline
+    // is the bare process.
+    malloc_trim(0);
     const std::size_t heapBefore = HeapBytesInUse();
     const std::size_t residentBefore = ResidentBytes();
     CDUVUvarizoZeMessageListe store(platform.Environment(), std::move(decoder));
     store.SetTelegramLimit(limit);
-    Feed(store, source, limit, true);
+    Feed(store, source, limit);
     const double stored = double(store.ScrollSize());
     const std::size_t heapAfter = HeapBytesInUse();
     const std::size_t residentAfter = ResidentBytes();
@@ -257,8 +252,8 @@ int BenchStore(const Arguments& arguments)
     const std::size_t residentTrimmed = ResidentBytes();
     std::printf("memory at %zu telegrams (2,048 identifiers):\n", store.ScrollSize());
     std::printf("  %.1f bytes/telegram allocated by the store\n", double(heapAfter - heapBefore) / stored);
-    std::printf("  %.1f bytes/telegram resident (%.1f after malloc_trim: the ring buffer's released smaller "
-                "buffers stay in the heap until then)\n",
+    std::printf("  %.1f bytes/telegram resident (%.1f after malloc_trim, which returns the smaller buffers the "
+                "ring buffer released while growing)\n",
                 double(residentAfter - residentBefore) / stored, double(residentTrimmed - residentBefore) / stored);
     std::printf("  ring buffer: %zu slots x %zu bytes\n", store.ScrollCapacity(), CDUVUvarizoZeMessageListe::RowBytes());
 

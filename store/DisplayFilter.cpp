@@ -29,7 +29,7 @@ bool PassesRowTest(const CanRxEntry& row, const TelegramDecoder& decoder, const 
 {
     const ShowRawMode showRaw = decoder.ShowRawData();
     if (!row.Has(EntryFlags::DecodingApplied))
-        return row.kind != EntryKind::Message || showRaw == ShowRawMode::All;
+        return PlainRowPasses(row.kind, showRaw);
     if (row.Has(EntryFlags::RawRow))
         return showRaw == ShowRawMode::All || (showRaw == ShowRawMode::DecodedOnly && !row.Has(EntryFlags::Undefined));
     if (row.Has(EntryFlags::Undefined))

@@ -26,6 +26,13 @@ bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DisplayFilterSet
 
 std::string LowerCase(std::string_view text);
 
+// The row test of a row the decoder did not touch (flag DecodingApplied clear): events,
+// overruns and error frames always pass, telegrams while all raw rows are shown.
+inline bool PlainRowPasses(EntryKind kind, ShowRawMode showRaw)
+{
+    return kind != EntryKind::Message || showRaw == ShowRawMode::All;
+}
+
 // The row test, for use while the filter is in use. lowerText is the filter text
 // lower-cased; format decides how the name and data cells read.
 bool PassesRowTest(const CanRxEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,

@@ -1,8 +1,9 @@
 #pragma once
 // Hash index from a telegram's frame key (kind, format, identifier, frame type) to the
-// first overwrite group with that key. Open addressing with the slot stored inline, so
-// a lookup touches one cache line; the overwrite list's cost per telegram then stays
-// flat from 10 keys to 20,000.
+// first overwrite group with that key. Open addressing; an entry holds only the slot
+// and 32 bits of the key's hash (8 bytes), so the index of 20,000 keys stays in the
+// level-2 cache. The key itself is confirmed against the group's key row, which an
+// update reads anyway.
 
 #include <cstdint>
 #include <vector>
@@ -21,15 +22,18 @@ class GroupKeyIndex {
 public:
     static constexpr uint32_t None = 0xFFFFFFFFu;
 
-    uint32_t Find(const GroupKey& key) const
+    // The first slot whose hash matches and for which isKey(slot) confirms the key.
+    template <class IsKey>
+    uint32_t Find(const GroupKey& key, IsKey isKey) const
     {
         if (m_entries.empty())
             return None;
-        for (std::size_t i = Home(key);; i = (i + 1) & Mask()) {
+        const uint32_t tag = Tag(key);
+        for (std::size_t i = tag & Mask();; i = (i + 1) & Mask()) {
             const Entry& entry = m_entries[i];
             if (entry.slot == None)
                 return None;
-            if (entry.key == key)
+            if (entry.tag == tag && isKey(entry.slot))
                 return entry.slot;
         }
     }
@@ -39,14 +43,8 @@ public:
     {
         if ((m_used + 1) * 2 > m_entries.size())
             Grow();
-        Place(key, slot);
+        Place({slot, Tag(key)});
         ++m_used;
-    }
-
-    void Prefetch(const GroupKey& key) const
-    {
-        if (!m_entries.empty())
-            __builtin_prefetch(&m_entries[Home(key)]);
     }
 
     void Clear()
@@ -57,28 +55,29 @@ public:
 
 private:
     struct Entry {
-        GroupKey key;
         uint32_t slot = None;
+        uint32_t tag = 0;
     };
 
-    static uint64_t Hash(const GroupKey& key)
+    static uint32_t Tag(const GroupKey& key)
     {
         uint64_t h = (uint64_t(key.identifier) << 32) ^ (uint64_t(key.kind) << 8) ^ (uint64_t(key.frameType) << 1)
                    ^ key.extended;
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 33;
-        return h;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return static_cast<uint32_t>(h);
     }
     std::size_t Mask() const { return m_entries.size() - 1; }
-    std::size_t Home(const GroupKey& key) const { return static_cast<std::size_t>(Hash(key)) & Mask(); }
 
-    void Place(const GroupKey& key, uint32_t slot)
+    void Place(const Entry& entry)
     {
-        std::size_t i = Home(key);
+        std::size_t i = entry.tag & Mask();
         while (m_entries[i].slot != None)
             i = (i + 1) & Mask();
-        m_entries[i] = {key, slot};
+        m_entries[i] = entry;
     }
 
     void Grow()
@@ -88,7 +87,7 @@ private:
         m_entries.assign(old.empty() ? 64 : old.size() * 2, Entry{});
         for (const Entry& entry : old) {
             if (entry.slot != None)
-                Place(entry.key, entry.slot);
+                Place(entry);
         }
     }
 

@@ -32,25 +32,6 @@ GroupKey KeyOf(const CanRxEntry& entry)
     return {static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier, static_cast<uint32_t>(entry.frameType)};
 }
 
-// The key the entry built from a record will have; only a hint for prefetching.
-GroupKey KeyOf(const RxTelegram& record)
-{
-    const EntryKind kind = record.Kind();
-    if (kind == EntryKind::Error)
-        return {static_cast<uint32_t>(kind), 0, record[11], 0};
-    if (kind != EntryKind::Message)
-        return {static_cast<uint32_t>(kind), 0, 0, 0};
-    const uint16_t info = record.Info();
-    uint32_t frameType = 0;
-    if (info & RxInfo::Remote)
-        frameType = 1;
-    if (info & RxInfo::CanFd)
-        frameType = 2;
-    if (info & RxInfo::BitRateSwitch)
-        frameType = 3;
-    return {0, (info & RxInfo::Extended) ? 1u : 0u, record.Identifier(), frameType};
-}
-
 // A data text and an ASCII text on the stack, for comparing telegrams without allocating.
 struct MarkTexts {
     char data[MaxDataTextLength];
@@ -145,7 +126,6 @@ void CDUVUvarizoZeMessageListe::Clear()
     m_scroll.clear();
     m_overwrite.Clear();
     m_groupIndex.Clear();
-    m_keyStates.clear();
     RebuildFilteredLists();
     m_triggerNumber = -1;
 }
@@ -184,49 +164,6 @@ bool CDUVUvarizoZeMessageListe::AddTelegram(EntryKind kind, const RxTelegram& re
             --m_remainingAfterTrigger;
     }
     return true;
-}
-
-std::size_t CDUVUvarizoZeMessageListe::AddTelegrams(std::span<const RxTelegram> records, bool& triggerFired)
-{
-    // Three stages ahead, each resolving what the previous one brought into the cache:
-    // the index entry of record i + 6, the per-key state of record i + 4, the key row of
-    // record i + 2. A record's key and slot are worked out once and passed on.
-    constexpr std::size_t IndexAhead = 16;
-    constexpr std::size_t StateAhead = 10;
-    constexpr std::size_t RowAhead = 5;
-    constexpr std::size_t Ring = 32;
-    GroupKey keys[Ring];
-    uint32_t slots[Ring];
-    const std::size_t count = records.size();
-    for (std::size_t i = 0; i < std::min(IndexAhead, count); ++i)
-        keys[i % Ring] = KeyOf(records[i]);
-    for (std::size_t i = 0; i < std::min(StateAhead, count); ++i)
-        slots[i % Ring] = m_groupIndex.Find(keys[i % Ring]);
-
-    triggerFired = false;
-    std::size_t accepted = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + IndexAhead < count) {
-            GroupKey& key = keys[(i + IndexAhead) % Ring];
-            key = KeyOf(records[i + IndexAhead]);
-            m_groupIndex.Prefetch(key);
-        }
-        if (i + StateAhead < count) {
-            // Groups added meanwhile only make this hint miss; the add looks up afresh.
-            uint32_t& slot = slots[(i + StateAhead) % Ring];
-            slot = m_groupIndex.Find(keys[(i + StateAhead) % Ring]);
-            if (slot < m_keyStates.size())
-                __builtin_prefetch(&m_keyStates[slot], 1);
-        }
-        if (i + RowAhead < count) {
-            m_overwrite.Prefetch(slots[(i + RowAhead) % Ring]);
-        }
-        bool fired = false;
-        if (AddTelegram(records[i].Kind(), records[i], fired))
-            ++accepted;
-        triggerFired = triggerFired || fired;
-    }
-    return accepted;
 }
 
 void CDUVUvarizoZeMessageListe::Decode(CanRxEntry& entry, std::vector<CanRxEntry>& rows) const
@@ -328,10 +265,19 @@ void CDUVUvarizoZeMessageListe::RebuildFilteredLists()
     if (!IsDisplayFilterInUse())
         return;
     const CellFormat format = CurrentCellFormat(ViewMode::Scroll);
+    const ShowRawMode showRaw = m_decoder->ShowRawData();
     CanRxEntry row;
     for (const StoredRow& stored : m_scroll) {
-        stored.UnpackInto(row);
-        if (PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format))
+        // Rows the decoder did not touch pass or fail by their kind alone; only decoded
+        // rows need their texts, so most rows of a million are never unpacked.
+        bool passes = false;
+        if (!(stored.Flags() & EntryFlags::DecodingApplied)) {
+            passes = PlainRowPasses(stored.Kind(), showRaw);
+        } else {
+            stored.UnpackInto(row);
+            passes = PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format);
+        }
+        if (passes)
             m_filteredScroll.push_back(stored);
     }
     for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
@@ -340,9 +286,14 @@ void CDUVUvarizoZeMessageListe::RebuildFilteredLists()
 
 // ---- overwrite list ---------------------------------------------------------------
 
+uint32_t CDUVUvarizoZeMessageListe::FirstGroupWithKey(const GroupKey& key) const
+{
+    return m_groupIndex.Find(key, [&](uint32_t slot) { return KeyOf(m_overwrite.At(slot).front()) == key; });
+}
+
 uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
 {
-    uint32_t slot = m_groupIndex.Find(KeyOf(entry));
+    uint32_t slot = FirstGroupWithKey(KeyOf(entry));
     if (slot == GroupKeyIndex::None)
         return NoSlot;
     // Telegrams of a decoded message with a multiplexor share a group only when their
@@ -350,19 +301,19 @@ uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
     std::optional<uint32_t> multiplexor;
     if (m_decoder->IsDecodedMessage(MessageKey(entry)))
         multiplexor = m_decoder->MultiplexorValue(entry);
-    if (!multiplexor && m_keyStates[slot].nextSameKey == NoSlot)
+    if (!multiplexor && m_overwrite.At(slot).NextSameKey() == NoSlot)
         return slot;
     // Groups are searched from the front of the list: the first match in list order wins.
     uint32_t best = NoSlot;
     std::size_t bestPosition = 0;
     const OverwriteSort sort = CurrentSort();
-    for (; slot != NoSlot; slot = m_keyStates[slot].nextSameKey) {
+    for (; slot != NoSlot; slot = m_overwrite.At(slot).NextSameKey()) {
         if (multiplexor) {
             const auto other = m_decoder->MultiplexorValue(m_overwrite.At(slot).front());
             if (other && *other != *multiplexor)
                 continue;
         }
-        if (m_keyStates[slot].nextSameKey == NoSlot && best == NoSlot)
+        if (m_overwrite.At(slot).NextSameKey() == NoSlot && best == NoSlot)
             return slot;
         const std::size_t position = m_overwrite.Position(slot, sort);
         if (best == NoSlot || position < bestPosition) {
@@ -399,8 +350,7 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
         OverwriteList::Group& group = m_overwrite.Edit(slot);
         const std::size_t oldSize = group.size();
         CanRxEntry& key = group.front();
-        KeyState& state = m_keyStates[slot];
-        MarkState& marks = state.marks;
+        ChangeMarkState& marks = group.Marks();
         // The marks compare with the texts of the key's previous telegram, which is the
         // key row until it is overwritten here.
         MarkTexts before;
@@ -419,7 +369,7 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
         if (!decodedRows.empty() || !group.Decoded().empty())
             FillDecodedRows(group.Decoded(), key, decodedRows);
         m_overwrite.Changed(slot, oldSize);
-        state.statistics.Add(key.deltaTime);
+        group.Statistics().Add(key.deltaTime);
         UpdateFilteredGroup(slot, false);
         if (MarksApply(key)) {
             if (marks.present) {
@@ -446,17 +396,16 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
         rows.insert(rows.end(), decoded.begin(), decoded.end());
     }
     m_overwrite.Put(slot, rows);
-    m_keyStates.emplace_back();
     if (MarksApply(rows.front()))
-        m_keyStates.back().marks = {0, 0, true, m_dataHex};
-    const uint32_t first = m_groupIndex.Find(KeyOf(entry));
+        m_overwrite.Edit(slot).Marks() = {0, 0, true, m_dataHex};
+    const uint32_t first = FirstGroupWithKey(KeyOf(entry));
     if (first == GroupKeyIndex::None) {
         m_groupIndex.Insert(KeyOf(entry), slot);
     } else {
         uint32_t last = first;
-        while (m_keyStates[last].nextSameKey != NoSlot)
-            last = m_keyStates[last].nextSameKey;
-        m_keyStates[last].nextSameKey = slot;
+        while (m_overwrite.At(last).NextSameKey() != NoSlot)
+            last = m_overwrite.At(last).NextSameKey();
+        m_overwrite.Edit(last).SetNextSameKey(slot);
     }
     UpdateFilteredGroup(slot, true);
 }
@@ -526,24 +475,24 @@ bool CDUVUvarizoZeMessageListe::SetOverwriteSort(int column, bool ascending)
 
 std::optional<IntervalStatistics> CDUVUvarizoZeMessageListe::GetStatistics(uint32_t number) const
 {
-    if (number == 0 || number > m_keyStates.size() || m_keyStates[number - 1].statistics.Count() == 0)
+    if (number == 0 || !m_overwrite.Has(number - 1) || m_overwrite.At(number - 1).Statistics().Count() == 0)
         return std::nullopt;
-    return m_keyStates[number - 1].statistics;
+    return m_overwrite.At(number - 1).Statistics();
 }
 
 std::optional<ChangeMarks> CDUVUvarizoZeMessageListe::GetChangeMarks(uint32_t number) const
 {
-    if (number == 0 || number > m_keyStates.size() || !m_keyStates[number - 1].marks.present)
+    if (number == 0 || !m_overwrite.Has(number - 1) || !m_overwrite.At(number - 1).Marks().present)
         return std::nullopt;
-    const MarkState& marks = m_keyStates[number - 1].marks;
+    const ChangeMarkState& marks = m_overwrite.At(number - 1).Marks();
     const CanRxEntry& key = m_overwrite.At(number - 1).front();
     return ChangeMarks{key.number, DataText(key, marks.hex), marks.dataMask, AsciiText(key), marks.asciiMask};
 }
 
 void CDUVUvarizoZeMessageListe::ResetChangeMarks()
 {
-    for (KeyState& state : m_keyStates)
-        state.marks = MarkState();
+    for (uint32_t slot = 0; slot < m_overwrite.GroupCount(); ++slot)
+        m_overwrite.Edit(slot).Marks() = ChangeMarkState();
 }
 
 void CDUVUvarizoZeMessageListe::SetMarkChanges(bool on)

@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -74,10 +73,6 @@ public:
     // overwrite list and counts down the trigger. False when the record was refused.
     bool AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired);
     bool AddTelegram(const RxTelegram& record, bool& triggerFired) { return AddTelegram(record.Kind(), record, triggerFired); }
-    // Adds a run of records (each of its own kind) exactly as one call per record would,
-    // but fetches the overwrite groups of the records ahead into the cache while adding.
-    // Returns the number of accepted records; triggerFired tells whether any fired.
-    std::size_t AddTelegrams(std::span<const RxTelegram> records, bool& triggerFired);
 
     // Rows of the current view mode (filtered when the display filter is in use).
     int GetItemCount() const;
@@ -162,20 +157,6 @@ public:
     CellFormat CurrentCellFormat(ViewMode mode) const;
 
 private:
-    // Per key: the change-mark masks and the data format of the texts they refer to.
-    // The texts themselves are those of the key row, formatted when needed.
-    struct MarkState {
-        uint32_t dataMask = 0;
-        uint32_t asciiMask = 0;
-        bool present = false;
-        bool hex = true;
-    };
-    // Everything the store keeps per key beside the rows, in one cache line.
-    struct alignas(64) KeyState {
-        IntervalStatistics statistics;
-        MarkState marks;
-        uint32_t nextSameKey = 0xFFFFFFFFu;  // next slot with the same frame key (multiplexed)
-    };
     using RowRing = boost::circular_buffer_space_optimized<StoredRow, CountingAllocator<StoredRow>>;
     static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
 
@@ -185,6 +166,7 @@ private:
     void Decode(CanRxEntry& entry, std::vector<CanRxEntry>& rows) const;
     void EnforceTelegramLimit();
     uint32_t FindGroup(const CanRxEntry& entry) const;
+    uint32_t FirstGroupWithKey(const GroupKey& key) const;
     static void FillDecodedRows(std::vector<CanRxEntry>& rows, const CanRxEntry& keyRow,
                                 const std::vector<CanRxEntry>& decodedRows);
     void UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent);
@@ -203,8 +185,7 @@ private:
     RowRing m_filteredScroll;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;
-    GroupKeyIndex m_groupIndex;       // key -> first slot
-    std::vector<KeyState> m_keyStates;  // by slot
+    GroupKeyIndex m_groupIndex;  // key -> first slot
 
     // Document fields.
     bool m_recordInteractions = true;

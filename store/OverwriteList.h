@@ -7,6 +7,7 @@
 // The filtered overwrite list is a second instance in which groups may be absent.
 
 #include "store/CanRxEntry.h"
+#include "store/OverwriteStatistics.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,10 @@ struct OverwriteSort {
     friend bool operator==(const OverwriteSort&, const OverwriteSort&) = default;
 };
 
-// The rows of one key: the key row, then the decoded rows of its newest telegram. The
-// key row sits inline so that updating a key touches one contiguous stretch of memory.
+// The rows of one key: the key row, then the decoded rows of its newest telegram,
+// together with the key's interval statistics and change marks. Everything an update
+// of the key reads or writes lies in the first four cache lines of the group, so one
+// telegram costs one contiguous memory access however many keys exist.
 class alignas(64) OverwriteGroup {
 public:
     OverwriteGroup() = default;
@@ -42,9 +45,21 @@ public:
     const std::vector<CanRxEntry>& Decoded() const { return m_decoded; }
     std::vector<CanRxEntry> Rows() const;
 
+    // Per-key records of the full overwrite list (unused in the filtered one).
+    IntervalStatistics& Statistics() { return m_statistics; }
+    const IntervalStatistics& Statistics() const { return m_statistics; }
+    ChangeMarkState& Marks() { return m_marks; }
+    const ChangeMarkState& Marks() const { return m_marks; }
+    // The next group with the same frame key (multiplexed messages), or none.
+    uint32_t NextSameKey() const { return m_nextSameKey; }
+    void SetNextSameKey(uint32_t slot) { m_nextSameKey = slot; }
+
 private:
     bool m_present = false;
+    ChangeMarkState m_marks;
+    uint32_t m_nextSameKey = 0xFFFFFFFFu;
     std::vector<CanRxEntry> m_decoded;
+    IntervalStatistics m_statistics;
     CanRxEntry m_key;
 };
 
@@ -55,17 +70,6 @@ public:
     void Clear();
 
     bool Has(uint32_t slot) const { return slot < m_groups.size() && !m_groups[slot].empty(); }
-    // Brings a slot's group into the cache ahead of its use; any slot number is fine.
-    void Prefetch(uint32_t slot) const
-    {
-        if (slot >= m_groups.size())
-            return;
-        // The first three lines hold everything an update reads or writes while the
-        // group has no decoded rows; the names and texts further on are not needed.
-        const char* group = reinterpret_cast<const char*>(&m_groups[slot]);
-        for (std::size_t offset = 0; offset < 192; offset += 64)
-            __builtin_prefetch(group + offset, 1);
-    }
     const Group& At(uint32_t slot) const { return m_groups[slot]; }
     // Replaces the group in a slot, or appends it to the display order when the slot
     // was empty. No rows leave the slot as it was.

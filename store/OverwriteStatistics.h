@@ -65,6 +65,16 @@ struct ChangeMarks {
     friend bool operator==(const ChangeMarks&, const ChangeMarks&) = default;
 };
 
+// What the overwrite list keeps per key for the change marks: the two masks and the
+// data format of the texts they refer to. The texts are those of the key row,
+// formatted when somebody asks for them.
+struct ChangeMarkState {
+    uint32_t dataMask = 0;
+    uint32_t asciiMask = 0;
+    bool present = false;
+    bool hex = true;
+};
+
 // Marks the non-blank characters of newText that differ from storedText or lie beyond
 // it, counting non-blank characters from 0. Marks are only ever added.
 void MarkChangedCharacters(std::string_view storedText, std::string_view newText, uint32_t& mask);

@@ -23,6 +23,8 @@ public:
 
     uint32_t Number() const { return m_number; }
     const TimeStamp& Time() const { return m_time; }
+    uint16_t Flags() const { return m_flags; }
+    EntryKind Kind() const { return m_extras ? static_cast<EntryKind>(m_extras->kind) : static_cast<EntryKind>(m_kind); }
 
 private:
     struct Extras {
