@@ -38,17 +38,6 @@ OverwriteGroup::OverwriteGroup(const std::vector<CanRxEntry>& rows)
     m_present = true;
 }
 
-std::vector<CanRxEntry> OverwriteGroup::Rows() const
-{
-    std::vector<CanRxEntry> rows;
-    if (!m_present)
-        return rows;
-    rows.reserve(size());
-    rows.push_back(m_key);
-    rows.insert(rows.end(), m_decoded.begin(), m_decoded.end());
-    return rows;
-}
-
 void OverwriteList::Clear()
 {
     m_groups.clear();

@@ -43,7 +43,6 @@ public:
     const CanRxEntry& operator[](std::size_t index) const { return index == 0 ? m_key : m_decoded[index - 1]; }
     std::vector<CanRxEntry>& Decoded() { return m_decoded; }
     const std::vector<CanRxEntry>& Decoded() const { return m_decoded; }
-    std::vector<CanRxEntry> Rows() const;
 
     // Per-key records of the full overwrite list (unused in the filtered one).
     IntervalStatistics& Statistics() { return m_statistics; }
