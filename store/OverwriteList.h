@@ -1,0 +1,115 @@
+#pragma once
+// The groups of the overwrite list (one per telegram key) in display order. A group's
+// slot is its key row's number - 1 and never changes; the display order is a separate
+// permutation that is sorted only when somebody reads the list after a change, so
+// adding a telegram costs the same with 10 keys and with 20,000. Flat row indices
+// (groups laid end to end) resolve through prefix sums, not by walking the groups.
+// The filtered overwrite list is a second instance in which groups may be absent.
+
+#include "store/CanRxEntry.h"
+#include "store/OverwriteStatistics.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace canrx {
+
+// What decides the display order: the sort column (0 number, 1 time, 2 count, 4
+// identifier or name; others leave the order alone), its direction, and the two
+// switches that change what columns 1 and 4 compare.
+struct OverwriteSort {
+    int column = 0;
+    bool ascending = true;
+    bool relativeTime = false;
+    bool decoding = false;
+    friend bool operator==(const OverwriteSort&, const OverwriteSort&) = default;
+};
+
+// The rows of one key: the key row, then the decoded rows of its newest telegram,
+// together with the key's interval statistics and change marks. Everything an update
+// of the key reads or writes lies in the first four cache lines of the group, so one
+// telegram costs one contiguous memory access however many keys exist.
+class alignas(64) OverwriteGroup {
+public:
+    OverwriteGroup() = default;
+    explicit OverwriteGroup(const std::vector<CanRxEntry>& rows);
+
+    std::size_t size() const { return m_present ? 1 + m_decoded.size() : 0; }
+    bool empty() const { return !m_present; }
+    const CanRxEntry& front() const { return m_key; }
+    CanRxEntry& front() { return m_key; }
+    const CanRxEntry& operator[](std::size_t index) const { return index == 0 ? m_key : m_decoded[index - 1]; }
+    std::vector<CanRxEntry>& Decoded() { return m_decoded; }
+    const std::vector<CanRxEntry>& Decoded() const { return m_decoded; }
+
+    // Per-key records of the full overwrite list (unused in the filtered one).
+    IntervalStatistics& Statistics() { return m_statistics; }
+    const IntervalStatistics& Statistics() const { return m_statistics; }
+    ChangeMarkState& Marks() { return m_marks; }
+    const ChangeMarkState& Marks() const { return m_marks; }
+    // The next group with the same frame key (multiplexed messages), or none.
+    uint32_t NextSameKey() const { return m_nextSameKey; }
+    void SetNextSameKey(uint32_t slot) { m_nextSameKey = slot; }
+
+private:
+    bool m_present = false;
+    ChangeMarkState m_marks;
+    uint32_t m_nextSameKey = 0xFFFFFFFFu;
+    std::vector<CanRxEntry> m_decoded;
+    IntervalStatistics m_statistics;
+    CanRxEntry m_key;
+};
+
+class OverwriteList {
+public:
+    using Group = OverwriteGroup;
+
+    void Clear();
+
+    bool Has(uint32_t slot) const { return slot < m_groups.size() && !m_groups[slot].empty(); }
+    const Group& At(uint32_t slot) const { return m_groups[slot]; }
+    // Replaces the group in a slot, or appends it to the display order when the slot
+    // was empty. No rows leave the slot as it was.
+    void Put(uint32_t slot, const std::vector<CanRxEntry>& rows);
+    // In-place update of an existing group; call Changed afterwards with its old size.
+    Group& Edit(uint32_t slot) { return m_groups[slot]; }
+    void Changed(uint32_t slot, std::size_t oldSize);
+
+    std::size_t GroupCount() const { return m_order.size(); }
+    std::size_t RowCount() const { return m_rowCount; }
+    // Slots in display order.
+    const std::vector<uint32_t>& Order(const OverwriteSort& sort) const;
+
+    // Row at a flat index, nullptr outside 0 .. RowCount() - 1.
+    const CanRxEntry* Row(std::size_t flatIndex, const OverwriteSort& sort) const;
+    // Rows in the groups in front of the group with this key number; 0 when absent.
+    std::size_t RowsBefore(uint32_t number, const OverwriteSort& sort) const;
+    // Display position of a present slot.
+    std::size_t Position(uint32_t slot, const OverwriteSort& sort) const;
+
+    // Sorts now, whatever changed since the last sort.
+    void Sort(const OverwriteSort& sort) const;
+
+private:
+    void EnsureSorted(const OverwriteSort& sort) const;
+    void EnsureLayout() const;
+
+    std::vector<Group> m_groups;
+    std::size_t m_rowCount = 0;
+    mutable std::vector<uint32_t> m_order;
+    // Why the order may be stale: a group was appended (only column 0 ascending keeps
+    // appends in order, and only when they arrive by rising slot), or a key changed.
+    mutable bool m_sorted = false;
+    mutable bool m_appended = false;
+    mutable bool m_appendedOutOfSlotOrder = false;
+    mutable bool m_contentChanged = false;
+    mutable OverwriteSort m_lastSort;
+    // Layout caches, valid while m_layoutValid.
+    mutable bool m_layoutValid = false;
+    mutable std::vector<uint32_t> m_position;     // slot -> display position
+    mutable std::vector<std::size_t> m_offsets;   // display position -> first flat row
+};
+
+} // namespace canrx
