@@ -24,22 +24,26 @@ constexpr uint16_t UndefinedCopy = EntryFlags::DecodingApplied | EntryFlags::Und
 
 TEST(DisplayFilter, InUseOnlyWhileDecodingAndSomethingNarrows)
 {
-    TestDecoder decoder;
+    const FixedLocaleFormat locale;
+    CCANdbDecoder decoder(locale);
+    TestSymbols symbols(decoder);
     DisplayFilterSettings filter;
     EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter)) << "all rows shown, no text";
     filter.text = "speed";
     EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter));
     filter.searchName = filter.searchData = false;
     EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter)) << "no column to search";
-    decoder.showRaw = ShowRawMode::DecodedOnly;
+    symbols.ShowRaw(ShowRawMode::DecodedOnly);
     EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter));
-    decoder.showRaw = ShowRawMode::All;
-    decoder.showUndefined = false;
+    symbols.ShowRaw(ShowRawMode::All);
+    symbols.ShowUndefined(false);
     EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter));
-    decoder.showUndefined = true;
-    decoder.messages[1] = {"M", {}, 0, false, false};
+    symbols.ShowUndefined(true);
+    symbols.Message(1, "M", {});
+    EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter));
+    symbols.Enable(1, false);
     EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter)) << "a disabled message";
-    decoder.decoding = false;
+    symbols.Decoding(false);
     filter.text = "speed";
     filter.searchName = true;
     EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter)) << "decoding off filters nothing";
@@ -47,8 +51,10 @@ TEST(DisplayFilter, InUseOnlyWhileDecodingAndSomethingNarrows)
 
 TEST(DisplayFilter, RowTestByRowKindAndShowMode)
 {
-    TestDecoder decoder;
-    decoder.messages[0x100] = {"VehicleSpeed", {"v = 50 km/h"}};
+    const FixedLocaleFormat locale;
+    CCANdbDecoder decoder(locale);
+    TestSymbols symbols(decoder);
+    symbols.Message(0x100, "VehicleSpeed", {"v"});
     const DisplayFilterSettings filter;
     const CellFormat format;
     CanRxEntry error = Row(0);
@@ -77,17 +83,19 @@ TEST(DisplayFilter, RowTestByRowKindAndShowMode)
         {"decoded row of an unknown message", Row(Applied, 0x101, "X"), ShowRawMode::All, true, false},
     };
     for (const Case& c : cases) {
-        decoder.showRaw = c.showRaw;
-        decoder.showUndefined = c.showUndefined;
+        symbols.ShowRaw(c.showRaw);
+        symbols.ShowUndefined(c.showUndefined);
         EXPECT_EQ(PassesRowTest(c.row, decoder, filter, "", format), c.passes) << c.what;
     }
 }
 
 TEST(DisplayFilter, TextMatchesNameOrDataCaseInsensitivelyAndInverts)
 {
-    TestDecoder decoder;
-    decoder.messages[0x100] = {"VehicleSpeed", {}};
-    decoder.messages[0x200] = {"Brake", {}};
+    const FixedLocaleFormat locale;
+    CCANdbDecoder decoder(locale);
+    TestSymbols symbols(decoder);
+    symbols.Message(0x100, "VehicleSpeed", {});
+    symbols.Message(0x200, "Brake", {});
     const CellFormat format;
     const CanRxEntry speed = Row(Applied, 0x100, "VehicleSpeed", "v = 50");
     const CanRxEntry brake = Row(Applied, 0x200, "", "pressure = 3 BAR");
@@ -112,10 +120,10 @@ class FilteredLists : public ::testing::Test, public StoreFixture {};
 TEST_F(FilteredLists, AddAndRebuildFillTheFilteredLists)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x100] = {"VehicleSpeed", {"v = 50", "odo = 7"}};
-    decoder->messages[0x200] = {"Brake", {"p = 3"}};
+    symbols->Message(0x100, "VehicleSpeed", {"v", "odo"});
+    symbols->Message(0x200, "Brake", {"p"});
     store->SetDisplayFilter({"speed", false, true, true});
-    Add(*store, Telegram(0x100, {1}));
+    Add(*store, Telegram(0x100, {50, 7}));
     Add(*store, Telegram(0x200, {1}));
     Add(*store, EventRecord(EntryKind::Pause));
     // Raw rows all shown; of the decoded rows only the VehicleSpeed one with the name.
@@ -133,7 +141,7 @@ TEST_F(FilteredLists, AddAndRebuildFillTheFilteredLists)
     EXPECT_EQ(store->GetItemCount(), 4);
 
     // Decoding off: the views read the full lists, and a rebuild leaves the filtered ones empty.
-    decoder->decoding = false;
+    symbols->Decoding(false);
     store->RebuildFilteredLists();
     EXPECT_EQ(store->FilteredScrollSize(), 0u);
     EXPECT_EQ(store->GetItemCount(), 6);
@@ -142,8 +150,8 @@ TEST_F(FilteredLists, AddAndRebuildFillTheFilteredLists)
 TEST_F(FilteredLists, LimitRemovesTheOldestTelegramFromBothLists)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x100] = {"Speed", {"v = 1"}};
-    decoder->showRaw = ShowRawMode::None;
+    symbols->Message(0x100, "Speed", {"v"});
+    symbols->ShowRaw(ShowRawMode::None);
     store->SetTelegramLimit(1);
     Add(*store, Telegram(0x100, {1}));
     Add(*store, Telegram(0x100, {2}));
@@ -156,11 +164,11 @@ TEST_F(FilteredLists, LimitRemovesTheOldestTelegramFromBothLists)
 TEST_F(FilteredLists, OverwriteGroupThatStopsPassingKeepsItsOldRowsUntilRebuilt)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x100] = {"Speed", {"v = 1"}};
-    decoder->showRaw = ShowRawMode::None;
+    symbols->Message(0x100, "Speed", {"v"});
+    symbols->ShowRaw(ShowRawMode::None);
     Add(*store, Telegram(0x100, {1}));
     ASSERT_EQ(store->GetOverwriteRowCount(), 1);
-    decoder->messages[0x100].enabled = false;  // its decoded rows no longer pass
+    symbols->Enable(0x100, false);  // its decoded rows no longer pass
     Add(*store, Telegram(0x100, {2}));
     CanRxEntry row;
     ASSERT_TRUE(store->GetOverwriteRow(0, row));

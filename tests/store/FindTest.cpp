@@ -76,14 +76,14 @@ TEST_F(Find, EventKindsMatchTheirRows)
 TEST_F(Find, DecodedRowsNeverMatchIdentifierOrData)
 {
     auto decoded = MakeStore(true);
-    decoder->messages[0x100] = {"Speed", {"v = 1"}};
-    decoder->showRaw = ShowRawMode::None;  // only the decoded row is shown
+    symbols->Message(0x100, "Speed", {"v"});
+    symbols->ShowRaw(ShowRawMode::None);  // only the decoded row is shown
     Add(*decoded, Telegram(0x100, {0x11}));
     ASSERT_EQ(decoded->GetItemCount(), 1);
     EXPECT_EQ(decoded->Find(IdentifierKey(0x100, 0, 0), 0), std::nullopt);
     EXPECT_EQ(decoded->Find(DataKey({X, X, X, X, X, X, X, X}), 0), std::nullopt);
     // The raw row is a telegram row.
-    decoder->showRaw = ShowRawMode::All;
+    symbols->ShowRaw(ShowRawMode::All);
     EXPECT_EQ(decoded->Find(IdentifierKey(0x100, 0, 0), 1), std::optional<int>(0));
 }
 

@@ -131,8 +131,8 @@ TEST_F(Overwrite, SortsByEachColumnAndDirectionWhenRead)
 TEST_F(Overwrite, SortByNameWithDecodingUsesFirstNameElseHexIdentifier)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x7] = {"Zeta", {"s = 1"}};
-    decoder->messages[0x9] = {"Alpha", {"s = 2"}};
+    symbols->Message(0x7, "Zeta", {"s"});
+    symbols->Message(0x9, "Alpha", {"s"});
     Add(*store, Telegram(0x7, {}));
     Add(*store, Telegram(0xB, {}));  // undefined: the copy is named "UNDEFINED"
     Add(*store, Telegram(0x9, {}));
@@ -149,10 +149,10 @@ TEST_F(Overwrite, SortByNameWithDecodingUsesFirstNameElseHexIdentifier)
 TEST_F(Overwrite, FlatIndexAndRowsBeforeSpanGroupsOfDifferentSizes)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x1] = {"One", {"a = 1", "b = 2", "c = 3"}};
-    Add(*store, Telegram(0x1, {}));  // group 1: raw row + 3 decoded rows
-    Add(*store, Telegram(0x2, {}));  // group 2: raw row + undefined copy
-    Add(*store, Telegram(0x1, {}));
+    symbols->Message(0x1, "One", {"a", "b", "c"});
+    Add(*store, Telegram(0x1, {1, 2, 3}));  // group 1: raw row + 3 decoded rows
+    Add(*store, Telegram(0x2, {}));         // group 2: raw row + undefined copy
+    Add(*store, Telegram(0x1, {1, 2, 3}));
     EXPECT_EQ(store->GetOverwriteRowCount(), 6);
     EXPECT_EQ(store->RowsBefore(1), 0u);
     EXPECT_EQ(store->RowsBefore(2), 4u);
@@ -173,7 +173,7 @@ TEST_F(Overwrite, FlatIndexAndRowsBeforeSpanGroupsOfDifferentSizes)
 TEST_F(Overwrite, MultiplexedMessageGetsOneGroupPerMultiplexorValue)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x50] = {"Mux", {"m = 1"}, 0, true};
+    symbols->Message(0x50, "Mux", {"m"}, NoMessageColour, true);
     Add(*store, Telegram(0x50, {1, 0}));
     Add(*store, Telegram(0x50, {2, 0}));
     Add(*store, Telegram(0x50, {1, 5}));
@@ -183,7 +183,7 @@ TEST_F(Overwrite, MultiplexedMessageGetsOneGroupPerMultiplexorValue)
     EXPECT_EQ(row.count, 2u);
     EXPECT_EQ(row.data[1], 5);
     // Decoding off: the multiplexor no longer separates; the first group in list order wins.
-    decoder->decoding = false;
+    symbols->Decoding(false);
     store->SetOverwriteSort(0, false);
     Add(*store, Telegram(0x50, {7, 0}));
     EXPECT_EQ(store->OverwriteGroupCount(), 2u);

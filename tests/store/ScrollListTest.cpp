@@ -30,10 +30,10 @@ TEST_F(ScrollList, TelegramLimitCountsTelegramNumbersNotRows)
 TEST_F(ScrollList, LimitRemovesAllRowsOfTheOldestTelegramWithDecoding)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x100] = {"Speed", {"a = 1", "b = 2"}};
+    symbols->Message(0x100, "Speed", {"a", "b"});
     store->SetTelegramLimit(2);
     for (int i = 0; i < 3; ++i)
-        Add(*store, Telegram(0x100, {1}));
+        Add(*store, Telegram(0x100, {1, 2}));
     // Three rows per telegram (raw row and two signals); telegram 1 left as a whole.
     EXPECT_EQ(ScrollNumbers(*store), (std::vector<uint32_t>{2, 2, 2, 3, 3, 3}));
 }
@@ -194,8 +194,8 @@ TEST_F(ScrollList, UndefinedTelegramWithDecodingGivesGreyRawRowAndUndefinedCopy)
 TEST_F(ScrollList, DecodedTelegramRowsCarryTextsIndicesNameAndColour)
 {
     auto store = MakeStore(true);
-    decoder->messages[0x80000100u] = {"Motor", {"rpm = 800", "temp = 90"}, 0x00ABCDEF};
-    Add(*store, Telegram(0x100, {1}, {100, 0, 0}, RxInfo::Extended));
+    symbols->Message(0x80000100u, "Motor", {"rpm", "temp"}, 0x00ABCDEF);
+    Add(*store, Telegram(0x100, {80, 90}, {100, 0, 0}, RxInfo::Extended));
     ASSERT_EQ(store->ScrollSize(), 3u);
     CanRxEntry raw, first, second;
     store->GetEntry(0, raw, true);
@@ -204,14 +204,14 @@ TEST_F(ScrollList, DecodedTelegramRowsCarryTextsIndicesNameAndColour)
     EXPECT_EQ(raw.flags, EntryFlags::DecodingApplied | EntryFlags::RawRow);
     EXPECT_EQ(first.name, "Motor");
     EXPECT_EQ(second.name, "");
-    EXPECT_EQ(first.decodedText, "rpm = 800");
+    EXPECT_EQ(first.decodedText, "rpm = 80");
     EXPECT_EQ(second.decodedText, "temp = 90");
     EXPECT_EQ(second.subIndex, 1);
     EXPECT_EQ(second.textColour, 0x00ABCDEFu);
     EXPECT_EQ(second.flags, EntryFlags::DecodingApplied);
 
     // A known message without shown signals keeps one plain copy, not undefined.
-    decoder->messages[0x200] = {"Empty", {}};
+    symbols->Message(0x200, "Empty", {});
     Add(*store, Telegram(0x200, {}));
     CanRxEntry onlyCopy;
     store->GetEntry(4, onlyCopy, true);

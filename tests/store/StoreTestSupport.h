@@ -1,14 +1,16 @@
 #pragma once
 // Shared fixtures of the store tests: pinned platform services, record builders and a
-// tiny hand-written decoder that stands in for the symbol database until it exists.
+// real symbol database set up by hand.
 
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 #include "store/MessageListe.h"
+#include "symbols/CANdbDecoder.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,81 +43,53 @@ inline TimeStamp Ms(uint32_t milliseconds)
     return {100 + milliseconds / 1000, static_cast<uint16_t>(milliseconds % 1000), 0};
 }
 
-// Messages by key; each signal becomes one decoded row. A multiplexed message takes
-// data byte 0 as its multiplexor value.
-class TestDecoder final : public TelegramDecoder {
+// Sets up a real symbol database for the store tests: signal i of a message is an
+// unsigned byte at data byte i, so a telegram's data bytes are its signal values and a
+// row reads "<signal> = <byte>". A multiplexed message's first signal is its
+// multiplexor. Decoding starts switched on.
+class TestSymbols {
 public:
-    struct Message {
-        std::string name;
-        std::vector<std::string> signals;
-        uint32_t colour = 0x00112233;
-        bool multiplexed = false;
-        bool enabled = true;
-    };
+    explicit TestSymbols(CCANdbDecoder& database) : m_database(database) { m_database.SetShowDecodedData(true); }
 
-    bool decoding = true;
-    ShowRawMode showRaw = ShowRawMode::All;
-    bool showUndefined = true;
-    std::map<uint32_t, Message> messages;
+    void Message(uint32_t key, std::string name, const std::vector<std::string>& signalNames,
+                 uint32_t colour = NoMessageColour, bool multiplexed = false)
+    {
+        CANdbMessage message;
+        message.key = key;
+        message.name = std::move(name);
+        message.colour = colour;
+        for (std::size_t i = 0; i < signalNames.size(); ++i) {
+            const auto existing = m_database.SignalIdByName(signalNames[i]);
+            const uint32_t id = existing ? *existing : m_database.NextSignalId();
+            if (!existing) {
+                CANdbSignal signal;
+                signal.id = id;
+                signal.name = signalNames[i];
+                signal.ApplyAutomaticRange();
+                m_database.AddSignal(id, signal);
+            }
+            CANdbSignalRef ref;
+            ref.signalId = id;
+            ref.startBit = static_cast<uint8_t>(8 * i);
+            ref.kind = (multiplexed && i == 0) ? SignalKind::Multiplexor : SignalKind::Plain;
+            message.signalRefs.push_back(ref);
+        }
+        m_database.SetMessage(key, message);
+    }
 
-    bool ShowDecodedData() const override { return decoding; }
-    ShowRawMode ShowRawData() const override { return showRaw; }
-    bool ShowUndefinedData() const override { return showUndefined; }
-    bool AnyMessageDisabled() const override
+    void Enable(uint32_t key, bool on)
     {
-        for (const auto& [key, message] : messages) {
-            if (!message.enabled)
-                return true;
-        }
-        return false;
+        CANdbMessage message = *m_database.GetMessage(key);
+        message.enabled = on ? 1 : 0;
+        m_database.SetMessage(key, message);
     }
-    std::string MessageName(const CanRxEntry& telegram) const override
-    {
-        const Message* message = Find(MessageKey(telegram));
-        return message && message->enabled ? message->name : "UNDEFINED";
-    }
-    uint32_t RowColour(const CanRxEntry& telegram) const override
-    {
-        const Message* message = Find(MessageKey(telegram));
-        return message && message->enabled ? message->colour : 0x000000FF;
-    }
-    bool ExpandRows(const CanRxEntry& telegram, std::vector<CanRxEntry>& rows) const override
-    {
-        const Message* message = Find(MessageKey(telegram));
-        if (!message)
-            return false;
-        for (std::size_t i = 0; i < message->signals.size(); ++i) {
-            CanRxEntry row = telegram;
-            row.flags |= EntryFlags::DecodingApplied;
-            row.decodeGroup = static_cast<uint8_t>(i);
-            rows.push_back(row);
-        }
-        return true;
-    }
-    std::string RowText(const CanRxEntry& row) const override
-    {
-        const Message* message = Find(MessageKey(row));
-        return message ? message->signals.at(row.decodeGroup) : "-";
-    }
-    std::optional<uint32_t> MultiplexorValue(const CanRxEntry& telegram) const override
-    {
-        const Message* message = Find(MessageKey(telegram));
-        if (!message || !message->multiplexed)
-            return std::nullopt;
-        return telegram.data[0];
-    }
-    bool IsDecodedMessage(uint32_t key) const override
-    {
-        const Message* message = Find(key);
-        return decoding && message && message->enabled;
-    }
+
+    void Decoding(bool on) { m_database.SetShowDecodedData(on); }
+    void ShowRaw(ShowRawMode mode) { m_database.SetShowRawData(mode); }
+    void ShowUndefined(bool on) { m_database.SetShowUndefinedData(on); }
 
 private:
-    const Message* Find(uint32_t key) const
-    {
-        const auto it = messages.find(key);
-        return it == messages.end() ? nullptr : &it->second;
-    }
+    CCANdbDecoder& m_database;
 };
 
 // A store on pinned platform services (comma separator, dd.MM.yyyy, UTC).
@@ -124,7 +98,7 @@ struct StoreFixture {
     FixedLocaleFormat locale{',', "dd.MM.yyyy"};
     FixedTimeZone timeZone{0};
     FixedSystemColours colours;
-    TestDecoder* decoder = nullptr;  // owned by the store when set
+    std::optional<TestSymbols> symbols;  // the store's symbol database, when it has one
 
     StoreEnvironment Environment() { return {settings, "Options (test)", locale, timeZone, colours}; }
 
@@ -132,8 +106,8 @@ struct StoreFixture {
     {
         if (!withDecoder)
             return std::make_unique<CDUVUvarizoZeMessageListe>(Environment());
-        auto owned = std::make_unique<TestDecoder>();
-        decoder = owned.get();
+        auto owned = std::make_unique<CCANdbDecoder>(locale);
+        symbols.emplace(*owned);
         return std::make_unique<CDUVUvarizoZeMessageListe>(Environment(), std::move(owned));
     }
 };
