@@ -6,6 +6,10 @@
 
 #include "cli/Commands.h"
 
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+#include "store/MessageListe.h"
+
 #include "platform/Locale.h"
 #include "symbols/CANdbDecoder.h"
 #include "symbols/SignalExtraction.h"
@@ -194,6 +198,36 @@ int BenchDecode(const Arguments& arguments)
         }
     }) / static_cast<double>(telegrams.size());
 
+    // The store adding telegrams with decoding on, as the window does.
+    auto owned = std::make_unique<CCANdbDecoder>(locale);
+    owned->SetShowDecodedData(true);
+    for (const auto& message : database.Messages())
+        owned->SetMessage(message.key, message);
+    for (const auto& signal : database.Signals())
+        owned->AddSignal(signal.id, signal);
+    MemorySettingsStore settings;
+    const FixedTimeZone zone(0);
+    const FixedSystemColours colours;
+    std::vector<RxTelegram> records;
+    for (const auto& telegram : telegrams) {
+        RxTelegram record;
+        record.SetTime({1700000000, 0, 0});
+        record.SetInfo(static_cast<uint16_t>(8 | (telegram.extended ? RxInfo::Extended : 0)));
+        record.SetIdentifier(telegram.identifier);
+        std::copy_n(telegram.data.begin(), 8, record.Data().begin());
+        records.push_back(record);
+    }
+    double addNs = 0;
+    {
+        CDUVUvarizoZeMessageListe store({settings, "Options (bench)", locale, zone, colours}, std::move(owned));
+        store.SetTelegramLimit(CDUVUvarizoZeMessageListe::MaxTelegramLimit);
+        bool fired = false;
+        addNs = NanosecondsPerPass(seconds, [&] {
+            for (const auto& record : records)
+                store.AddTelegram(record, fired);
+        }) / static_cast<double>(records.size());
+    }
+
     std::printf("bench decode: %d messages x %d signals, %zu telegrams, %zu decoded rows\n", MessageCount,
                 SignalsPerMessage, telegrams.size(), rows.size());
     std::printf("  extraction + physical value  %8.2f ns/signal   (target < 10)\n", extractNs);
@@ -202,7 +236,8 @@ int BenchDecode(const Arguments& arguments)
                 telegramNs, 1e9 / telegramNs);
     std::printf("  write symbol file            %8.2f ms (%ju bytes)\n", writeNs / 1e6, static_cast<uintmax_t>(fileBytes));
     std::printf("  read symbol file             %8.2f ms\n", readNs / 1e6);
-    std::printf("  AddTelegram with decoding    not measured: needs the telegram store\n");
+    std::printf("  AddTelegram with decoding    %8.1f ns/telegram (%.0f telegrams/s; target >= 300000)\n", addNs,
+                1e9 / addNs);
     // Keeps the measured work from being optimised away.
     if (sink == 0.123456789 && textBytes == 0)
         std::printf(" \n");
