@@ -8,7 +8,8 @@ namespace canrx {
 uint8_t DlcToByteCount(uint8_t dlc)
 {
     static constexpr uint8_t table[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64};
-    return table[dlc & 0x0F];
+    // A stored row may carry a code above 15 (imported files): it means the largest frame.
+    return dlc >= 15 ? 64 : table[dlc];
 }
 
 namespace {

@@ -57,7 +57,7 @@ private:
     }
 };
 
-// Byte count of a data length code as CAN FD defines it (9 -> 12, ..., 15 -> 64).
+// Byte count of a data length code as CAN FD defines it (9 -> 12, ..., 15 and above -> 64).
 uint8_t DlcToByteCount(uint8_t dlc);
 
 // What decides whether a record becomes a row. The counter is the store's running

@@ -21,6 +21,48 @@ std::array<uint8_t, IdentifierFilterBlock::Size> IdentifierFilterBlock::ToBytes(
     return bytes;
 }
 
+bool IdentifierFilterBlock::MasksAccept(uint32_t identifier) const
+{
+    const bool first = !maskOn || MaskAccepts(mask, value, identifier);
+    const bool second = mask2On && MaskAccepts(mask2, value2, identifier);
+    return first || second;
+}
+
+void IdentifierFilterBlock::DeriveTableFromMasks()
+{
+    if (listEdited)
+        return;
+    for (uint32_t identifier = 0; identifier < IdentifierCount; ++identifier)
+        accepted[identifier] = MasksAccept(identifier) ? 1 : 0;
+}
+
+void IdentifierFilterBlock::BlockAll()
+{
+    listEdited = 1;
+    maskOn = 0;
+    mask2On = 0;
+    accepted.fill(0);
+}
+
+void IdentifierFilterBlock::AcceptAll()
+{
+    listEdited = 0;
+    maskOn = 0;
+    mask2On = 0;
+    accepted.fill(1);
+}
+
+void IdentifierFilterBlock::Move(std::span<const uint32_t> identifiers, bool toAccepted)
+{
+    listEdited = 1;
+    maskOn = 0;
+    mask2On = 0;
+    for (const uint32_t identifier : identifiers) {
+        if (identifier < IdentifierCount)
+            accepted[identifier] = toAccepted ? 1 : 0;
+    }
+}
+
 IdentifierFilterBlock IdentifierFilterBlock::FromBytes(std::span<const uint8_t, Size> bytes)
 {
     IdentifierFilterBlock block;

@@ -26,6 +26,26 @@ struct IdentifierFilterBlock {
     // A new document's block: everything 0, every identifier accepted.
     static IdentifierFilterBlock Default() { return {}; }
 
+    // A mask filter accepts an identifier when it agrees with the value on every mask bit.
+    static bool MaskAccepts(uint16_t maskBits, uint16_t valueBits, uint32_t identifier)
+    {
+        return ((identifier ^ valueBits) & maskBits) == 0;
+    }
+    // Whether the mask filters accept an identifier: the first is off or accepts it, or
+    // the second is on and accepts it.
+    bool MasksAccept(uint32_t identifier) const;
+    // While the table follows the mask filters (list-edited flag 0), recomputes it from them.
+    void DeriveTableFromMasks();
+
+    void Reset() { *this = Default(); }
+    // Every identifier filtered; the table stands as edited.
+    void BlockAll();
+    // Every identifier accepted; the table follows the (now switched off) mask filters.
+    void AcceptAll();
+    // Moves identifiers between "IDs accepted" and "IDs filtered"; identifiers above 0x7FF
+    // are ignored. The table then stands as edited and the mask filters are off.
+    void Move(std::span<const uint32_t> identifiers, bool toAccepted);
+
     std::array<uint8_t, Size> ToBytes() const;
     static IdentifierFilterBlock FromBytes(std::span<const uint8_t, Size> bytes);
 

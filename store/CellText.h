@@ -1,0 +1,52 @@
+#pragma once
+// The texts the list views show in each cell of a row, for both view modes. The store
+// produces them on request for visible cells only; views hold no row data.
+
+#include "store/CanRxEntry.h"
+#include "store/TelegramDecoder.h"
+
+#include <string>
+
+namespace canrx {
+
+class LocaleFormat;
+class TimeZoneInfo;
+
+enum class ViewMode : uint32_t { Scroll = 0, Overwrite = 1 };
+
+// Logical columns; the views map their list columns onto these. IdOrName is the
+// identifier column with decoding off and the name column with decoding on.
+enum class CellColumn { Number, Time, Count, Type, IdOrName, Dlc, Data, Ascii };
+
+struct CellFormat {
+    ViewMode mode = ViewMode::Scroll;
+    bool identifierHex = true;
+    bool dataHex = true;
+    bool relativeTime = false;
+    ShowRawMode showRaw = ShowRawMode::All;
+    const LocaleFormat* locale = nullptr;    // required for absolute and relative time texts
+    const TimeZoneInfo* timeZone = nullptr;  // required for absolute time texts
+};
+
+std::string CellText(const CanRxEntry& entry, CellColumn column, const CellFormat& format);
+
+// Longest data and ASCII texts: 64 bytes as "%03d " without the last blank.
+constexpr std::size_t MaxDataTextLength = 64 * 4 - 1;
+constexpr std::size_t MaxAsciiTextLength = 64;
+
+// Writes the data text into out (at least MaxDataTextLength characters) and returns its length.
+std::size_t FormatDataText(char* out, const CanRxEntry& entry, bool hexadecimal);
+std::size_t FormatAsciiText(char* out, const CanRxEntry& entry);
+
+// Each counted data byte as "%02X " or "%03d ", the trailing blank removed.
+void AppendDataText(std::string& text, const CanRxEntry& entry, bool hexadecimal);
+std::string DataText(const CanRxEntry& entry, bool hexadecimal);
+// One character per data byte, bytes below 32 as "."; other bytes unchanged (Latin-1).
+void AppendAsciiText(std::string& text, const CanRxEntry& entry);
+std::string AsciiText(const CanRxEntry& entry);
+// Local date and time with microseconds; "-" for a zero or missing stamp.
+std::string AbsoluteTimeText(const TimeStamp& stamp, const LocaleFormat& locale, const TimeZoneInfo& timeZone);
+// Seconds, milliseconds and microseconds; "-" for a missing stamp.
+std::string RelativeTimeText(const TimeStamp& stamp, const LocaleFormat& locale);
+
+} // namespace canrx

@@ -1,0 +1,49 @@
+#include "DisplayFilter.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace canrx {
+
+bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DisplayFilterSettings& filter)
+{
+    if (!decoder.ShowDecodedData())
+        return false;
+    if (decoder.ShowRawData() != ShowRawMode::All || !decoder.ShowUndefinedData())
+        return true;
+    if (decoder.AnyMessageDisabled())
+        return true;
+    return !filter.text.empty() && (filter.searchName || filter.searchData);
+}
+
+std::string LowerCase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool PassesRowTest(const CanRxEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
+                   std::string_view lowerText, const CellFormat& format)
+{
+    const ShowRawMode showRaw = decoder.ShowRawData();
+    if (!row.Has(EntryFlags::DecodingApplied))
+        return row.kind != EntryKind::Message || showRaw == ShowRawMode::All;
+    if (row.Has(EntryFlags::RawRow))
+        return showRaw == ShowRawMode::All || (showRaw == ShowRawMode::DecodedOnly && !row.Has(EntryFlags::Undefined));
+    if (row.Has(EntryFlags::Undefined))
+        return decoder.ShowUndefinedData();
+    if (!decoder.IsDecodedMessage(MessageKey(row)))
+        return false;
+    if (lowerText.empty())
+        return true;
+    bool match = false;
+    if (filter.searchName)
+        match = LowerCase(CellText(row, CellColumn::IdOrName, format)).find(lowerText) != std::string::npos;
+    if (!match && filter.searchData)
+        match = LowerCase(CellText(row, CellColumn::Data, format)).find(lowerText) != std::string::npos;
+    return match != filter.invert;
+}
+
+} // namespace canrx

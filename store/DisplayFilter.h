@@ -1,0 +1,34 @@
+#pragma once
+// The display filter: which stored rows the views show while symbolic decoding is on.
+// It hides raw, undefined or decoded rows by the decoding switches and keeps only
+// decoded rows whose name or decoded data contain a search text.
+
+#include "store/CanRxEntry.h"
+#include "store/CellText.h"
+#include "store/TelegramDecoder.h"
+
+#include <string>
+#include <string_view>
+
+namespace canrx {
+
+struct DisplayFilterSettings {
+    std::string text;         // empty: no text filter
+    bool invert = false;
+    bool searchName = true;   // search the message-name column
+    bool searchData = true;   // search the decoded-data column
+
+    friend bool operator==(const DisplayFilterSettings&, const DisplayFilterSettings&) = default;
+};
+
+// False while decoding is off: then views read the full lists.
+bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DisplayFilterSettings& filter);
+
+std::string LowerCase(std::string_view text);
+
+// The row test, for use while the filter is in use. lowerText is the filter text
+// lower-cased; format decides how the name and data cells read.
+bool PassesRowTest(const CanRxEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
+                   std::string_view lowerText, const CellFormat& format);
+
+} // namespace canrx

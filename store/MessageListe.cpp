@@ -1,0 +1,605 @@
+#include "MessageListe.h"
+
+#include "platform/Locale.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+
+namespace canrx {
+
+namespace {
+
+namespace Key {
+constexpr const char* ViewMode = "DUVUvarizoZeViewModeCAN";
+constexpr const char* RelativeTime = "DUVUvarizoZeTimeStampRelativ";
+constexpr const char* ScrollEnd = "DUVUvarizoZeScrollEnd";
+constexpr const char* IdentifierHex = "DUVUvarizoZeCANIDHex";
+constexpr const char* DataHex = "DUVUvarizoZeDataHex";
+constexpr const char* FilterText = "DUVUvarizoZeFilterText";
+constexpr const char* FilterInvert = "DUVUvarizoZeFilterInvertFilter";
+constexpr const char* FilterName = "DUVUvarizoZeFilterEnableColumnMessageName";
+constexpr const char* FilterData = "DUVUvarizoZeFilterEnableColumnData";
+constexpr const char* SortColumn = "DUVUvarizoZeColumnSortInfoOverwriteColNo";
+constexpr const char* SortAscending = "DUVUvarizoZeColumnSortInfoOverwriteAscending";
+} // namespace Key
+
+bool HasOverwriteKind(EntryKind kind)
+{
+    return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
+}
+
+GroupKey KeyOf(const CanRxEntry& entry)
+{
+    return {static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier, static_cast<uint32_t>(entry.frameType)};
+}
+
+// The key the entry built from a record will have; only a hint for prefetching.
+GroupKey KeyOf(const RxTelegram& record)
+{
+    const EntryKind kind = record.Kind();
+    if (kind == EntryKind::Error)
+        return {static_cast<uint32_t>(kind), 0, record[11], 0};
+    if (kind != EntryKind::Message)
+        return {static_cast<uint32_t>(kind), 0, 0, 0};
+    const uint16_t info = record.Info();
+    uint32_t frameType = 0;
+    if (info & RxInfo::Remote)
+        frameType = 1;
+    if (info & RxInfo::CanFd)
+        frameType = 2;
+    if (info & RxInfo::BitRateSwitch)
+        frameType = 3;
+    return {0, (info & RxInfo::Extended) ? 1u : 0u, record.Identifier(), frameType};
+}
+
+// A data text and an ASCII text on the stack, for comparing telegrams without allocating.
+struct MarkTexts {
+    char data[MaxDataTextLength];
+    std::size_t dataLength = 0;
+    char ascii[MaxAsciiTextLength];
+    std::size_t asciiLength = 0;
+
+    void Fill(const CanRxEntry& row, bool hex)
+    {
+        dataLength = FormatDataText(data, row, hex);
+        asciiLength = FormatAsciiText(ascii, row);
+    }
+    std::string_view Data() const { return {data, dataLength}; }
+    std::string_view Ascii() const { return {ascii, asciiLength}; }
+};
+
+} // namespace
+
+CDUVUvarizoZeMessageListe::CDUVUvarizoZeMessageListe(StoreEnvironment environment,
+                                                     std::unique_ptr<TelegramDecoder> decoder)
+    : m_env(std::move(environment)),
+      m_decoder(decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>()),
+      m_scroll(RowRing::capacity_type(RingBufferCap, 0), CountingAllocator<StoredRow>(&m_scrollAllocated)),
+      m_filteredScroll(RowRing::capacity_type(RingBufferCap, 0),
+                       CountingAllocator<StoredRow>(&m_filteredScrollAllocated))
+{
+    ReadSettings();
+    Reset();
+}
+
+CDUVUvarizoZeMessageListe::~CDUVUvarizoZeMessageListe()
+{
+    WriteSettings();
+}
+
+void CDUVUvarizoZeMessageListe::ReadSettings()
+{
+    const SettingsStore& s = m_env.settings;
+    const std::string& section = m_env.section;
+    m_viewMode = s.GetInt(section, Key::ViewMode, 0) == 1 ? ViewMode::Overwrite : ViewMode::Scroll;
+    m_relativeTime = s.GetInt(section, Key::RelativeTime, 0) != 0;
+    m_scrollToEnd = s.GetInt(section, Key::ScrollEnd, 1) != 0;
+    m_identifierHex = s.GetInt(section, Key::IdentifierHex, 1) != 0;
+    m_dataHex = s.GetInt(section, Key::DataHex, 1) != 0;
+    m_filter.text = s.GetString(section, Key::FilterText, "");
+    m_filter.invert = s.GetInt(section, Key::FilterInvert, 0) != 0;
+    m_filter.searchName = s.GetInt(section, Key::FilterName, 1) != 0;
+    m_filter.searchData = s.GetInt(section, Key::FilterData, 1) != 0;
+    m_lowerFilterText = LowerCase(m_filter.text);
+    m_sortColumn = s.GetInt(section, Key::SortColumn, 0);
+    m_sortAscending = s.GetInt(section, Key::SortAscending, 1) != 0;
+}
+
+void CDUVUvarizoZeMessageListe::WriteSettings() const
+{
+    SettingsStore& s = m_env.settings;
+    const std::string& section = m_env.section;
+    s.SetInt(section, Key::ViewMode, static_cast<int>(m_viewMode));
+    s.SetInt(section, Key::RelativeTime, m_relativeTime ? 1 : 0);
+    s.SetInt(section, Key::ScrollEnd, m_scrollToEnd ? 1 : 0);
+    s.SetInt(section, Key::IdentifierHex, m_identifierHex ? 1 : 0);
+    s.SetInt(section, Key::DataHex, m_dataHex ? 1 : 0);
+    s.SetString(section, Key::FilterText, m_filter.text);
+    s.SetInt(section, Key::FilterInvert, m_filter.invert ? 1 : 0);
+    s.SetInt(section, Key::FilterName, m_filter.searchName ? 1 : 0);
+    s.SetInt(section, Key::FilterData, m_filter.searchData ? 1 : 0);
+    s.SetInt(section, Key::SortColumn, m_sortColumn);
+    s.SetInt(section, Key::SortAscending, m_sortAscending ? 1 : 0);
+}
+
+void CDUVUvarizoZeMessageListe::SetDecoder(std::unique_ptr<TelegramDecoder> decoder)
+{
+    m_decoder = decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>();
+}
+
+void CDUVUvarizoZeMessageListe::Reset()
+{
+    m_recordInteractions = true;
+    m_recordErrorFrames = true;
+    m_telegramLimit = DefaultTelegramLimit;
+    m_markChanges = true;
+    m_markColour = m_env.colours.Colour(SystemColour::Highlight);
+    Clear();
+    m_trigger = TriggerSettings::Default();
+    m_triggerNumber = -1;
+    m_remainingAfterTrigger = -1;
+}
+
+void CDUVUvarizoZeMessageListe::Clear()
+{
+    m_telegramCounter = 0;
+    m_scroll.clear();
+    m_overwrite.Clear();
+    m_groupIndex.Clear();
+    m_keyStates.clear();
+    RebuildFilteredLists();
+    m_triggerNumber = -1;
+}
+
+bool CDUVUvarizoZeMessageListe::AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired)
+{
+    triggerFired = false;
+    const uint32_t windowText = m_env.colours.Colour(SystemColour::WindowText);
+    std::optional<CanRxEntry> built =
+        BuildEntry(record, kind, m_telegramCounter, {m_recordErrorFrames, m_recordInteractions}, windowText);
+    if (!built)
+        return false;
+    CanRxEntry& entry = *built;
+    entry.deltaTime = m_scroll.empty() ? TimeStamp::NoTime() : TimeDifference(entry.time, m_scroll.back().Time());
+
+    const bool filterInUse = IsDisplayFilterInUse();
+    m_decodedRows.clear();
+    if (entry.kind == EntryKind::Message && m_decoder->ShowDecodedData()) {
+        Decode(entry, m_decodedRows);
+        Append(entry, filterInUse);
+        for (const CanRxEntry& row : m_decodedRows)
+            Append(row, filterInUse);
+    } else {
+        Append(entry, filterInUse);
+    }
+    EnforceTelegramLimit();
+    UpdateOverwrite(entry, m_decodedRows);
+
+    if (m_trigger.enabled) {
+        if (record.Info() & RxInfo::Trigger) {
+            triggerFired = true;
+            m_triggerNumber = static_cast<int32_t>(m_telegramCounter);
+            m_remainingAfterTrigger = m_trigger.after;
+        }
+        if (m_remainingAfterTrigger >= 0)
+            --m_remainingAfterTrigger;
+    }
+    return true;
+}
+
+std::size_t CDUVUvarizoZeMessageListe::AddTelegrams(std::span<const RxTelegram> records, bool& triggerFired)
+{
+    // Three stages ahead, each resolving what the previous one brought into the cache:
+    // the index entry of record i + 6, the per-key state of record i + 4, the key row of
+    // record i + 2. A record's key and slot are worked out once and passed on.
+    constexpr std::size_t IndexAhead = 16;
+    constexpr std::size_t StateAhead = 10;
+    constexpr std::size_t RowAhead = 5;
+    constexpr std::size_t Ring = 32;
+    GroupKey keys[Ring];
+    uint32_t slots[Ring];
+    const std::size_t count = records.size();
+    for (std::size_t i = 0; i < std::min(IndexAhead, count); ++i)
+        keys[i % Ring] = KeyOf(records[i]);
+    for (std::size_t i = 0; i < std::min(StateAhead, count); ++i)
+        slots[i % Ring] = m_groupIndex.Find(keys[i % Ring]);
+
+    triggerFired = false;
+    std::size_t accepted = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + IndexAhead < count) {
+            GroupKey& key = keys[(i + IndexAhead) % Ring];
+            key = KeyOf(records[i + IndexAhead]);
+            m_groupIndex.Prefetch(key);
+        }
+        if (i + StateAhead < count) {
+            // Groups added meanwhile only make this hint miss; the add looks up afresh.
+            uint32_t& slot = slots[(i + StateAhead) % Ring];
+            slot = m_groupIndex.Find(keys[(i + StateAhead) % Ring]);
+            if (slot < m_keyStates.size())
+                __builtin_prefetch(&m_keyStates[slot], 1);
+        }
+        if (i + RowAhead < count) {
+            m_overwrite.Prefetch(slots[(i + RowAhead) % Ring]);
+        }
+        bool fired = false;
+        if (AddTelegram(records[i].Kind(), records[i], fired))
+            ++accepted;
+        triggerFired = triggerFired || fired;
+    }
+    return accepted;
+}
+
+void CDUVUvarizoZeMessageListe::Decode(CanRxEntry& entry, std::vector<CanRxEntry>& rows) const
+{
+    entry.flags |= EntryFlags::DecodingApplied;
+    const bool found = m_decoder->ExpandRows(entry, rows);
+    if (!found) {
+        entry.flags |= EntryFlags::Undefined;
+        rows.assign(1, entry);
+    } else if (rows.empty()) {
+        rows.assign(1, entry);
+    } else {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].decodedText = m_decoder->RowText(rows[i]);
+            rows[i].subIndex = static_cast<uint16_t>(i);
+        }
+    }
+    entry.flags |= EntryFlags::RawRow;
+    entry.textColour = m_env.colours.Colour(SystemColour::GrayText);
+    rows.front().name = m_decoder->MessageName(entry);
+    for (CanRxEntry& row : rows)
+        row.textColour = m_decoder->RowColour(row);
+}
+
+void CDUVUvarizoZeMessageListe::Append(const CanRxEntry& row, bool filterInUse)
+{
+    m_scroll.push_back(StoredRow(row));
+    if (filterInUse && PassesDisplayFilter(row))
+        m_filteredScroll.push_back(m_scroll.back());
+}
+
+void CDUVUvarizoZeMessageListe::EnforceTelegramLimit()
+{
+    if (m_scroll.empty())
+        return;
+    // Counted by telegram numbers, not rows: all rows of the oldest telegram go at once,
+    // and events (number 0) do not advance the counter.
+    const uint32_t first = m_scroll.front().Number();
+    if (int64_t(m_telegramCounter) - int64_t(first) < int64_t(m_telegramLimit))
+        return;
+    while (!m_scroll.empty() && m_scroll.front().Number() == first)
+        m_scroll.pop_front();
+    while (!m_filteredScroll.empty() && m_filteredScroll.front().Number() == first)
+        m_filteredScroll.pop_front();
+}
+
+int CDUVUvarizoZeMessageListe::GetItemCount() const
+{
+    if (m_suspended)
+        return 0;
+    if (m_viewMode == ViewMode::Overwrite)
+        return GetOverwriteRowCount();
+    return static_cast<int>(IsDisplayFilterInUse() ? m_filteredScroll.size() : m_scroll.size());
+}
+
+bool CDUVUvarizoZeMessageListe::GetEntry(int index, CanRxEntry& entry, bool fromFullList) const
+{
+    const RowRing& list = (!fromFullList && IsDisplayFilterInUse()) ? m_filteredScroll : m_scroll;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return false;
+    list[static_cast<std::size_t>(index)].UnpackInto(entry);
+    return true;
+}
+
+CellFormat CDUVUvarizoZeMessageListe::CurrentCellFormat(ViewMode mode) const
+{
+    CellFormat format;
+    format.mode = mode;
+    format.identifierHex = m_identifierHex;
+    format.dataHex = m_dataHex;
+    format.relativeTime = m_relativeTime;
+    format.showRaw = m_decoder->ShowRawData();
+    format.locale = &m_env.locale;
+    format.timeZone = &m_env.timeZone;
+    return format;
+}
+
+bool CDUVUvarizoZeMessageListe::VisibleRow(int index, CanRxEntry& row) const
+{
+    if (m_viewMode == ViewMode::Overwrite)
+        return GetOverwriteRow(index, row);
+    return GetEntry(index, row, false);
+}
+
+std::string CDUVUvarizoZeMessageListe::GetCellText(CellColumn column, int row) const
+{
+    if (m_suspended)
+        return {};
+    CanRxEntry entry;
+    if (!VisibleRow(row, entry))
+        return {};
+    return CellText(entry, column, CurrentCellFormat(m_viewMode));
+}
+
+void CDUVUvarizoZeMessageListe::RebuildFilteredLists()
+{
+    m_filteredScroll.clear();
+    m_filteredOverwrite.Clear();
+    if (!IsDisplayFilterInUse())
+        return;
+    const CellFormat format = CurrentCellFormat(ViewMode::Scroll);
+    CanRxEntry row;
+    for (const StoredRow& stored : m_scroll) {
+        stored.UnpackInto(row);
+        if (PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format))
+            m_filteredScroll.push_back(stored);
+    }
+    for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
+        UpdateFilteredGroup(slot, true);
+}
+
+// ---- overwrite list ---------------------------------------------------------------
+
+uint32_t CDUVUvarizoZeMessageListe::FindGroup(const CanRxEntry& entry) const
+{
+    uint32_t slot = m_groupIndex.Find(KeyOf(entry));
+    if (slot == GroupKeyIndex::None)
+        return NoSlot;
+    // Telegrams of a decoded message with a multiplexor share a group only when their
+    // multiplexor values agree (a group whose telegram yields no value matches any).
+    std::optional<uint32_t> multiplexor;
+    if (m_decoder->IsDecodedMessage(MessageKey(entry)))
+        multiplexor = m_decoder->MultiplexorValue(entry);
+    if (!multiplexor && m_keyStates[slot].nextSameKey == NoSlot)
+        return slot;
+    // Groups are searched from the front of the list: the first match in list order wins.
+    uint32_t best = NoSlot;
+    std::size_t bestPosition = 0;
+    const OverwriteSort sort = CurrentSort();
+    for (; slot != NoSlot; slot = m_keyStates[slot].nextSameKey) {
+        if (multiplexor) {
+            const auto other = m_decoder->MultiplexorValue(m_overwrite.At(slot).front());
+            if (other && *other != *multiplexor)
+                continue;
+        }
+        if (m_keyStates[slot].nextSameKey == NoSlot && best == NoSlot)
+            return slot;
+        const std::size_t position = m_overwrite.Position(slot, sort);
+        if (best == NoSlot || position < bestPosition) {
+            best = slot;
+            bestPosition = position;
+        }
+    }
+    return best;
+}
+
+void CDUVUvarizoZeMessageListe::FillDecodedRows(std::vector<CanRxEntry>& rows, const CanRxEntry& keyRow,
+                                                const std::vector<CanRxEntry>& decodedRows)
+{
+    rows.resize(decodedRows.size());
+    for (std::size_t i = 0; i < decodedRows.size(); ++i) {
+        const CanRxEntry& d = decodedRows[i];
+        CanRxEntry& row = rows[i];
+        row = keyRow;
+        row.flags = d.flags;
+        row.subIndex = d.subIndex;
+        row.decodeGroup = d.decodeGroup;
+        row.textColour = d.textColour;
+        row.name = d.name;
+        row.decodedText = d.decodedText;
+    }
+}
+
+void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const std::vector<CanRxEntry>& decodedRows)
+{
+    if (!HasOverwriteKind(entry.kind))
+        return;
+    uint32_t slot = FindGroup(entry);
+    if (slot != NoSlot) {
+        OverwriteList::Group& group = m_overwrite.Edit(slot);
+        const std::size_t oldSize = group.size();
+        CanRxEntry& key = group.front();
+        KeyState& state = m_keyStates[slot];
+        MarkState& marks = state.marks;
+        // The marks compare with the texts of the key's previous telegram, which is the
+        // key row until it is overwritten here.
+        MarkTexts before;
+        if (marks.present && MarksApply(entry))
+            before.Fill(key, marks.hex);
+        ++key.count;
+        key.deltaTime = TimeDifference(entry.time, key.time);
+        key.time = entry.time;
+        key.data = entry.data;
+        key.frameType = entry.frameType;
+        key.selfReceived = entry.selfReceived;
+        key.dlc = entry.dlc;
+        key.flags = entry.flags;
+        key.subIndex = entry.subIndex;
+        key.textColour = entry.textColour;
+        if (!decodedRows.empty() || !group.Decoded().empty())
+            FillDecodedRows(group.Decoded(), key, decodedRows);
+        m_overwrite.Changed(slot, oldSize);
+        state.statistics.Add(key.deltaTime);
+        UpdateFilteredGroup(slot, false);
+        if (MarksApply(key)) {
+            if (marks.present) {
+                MarkTexts after;
+                after.Fill(key, m_dataHex);
+                MarkChangedCharacters(before.Data(), after.Data(), marks.dataMask);
+                MarkChangedCharacters(before.Ascii(), after.Ascii(), marks.asciiMask);
+                marks.hex = m_dataHex;
+            } else {
+                marks = {0, 0, true, m_dataHex};
+            }
+        }
+        return;
+    }
+    slot = static_cast<uint32_t>(m_overwrite.GroupCount());
+    std::vector<CanRxEntry> rows(1, entry);
+    CanRxEntry& key = rows.front();
+    key.number = slot + 1;
+    key.count = 1;
+    key.deltaTime = TimeStamp::NoTime();
+    if (entry.kind == EntryKind::Message) {
+        std::vector<CanRxEntry> decoded;
+        FillDecodedRows(decoded, key, decodedRows);
+        rows.insert(rows.end(), decoded.begin(), decoded.end());
+    }
+    m_overwrite.Put(slot, rows);
+    m_keyStates.emplace_back();
+    if (MarksApply(rows.front()))
+        m_keyStates.back().marks = {0, 0, true, m_dataHex};
+    const uint32_t first = m_groupIndex.Find(KeyOf(entry));
+    if (first == GroupKeyIndex::None) {
+        m_groupIndex.Insert(KeyOf(entry), slot);
+    } else {
+        uint32_t last = first;
+        while (m_keyStates[last].nextSameKey != NoSlot)
+            last = m_keyStates[last].nextSameKey;
+        m_keyStates[last].nextSameKey = slot;
+    }
+    UpdateFilteredGroup(slot, true);
+}
+
+void CDUVUvarizoZeMessageListe::UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent)
+{
+    if (!IsDisplayFilterInUse())
+        return;
+    // A group that no longer passes keeps its old filtered rows until the next rebuild.
+    if (!appendWhenAbsent && !m_filteredOverwrite.Has(slot))
+        return;
+    const std::vector<CanRxEntry> passing = FilterGroup(m_overwrite.At(slot));
+    if (!passing.empty())
+        m_filteredOverwrite.Put(slot, passing);
+}
+
+bool CDUVUvarizoZeMessageListe::MarksApply(const CanRxEntry& keyRow) const
+{
+    return m_markChanges && keyRow.kind == EntryKind::Message && keyRow.frameType != FrameType::Remote;
+}
+
+OverwriteSort CDUVUvarizoZeMessageListe::CurrentSort() const
+{
+    return {m_sortColumn, m_sortAscending, m_relativeTime, m_decoder->ShowDecodedData()};
+}
+
+const OverwriteList& CDUVUvarizoZeMessageListe::ShownOverwrite() const
+{
+    return IsDisplayFilterInUse() ? m_filteredOverwrite : m_overwrite;
+}
+
+int CDUVUvarizoZeMessageListe::GetOverwriteRowCount() const
+{
+    return static_cast<int>(ShownOverwrite().RowCount());
+}
+
+bool CDUVUvarizoZeMessageListe::GetOverwriteRow(int index, CanRxEntry& row) const
+{
+    if (index < 0)
+        return false;
+    const CanRxEntry* found = ShownOverwrite().Row(static_cast<std::size_t>(index), CurrentSort());
+    if (!found)
+        return false;
+    row = *found;
+    return true;
+}
+
+std::size_t CDUVUvarizoZeMessageListe::RowsBefore(uint32_t number) const
+{
+    return ShownOverwrite().RowsBefore(number, CurrentSort());
+}
+
+void CDUVUvarizoZeMessageListe::SortOverwrite()
+{
+    m_overwrite.Sort(CurrentSort());
+    m_filteredOverwrite.Sort(CurrentSort());
+}
+
+bool CDUVUvarizoZeMessageListe::SetOverwriteSort(int column, bool ascending)
+{
+    if (column == m_sortColumn && ascending == m_sortAscending)
+        return false;
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+    return true;
+}
+
+std::optional<IntervalStatistics> CDUVUvarizoZeMessageListe::GetStatistics(uint32_t number) const
+{
+    if (number == 0 || number > m_keyStates.size() || m_keyStates[number - 1].statistics.Count() == 0)
+        return std::nullopt;
+    return m_keyStates[number - 1].statistics;
+}
+
+std::optional<ChangeMarks> CDUVUvarizoZeMessageListe::GetChangeMarks(uint32_t number) const
+{
+    if (number == 0 || number > m_keyStates.size() || !m_keyStates[number - 1].marks.present)
+        return std::nullopt;
+    const MarkState& marks = m_keyStates[number - 1].marks;
+    const CanRxEntry& key = m_overwrite.At(number - 1).front();
+    return ChangeMarks{key.number, DataText(key, marks.hex), marks.dataMask, AsciiText(key), marks.asciiMask};
+}
+
+void CDUVUvarizoZeMessageListe::ResetChangeMarks()
+{
+    for (KeyState& state : m_keyStates)
+        state.marks = MarkState();
+}
+
+void CDUVUvarizoZeMessageListe::SetMarkChanges(bool on)
+{
+    if (on == m_markChanges)
+        return;
+    m_markChanges = on;
+    ResetChangeMarks();
+}
+
+// ---- display filter and trigger -----------------------------------------------------
+
+bool CDUVUvarizoZeMessageListe::IsDisplayFilterInUse() const
+{
+    return canrx::IsDisplayFilterInUse(*m_decoder, m_filter);
+}
+
+bool CDUVUvarizoZeMessageListe::PassesDisplayFilter(const CanRxEntry& row) const
+{
+    return PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, CurrentCellFormat(ViewMode::Scroll));
+}
+
+std::vector<CanRxEntry> CDUVUvarizoZeMessageListe::FilterGroup(const OverwriteGroup& group) const
+{
+    std::vector<CanRxEntry> passing;
+    if (!IsDisplayFilterInUse())
+        return passing;
+    const CellFormat format = CurrentCellFormat(ViewMode::Overwrite);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (PassesRowTest(group[i], *m_decoder, m_filter, m_lowerFilterText, format))
+            passing.push_back(group[i]);
+    }
+    return passing;
+}
+
+bool CDUVUvarizoZeMessageListe::SetDisplayFilter(const DisplayFilterSettings& filter)
+{
+    if (filter == m_filter)
+        return false;
+    m_filter = filter;
+    m_lowerFilterText = LowerCase(filter.text);
+    return true;
+}
+
+bool CDUVUvarizoZeMessageListe::SetTrigger(const TriggerSettings& trigger)
+{
+    if (trigger == m_trigger)
+        return false;
+    m_trigger = trigger;
+    return true;
+}
+
+std::optional<int> CDUVUvarizoZeMessageListe::Find(const FindKey& key, int selectedRow) const
+{
+    return FindRow(key, selectedRow, GetItemCount(),
+                   [this](int index, CanRxEntry& row) { return VisibleRow(index, row); });
+}
+
+} // namespace canrx

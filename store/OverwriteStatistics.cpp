@@ -1,0 +1,106 @@
+#include "OverwriteStatistics.h"
+
+#include <cmath>
+
+namespace canrx {
+
+namespace {
+
+TimeStamp FromMicros(uint64_t micros)
+{
+    return {static_cast<uint32_t>(micros / 1000000u), static_cast<uint16_t>(micros / 1000u % 1000u),
+            static_cast<uint16_t>(micros % 1000u)};
+}
+
+} // namespace
+
+int CompareStamps(const TimeStamp& a, const TimeStamp& b)
+{
+    if (a.seconds != b.seconds)
+        return a.seconds < b.seconds ? -1 : 1;
+    if (a.milliseconds != b.milliseconds)
+        return a.milliseconds < b.milliseconds ? -1 : 1;
+    if (a.microseconds != b.microseconds)
+        return a.microseconds < b.microseconds ? -1 : 1;
+    return 0;
+}
+
+void IntervalStatistics::Add(const TimeStamp& x)
+{
+    if (x.IsNoTime())
+        return;
+    const uint64_t u = (uint64_t(x.seconds) * 1000u + x.milliseconds) * 1000u + x.microseconds;
+    if (m_count == 0) {
+        m_minimum = m_maximum = x;
+        m_sumMicros = u;
+        m_count = 1;
+        m_mean = static_cast<double>(u);
+        m_variance = 0;
+        return;
+    }
+    if (CompareStamps(x, m_minimum) < 0)
+        m_minimum = x;
+    if (CompareStamps(x, m_maximum) > 0)
+        m_maximum = x;
+    m_sumMicros += u;
+    ++m_count;
+    if (m_variance >= 0) {
+        // Running sample variance, in microseconds.
+        const double n = m_count;
+        const double newMean = (double(u) - m_mean) / n + m_mean;
+        m_variance = (1.0 - 1.0 / (n - 1.0)) * m_variance + (newMean - m_mean) * (newMean - m_mean) * n;
+        m_mean = newMean;
+    }
+}
+
+TimeStamp IntervalStatistics::Average() const
+{
+    if (m_count == 0)
+        return TimeStamp::NoTime();
+    return FromMicros(static_cast<uint64_t>(std::floor(double(m_sumMicros) / m_count + 0.5)));
+}
+
+uint64_t IntervalStatistics::StandardDeviationTotalNanos() const
+{
+    return static_cast<uint64_t>(std::floor(std::sqrt(m_variance) * 1000.0 + 0.5));
+}
+
+TimeStamp IntervalStatistics::StandardDeviation() const
+{
+    if (!(m_variance > 0))
+        return TimeStamp::NoTime();
+    const uint64_t sd = StandardDeviationTotalNanos();
+    return {static_cast<uint32_t>(sd / 1000000000u), static_cast<uint16_t>(sd % 1000000000u / 1000000u),
+            static_cast<uint16_t>(sd % 1000000u / 1000u)};
+}
+
+uint16_t IntervalStatistics::StandardDeviationNanos() const
+{
+    return m_variance > 0 ? static_cast<uint16_t>(StandardDeviationTotalNanos() % 1000u) : 0;
+}
+
+IntervalStatistics IntervalStatistics::FromState(const TimeStamp& minimum, const TimeStamp& maximum,
+                                                 uint64_t sumMicros, uint32_t count, double mean, double variance)
+{
+    IntervalStatistics s;
+    s.m_minimum = minimum;
+    s.m_maximum = maximum;
+    s.m_sumMicros = sumMicros;
+    s.m_count = count;
+    s.m_mean = mean;
+    s.m_variance = variance;
+    return s;
+}
+
+void MarkChangedCharacters(std::string_view storedText, std::string_view newText, uint32_t& mask)
+{
+    unsigned nonBlank = 0;
+    for (std::size_t i = 0; i < newText.size(); ++i) {
+        if (i >= storedText.size() || storedText[i] != newText[i])
+            mask |= 1u << (nonBlank % 32);
+        if (newText[i] != ' ')
+            ++nonBlank;
+    }
+}
+
+} // namespace canrx
