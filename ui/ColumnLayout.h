@@ -6,6 +6,7 @@
 
 #include "platform/SettingsStore.h"
 #include "store/CanRxEntry.h"
+#include "store/CellText.h"
 
 #include <array>
 #include <cstdint>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace canrx {
-
-enum class ViewMode : int { Scroll = 0, Overwrite = 1 };
 
 // Logical columns in their fixed order per mode.
 enum class ScrollColumn : int { No, Time, Type, Id, Dlc, Data, Ascii, Count_ };
