@@ -179,7 +179,7 @@ void CDUVUvarizoZeDoc::StartImport(ImportStart start)
 {
     if (start == ImportStart::FromCommand)
         OnNewDocument();
-    else
+    else if (start == ImportStart::FromOpen)
         m_data->Reset();
 }
 
@@ -207,9 +207,12 @@ CDUVUvarizoZeDoc::TraceImport CDUVUvarizoZeDoc::ImportTraceFile(const std::files
         return result;
     }
     CDUVUvarizoZeMessageListe& store = Store();
-    // Every imported telegram is kept, however low the document's limit was.
-    if (trace.records.size() > store.TelegramLimit())
-        store.SetTelegramLimit(static_cast<uint32_t>(trace.records.size()));
+    // Every imported telegram is kept, however low the document's limit was (up to the
+    // most the store keeps; telegrams already in the document count when adding to it).
+    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + trace.records.size(),
+                                               CDUVUvarizoZeMessageListe::MaxTelegramLimit);
+    if (needed > store.TelegramLimit())
+        store.SetTelegramLimit(static_cast<uint32_t>(needed));
     m_env.clientModel.AppendPending(trace.records);
     result.progressRange = m_env.clientModel.PendingCount();
     QObject* target = m_env.importTarget ? m_env.importTarget() : nullptr;

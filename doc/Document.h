@@ -112,7 +112,9 @@ public:
     void SendSettingsToMain();
 
     // ---- imports (the main frame runs them on the import notifications) ----
-    enum class ImportStart { FromCommand, FromOpen };
+    // FromCommand creates a new document first, FromOpen resets the data, IntoCurrent
+    // adds to what the document holds (canrx-cli with several inputs).
+    enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
     struct TraceImport {
         DocumentOutcome outcome;
         std::size_t progressRange = 0;  // records waiting in the pending queue
