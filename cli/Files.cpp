@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
 
+#include "platform/TextCodec.h"
 #include "store/CellText.h"
 
 #include <cstdio>
@@ -137,7 +138,9 @@ int Dump(const Arguments& arguments)
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (c)
                 line += '\t';
-            line += store.GetCellText(columns[c], row);
+            // The ASCII column holds the data bytes as Latin-1 characters.
+            const std::string cell = store.GetCellText(columns[c], row);
+            line += columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell;
         }
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
