@@ -13,5 +13,9 @@ int BenchStore(const Arguments& arguments);
 int BenchLink(const Arguments& arguments);
 int Decode(const Arguments& arguments);
 int BenchDecode(const Arguments& arguments);
+int Import(const Arguments& arguments);
+int ExportCsvCommand(const Arguments& arguments);
+int Dump(const Arguments& arguments);
+int BenchFiles(const Arguments& arguments);
 
 } // namespace canrx::cli

@@ -21,6 +21,10 @@ const std::map<std::string, Command>& CommandTable()
         {"bench store", {BenchStore, "feed generated telegrams into the store and report its speed and memory"}},
         {"bench link", {BenchLink, "feed a canrx-hub over loopback into the link and report telegrams per second"}},
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
+        {"bench files", {BenchFiles, "import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
+        {"import", {Import, "IN.trc|IN.xml... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
+        {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
+        {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},
         {"decode", {Decode, "--symbols FILE.symx: decode ID#DATA lines from standard input"}},
     };
     return commands;

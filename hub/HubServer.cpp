@@ -1,6 +1,7 @@
 #include "HubServer.h"
 
 #include "hub/SimulatedBus.h"
+#include "hub/TraceSource.h"
 #include "link/Packages.h"
 #include "link/ThemeCodes.h"
 
@@ -144,8 +145,12 @@ HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
 {
     const uint64_t now = WallClockMicros();
     for (std::size_t i = 0; i < std::max<std::size_t>(options.channels, 1); ++i) {
-        m_channels.push_back(
-            std::make_unique<HubChannel>(HubStation(i), std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1))));
+        std::unique_ptr<TelegramSource> source;
+        if (options.trace)
+            source = std::make_unique<TraceSource>(options.trace, options.loop);
+        else
+            source = std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1));
+        m_channels.push_back(std::make_unique<HubChannel>(HubStation(i), std::move(source)));
         m_taken.push_back(0);
         m_ended.push_back(false);
         m_endReported.push_back(false);

@@ -32,6 +32,9 @@ struct HubOptions {
     std::optional<uint64_t> count;  // stop each source after this many telegrams
     bool autostart = false;     // start the controller as soon as a window is served
     std::string name = "canrx-hub";
+    // Records of a trace file to replay instead of the simulated bus; null: simulated bus.
+    std::shared_ptr<const std::vector<RxTelegram>> trace;
+    bool loop = false;          // replay the trace again after its end
 };
 
 class HubServer {

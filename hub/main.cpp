@@ -1,6 +1,7 @@
 // canrx-hub: a stand-in for the suite's main application. Serves receive windows on
 // 127.0.0.1 from a simulated vehicle bus and starts one window per channel.
 
+#include "doc/TraceFile.h"
 #include "hub/HubServer.h"
 #include "hub/WindowLauncher.h"
 
@@ -20,7 +21,9 @@ void PrintUsage()
                  "usage: canrx-hub [options]\n"
                  "  --port N        listen on this port (default: a free one, printed)\n"
                  "  --channels N    number of CAN channels, one window each (default 1)\n"
-                 "  --rate FACTOR   run the simulated bus faster (>1) or slower (<1) than real time\n"
+                 "  --trace FILE    replay a trace file (.trc) instead of the simulated bus\n"
+                 "  --loop          replay the trace file again after its end\n"
+                 "  --rate FACTOR   run the source faster (>1) or slower (<1) than real time\n"
                  "  --flood         send telegrams as fast as each link takes them\n"
                  "  --count N       stop each channel's source after N telegrams\n"
                  "  --autostart     start the controller as soon as a window is served\n"
@@ -72,6 +75,16 @@ int main(int argc, char** argv)
             if (!value(1, 1e15, number))
                 return 2;
             options.count = static_cast<uint64_t>(number);
+        } else if (option == "--trace" && i + 1 < arguments.size()) {
+            // Only the spacing of the records matters, so no time-zone correction.
+            auto trace = canrx::ReadTraceFile(arguments[++i], canrx::FixedTimeZone(0));
+            if (!trace.ok) {
+                std::fprintf(stderr, "canrx-hub: %s\n", trace.error.c_str());
+                return 1;
+            }
+            options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
+        } else if (option == "--loop") {
+            options.loop = true;
         } else if (option == "--flood") {
             options.flood = true;
         } else if (option == "--autostart") {

@@ -398,16 +398,23 @@ void CDUVUvarizoZeMessageListe::UpdateOverwrite(const CanRxEntry& entry, const s
     m_overwrite.Put(slot, rows);
     if (MarksApply(rows.front()))
         m_overwrite.Edit(slot).Marks() = {0, 0, true, m_dataHex};
-    const uint32_t first = FirstGroupWithKey(KeyOf(entry));
-    if (first == GroupKeyIndex::None) {
-        m_groupIndex.Insert(KeyOf(entry), slot);
-    } else {
-        uint32_t last = first;
-        while (m_overwrite.At(last).NextSameKey() != NoSlot)
-            last = m_overwrite.At(last).NextSameKey();
-        m_overwrite.Edit(last).SetNextSameKey(slot);
-    }
+    IndexGroup(slot, KeyOf(entry));
     UpdateFilteredGroup(slot, true);
+}
+
+void CDUVUvarizoZeMessageListe::IndexGroup(uint32_t slot, const GroupKey& key)
+{
+    const uint32_t first = FirstGroupWithKey(key);
+    if (first == GroupKeyIndex::None) {
+        m_groupIndex.Insert(key, slot);
+        return;
+    }
+    // Several groups of one key (multiplexed messages, imports): the add operation finds
+    // the first of them in list order and walks on from there.
+    uint32_t last = first;
+    while (m_overwrite.At(last).NextSameKey() != NoSlot)
+        last = m_overwrite.At(last).NextSameKey();
+    m_overwrite.Edit(last).SetNextSameKey(slot);
 }
 
 void CDUVUvarizoZeMessageListe::UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent)
@@ -493,6 +500,30 @@ void CDUVUvarizoZeMessageListe::ResetChangeMarks()
 {
     for (uint32_t slot = 0; slot < m_overwrite.GroupCount(); ++slot)
         m_overwrite.Edit(slot).Marks() = ChangeMarkState();
+}
+
+void CDUVUvarizoZeMessageListe::AppendLoadedRow(const CanRxEntry& row)
+{
+    m_scroll.push_back(StoredRow(row));
+}
+
+void CDUVUvarizoZeMessageListe::AppendLoadedGroup(std::vector<CanRxEntry> rows)
+{
+    if (rows.empty())
+        return;
+    const uint32_t slot = static_cast<uint32_t>(m_overwrite.GroupCount());
+    for (CanRxEntry& row : rows)
+        row.number = slot + 1;
+    const GroupKey key = KeyOf(rows.front());
+    m_overwrite.Put(slot, rows);
+    IndexGroup(slot, key);
+}
+
+void CDUVUvarizoZeMessageListe::RestoreStatistics(uint32_t number, const IntervalStatistics& statistics)
+{
+    if (number == 0 || !m_overwrite.Has(number - 1))
+        return;
+    m_overwrite.Edit(number - 1).Statistics() = statistics;
 }
 
 void CDUVUvarizoZeMessageListe::SetMarkChanges(bool on)

@@ -98,16 +98,25 @@ struct StoreFixture {
     FixedLocaleFormat locale{',', "dd.MM.yyyy"};
     FixedTimeZone timeZone{0};
     FixedSystemColours colours;
-    std::optional<TestSymbols> symbols;  // the store's symbol database, when it has one
+    std::optional<TestSymbols> symbols;  // sets up the store's symbol database, when it has one
+    CCANdbDecoder* database = nullptr;     // owned by the store
 
     StoreEnvironment Environment() { return {settings, "Options (test)", locale, timeZone, colours}; }
+
+    // A symbol database for a store to own, set up through `symbols`.
+    std::unique_ptr<CCANdbDecoder> MakeDatabase()
+    {
+        auto owned = std::make_unique<CCANdbDecoder>(locale);
+        database = owned.get();
+        symbols.emplace(*owned);
+        return owned;
+    }
 
     std::unique_ptr<CDUVUvarizoZeMessageListe> MakeStore(bool withDecoder = false)
     {
         if (!withDecoder)
             return std::make_unique<CDUVUvarizoZeMessageListe>(Environment());
-        auto owned = std::make_unique<CCANdbDecoder>(locale);
-        symbols.emplace(*owned);
+        auto owned = MakeDatabase();
         return std::make_unique<CDUVUvarizoZeMessageListe>(Environment(), std::move(owned));
     }
 };

@@ -1,0 +1,191 @@
+// canrx-cli bench files [--records N] [--keep DIR]: generates a trace of 1,000,000
+// records (by default) and reports the time to import it with decoding off and on, to
+// save and load the resulting ".cmr" document, to export it as CSV, and the process's
+// peak resident memory. Every step runs through the document class as the window does.
+
+#include "cli/Commands.h"
+#include "cli/DocumentSession.h"
+
+#include "doc/TraceFile.h"
+#include "symbols/CANdbDecoder.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace canrx::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+std::size_t PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// 2,000 identifiers (every fourth extended), data length 0 to 8, a few error frames,
+// overruns and remote frames, one record per millisecond.
+std::vector<uint8_t> GenerateTrace(std::size_t records)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> trace = TraceHeader(1'700'000'000'000);
+    trace.reserve(trace.size() + records * 17);
+    TraceRecord record;
+    for (std::size_t i = 0; i < records; ++i) {
+        record = TraceRecord();
+        record.offsetMs = static_cast<uint32_t>(i);
+        const uint32_t r = random();
+        if (r % 1000 == 0) {
+            record.eventKind = 2;
+        } else if (r % 1000 == 1) {
+            record.eventKind = 1;
+        } else {
+            const uint32_t key = (r >> 10) % 2000;
+            record.extended = key % 4 == 3;
+            record.identifier = record.extended ? 0x18FF0000u + key : 0x100u + key % 0x600;
+            record.remote = r % 500 == 2;
+            record.dlc = static_cast<uint8_t>(key % 9);
+            record.data.resize(8);
+            for (auto& byte : record.data)
+                byte = static_cast<uint8_t>(random());
+        }
+        AppendTraceRecord(trace, record);
+    }
+    return trace;
+}
+
+// A symbol database for the decoding-on import: each of the first 500 identifiers is a
+// message with two signals.
+void GenerateSymbols(CCANdbDecoder& database)
+{
+    for (uint32_t m = 0; m < 500; ++m) {
+        CANdbMessage message;
+        message.name = "Message" + std::to_string(m);
+        for (uint8_t s = 0; s < 2; ++s) {
+            CANdbSignal signal;
+            signal.name = message.name + "_Signal" + std::to_string(s);
+            signal.length = 8;
+            signal.scale = 0.5;
+            signal.unit = "km/h";
+            signal.ApplyAutomaticRange();
+            CANdbSignalRef ref{database.NextSignalId(), static_cast<uint8_t>(s * 8), SignalKind::Plain, 0};
+            database.AddSignal(ref.signalId, signal);
+            message.signalRefs.push_back(ref);
+        }
+        database.SetMessage(MakeMessageKey(0x100u + m, false), message);
+    }
+    database.SetShowDecodedData(true);
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+double TimeImport(DocumentSession& session, const std::filesystem::path& trace)
+{
+    const auto start = Clock::now();
+    if (!session.AddInput(trace, true))
+        std::exit(1);
+    return Seconds(Clock::now() - start);
+}
+
+} // namespace
+
+int BenchFiles(const Arguments& arguments)
+{
+    std::size_t records = TraceRecordLimit;
+    std::filesystem::path folder;
+    bool keep = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--records" && i + 1 < arguments.size()) {
+            records = std::strtoull(arguments[++i].c_str(), nullptr, 10);
+        } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
+            folder = arguments[++i];
+            keep = true;
+        } else {
+            std::fprintf(stderr, "usage: canrx-cli bench files [--records N] [--keep DIR]\n");
+            return 2;
+        }
+    }
+    if (!keep) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "canrx-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("canrx-cli: temporary folder");
+            return 1;
+        }
+        folder = pattern;
+    }
+    std::filesystem::create_directories(folder);
+    const auto tracePath = folder / "bench.trc";
+    const auto documentPath = folder / "bench.cmr";
+    const auto csvPath = folder / "bench.csv";
+    if (!WriteFile(tracePath, GenerateTrace(records))) {
+        std::fprintf(stderr, "canrx-cli: cannot write %s\n", tracePath.c_str());
+        return 1;
+    }
+    std::printf("trace: %zu records, %ju bytes\n", records, static_cast<uintmax_t>(std::filesystem::file_size(tracePath)));
+
+    double importOn = 0;
+    std::size_t rowsOn = 0;
+    {
+        DocumentSession session;
+        GenerateSymbols(session.Symbols());
+        importOn = TimeImport(session, tracePath);
+        rowsOn = session.Document().Store().ScrollSize();
+    }
+
+    DocumentSession session;
+    const double importOff = TimeImport(session, tracePath);
+    const std::size_t rowsOff = session.Document().Store().ScrollSize();
+
+    auto start = Clock::now();
+    if (session.Document().OnSaveDocument(documentPath) != CDUVUvarizoZeDoc::SaveResult::Saved)
+        return 1;
+    const double save = Seconds(Clock::now() - start);
+
+    DocumentSession loaded;
+    start = Clock::now();
+    if (loaded.Document().OnOpenDocument(documentPath) != CDUVUvarizoZeDoc::OpenResult::Loaded)
+        return 1;
+    const double load = Seconds(Clock::now() - start);
+
+    start = Clock::now();
+    if (!loaded.Document().ExportCsv(csvPath, CsvTexts{}).ok)
+        return 1;
+    const double exportCsv = Seconds(Clock::now() - start);
+
+    std::printf("import, decoding off:  %7.3f s  (%zu rows; target < 1.5 s)\n", importOff, rowsOff);
+    std::printf("import, decoding on:   %7.3f s  (%zu rows kept of 500 decoded and 1,500 undefined keys)\n",
+                importOn, rowsOn);
+    std::printf("save .cmr:             %7.3f s  (%ju bytes; target < 1 s)\n", save,
+                static_cast<uintmax_t>(std::filesystem::file_size(documentPath)));
+    std::printf("load .cmr:             %7.3f s  (target < 1 s)\n", load);
+    std::printf("export CSV:            %7.3f s  (%ju bytes; target < 1.5 s)\n", exportCsv,
+                static_cast<uintmax_t>(std::filesystem::file_size(csvPath)));
+    std::printf("peak resident memory:  %7.1f MiB\n", PeakResidentKiB() / 1024.0);
+    if (!keep)
+        std::filesystem::remove_all(folder);
+    return 0;
+}
+
+} // namespace canrx::cli

@@ -1,0 +1,147 @@
+#include "cli/DocumentSession.h"
+
+#include "link/ClientModel.h"
+#include "platform/QtPlatform.h"
+#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace canrx::cli {
+
+namespace {
+
+std::string LowerExtension(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+} // namespace
+
+MessageAnswer StderrMessageBoxes::Show(const std::string& text, MessageIcon, MessageButtons buttons)
+{
+    std::fprintf(stderr, "canrx-cli: %s\n", text.c_str());
+    return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::Yes;
+}
+
+bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& options, bool& ok)
+{
+    ok = true;
+    const std::string& option = arguments[i];
+    auto value = [&]() -> const std::string* {
+        if (i + 1 >= arguments.size()) {
+            std::fprintf(stderr, "canrx-cli: %s needs a value\n", option.c_str());
+            ok = false;
+            return nullptr;
+        }
+        return &arguments[++i];
+    };
+    if (option == "--overwrite") {
+        options.overwrite = true;
+    } else if (option == "--symbols") {
+        if (const std::string* v = value())
+            options.symbols = *v;
+    } else if (option == "--id-dec") {
+        options.identifierDecimal = true;
+    } else if (option == "--data-dec") {
+        options.dataDecimal = true;
+    } else if (option == "--relative") {
+        options.relative = true;
+    } else if (option == "--show-raw") {
+        if (const std::string* v = value()) {
+            if (*v == "none")
+                options.showRaw = ShowRawMode::None;
+            else if (*v == "all")
+                options.showRaw = ShowRawMode::All;
+            else if (*v == "decoded")
+                options.showRaw = ShowRawMode::DecodedOnly;
+            else {
+                std::fprintf(stderr, "canrx-cli: --show-raw takes none, all or decoded\n");
+                ok = false;
+            }
+        }
+    } else if (option == "--hide-undefined") {
+        options.hideUndefined = true;
+    } else if (option == "--filter") {
+        if (const std::string* v = value())
+            options.filter = *v;
+    } else if (option == "--invert") {
+        options.invert = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+DocumentSession::DocumentSession() : m_locale(std::make_unique<SystemLocaleFormat>())
+{
+    m_document = std::make_unique<CDUVUvarizoZeDoc>(DocumentEnvironment{
+        StoreEnvironment{m_settings, "Options (canrx-cli)", *m_locale, m_timeZone, m_colours}, m_boxes, ClientModel(),
+        nullptr, [this] { return std::make_unique<CCANdbDecoder>(*m_locale); }});
+}
+
+DocumentSession::~DocumentSession() = default;
+
+CCANdbDecoder& DocumentSession::Symbols()
+{
+    return static_cast<CCANdbDecoder&>(m_document->Store().Decoder());
+}
+
+bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
+{
+    SymbolFileSideData sideData;
+    Symbols().Clear();
+    const SymbolFileResult result = ReadSymbolFile(path, Symbols(), sideData);
+    if (!result) {
+        std::fprintf(stderr, "canrx-cli: cannot read the symbol file %s: %s\n", path.c_str(), result.error.c_str());
+        return false;
+    }
+    Symbols().SetShowDecodedData(true);
+    return true;
+}
+
+void DocumentSession::ApplyView(const ViewOptions& options)
+{
+    CDUVUvarizoZeMessageListe& store = m_document->Store();
+    store.SetViewMode(options.overwrite ? ViewMode::Overwrite : ViewMode::Scroll);
+    store.SetIdentifierHex(!options.identifierDecimal);
+    store.SetDataHex(!options.dataDecimal);
+    store.SetRelativeTime(options.relative);
+    if (options.showRaw)
+        Symbols().SetShowRawData(*options.showRaw);
+    if (options.hideUndefined)
+        Symbols().SetShowUndefinedData(false);
+    DisplayFilterSettings filter = store.DisplayFilter();
+    filter.text = options.filter.value_or("");
+    filter.invert = options.invert;
+    store.SetDisplayFilter(filter);
+    store.RebuildFilteredLists();
+}
+
+bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
+{
+    using Start = CDUVUvarizoZeDoc::ImportStart;
+    const Start start = first ? Start::FromCommand : Start::IntoCurrent;
+    const std::string extension = LowerExtension(path);
+    if (extension == ".xml")
+        return m_document->ImportXmlFile(path, start).ok;
+    if (extension == ".trc") {
+        if (!m_document->ImportTraceFile(path, start).outcome.ok)
+            return false;
+        bool fired = false;
+        m_document->AddPendingTelegrams(SIZE_MAX, fired);
+        return true;
+    }
+    if (!first) {
+        std::fprintf(stderr, "canrx-cli: %s: a document can only be the first input\n", path.c_str());
+        return false;
+    }
+    return m_document->OnOpenDocument(path) == CDUVUvarizoZeDoc::OpenResult::Loaded;
+}
+
+} // namespace canrx::cli

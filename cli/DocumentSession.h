@@ -1,0 +1,74 @@
+#pragma once
+// A document as canrx-cli uses it: the window's document class on in-memory settings,
+// with the view switches of the command line, messages on standard error, and inputs
+// taken the same way the window takes them (".cmr" loaded, ".xml" and ".trc" imported,
+// trace records through the client model's pending queue into the store).
+
+#include "cli/Commands.h"
+#include "doc/Document.h"
+#include "platform/Locale.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace canrx {
+class CCANdbDecoder;
+class CProtMonClientRxModell;
+}
+
+namespace canrx::cli {
+
+// Prints every message to standard error and answers questions with Yes.
+class StderrMessageBoxes final : public MessageBoxes {
+public:
+    MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
+};
+
+// The view switches shared by export-csv and dump.
+struct ViewOptions {
+    bool overwrite = false;
+    std::optional<std::filesystem::path> symbols;
+    bool identifierDecimal = false;
+    bool dataDecimal = false;
+    bool relative = false;
+    std::optional<ShowRawMode> showRaw;
+    bool hideUndefined = false;
+    std::optional<std::string> filter;
+    bool invert = false;
+};
+
+// Takes a view switch at arguments[i] (and its value), advancing i. Nothing when the
+// argument is not a view switch; false in `ok` when its value is wrong.
+bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& options, bool& ok);
+
+class DocumentSession {
+public:
+    DocumentSession();
+    ~DocumentSession();
+
+    CDUVUvarizoZeDoc& Document() { return *m_document; }
+    CCANdbDecoder& Symbols();
+
+    // Reads a symbol file and switches decoding on; false (message printed) on failure.
+    bool LoadSymbols(const std::filesystem::path& path);
+    // Applies the switches (after the inputs were read).
+    void ApplyView(const ViewOptions& options);
+    // Loads a ".cmr" or imports a ".trc" or ".xml" into the document; `first` starts a
+    // new document, later inputs add to it. False (message printed) on failure.
+    bool AddInput(const std::filesystem::path& path, bool first);
+
+private:
+    MemorySettingsStore m_settings;
+    std::unique_ptr<LocaleFormat> m_locale;
+    SystemTimeZone m_timeZone;
+    FixedSystemColours m_colours;
+    StderrMessageBoxes m_boxes;
+    std::unique_ptr<CDUVUvarizoZeDoc> m_document;
+};
+
+} // namespace canrx::cli

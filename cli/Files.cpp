@@ -1,0 +1,151 @@
+// canrx-cli import IN... -o OUT.cmr [--symbols F.symx]
+// canrx-cli export-csv IN -o OUT.csv [view switches]
+// canrx-cli dump IN [view switches]
+// Inputs are read the way the window reads them; a missing, unreadable or malformed
+// input prints the program's message, writes nothing and exits with 1.
+
+#include "cli/Commands.h"
+#include "cli/DocumentSession.h"
+
+#include "platform/TextCodec.h"
+#include "store/CellText.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace canrx::cli {
+
+namespace {
+
+struct FileArguments {
+    std::vector<std::filesystem::path> inputs;
+    std::optional<std::filesystem::path> output;
+    ViewOptions view;
+};
+
+// False (with the reason printed) on a usage error.
+bool ParseFileArguments(const Arguments& arguments, bool viewSwitches, FileArguments& parsed)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-o") {
+            if (i + 1 >= arguments.size()) {
+                std::fprintf(stderr, "canrx-cli: -o needs a file\n");
+                return false;
+            }
+            parsed.output = arguments[++i];
+            continue;
+        }
+        bool ok = true;
+        const std::size_t before = i;
+        if (ParseViewOption(arguments, i, parsed.view, ok)) {
+            if (!ok)
+                return false;
+            if (!viewSwitches && arguments[before] != "--symbols") {
+                std::fprintf(stderr, "canrx-cli: %s is not an option of this command\n", arguments[before].c_str());
+                return false;
+            }
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-') {
+            std::fprintf(stderr, "canrx-cli: unknown option '%s'\n", argument.c_str());
+            return false;
+        }
+        parsed.inputs.emplace_back(argument);
+    }
+    if (parsed.inputs.empty()) {
+        std::fprintf(stderr, "canrx-cli: no input file\n");
+        return false;
+    }
+    return true;
+}
+
+bool ReadInputs(DocumentSession& session, const FileArguments& parsed)
+{
+    if (parsed.view.symbols && !session.LoadSymbols(*parsed.view.symbols))
+        return false;
+    for (std::size_t i = 0; i < parsed.inputs.size(); ++i) {
+        if (!session.AddInput(parsed.inputs[i], i == 0))
+            return false;
+    }
+    return true;
+}
+
+std::vector<CellColumn> Columns(ViewMode mode)
+{
+    if (mode == ViewMode::Overwrite)
+        return {CellColumn::Number, CellColumn::Time, CellColumn::Count, CellColumn::Type, CellColumn::IdOrName,
+                CellColumn::Dlc, CellColumn::Data, CellColumn::Ascii};
+    return {CellColumn::Number, CellColumn::Time, CellColumn::Type, CellColumn::IdOrName, CellColumn::Dlc,
+            CellColumn::Data, CellColumn::Ascii};
+}
+
+} // namespace
+
+int Import(const Arguments& arguments)
+{
+    FileArguments parsed;
+    if (!ParseFileArguments(arguments, false, parsed))
+        return 2;
+    if (!parsed.output) {
+        std::fprintf(stderr, "canrx-cli: import needs -o OUT.cmr\n");
+        return 2;
+    }
+    DocumentSession session;
+    if (!ReadInputs(session, parsed))
+        return 1;
+    if (session.Document().OnSaveDocument(*parsed.output) != CDUVUvarizoZeDoc::SaveResult::Saved)
+        return 1;
+    return 0;
+}
+
+int ExportCsvCommand(const Arguments& arguments)
+{
+    FileArguments parsed;
+    if (!ParseFileArguments(arguments, true, parsed))
+        return 2;
+    if (!parsed.output || parsed.inputs.size() != 1) {
+        std::fprintf(stderr, "canrx-cli: export-csv needs one input and -o OUT.csv\n");
+        return 2;
+    }
+    DocumentSession session;
+    if (!ReadInputs(session, parsed))
+        return 1;
+    session.ApplyView(parsed.view);
+    return session.Document().ExportCsv(*parsed.output, CsvTexts{}).ok ? 0 : 1;
+}
+
+int Dump(const Arguments& arguments)
+{
+    FileArguments parsed;
+    if (!ParseFileArguments(arguments, true, parsed))
+        return 2;
+    if (parsed.output || parsed.inputs.size() != 1) {
+        std::fprintf(stderr, "canrx-cli: dump takes one input and writes to standard output\n");
+        return 2;
+    }
+    DocumentSession session;
+    if (!ReadInputs(session, parsed))
+        return 1;
+    session.ApplyView(parsed.view);
+    const CDUVUvarizoZeMessageListe& store = session.Document().Store();
+    const std::vector<CellColumn> columns = Columns(store.GetViewMode());
+    std::string line;
+    const int rows = store.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        line.clear();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (c)
+                line += '\t';
+            // The ASCII column holds the data bytes as Latin-1 characters.
+            const std::string cell = store.GetCellText(columns[c], row);
+            line += columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell;
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace canrx::cli
