@@ -1,6 +1,7 @@
 #include "OverwriteStatistics.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace canrx {
 
@@ -53,16 +54,32 @@ void IntervalStatistics::Add(const TimeStamp& x)
     }
 }
 
+namespace {
+
+// Statistics loaded from a file may hold any double; a value beyond 64 bits must not
+// reach the conversion, which is undefined for it.
+uint64_t RoundToUint64(double value)
+{
+    const double rounded = std::floor(value + 0.5);
+    if (!(rounded >= 0))
+        return 0;
+    if (rounded >= 18446744073709551615.0)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(rounded);
+}
+
+} // namespace
+
 TimeStamp IntervalStatistics::Average() const
 {
     if (m_count == 0)
         return TimeStamp::NoTime();
-    return FromMicros(static_cast<uint64_t>(std::floor(double(m_sumMicros) / m_count + 0.5)));
+    return FromMicros(RoundToUint64(double(m_sumMicros) / m_count));
 }
 
 uint64_t IntervalStatistics::StandardDeviationTotalNanos() const
 {
-    return static_cast<uint64_t>(std::floor(std::sqrt(m_variance) * 1000.0 + 0.5));
+    return RoundToUint64(std::sqrt(m_variance) * 1000.0);
 }
 
 TimeStamp IntervalStatistics::StandardDeviation() const

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace canrx {
 namespace {
 
@@ -86,6 +88,25 @@ TEST(IntervalStatistics, AverageRoundsAndMissingIntervalsAreIgnored)
     statistics.Add({2, 0, 0});
     EXPECT_EQ(statistics.Maximum(), (TimeStamp{2, 0, 0}));
     EXPECT_EQ(statistics.Minimum(), (TimeStamp{0, 0, 1}));
+}
+
+TEST(IntervalStatistics, LoadedValuesBeyondRangeSaturateInsteadOfOverflowing)
+{
+    // Values a damaged document file can carry; converting them used to be undefined.
+    struct Case {
+        uint64_t sum;
+        uint32_t count;
+        double variance;
+    };
+    for (const Case c : {Case{UINT64_MAX, 1, 1e300}, Case{UINT64_MAX, 1, std::numeric_limits<double>::infinity()},
+                         Case{5, 1, -4.0}, Case{5, 1, std::numeric_limits<double>::quiet_NaN()}}) {
+        const auto statistics = IntervalStatistics::FromState({}, {}, c.sum, c.count, 0.0, c.variance);
+        (void)statistics.Average();
+        (void)statistics.StandardDeviation();
+        (void)statistics.StandardDeviationNanos();
+    }
+    const auto huge = IntervalStatistics::FromState({}, {}, 10, 1, 0.0, 1e300);
+    EXPECT_EQ(huge.StandardDeviation().seconds, static_cast<uint32_t>(UINT64_MAX / 1000000000u));
 }
 
 TEST_F(Overwrite, SortsByEachColumnAndDirectionWhenRead)
