@@ -546,6 +546,41 @@ void CDUVUvarizoZeMessageListe::ResetChangeMarks()
         state.marks = MarkState();
 }
 
+void CDUVUvarizoZeMessageListe::AppendLoadedRow(const CanRxEntry& row)
+{
+    m_scroll.push_back(StoredRow(row));
+}
+
+void CDUVUvarizoZeMessageListe::AppendLoadedGroup(std::vector<CanRxEntry> rows)
+{
+    if (rows.empty())
+        return;
+    const uint32_t slot = static_cast<uint32_t>(m_overwrite.GroupCount());
+    for (CanRxEntry& row : rows)
+        row.number = slot + 1;
+    const GroupKey key = KeyOf(rows.front());
+    m_overwrite.Put(slot, rows);
+    m_keyStates.emplace_back();
+    const uint32_t first = m_groupIndex.Find(key);
+    if (first == GroupKeyIndex::None) {
+        m_groupIndex.Insert(key, slot);
+    } else {
+        // Loaded lists may hold several groups of one key (imports append one group per
+        // entry); the add operation then finds the first of them in list order.
+        uint32_t last = first;
+        while (m_keyStates[last].nextSameKey != NoSlot)
+            last = m_keyStates[last].nextSameKey;
+        m_keyStates[last].nextSameKey = slot;
+    }
+}
+
+void CDUVUvarizoZeMessageListe::RestoreStatistics(uint32_t number, const IntervalStatistics& statistics)
+{
+    if (number == 0 || number > m_keyStates.size())
+        return;
+    m_keyStates[number - 1].statistics = statistics;
+}
+
 void CDUVUvarizoZeMessageListe::SetMarkChanges(bool on)
 {
     if (on == m_markChanges)

@@ -111,8 +111,24 @@ public:
     // Nothing until the key had two telegrams.
     std::optional<IntervalStatistics> GetStatistics(uint32_t number) const;
     std::optional<ChangeMarks> GetChangeMarks(uint32_t number) const;
+    // Groups of the full overwrite list in display order, for writing them out.
+    template <typename Visit>
+    void ForEachOverwriteGroup(Visit visit) const
+    {
+        for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
+            visit(m_overwrite.At(slot));
+    }
     // "Reset marker".
     void ResetChangeMarks();
+
+    // Rows restored from a file or an import, bypassing decoding and the add operation.
+    // The filtered lists are not touched; call RebuildFilteredLists when done.
+    void AppendLoadedRow(const CanRxEntry& row);
+    // Appends a group as the next key; every row gets number = the new group count.
+    void AppendLoadedGroup(std::vector<CanRxEntry> rows);
+    void RestoreStatistics(uint32_t number, const IntervalStatistics& statistics);
+    void SetTelegramCounter(uint32_t counter) { m_telegramCounter = counter; }
+    void SetTriggerNumber(int32_t number) { m_triggerNumber = number; }
 
     // Display filter.
     bool IsDisplayFilterInUse() const;
