@@ -7,7 +7,9 @@
 #include "store/MessageListe.h"
 #include "symbols/CANdbDecoder.h"
 #include "ui/MainFrame.h"
-#include "ui/MemoryDocument.h"
+#include "ui/WindowDocument.h"
+
+#include <QFileDialog>
 #include "ui/SymbolFileChoice.h"
 
 #include <QApplication>
@@ -45,16 +47,21 @@ bool CDUVUvarizoZe::InitInstance(const std::vector<std::string>& arguments)
 
     const StartupKeys keys = ReadStartupKeys(*m_settings, m_state.section, ProgramDataFolder());
 
-    StoreEnvironment environment{*m_settings, m_state.section, m_locale, m_timeZone, m_colours};
-    m_document = std::make_unique<MemoryDocument>(environment, m_boxes);
-    SymbolFileSideData sideData;
-    const SymbolLoadResult symbols =
-        LoadStartSymbolFile(*m_settings, m_state.section, keys.symbolFilesDir, m_document->Symbols(), sideData);
-
     const QScreen* screen = QApplication::primaryScreen();
     const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
     m_frame = std::make_unique<CMainFrame>(FrameContext{*m_settings, m_state.section, m_model, *m_boxes,
                                                         IsDebugModeOn(QDir::currentPath().toStdString()), ppi});
+
+    StoreEnvironment environment{*m_settings, m_state.section, m_locale, m_timeZone, m_colours};
+    CMainFrame* frame = m_frame.get();
+    m_document = std::make_unique<WindowDocument>(
+        DocumentEnvironment{environment, *m_boxes, m_model, [frame] { return static_cast<QObject*>(frame); }, nullptr},
+        [frame] {
+            return QFileDialog::getSaveFileName(frame, {}, {}, LoadString(IDS_CMR_FILTER)).toStdString();
+        });
+    SymbolFileSideData sideData;
+    const SymbolLoadResult symbols =
+        LoadStartSymbolFile(*m_settings, m_state.section, keys.symbolFilesDir, m_document->Symbols(), sideData);
     m_qtBoxes.SetParent(m_frame.get());
     m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme, int(DefaultThemeCode))));
     m_frame->SetDocument(m_document.get());
@@ -63,15 +70,15 @@ bool CDUVUvarizoZe::InitInstance(const std::vector<std::string>& arguments)
                           + symbols.error,
                       MessageIcon::Warning, MessageButtons::Ok);
 
-    // The start document: the one named on the command line, else a new one (or the
-    // most recent, once documents have files).
-    if (!m_state.options.docPath.empty()) {
-        const DocumentResult opened = m_document->OpenDocument(m_state.options.docPath);
-        if (!opened.ok) {
-            if (!opened.message.empty())
-                m_boxes->Show(opened.message, MessageIcon::Stop, MessageButtons::Ok);
+    // The start document: the one named on the command line, else the most recent one
+    // when asked for and still there, else a new one.
+    std::string start = m_state.options.docPath;
+    const std::string recent = m_settings->GetString(m_state.section, KeyRecentFile, "");
+    if (start.empty() && keys.openRecentFile && !recent.empty() && std::filesystem::exists(recent))
+        start = recent;
+    if (!start.empty()) {
+        if (!m_document->OpenDocument(start).ok)
             return false;
-        }
         m_frame->SetDocument(m_document.get());
     } else {
         m_document->NewDocument();

@@ -23,6 +23,8 @@ class SettingsStore;
 class CDUVUvarizoZe {
 public:
     static constexpr const char* KeyTheme = "DUVUvarizoZeThemeCode";
+    // The first entry of the recent-file list.
+    static constexpr const char* KeyRecentFile = "RecentFile1";
 
     // settings: null for the user's own settings of the application name.
     explicit CDUVUvarizoZe(CProtMonClientRxModell& model, std::unique_ptr<SettingsStore> settings = nullptr,

@@ -29,15 +29,15 @@ public:
     virtual bool SaveModified() = 0;
     virtual std::string PathName() const = 0;
 
-    // Which file commands this document supports.
-    virtual bool CanUseFiles() const = 0;
     virtual DocumentResult NewDocument() = 0;
     // A document or, by its extension, an import.
     virtual DocumentResult OpenDocument(const std::string& path) = 0;
     virtual DocumentResult SaveDocument(const std::string& path) = 0;
     virtual DocumentResult ExportCsv(const std::string& path) = 0;
-    virtual DocumentResult ImportXml(const std::string& path) = 0;
-    virtual DocumentResult ImportTrace(const std::string& path) = 0;
+    // fromCommand: the import command started it (a new document first); otherwise the
+    // open path did (the data are reset).
+    virtual DocumentResult ImportXml(const std::string& path, bool fromCommand) = 0;
+    virtual DocumentResult ImportTrace(const std::string& path, bool fromCommand) = 0;
 };
 
 } // namespace canrx

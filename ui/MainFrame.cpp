@@ -402,9 +402,9 @@ bool CMainFrame::event(QEvent* event)
     else if (IsNotification(id, ids.tabSelectionChanged))
         OnTabSelectionChanged(notification->W(), notification->L());
     else if (IsNotification(id, ids.importXmlFile))
-        OnImport(true, reinterpret_cast<char*>(notification->W()));
+        OnImport(true, reinterpret_cast<char*>(notification->W()), notification->L() != 0);
     else if (IsNotification(id, ids.importTraceFile))
-        OnImport(false, reinterpret_cast<char*>(notification->W()));
+        OnImport(false, reinterpret_cast<char*>(notification->W()), notification->L() != 0);
     return true;
 }
 
@@ -578,7 +578,7 @@ void CMainFrame::OnTabSelectionChanged(uintptr_t w, intptr_t l)
     UpdateAllViews(CDUVUvarizoZeViewCAN::HintRowCount);
 }
 
-void CMainFrame::OnImport(bool xml, char* pathBuffer)
+void CMainFrame::OnImport(bool xml, char* pathBuffer, bool fromCommand)
 {
     if (!pathBuffer)
         return;
@@ -586,11 +586,9 @@ void CMainFrame::OnImport(bool xml, char* pathBuffer)
     m_context.model.BufferPool().Release(pathBuffer);
     if (!m_document)
         return;
-    const DocumentResult result = xml ? m_document->ImportXml(path) : m_document->ImportTrace(path);
-    if (!result.ok)
-        ShowResult(false, result.message.empty()
-                              ? LoadString(xml ? IDS_IMPORT_XML_FAILED : IDS_IMPORT_TRACE_FAILED).toStdString()
-                              : result.message);
+    const DocumentResult result =
+        xml ? m_document->ImportXml(path, fromCommand) : m_document->ImportTrace(path, fromCommand);
+    ShowResult(result.ok, result.message);
     UpdateAllViews(CDUVUvarizoZeViewCAN::HintRebuildColumns);
 }
 
@@ -654,9 +652,7 @@ void CMainFrame::UpdateCommandStates()
     Action(ID_STOP_CONTROLLER)->setChecked(!started);
     Action(ID_PAUSE_RECEIVING)->setEnabled(started);
     Action(ID_PAUSE_RECEIVING)->setChecked(started && paused);
-    const bool files = m_document && m_document->CanUseFiles();
-    for (int id : {ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_IMPORT_XML, ID_IMPORT_TRACE})
-        Action(id)->setEnabled(files);
+    const bool files = m_document != nullptr;
     const bool rows = m_document && m_document->Store().GetItemCount() > 0;
     Action(ID_EXPORT_CSV)->setEnabled(files && (!started || paused) && rows);
     Action(ID_FILTER)->setChecked(m_document && m_document->ReceiveFilter().enabled);
@@ -831,7 +827,7 @@ void CMainFrame::OnExportCsv()
     if (path.isEmpty())
         return;
     const DocumentResult result = m_document->ExportCsv(path.toStdString());
-    ShowResult(result.ok, result.message.empty() ? LoadString(IDS_EXPORT_CSV_FAILED).toStdString() : result.message);
+    ShowResult(result.ok, result.message);
 }
 
 void CMainFrame::OnImportCommand(bool xml)
@@ -841,8 +837,6 @@ void CMainFrame::OnImportCommand(bool xml)
     const QString path = QFileDialog::getOpenFileName(this, {}, {}, LoadString(xml ? IDS_XML_FILTER : IDS_TRACE_FILTER));
     if (path.isEmpty())
         return;
-    m_document->NewDocument();
-    SetDocument(m_document);
     char* buffer = m_context.model.BufferPool().Allocate();
     if (!buffer)
         return;

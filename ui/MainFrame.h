@@ -151,7 +151,7 @@ private:
     intptr_t OnCanCloseFrame();
     void OnDestroyWindow(bool atOnce);
     void OnTabSelectionChanged(uintptr_t w, intptr_t l);
-    void OnImport(bool xml, char* pathBuffer);
+    void OnImport(bool xml, char* pathBuffer, bool fromCommand);
     void OnRebuildTimer();
     void RestartRebuildTimer(int delayMs = RebuildDelayMs);
 
