@@ -23,8 +23,9 @@ inline QApplication& UiApp()
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: Qt's own globals may be gone by the time static objects end.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 inline bool Wait(const std::function<bool()>& condition, int timeoutMs = 3000)
