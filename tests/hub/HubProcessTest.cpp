@@ -347,8 +347,6 @@ TEST_F(HubTest, BadCommandLinesEndWithAClearMessage)
     const Case cases[] = {
         {{"--rate", "fast"}, 2, "--rate needs a number"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
-        // No window program beside the hub in the build tree: the launch fails clearly.
-        {{"--port", "0"}, 1, "cannot start the receive window"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

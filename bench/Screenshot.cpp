@@ -1,0 +1,58 @@
+// Renders the receive window with telegrams of the simulated bus, decoded, into a PNG on
+// the offscreen platform; the README's picture comes from here.
+
+#include "hub/HubServer.h"
+#include "hub/SimulatedBus.h"
+#include "link/ClientModel.h"
+#include "platform/Locale.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolFile.h"
+#include "ui/MainFrame.h"
+#include "ui/WindowDocument.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+int main(int argc, char** argv)
+{
+    using namespace canrx;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("canrx.png");
+    const bool decoding = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("decoded");
+    MemorySettingsStore settings;
+    FixedLocaleFormat locale;
+    FixedTimeZone timeZone(60);
+    FixedSystemColours colours;
+    RecordingMessageBoxes boxes;
+    CProtMonClientRxModell model;
+    StationRecord station = hub::HubStation(0);
+    model.SetStation(station);
+    const std::string section = "Options (screenshot)";
+    CMainFrame frame(FrameContext{settings, section, model, boxes, false, 96});
+    WindowDocument document(DocumentEnvironment{StoreEnvironment{settings, section, locale, timeZone, colours}, boxes,
+                                                model, [&] { return static_cast<QObject*>(&frame); }, nullptr},
+                            [] { return std::string(); });
+    SymbolFileSideData side;
+    ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document.Symbols(), side);
+    document.Symbols().SetShowDecodedData(decoding);
+    frame.SetDocument(&document);
+    frame.resize(1100, 560);
+    frame.show();
+    hub::SimulatedBus bus(3);
+    std::vector<RxTelegram> records;
+    for (int i = 0; i < 6000; ++i) {
+        WireTelegram telegram = bus.Take();
+        telegram.timeMicros += 1748779200ull * 1000000ull;
+        records.push_back(ToRxTelegram(telegram));
+    }
+    model.AppendPending(records);
+    frame.DrainReceiveQueue();
+    frame.Execute(ID_MODE_OVERWRITE);
+    frame.OnRefreshTimer();
+    app.processEvents();
+    return frame.grab().save(out) ? 0 : 1;
+}

@@ -1,0 +1,210 @@
+// UI benchmark of the receive window on the offscreen platform.
+//
+// RefreshTick: the 100 ms refresh of a window whose store holds 100 or 1,000,000 rows
+// (decoding off or on): 2,000 telegrams arrive between ticks (untimed), the tick takes the
+// row count and repaints the visible rows synchronously. At 1,000,000 rows every tick
+// also drops 2,000 rows from the front.
+//
+// LiveTimerLateness: the window linked to a real canrx-hub (--no-launch) whose simulated
+// bus runs at about 21,277 telegrams/s; a 100 ms timer on the window's thread records how
+// late each of its ticks comes, and the connection reports dropped packages.
+
+#include "hub/HubServer.h"
+#include "hub/SimulatedBus.h"
+#include "link/ClientModel.h"
+#include "link/WireTelegram.h"
+#include "platform/Locale.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+#include "store/MessageListe.h"
+#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolFile.h"
+#include "ui/MainFrame.h"
+#include "ui/ViewCAN.h"
+#include "ui/WindowDocument.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace canrx {
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "ui_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+constexpr const char* Section = "Options (bench)";
+
+// A window with its document, not linked.
+struct Window {
+    MemorySettingsStore settings;
+    FixedLocaleFormat locale;
+    FixedTimeZone timeZone;
+    FixedSystemColours colours;
+    RecordingMessageBoxes boxes;
+    CProtMonClientRxModell model;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<WindowDocument> document;
+    hub::SimulatedBus bus{7};
+
+    explicit Window(bool decoding)
+    {
+        App();
+        model.SetStation(hub::HubStation(0));
+        frame = std::make_unique<CMainFrame>(FrameContext{settings, Section, model, boxes, false, 96});
+        document = std::make_unique<WindowDocument>(
+            DocumentEnvironment{StoreEnvironment{settings, Section, locale, timeZone, colours}, boxes, model,
+                                [this] { return static_cast<QObject*>(frame.get()); }, nullptr},
+            [] { return std::string(); });
+        if (decoding) {
+            SymbolFileSideData side;
+            ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side);
+            document->Symbols().SetShowDecodedData(true);
+        }
+        document->Store().SetTelegramLimit(CDUVUvarizoZeMessageListe::MaxTelegramLimit);
+        frame->SetDocument(document.get());
+        frame->resize(1000, 640);
+        frame->show();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<RxTelegram> Next(std::size_t count)
+    {
+        std::vector<RxTelegram> records;
+        records.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            records.push_back(ToRxTelegram(bus.Take()));
+        return records;
+    }
+
+    void Add(std::size_t count)
+    {
+        model.AppendPending(Next(count));
+        frame->DrainReceiveQueue();
+    }
+
+    void FillRows(int rows)
+    {
+        while (document->Store().GetItemCount() < rows)
+            Add(std::min<std::size_t>(20000, std::size_t(rows - document->Store().GetItemCount())));
+        frame->OnRefreshTimer();
+        QCoreApplication::processEvents();
+    }
+};
+
+void RefreshTick(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const bool decoding = state.range(1) != 0;
+    Window window(decoding);
+    window.FillRows(rows);
+    if (rows <= 100) {
+        // A small store keeps its size: it starts over when the next arrivals would pass it.
+        window.document->Store().SetTelegramLimit(1000);
+    }
+    CDUVUvarizoZeViewCAN& view = window.frame->CurrentView();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (rows <= 100)
+            window.document->Store().Clear(), window.frame->OnRefreshTimer(), window.FillRows(rows - 50);
+        window.Add(rows <= 100 ? 50 : 2000);
+        state.ResumeTiming();
+        window.frame->OnRefreshTimer();
+        view.viewport()->repaint();
+    }
+    state.counters["rows"] = view.Model().rowCount();
+}
+BENCHMARK(RefreshTick)->ArgsProduct({{100, 1000000}, {0, 1}})->ArgNames({"rows", "decoding"})->Unit(benchmark::kMillisecond);
+
+void LiveTimerLateness(benchmark::State& state)
+{
+    App();
+    // The simulated bus sends about 198.6 telegrams per simulated second.
+    const double rate = 21277.0 / 198.6;
+    for (auto _ : state) {
+        QProcess hubProcess;
+        hubProcess.start(QStringLiteral(CANRX_HUB_PATH), {"--no-launch", "--autostart", "--rate", QString::number(rate)});
+        if (!hubProcess.waitForStarted(5000)) {
+            state.SkipWithError("canrx-hub did not start");
+            return;
+        }
+        uint16_t port = 0;
+        QElapsedTimer wait;
+        wait.start();
+        while (port == 0 && wait.elapsed() < 5000 && hubProcess.waitForReadyRead(100))
+            while (hubProcess.canReadLine()) {
+                const QString line = QString::fromUtf8(hubProcess.readLine());
+                if (line.startsWith("listening on 127.0.0.1:"))
+                    port = uint16_t(line.section(':', 1).section(' ', 0, 0).toUInt());
+            }
+        Window window(false);
+        window.model.SetPort(port);
+        window.model.SetVersionGuid(InterfaceVersionGuid);
+        window.model.SetMessageBoxes(&window.boxes);
+        window.model.StartLink(window.frame.get());
+
+        std::vector<double> lateness;
+        QElapsedTimer clock;
+        qint64 last = -1;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(100);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0)
+                lateness.push_back(std::max(0.0, double(now - last) / 1e6 - 100.0));
+            last = now;
+        });
+        // Warm up for a second, then measure for ten.
+        QElapsedTimer run;
+        run.start();
+        while (run.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const uint32_t before = window.document->Store().TelegramCounter();
+        clock.start();
+        probe.start();
+        while (run.elapsed() < 11000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        probe.stop();
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const uint32_t received = window.document->Store().TelegramCounter() - before;
+        const auto connection = window.model.Client().Connection();
+        state.counters["telegrams_per_s"] = received / seconds;
+        state.counters["dropped_packages"] = double(connection ? connection->DroppedPackages() : 0);
+        std::sort(lateness.begin(), lateness.end());
+        if (!lateness.empty()) {
+            state.counters["late_p50_ms"] = lateness[lateness.size() / 2];
+            state.counters["late_p99_ms"] = lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
+            state.counters["late_max_ms"] = lateness.back();
+        }
+        state.counters["rows"] = window.document->Store().GetItemCount();
+        window.model.StopLink();
+        hubProcess.write("quit\n");
+        if (!hubProcess.waitForFinished(3000))
+            hubProcess.kill();
+    }
+}
+BENCHMARK(LiveTimerLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace canrx
+
+BENCHMARK_MAIN();

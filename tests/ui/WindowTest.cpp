@@ -1,0 +1,390 @@
+// The receive window as users run it: real widgets on the offscreen platform, a real TCP
+// link to an in-test main application, settings in a temporary file.
+
+#include "platform/Locale.h"
+#include "platform/MessageBoxes.h"
+#include "platform/QtPlatform.h"
+#include "platform/SystemColours.h"
+#include "store/MessageListe.h"
+#include "symbols/CANdbDecoder.h"
+#include "tests/ui/WindowTestSupport.h"
+#include "ui/ClipboardBlock.h"
+#include "ui/ColumnLayout.h"
+#include "ui/MainFrame.h"
+#include "ui/ViewCAN.h"
+#include "ui/WindowDocument.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace canrx {
+namespace {
+
+using uitest::MainApplication;
+using uitest::Telegram;
+using uitest::TestStation;
+using uitest::UiApp;
+using uitest::Wait;
+
+constexpr const char* Section = "Options (ui-test_v1)";
+
+// Model tester findings arrive as warnings; the tests fail on any.
+QStringList g_modelFailures;
+void RecordModelFailures(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && text.contains(QLatin1String("FAIL")))
+        g_modelFailures << text;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiApp();
+        ASSERT_TRUE(dir.isValid());
+        settings = QSettingsStore::ForFile(dir.filePath(QStringLiteral("settings.ini")).toStdString());
+        g_modelFailures.clear();
+        previousHandler = qInstallMessageHandler(RecordModelFailures);
+    }
+
+    void TearDown() override
+    {
+        Close();
+        qInstallMessageHandler(previousHandler);
+        EXPECT_TRUE(g_modelFailures.isEmpty()) << g_modelFailures.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // Opens the window on a link to the in-test main application; the controller runs.
+    void Open(std::string versionGuid = InterfaceVersionGuid, uint16_t port = 0, bool expectLink = true)
+    {
+        model = std::make_unique<CProtMonClientRxModell>();
+        model->SetStation(TestStation());
+        model->SetPort(port ? port : server.Port());
+        model->SetVersionGuid(versionGuid);
+        model->SetMessageBoxes(&boxes);
+        frame = std::make_unique<CMainFrame>(FrameContext{*settings, Section, *model, boxes, true, 96});
+        document = std::make_unique<WindowDocument>(
+            DocumentEnvironment{StoreEnvironment{*settings, Section, locale, timeZone, colours}, boxes, *model,
+                                [this] { return static_cast<QObject*>(frame.get()); }, nullptr},
+            [] { return std::string(); });
+        frame->SetDocument(document.get());
+        frame->show();
+        testers.clear();
+        for (int page = 0; page < 2; ++page)
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                &frame->View(page).Model(), QAbstractItemModelTester::FailureReportingMode::Warning));
+        ASSERT_TRUE(model->StartLink(frame.get()));
+        if (!expectLink)
+            return;
+        ASSERT_TRUE(server.Accept());
+        server.SendStatus(true);
+        ASSERT_TRUE(Wait([&] { return model->Status().started != 0; }));
+    }
+
+    void Close()
+    {
+        testers.clear();
+        if (model)
+            model->StopLink();
+        frame.reset();
+        document.reset();
+        model.reset();
+    }
+
+    CDUVUvarizoZeMessageListe& Store() { return document->Store(); }
+    TelegramListModel& ListModel() { return frame->CurrentView().Model(); }
+
+    // Cell text by the store's logical column of the current mode.
+    QString Cell(int row, CellColumn column)
+    {
+        TelegramListModel& list = ListModel();
+        for (int c = 0; c < list.columnCount(); ++c)
+            if (list.CellColumnOf(c) == column)
+                return list.index(row, c).data().toString();
+        return QStringLiteral("<absent>");
+    }
+
+    bool WaitRows(int rows, int timeoutMs = 3000)
+    {
+        return Wait([&] { return ListModel().rowCount() == rows; }, timeoutMs);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QSettingsStore> settings;
+    RecordingMessageBoxes boxes;
+    FixedLocaleFormat locale;
+    FixedTimeZone timeZone;
+    FixedSystemColours colours;
+    MainApplication server;
+    std::unique_ptr<CProtMonClientRxModell> model;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<WindowDocument> document;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+TEST_F(WindowTest, TelegramsAppearInScrollAndOverwriteModeWithTheirCellTexts)
+{
+    Open();
+    frame->Execute(ID_MODE_SCROLL);
+    server.SendTelegrams({
+        Telegram(0x123, {0x11, 0x22, 0x33, 0x41, 0x42, 0x00, 0x7F, 0xFF}),
+        Telegram(0x18DAF110 | WireExtendedBit, {0x02, 0x3E}),
+        Telegram(0x7DF, {0, 0, 0, 0}, WireFlags::Remote),
+        Telegram(0x500, std::vector<uint8_t>(15, 0xAB), WireFlags::CanFd),  // DLC code 15
+        Telegram(0x123, {0x11, 0x22, 0x33, 0x41, 0x42, 0x00, 0x7F, 0xFE}),
+    });
+    ASSERT_TRUE(WaitRows(5));
+    EXPECT_EQ(Cell(0, CellColumn::Number), "1");
+    EXPECT_EQ(Cell(0, CellColumn::IdOrName), "123");
+    EXPECT_EQ(Cell(0, CellColumn::Dlc), "8");
+    EXPECT_EQ(Cell(0, CellColumn::Data), "11 22 33 41 42 00 7F FF");
+    EXPECT_EQ(Cell(0, CellColumn::Ascii).left(5), ".\"3AB");
+    EXPECT_EQ(Cell(1, CellColumn::IdOrName), "18DAF110");
+    EXPECT_EQ(Cell(1, CellColumn::Data), "02 3E");
+    EXPECT_EQ(Cell(2, CellColumn::Data), "Remote frame (length = 4)");
+    EXPECT_EQ(Cell(2, CellColumn::Ascii), "");
+    EXPECT_EQ(Cell(3, CellColumn::Dlc), "64");
+    EXPECT_EQ(Cell(3, CellColumn::Data).split(' ').size(), 64);
+    EXPECT_EQ(ListModel().index(1, 2).data(TelegramListModel::TypeLabelsRole).toInt(), TelegramListModel::LabelExt);
+    EXPECT_EQ(ListModel().headerData(3, Qt::Horizontal).toString(), "CAN ID (hex)");
+
+    frame->Execute(ID_ID_HEX);
+    EXPECT_EQ(Cell(0, CellColumn::IdOrName), "291");
+    EXPECT_EQ(Cell(1, CellColumn::IdOrName), "417001744");
+    EXPECT_EQ(ListModel().headerData(3, Qt::Horizontal).toString(), "CAN ID (dec)");
+    frame->Execute(ID_ID_HEX);
+
+    frame->Execute(ID_MODE_OVERWRITE);
+    EXPECT_TRUE(frame->Action(ID_MODE_OVERWRITE)->isChecked());
+    ASSERT_EQ(ListModel().rowCount(), 4);
+    EXPECT_EQ(ListModel().columnCount(), 8);
+    int row123 = -1;
+    for (int row = 0; row < 4; ++row)
+        if (Cell(row, CellColumn::IdOrName) == "123")
+            row123 = row;
+    ASSERT_GE(row123, 0);
+    EXPECT_EQ(Cell(row123, CellColumn::Count), "2");
+    EXPECT_EQ(Cell(row123, CellColumn::Data), "11 22 33 41 42 00 7F FE");
+    EXPECT_NE(ListModel().index(row123, 6).data(TelegramListModel::ChangeMaskRole).toUInt(), 0u)
+        << "the changed last byte is marked";
+
+    server.SendTelegrams({Telegram(0x124, {1})});
+    ASSERT_TRUE(WaitRows(5));
+}
+
+TEST_F(WindowTest, RowCountFollowsTheTelegramLimit)
+{
+    Open();
+    Store().SetTelegramLimit(1000);
+    std::vector<WireTelegram> telegrams;
+    for (uint32_t i = 0; i < 1300; ++i)
+        telegrams.push_back(Telegram(0x100 + i % 7, {uint8_t(i), uint8_t(i >> 8)}, 0, 1700000000000000ull + i * 100));
+    server.SendTelegrams({telegrams.begin(), telegrams.begin() + 900});
+    ASSERT_TRUE(WaitRows(900));
+    server.SendTelegrams({telegrams.begin() + 900, telegrams.end()});
+    ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == 1300; }));
+    ASSERT_TRUE(WaitRows(1000));
+    EXPECT_EQ(Cell(0, CellColumn::Number), "301") << "the oldest rows went";
+    EXPECT_EQ(Cell(999, CellColumn::Number), "1300");
+    EXPECT_EQ(frame->CurrentView().rowAt(frame->CurrentView().viewport()->height() - 1) < 0
+                  ? 999
+                  : frame->CurrentView().rowAt(frame->CurrentView().viewport()->height() - 1),
+              999)
+        << "Most recent keeps the last row in view";
+}
+
+TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
+{
+    Open();
+    std::vector<WireTelegram> telegrams;
+    for (uint32_t i = 0; i < 200; ++i)
+        telegrams.push_back(Telegram(0x200, {uint8_t(i)}, 0, 1700000000000000ull + i * 100));
+    server.SendTelegrams(telegrams);
+    ASSERT_TRUE(WaitRows(200));
+    ASSERT_TRUE(Store().ScrollToEnd());
+    CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Home);
+    ASSERT_TRUE(Wait([&] { return !Store().ScrollToEnd(); }, 1000));
+    const int top = view.rowAt(0);
+    server.SendTelegrams({telegrams.begin(), telegrams.begin() + 50});
+    ASSERT_TRUE(WaitRows(250));
+    EXPECT_EQ(view.rowAt(0), top) << "the rows stay where they are";
+    EXPECT_FALSE(frame->Action(ID_MOST_RECENT)->isChecked());
+}
+
+TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
+{
+    Open();
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.after = 2;
+    Store().SetTrigger(trigger);
+    frame->Execute(ID_MODE_OVERWRITE);
+    WireTelegram marked = Telegram(0x321, {1, 2});
+    marked.flags2 = WireFlags::TriggerFulfilled;
+    server.SendTelegrams({Telegram(0x320, {0}), marked, Telegram(0x322, {1})});
+    ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == 3; }));
+    EXPECT_EQ(Store().GetViewMode(), ViewMode::Scroll);
+    EXPECT_TRUE(frame->Action(ID_MODE_SCROLL)->isChecked());
+    EXPECT_EQ(frame->MessagePaneText(), "Remaining telegrams: 1/2");
+    ASSERT_TRUE(WaitRows(3));
+    EXPECT_EQ(ListModel().index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 128))
+        << "the trigger row is marked";
+}
+
+TEST_F(WindowTest, CloseQueryIsAnsweredAndLaterTelegramsAreDropped)
+{
+    Open();
+    server.SendTelegrams({Telegram(0x100, {1})});
+    ASSERT_TRUE(WaitRows(1));
+    ASSERT_TRUE(document->IsModified());
+
+    // The user cancels the save question: the window stays.
+    boxes.QueueAnswer(MessageAnswer::Cancel);
+    server.Send(MakePackage(TestStation(), PackageType::CloseQuery));
+    auto answer = server.ReceiveType(PackageType::CloseAnswer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(PayloadU32(*answer), 0u);
+    EXPECT_FALSE(frame->CloseAgreed());
+
+    boxes.QueueAnswer(MessageAnswer::No);
+    server.Send(MakePackage(TestStation(), PackageType::CloseQuery));
+    answer = server.ReceiveType(PackageType::CloseAnswer);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(PayloadU32(*answer), 1u);
+    EXPECT_TRUE(frame->CloseAgreed());
+    EXPECT_FALSE(document->IsModified());
+
+    server.SendTelegrams({Telegram(0x101, {2}), Telegram(0x102, {3})});
+    ASSERT_TRUE(Wait([&] { return model->PendingCount() == 0; }));
+    uitest::Turn(250);
+    EXPECT_EQ(Store().TelegramCounter(), 1u);
+    EXPECT_EQ(ListModel().rowCount(), 1);
+}
+
+TEST_F(WindowTest, UsersCloseAnnouncesItAndClosesAfterTheDelay)
+{
+    Open();
+    const auto up = server.ReceiveType(PackageType::ClientState);
+    ASSERT_TRUE(up);
+    ASSERT_NE(PayloadU32(*up), 0u);
+    frame->Execute(ID_APP_EXIT);
+    const auto closing = server.ReceiveType(PackageType::ClientState);
+    ASSERT_TRUE(closing);
+    EXPECT_EQ(PayloadU32(*closing), 0u);
+    EXPECT_TRUE(frame->isVisible()) << "closing waits for the main application";
+    EXPECT_TRUE(Wait([&] { return !frame->isVisible(); }, 1000));
+    EXPECT_TRUE(model->TryTakeCloseSemaphore()) << "the semaphore is released";
+    model->ReleaseCloseSemaphore();
+}
+
+TEST_F(WindowTest, TwoShowModeChangesWithin100msRebuildOnce)
+{
+    Open();
+    frame->Execute(ID_SYMBOLIC_DECODING);
+    uitest::Turn(250);
+    const int before = frame->RebuildCount();
+    frame->Execute(ID_SHOW_NONE);
+    frame->Execute(ID_SHOW_DECODED);
+    uitest::Turn(350);
+    EXPECT_EQ(frame->RebuildCount(), before + 1);
+    EXPECT_EQ(document->Symbols().ShowRawData(), ShowRawMode::DecodedOnly);
+    EXPECT_TRUE(frame->Action(ID_SHOW_DECODED)->isChecked());
+}
+
+TEST_F(WindowTest, VersionMismatchShowsItsMessageAndCloses)
+{
+    Open("not-the-version", 0, false);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Wait([&] { return !frame->isVisible(); }));
+    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+    EXPECT_NE(boxes.ShownMessages()[0].text.find("doesn't correspond"), std::string::npos);
+}
+
+TEST_F(WindowTest, RefusedConnectionShowsItsMessageAndCloses)
+{
+    Open(InterfaceVersionGuid, test::FreePort(), false);
+    ASSERT_TRUE(Wait([&] { return !frame->isVisible(); }, 5000));
+    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+    EXPECT_NE(boxes.ShownMessages()[0].text.find("No connection could be made"), std::string::npos);
+}
+
+TEST_F(WindowTest, ColumnLayoutSurvivesARestart)
+{
+    Open();
+    {
+        CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+        view.ToggleColumn(int(ScrollColumn::Dlc));
+        EXPECT_TRUE(view.horizontalHeader()->isSectionHidden(4));
+        view.horizontalHeader()->moveSection(5, 0);  // Data first
+        view.horizontalHeader()->resizeSection(1, 300);
+    }
+    Close();
+    Open();
+    {
+        CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+        EXPECT_TRUE(view.horizontalHeader()->isSectionHidden(4));
+        EXPECT_FALSE(view.IsColumnShown(int(ScrollColumn::Dlc)));
+        EXPECT_EQ(view.horizontalHeader()->logicalIndex(0), 5);
+        EXPECT_EQ(view.columnWidth(1), 300);
+        view.ResetColumns();
+        EXPECT_FALSE(view.horizontalHeader()->isSectionHidden(4));
+        EXPECT_EQ(view.horizontalHeader()->logicalIndex(0), 0);
+    }
+    Close();
+    Open();
+    {
+        CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+        EXPECT_EQ(view.columnWidth(4), 40) << "a hidden column comes back with its default width";
+        for (int visual = 0; visual < 7; ++visual)
+            EXPECT_EQ(view.horizontalHeader()->logicalIndex(visual), visual);
+        EXPECT_EQ(view.columnWidth(1), 240);
+    }
+}
+
+TEST_F(WindowTest, CtrlCPutsTheRowBlockAndItsTextOnTheClipboard)
+{
+    Open();
+    server.SendTelegrams({Telegram(0x123, {0xDE, 0xAD})});
+    ASSERT_TRUE(WaitRows(1));
+    server.SendStatus(true, true);  // reception paused: rows may be clicked
+    ASSERT_TRUE(Wait([&] { return model->Status().receivingStopped != 0; }));
+    CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+    view.selectRow(0);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    const QByteArray block = mime->data(QString::fromLatin1(ClipboardFormatName));
+    CanRxEntry entry;
+    ASSERT_TRUE(view.Model().RowEntry(0, entry));
+    EXPECT_EQ(block.size(), qsizetype(153 + entry.decodedText.size()));
+    EXPECT_EQ(QByteArray(block.constData() + 36, 4), QByteArray("\x23\x01\x00\x00", 4)) << "identifier";
+    EXPECT_TRUE(mime->text().contains(QLatin1String("DE AD"))) << mime->text().toStdString();
+}
+
+TEST_F(WindowTest, ControllerStateShowsInTheToolBarAndMessagePane)
+{
+    Open();
+    EXPECT_EQ(frame->MessagePaneText(), "Ready");
+    EXPECT_TRUE(frame->Action(ID_START_CONTROLLER)->isChecked());
+    EXPECT_TRUE(frame->Action(ID_PAUSE_RECEIVING)->isEnabled());
+    server.SendStatus(true, true);
+    ASSERT_TRUE(Wait([&] { return frame->MessagePaneText() == "Receive stopped"; }));
+    EXPECT_EQ(frame->Action(ID_PAUSE_RECEIVING)->text(), "Continue Receiving");
+    server.SendStatus(false);
+    ASSERT_TRUE(Wait([&] { return frame->MessagePaneText() == "CAN controller inactive"; }));
+    EXPECT_FALSE(frame->Action(ID_PAUSE_RECEIVING)->isEnabled());
+    EXPECT_EQ(frame->InterfacePaneText(), " ui-test (T-1) - CAN 1");
+}
+
+} // namespace
+} // namespace canrx

@@ -1,0 +1,139 @@
+#pragma once
+// What the window tests share: the widget application on the offscreen platform, waiting
+// with the event loop turning, and the main application's end of a real TCP link.
+
+#include "link/ClientModel.h"
+#include "link/LinkPackage.h"
+#include "link/Packages.h"
+#include "link/WireTelegram.h"
+#include "tests/link/LinkTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <boost/asio.hpp>
+
+#include <functional>
+#include <vector>
+
+namespace canrx::uitest {
+
+inline QApplication& UiApp()
+{
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: Qt's own globals may be gone by the time static objects end.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+inline bool Wait(const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    UiApp();
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+inline void Turn(int ms)
+{
+    Wait([] { return false; }, ms);
+}
+
+// The station the in-test main application serves.
+inline StationRecord TestStation()
+{
+    StationRecord station;
+    station.interfaceKind = 1;
+    station.firstText = "Test bus";
+    station.serialText = "T-1";
+    station.deviceName = "ui-test";
+    station.channelIndex = 0;
+    station.canFd = 1;
+    return station;
+}
+
+class MainApplication {
+public:
+    MainApplication() : m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), 0}) {}
+
+    uint16_t Port() const { return m_acceptor.local_endpoint().port(); }
+
+    // Takes the next window's connection; an earlier one is closed.
+    bool Accept(int timeoutMs = 3000)
+    {
+        boost::system::error_code ignored;
+        m_socket.close(ignored);
+        m_acceptor.non_blocking(true);
+        return Wait(
+            [this] {
+                boost::system::error_code error;
+                m_acceptor.accept(m_socket, error);
+                return !error;
+            },
+            timeoutMs);
+    }
+
+    void Send(const LinkPackage& package)
+    {
+        const auto bytes = package.ToBytes();
+        m_socket.non_blocking(false);
+        boost::asio::write(m_socket, boost::asio::buffer(bytes.data(), bytes.size()));
+    }
+
+    void SendStatus(bool started, bool paused = false)
+    {
+        ControllerStatus status;
+        status.available = 1;
+        status.started = started ? 1 : 0;
+        status.receivingStopped = paused ? 1 : 0;
+        Send(MakeControllerStatusPackage(TestStation(), status));
+    }
+
+    void SendTelegrams(const std::vector<WireTelegram>& telegrams)
+    {
+        for (std::size_t first = 0; first < telegrams.size(); first += WireTelegram::MaxPerPackage) {
+            const std::size_t count = std::min(WireTelegram::MaxPerPackage, telegrams.size() - first);
+            Send(MakeTelegramsPackage(TestStation(), std::span(telegrams.data() + first, count)));
+        }
+    }
+
+    // The next package of a type, skipping others; nothing when none comes in time.
+    std::optional<LinkPackage> ReceiveType(PackageType type, int timeoutMs = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            auto package = test::ReceivePackage(m_socket, int(timeoutMs - timer.elapsed()));
+            if (!package)
+                return std::nullopt;
+            if (package->type == static_cast<uint16_t>(type))
+                return package;
+        }
+        return std::nullopt;
+    }
+
+private:
+    boost::asio::io_context m_io;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    boost::asio::ip::tcp::socket m_socket{m_io};
+};
+
+inline WireTelegram Telegram(uint32_t identifier, std::vector<uint8_t> data, uint16_t extraFlags = 0,
+                             uint64_t timeMicros = 1700000000000000ull)
+{
+    WireTelegram telegram;
+    telegram.timeMicros = timeMicros;
+    telegram.identifier = identifier;
+    telegram.flags = uint16_t((data.size() & WireFlags::DlcMask) | extraFlags);
+    std::copy(data.begin(), data.end(), telegram.data.begin());
+    return telegram;
+}
+
+} // namespace canrx::uitest

@@ -1,0 +1,111 @@
+#include "Application.h"
+
+#include "app/Profile.h"
+#include "app/ProgramFolders.h"
+#include "app/StringTable.h"
+#include "link/ClientModel.h"
+#include "store/MessageListe.h"
+#include "symbols/CANdbDecoder.h"
+#include "ui/MainFrame.h"
+#include "ui/WindowDocument.h"
+
+#include <QFileDialog>
+#include "ui/SymbolFileChoice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+
+namespace canrx {
+
+CDUVUvarizoZe::CDUVUvarizoZe(CProtMonClientRxModell& model, std::unique_ptr<SettingsStore> settings, MessageBoxes* boxes)
+    : m_model(model), m_settings(std::move(settings)), m_boxes(boxes ? boxes : &m_qtBoxes)
+{
+}
+
+CDUVUvarizoZe::~CDUVUvarizoZe()
+{
+    ExitInstance();
+}
+
+bool CDUVUvarizoZe::InitInstance(const std::vector<std::string>& arguments)
+{
+    auto state = ReadStartup(arguments, LanguageGerman);
+    if (!state)
+        return false;
+    m_state = std::move(*state);
+    QApplication::setApplicationName(QString::fromStdString(m_state.applicationName));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(DefaultApplicationName.data(),
+                                                              qsizetype(DefaultApplicationName.size())));
+    if (!m_settings)
+        m_settings = std::make_unique<QSettingsStore>(m_state.applicationName);
+
+    m_model.SetPort(m_state.options.port);
+    m_model.SetStation(m_state.options.station);
+    m_model.SetVersionGuid(m_state.options.versionGuid);
+    m_model.SetMessageBoxes(m_boxes);
+
+    const StartupKeys keys = ReadStartupKeys(*m_settings, m_state.section, ProgramDataFolder());
+
+    const QScreen* screen = QApplication::primaryScreen();
+    const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
+    m_frame = std::make_unique<CMainFrame>(FrameContext{*m_settings, m_state.section, m_model, *m_boxes,
+                                                        IsDebugModeOn(QDir::currentPath().toStdString()), ppi});
+
+    StoreEnvironment environment{*m_settings, m_state.section, m_locale, m_timeZone, m_colours};
+    CMainFrame* frame = m_frame.get();
+    m_document = std::make_unique<WindowDocument>(
+        DocumentEnvironment{environment, *m_boxes, m_model, [frame] { return static_cast<QObject*>(frame); }, nullptr},
+        [frame] {
+            return QFileDialog::getSaveFileName(frame, {}, {}, LoadString(IDS_CMR_FILTER)).toStdString();
+        });
+    SymbolFileSideData sideData;
+    const SymbolLoadResult symbols =
+        LoadStartSymbolFile(*m_settings, m_state.section, keys.symbolFilesDir, m_document->Symbols(), sideData);
+    m_qtBoxes.SetParent(m_frame.get());
+    m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme, int(DefaultThemeCode))));
+    m_frame->SetDocument(m_document.get());
+    if (!symbols.ok)
+        m_boxes->Show(LoadString(IDS_SYMBOL_READ_FAILED).toStdString() + "\n" + symbols.file.string() + ": "
+                          + symbols.error,
+                      MessageIcon::Warning, MessageButtons::Ok);
+
+    // The start document: the one named on the command line, else the most recent one
+    // when asked for and still there, else a new one.
+    std::string start = m_state.options.docPath;
+    const std::string recent = m_settings->GetString(m_state.section, KeyRecentFile, "");
+    if (start.empty() && keys.openRecentFile && !recent.empty() && std::filesystem::exists(recent))
+        start = recent;
+    if (!start.empty()) {
+        if (!m_document->OpenDocument(start).ok)
+            return false;
+        m_frame->SetDocument(m_document.get());
+    } else {
+        m_document->NewDocument();
+    }
+
+    if (!m_model.StartLink(m_frame.get()))
+        return false;
+    m_linkStarted = true;
+    m_frame->show();
+    return true;
+}
+
+void CDUVUvarizoZe::ExitInstance()
+{
+    if (m_linkStarted) {
+        m_model.StopLink();
+        m_linkStarted = false;
+    }
+    m_model.SetMainFrame(nullptr);
+    m_model.SetDocument(nullptr);
+    m_model.SetMessageBoxes(nullptr);
+    if (m_frame && m_settings)
+        m_settings->SetInt(m_state.section, KeyTheme, int(m_frame->CurrentThemeCode()));
+    m_frame.reset();
+    m_document.reset();
+    if (auto* qt = dynamic_cast<QSettingsStore*>(m_settings.get()))
+        qt->Sync();
+}
+
+} // namespace canrx

@@ -1,0 +1,58 @@
+#pragma once
+// CDUVUvarizoZe: the application object of the receive window. Start-up reads the
+// command line, fixes the settings section, chooses the look, creates the document and
+// the main frame, loads the symbol file, opens the start document and starts the link;
+// the exit takes the link down and saves the look.
+
+#include "app/Startup.h"
+#include "platform/Locale.h"
+#include "platform/QtPlatform.h"
+#include "ui/QtMessageBoxes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace canrx {
+
+class CMainFrame;
+class CProtMonClientRxModell;
+class FrameDocument;
+class SettingsStore;
+
+class CDUVUvarizoZe {
+public:
+    static constexpr const char* KeyTheme = "DUVUvarizoZeThemeCode";
+    // The first entry of the recent-file list.
+    static constexpr const char* KeyRecentFile = "RecentFile1";
+
+    // settings: null for the user's own settings of the application name.
+    explicit CDUVUvarizoZe(CProtMonClientRxModell& model, std::unique_ptr<SettingsStore> settings = nullptr,
+                           MessageBoxes* boxes = nullptr);
+    ~CDUVUvarizoZe();
+
+    // False when the window must not start (a required command-line field is missing, the
+    // start document cannot be opened or the link cannot start).
+    bool InitInstance(const std::vector<std::string>& arguments);
+    void ExitInstance();
+
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    FrameDocument* Document() const { return m_document.get(); }
+    const StartupState& State() const { return m_state; }
+    SettingsStore& Settings() const { return *m_settings; }
+
+private:
+    CProtMonClientRxModell& m_model;
+    std::unique_ptr<SettingsStore> m_settings;
+    QtMessageBoxes m_qtBoxes;
+    MessageBoxes* m_boxes;
+    SystemLocaleFormat m_locale;
+    SystemTimeZone m_timeZone;
+    PaletteSystemColours m_colours;
+    StartupState m_state;
+    std::unique_ptr<FrameDocument> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+    bool m_linkStarted = false;
+};
+
+} // namespace canrx

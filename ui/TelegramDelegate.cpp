@@ -1,0 +1,171 @@
+#include "TelegramDelegate.h"
+
+#include "ui/TelegramListModel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace canrx {
+
+namespace {
+
+struct LabelLook {
+    int bit;
+    const char* text;
+    QRgb base;
+};
+
+constexpr LabelLook Labels[] = {
+    {TelegramListModel::LabelExt, "Ext", qRgb(40, 100, 190)},
+    {TelegramListModel::LabelRtr, "RTR", qRgb(210, 110, 20)},
+    {TelegramListModel::LabelFd, "FD", qRgb(120, 60, 170)},
+    {TelegramListModel::LabelBrs, "BRS", qRgb(20, 140, 130)},
+    {TelegramListModel::LabelSr, "SR", qRgb(110, 110, 110)},
+};
+
+QIcon EventIcon(int kind)
+{
+    QStyle* style = QApplication::style();
+    switch (kind) {
+    case 3: return style->standardIcon(QStyle::SP_MediaPlay);
+    case 4: return style->standardIcon(QStyle::SP_MediaStop);
+    case 5:
+    case 6: return style->standardIcon(QStyle::SP_MediaPause);
+    default: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    }
+}
+
+} // namespace
+
+TelegramDelegate::TelegramDelegate(QTableView& view) : QStyledItemDelegate(&view), m_view(view) {}
+
+QColor TelegramDelegate::BandColour(int eventKind)
+{
+    switch (eventKind) {
+    case 3: return QColor(180, 255, 180);
+    case 4: return QColor(255, 180, 180);
+    case 5: return QColor(136, 192, 255);
+    case 6: return QColor(164, 220, 255);
+    case 8: return QColor(255, 0, 0);
+    default: return {};
+    }
+}
+
+void TelegramDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int kind = index.data(TelegramListModel::EventKindRole).toInt();
+    if (kind != 0) {
+        PaintEventRow(painter, option, index, kind);
+        return;
+    }
+    const uint32_t mask = index.data(TelegramListModel::ChangeMaskRole).toUInt();
+    if (mask != 0 && !(option.state & QStyle::State_Selected)) {
+        PaintMarkedText(painter, option, index, mask);
+        return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+    const int labels = index.data(TelegramListModel::TypeLabelsRole).toInt();
+    if (labels != 0)
+        PaintTypeLabels(painter, option.rect.adjusted(1, 2, -1, -2), labels);
+}
+
+void TelegramDelegate::PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                     int kind) const
+{
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) && m_view.hasFocus();
+    painter->fillRect(option.rect, selected ? option.palette.highlight().color() : BandColour(kind));
+    painter->setClipRect(option.rect);
+    // One band across the row: every cell draws its slice of the row's icon and text.
+    const int rowLeft = -m_view.horizontalHeader()->offset();
+    const int iconSize = std::min(17, option.rect.height() - 2);
+    EventIcon(kind).paint(painter, QRect(rowLeft + 2, option.rect.top() + std::max(1, (option.rect.height() - iconSize) / 2),
+                                         iconSize, iconSize));
+    QColor text = kind == 8 ? QColor(Qt::white) : QColor(Qt::black);
+    if (selected)
+        text = option.palette.highlightedText().color();
+    painter->setPen(text);
+    painter->setFont(option.font);
+    const QString all = index.data(TelegramListModel::EventTextRole).toString();
+    const QString name = all.section(QLatin1Char('\t'), 0, 0);
+    const QString when = all.section(QLatin1Char('\t'), 1);
+    const int x = rowLeft + 2 + iconSize + 6;
+    const QFontMetrics metrics(option.font);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    const int tab = 100 * ((nameWidth + 8) / 100 + 1);
+    const QRect line(x, option.rect.top(), 4000, option.rect.height());
+    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter->drawText(line.translated(tab, 0), Qt::AlignLeft | Qt::AlignVCenter, when);
+    painter->restore();
+}
+
+void TelegramDelegate::PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipRect(cell);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(std::max(8, std::min(11, cell.height() - 3)));
+    font.setBold(true);
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    int total = 0;
+    for (const LabelLook& look : Labels)
+        if (labels & look.bit)
+            total += metrics.horizontalAdvance(QLatin1String(look.text)) + 8 + 3;
+    int x = cell.left() + std::max(0, (cell.width() - total + 3) / 2);
+    for (const LabelLook& look : Labels) {
+        if (!(labels & look.bit))
+            continue;
+        const int width = metrics.horizontalAdvance(QLatin1String(look.text)) + 8;
+        const QRectF box(x + 0.5, cell.top() + 0.5, width - 1, cell.height() - 1);
+        const qreal corner = std::min<qreal>({6.0, box.width() / 2, box.height() / 2});
+        const QColor base(look.base);
+        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+        gradient.setColorAt(0, base.lighter(170));
+        gradient.setColorAt(1, base);
+        QPainterPath path;
+        path.addRoundedRect(box, corner, corner);
+        painter->fillPath(path, gradient);
+        painter->setPen(QPen(base.darker(170), 1));
+        painter->drawPath(path);
+        painter->setPen(Qt::white);
+        painter->drawText(box, Qt::AlignCenter, QLatin1String(look.text));
+        x += width + 3;
+    }
+    painter->restore();
+}
+
+void TelegramDelegate::PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                       uint32_t mask) const
+{
+    painter->save();
+    painter->fillRect(option.rect, option.palette.base());
+    painter->setClipRect(option.rect);
+    painter->setFont(option.font);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QColor normal = index.data(Qt::ForegroundRole).value<QColor>();
+    const QColor marked = index.data(TelegramListModel::MarkColourRole).value<QColor>();
+    const QFontMetrics metrics(option.font);
+    int x = option.rect.left() + 3;
+    int position = 0;  // among the non-blank characters
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ')) {
+            painter->setPen((mask >> (position % 32)) & 1u ? marked : normal);
+            ++position;
+            painter->drawText(QRect(x, option.rect.top(), 100, option.rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              QString(c));
+        }
+        x += metrics.horizontalAdvance(c);
+    }
+    painter->restore();
+}
+
+} // namespace canrx

@@ -1,0 +1,29 @@
+#pragma once
+// Paints what a plain cell text cannot show: the Type labels (Ext, RTR, FD, BRS, SR),
+// the coloured bands of event rows with their icon and text across the whole row, and
+// the change marks of the overwrite list's Data and ASCII cells.
+
+#include <QStyledItemDelegate>
+
+class QTableView;
+
+namespace canrx {
+
+class TelegramDelegate final : public QStyledItemDelegate {
+public:
+    explicit TelegramDelegate(QTableView& view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static QColor BandColour(int eventKind);
+
+private:
+    void PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;
+    void PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const;
+    void PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                         uint32_t mask) const;
+
+    QTableView& m_view;
+};
+
+} // namespace canrx

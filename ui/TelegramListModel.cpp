@@ -1,0 +1,351 @@
+#include "TelegramListModel.h"
+
+#include "link/StationRecord.h"
+#include "store/MessageListe.h"
+#include "ui/ColumnLayout.h"
+
+#include <QCoreApplication>
+
+namespace canrx {
+
+namespace {
+
+QString T(const char* text)
+{
+    return QCoreApplication::translate("CDUVUvarizoZeViewCAN", text);
+}
+
+QColor FromColorRef(uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// Logical columns of each mode in their fixed order, as the store names them.
+constexpr CellColumn ScrollCells[] = {CellColumn::Number, CellColumn::Time,  CellColumn::Type, CellColumn::IdOrName,
+                                      CellColumn::Dlc,    CellColumn::Data, CellColumn::Ascii};
+constexpr CellColumn OverwriteCells[] = {CellColumn::Number,   CellColumn::Time, CellColumn::Count,
+                                         CellColumn::Type,     CellColumn::IdOrName, CellColumn::Dlc,
+                                         CellColumn::Data,     CellColumn::Ascii};
+
+CellColumn CellOfLogical(ViewMode mode, int logical)
+{
+    if (logical < 0)
+        return CellColumn::Number;
+    return mode == ViewMode::Scroll ? ScrollCells[logical] : OverwriteCells[logical];
+}
+
+} // namespace
+
+TelegramListModel::TelegramListModel(ColumnLayout& layout, QObject* parent) : QAbstractTableModel(parent), m_layout(layout)
+{
+}
+
+void TelegramListModel::SetStore(CDUVUvarizoZeMessageListe* store)
+{
+    beginResetModel();
+    m_store = store;
+    m_rows = 0;
+    m_cachedRow = -1;
+    m_front = {};
+    endResetModel();
+    RebuildColumns();
+}
+
+void TelegramListModel::RebuildColumns()
+{
+    // Column sets differ between modes; a rebuild is rare (a command), so a reset is the
+    // honest announcement.
+    beginResetModel();
+    if (m_store) {
+        m_mode = m_store->GetViewMode();
+        m_decoding = m_store->Decoder().ShowDecodedData();
+    }
+    m_layout.AssignColumns(m_mode, m_decoding);
+    m_columns = m_layout.ColumnCount(m_mode);
+    m_rows = m_store ? m_store->GetItemCount() : 0;
+    m_front = Front();
+    m_cachedRow = -1;
+    endResetModel();
+}
+
+TelegramListModel::FrontKey TelegramListModel::Front() const
+{
+    FrontKey key;
+    CanRxEntry entry;
+    if (m_store && m_mode == ViewMode::Scroll && m_store->GetItemCount() > 0 && m_store->GetEntry(0, entry))
+        key = {entry.number, entry.time, entry.subIndex};
+    return key;
+}
+
+bool TelegramListModel::RefreshRowCount()
+{
+    m_cachedRow = -1;
+    const int count = m_store ? m_store->GetItemCount() : 0;
+    const FrontKey front = Front();
+    if (count < m_rows) {
+        beginRemoveRows(QModelIndex(), count, m_rows - 1);
+        m_rows = count;
+        endRemoveRows();
+    }
+    if (m_rows > 0) {
+        if (m_mode == ViewMode::Scroll && !(front == m_front)) {
+            // The telegram limit dropped rows from the front: every row moved up at once.
+            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+            m_front = front;
+            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        } else if (m_mode == ViewMode::Overwrite) {
+            emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+        }
+    }
+    m_front = front;
+    const bool appended = count > m_rows;
+    if (appended) {
+        beginInsertRows(QModelIndex(), m_rows, count - 1);
+        m_rows = count;
+        endInsertRows();
+    }
+    return appended;
+}
+
+void TelegramListModel::RefreshTexts()
+{
+    m_cachedRow = -1;
+    if (m_rows > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+}
+
+int TelegramListModel::LogicalColumn(int listColumn) const
+{
+    return m_layout.LogicalColumn(m_mode, listColumn);
+}
+
+int TelegramListModel::ListColumn(int logicalColumn) const
+{
+    const auto& index = m_layout.Of(m_mode).index;
+    return logicalColumn >= 0 && logicalColumn < int(index.size()) ? index[std::size_t(logicalColumn)] : -1;
+}
+
+CellColumn TelegramListModel::CellColumnOf(int listColumn) const
+{
+    return CellOfLogical(m_mode, LogicalColumn(listColumn));
+}
+
+bool TelegramListModel::RowEntry(int row, CanRxEntry& entry) const
+{
+    if (!m_store || m_store->Suspended() || row < 0)
+        return false;
+    return m_mode == ViewMode::Overwrite ? m_store->GetOverwriteRow(row, entry) : m_store->GetEntry(row, entry);
+}
+
+const CanRxEntry* TelegramListModel::CachedRow(int row) const
+{
+    if (row != m_cachedRow) {
+        m_cachedRow = -1;
+        if (!RowEntry(row, m_cachedEntry))
+            return nullptr;
+        m_cachedRow = row;
+    }
+    return &m_cachedEntry;
+}
+
+QString TelegramListModel::CellString(int row, int listColumn) const
+{
+    const CanRxEntry* entry = CachedRow(row);
+    if (!entry)
+        return {};
+    const CellColumn column = CellColumnOf(listColumn);
+    const std::string text = CellText(*entry, column, m_store->CurrentCellFormat(m_mode));
+    // Data bytes shown as characters are Latin-1; names and decoded texts are UTF-8.
+    return column == CellColumn::Ascii ? QString::fromLatin1(text) : QString::fromUtf8(text);
+}
+
+int TelegramListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TelegramListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+Qt::ItemFlags TelegramListModel::flags(const QModelIndex& index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+int TelegramListModel::TypeLabels(const CanRxEntry& entry, const CellFormat& format) const
+{
+    if (entry.kind != EntryKind::Message || CellText(entry, CellColumn::Number, format).empty())
+        return 0;
+    int labels = 0;
+    if (entry.extended)
+        labels |= LabelExt;
+    if (entry.frameType == FrameType::Remote)
+        labels |= LabelRtr;
+    if (entry.frameType == FrameType::CanFd || entry.frameType == FrameType::CanFdBitRateSwitch)
+        labels |= LabelFd;
+    if (entry.frameType == FrameType::CanFdBitRateSwitch)
+        labels |= LabelBrs;
+    if (entry.selfReceived)
+        labels |= LabelSr;
+    return labels;
+}
+
+QString TelegramListModel::EventText(const CanRxEntry& entry) const
+{
+    const char* text = "";
+    bool fraction = false;
+    switch (entry.kind) {
+    case EntryKind::Start: text = "CAN controller started"; break;
+    case EntryKind::Stop: text = "CAN controller stopped"; break;
+    case EntryKind::Pause: text = "Receive stopped"; break;
+    case EntryKind::Continue: text = "Receive continued"; break;
+    case EntryKind::BusOff: text = "CAN controller - Bus off"; fraction = true; break;
+    default: return {};
+    }
+    const CellFormat format = m_store->CurrentCellFormat(ViewMode::Scroll);
+    std::string when = AbsoluteTimeText(entry.time, *format.locale, *format.timeZone);
+    // The stamp ends in ",mmm,uuu"; events other than bus-off show whole seconds.
+    if (!fraction && when.size() > 8 && when != "-")
+        when.resize(when.size() - 8);
+    return T(text) + QStringLiteral("\t(") + QString::fromUtf8(when) + QLatin1Char(')');
+}
+
+QVariant TelegramListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int logical = LogicalColumn(index.column());
+    if (role == LogicalColumnRole)
+        return logical;
+    if (role == Qt::TextAlignmentRole) {
+        const CellColumn cell = CellOfLogical(m_mode, logical);
+        if (cell == CellColumn::Type || cell == CellColumn::Dlc || (cell == CellColumn::IdOrName && m_decoding))
+            return int(Qt::AlignCenter);
+        if (cell == CellColumn::Count || cell == CellColumn::IdOrName)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::BackgroundRole && role != EventKindRole
+        && role != EventTextRole && role != TypeLabelsRole && role != ChangeMaskRole && role != MarkColourRole
+        && role != Qt::ToolTipRole)
+        return {};
+    const CanRxEntry* entry = CachedRow(index.row());
+    if (!entry)
+        return {};
+    const CellColumn cell = CellOfLogical(m_mode, logical);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        if (cell == CellColumn::Type)
+            return {};
+        return CellString(index.row(), index.column());
+    case Qt::ForegroundRole:
+        if (entry->kind == EntryKind::Overrun)
+            return QColor(OverrunText);
+        if (entry->kind == EntryKind::Error)
+            return QColor(ErrorText);
+        return FromColorRef(entry->textColour);
+    case Qt::BackgroundRole:
+        if (m_mode == ViewMode::Scroll && m_store->TriggerNumber() >= 0
+            && entry->number == uint32_t(m_store->TriggerNumber())
+            && (!entry->Has(EntryFlags::DecodingApplied) || entry->Has(EntryFlags::RawRow)))
+            return QColor(TriggerBackground);
+        return {};
+    case EventKindRole:
+        return m_mode == ViewMode::Scroll && IsEvent(entry->kind) ? int(entry->kind) : 0;
+    case EventTextRole:
+        return m_mode == ViewMode::Scroll && IsEvent(entry->kind) ? EventText(*entry) : QString();
+    case TypeLabelsRole:
+        return cell == CellColumn::Type ? TypeLabels(*entry, m_store->CurrentCellFormat(m_mode)) : 0;
+    case MarkColourRole:
+        return FromColorRef(m_store->MarkColour());
+    case ChangeMaskRole: {
+        if (m_mode != ViewMode::Overwrite || !m_store->MarkChanges() || entry->Has(EntryFlags::DecodingApplied)
+            || entry->kind != EntryKind::Message || (cell != CellColumn::Data && cell != CellColumn::Ascii))
+            return 0u;
+        const auto marks = m_store->GetChangeMarks(entry->number);
+        if (!marks)
+            return 0u;
+        return cell == CellColumn::Data ? marks->dataMask : marks->asciiMask;
+    }
+    default:
+        return {};
+    }
+}
+
+QString TelegramListModel::HeaderText(int logical) const
+{
+    const bool relative = m_store && m_store->RelativeTime();
+    const bool idHex = !m_store || m_store->IdentifierHex();
+    const bool dataHex = !m_store || m_store->DataHex();
+    switch (CellOfLogical(m_mode, logical)) {
+    case CellColumn::Number: return T("No");
+    case CellColumn::Time: return relative ? T("Time stamp (relative)") : T("Time stamp (absolute)");
+    case CellColumn::Count: return T("Count");
+    case CellColumn::Type: return T("Type");
+    case CellColumn::IdOrName:
+        if (m_decoding)
+            return T("Name");
+        return idHex ? T("CAN ID (hex)") : T("CAN ID (dec)");
+    case CellColumn::Dlc: return T("DLC");
+    case CellColumn::Data:
+        if (m_decoding)
+            return T("Data (decoded)");
+        return dataHex ? T("Data (hex)") : T("Data (dec)");
+    case CellColumn::Ascii: return T("Data (ASCII)");
+    }
+    return {};
+}
+
+QString TelegramListModel::HeaderTip(int logical) const
+{
+    switch (CellOfLogical(m_mode, logical)) {
+    case CellColumn::Number: return T("Consecutively numbering of messages");
+    case CellColumn::Time:
+        if (m_store && m_store->RelativeTime())
+            return T("Time stamp of the message relative to the previous\nFormat: <second>,<millisecond>,<microsecond>");
+        return T("Time stamp of the message\nFormat: <date> <hour>:<minute>:<second>,<millisecond>,<microsecond>");
+    case CellColumn::Count: return T("Number of messages to the associated message identifier");
+    case CellColumn::Type: {
+        QString tip = T("Ext: Extended Frame Format\nRTR: Remote Frame");
+        const uint32_t kind = m_station ? m_station->interfaceKind : 0;
+        if (kind == 0 || kind == 2 || kind == 3 || kind == 5)
+            tip += QStringLiteral("\r\n") + T("SR: Self sent message");
+        if (m_station && m_station->canFd)
+            tip += QStringLiteral("\r\n\r\n") + T("FD: CAN FD Frame\nBRS: Baudrate Switch");
+        return tip;
+    }
+    case CellColumn::IdOrName: return T("Message identifier");
+    case CellColumn::Dlc: return T("Number of bytes of data");
+    case CellColumn::Data: return T("Data bytes of the message");
+    case CellColumn::Ascii: return T("Data bytes of the message in ASCII view");
+    }
+    return {};
+}
+
+QVariant TelegramListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const int logical = LogicalColumn(section);
+    switch (role) {
+    case Qt::DisplayRole: return HeaderText(logical);
+    case Qt::ToolTipRole: return HeaderTip(logical);
+    case Qt::TextAlignmentRole: {
+        const CellColumn cell = CellOfLogical(m_mode, logical);
+        if (cell == CellColumn::Type || cell == CellColumn::Dlc || (cell == CellColumn::IdOrName && m_decoding))
+            return int(Qt::AlignCenter);
+        if (cell == CellColumn::Count || cell == CellColumn::IdOrName)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    default: return {};
+    }
+}
+
+} // namespace canrx

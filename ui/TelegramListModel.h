@@ -1,0 +1,99 @@
+#pragma once
+// The table model behind a telegram list view: a window onto the document's store that
+// holds no rows. The row count is taken from the store once per refresh tick; appended
+// rows are announced as one insertion, rows the telegram limit dropped from the front as
+// one layout change, so the view never walks the million stored rows. Cell texts, colours
+// and the painting hints of the delegate are made on request for visible cells only.
+// Needs QtGui but no widget, so it is tested without a window.
+
+#include "store/CanRxEntry.h"
+#include "store/CellText.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <cstdint>
+
+namespace canrx {
+
+class CDUVUvarizoZeMessageListe;
+class ColumnLayout;
+struct StationRecord;
+
+class TelegramListModel final : public QAbstractTableModel {
+public:
+    enum Role {
+        EventKindRole = Qt::UserRole + 1,  // int: the event kind of an event row, 0 otherwise
+        EventTextRole,                     // QString: "<event>\t(<date and time>)"
+        TypeLabelsRole,                    // int: TypeLabel bits for the Type cell
+        ChangeMaskRole,                    // uint: change-mark bits of a Data or ASCII cell
+        MarkColourRole,                    // QColor: colour of marked characters
+        LogicalColumnRole,                 // int: the logical column of a list column
+    };
+    enum TypeLabel { LabelExt = 1, LabelRtr = 2, LabelFd = 4, LabelBrs = 8, LabelSr = 16 };
+
+    static constexpr QRgb TriggerBackground = qRgb(255, 255, 128);
+    static constexpr QRgb OverrunText = qRgb(0, 0, 255);
+    static constexpr QRgb ErrorText = qRgb(255, 0, 0);
+
+    explicit TelegramListModel(ColumnLayout& layout, QObject* parent = nullptr);
+
+    // A new document brings a new store; null while none exists.
+    void SetStore(CDUVUvarizoZeMessageListe* store);
+    CDUVUvarizoZeMessageListe* Store() const { return m_store; }
+    // The station decides the Type header's tooltip (self-sent and CAN FD lines).
+    void SetStation(const StationRecord* station) { m_station = station; }
+
+    // Columns of the store's mode and decoding switch, with their headings (update hint 1).
+    void RebuildColumns();
+    // Takes the store's row count (update hint 0). Returns true when rows were appended.
+    bool RefreshRowCount();
+    // The texts changed in place (switches, sorting): repaint without touching the count.
+    void RefreshTexts();
+
+    ViewMode Mode() const { return m_mode; }
+    bool Decoding() const { return m_decoding; }
+    // Logical column of a list column, -1 when none; and the reverse.
+    int LogicalColumn(int listColumn) const;
+    int ListColumn(int logicalColumn) const;
+    CellColumn CellColumnOf(int listColumn) const;
+    // The row as the current mode shows it; false outside the store's range.
+    bool RowEntry(int row, CanRxEntry& entry) const;
+    // Text of one cell, as the view shows it.
+    QString CellString(int row, int listColumn) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct FrontKey {
+        uint32_t number = 0xFFFFFFFFu;
+        TimeStamp time = TimeStamp::NoTime();
+        uint16_t subIndex = 0;
+        bool operator==(const FrontKey&) const = default;
+    };
+
+    FrontKey Front() const;
+    const CanRxEntry* CachedRow(int row) const;
+    QString HeaderText(int logical) const;
+    QString HeaderTip(int logical) const;
+    int TypeLabels(const CanRxEntry& entry, const CellFormat& format) const;
+    QString EventText(const CanRxEntry& entry) const;
+
+    ColumnLayout& m_layout;
+    CDUVUvarizoZeMessageListe* m_store = nullptr;
+    const StationRecord* m_station = nullptr;
+    ViewMode m_mode = ViewMode::Scroll;
+    bool m_decoding = false;
+    int m_rows = 0;
+    int m_columns = 0;
+    FrontKey m_front;
+    // One row is asked for once per column while painting; keep the last one.
+    mutable int m_cachedRow = -1;
+    mutable CanRxEntry m_cachedEntry;
+};
+
+} // namespace canrx

@@ -1,0 +1,26 @@
+// canrx: the receive window of one CAN channel, started by the main application.
+
+#include "link/ClientModel.h"
+#include "ui/Application.h"
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    int result = 0;
+    {
+        canrx::CDUVUvarizoZe window(canrx::ClientModel());
+        if (!window.InitInstance(arguments))
+            return 1;
+        result = QApplication::exec();
+        window.ExitInstance();
+    }
+    return result;
+}
