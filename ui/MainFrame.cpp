@@ -418,22 +418,13 @@ void CMainFrame::DrainReceiveQueue()
         m_drain.clear();
         return;
     }
-    CDUVUvarizoZeMessageListe& store = m_document->Store();
     bool fired = false;
-    if (!store.Trigger().enabled) {
-        // No trigger display to follow: add the whole run at once.
-        std::vector<RxTelegram> batch(m_drain.begin(), m_drain.end());
-        m_drain.clear();
-        if (store.AddTelegrams(batch, fired) > 0)
-            m_document->SetModifiedFlag(true);
-    } else {
-        while (!m_drain.empty()) {
-            const RxTelegram record = m_drain.front();
-            m_drain.pop_front();
-            bool recordFired = false;
-            ProcessRecord(record, recordFired);
-            fired = fired || recordFired;
-        }
+    while (!m_drain.empty()) {
+        const RxTelegram record = m_drain.front();
+        m_drain.pop_front();
+        bool recordFired = false;
+        ProcessRecord(record, recordFired);
+        fired = fired || recordFired;
     }
     m_newData = true;
     if (fired)
