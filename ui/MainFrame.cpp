@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "store/MessageListe.h"
 #include "symbols/CANdbDecoder.h"
+#include "ui/Application.h"
 #include "ui/CANMonitorToolBar.h"
 #include "ui/ColumnLayout.h"
 #include "ui/FrameDocument.h"
@@ -17,14 +18,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QUrl>
 
 #include <cstring>
 
@@ -790,11 +795,45 @@ void CMainFrame::OnFileOpen()
     const QString path = QFileDialog::getOpenFileName(
         this, {}, {}, LoadString(IDS_CMR_FILTER) + QStringLiteral(";;") + LoadString(IDS_XML_FILTER) + QStringLiteral(";;")
                           + LoadString(IDS_TRACE_FILTER));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenPath(path);
+}
+
+void CMainFrame::OpenPath(const QString& path)
+{
     const DocumentResult result = m_document->OpenDocument(path.toStdString());
     ShowResult(result.ok, result.message);
+    if (result.ok && !m_document->PathName().empty())
+        RememberRecentFile(m_document->PathName());
     SetDocument(m_document);
+}
+
+void CMainFrame::RememberRecentFile(const std::string& path)
+{
+    m_context.settings.SetString(m_context.section, CDUVUvarizoZe::KeyRecentFile, path);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    // One document at a time: the first local file counts, as the shell's open did.
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        event->acceptProposedAction();
+        if (m_document && m_document->SaveModified())
+            OpenPath(url.toLocalFile());
+        return;
+    }
 }
 
 void CMainFrame::OnFileSave(bool saveAs)
@@ -808,6 +847,8 @@ void CMainFrame::OnFileSave(bool saveAs)
         return;
     const DocumentResult result = m_document->SaveDocument(path.toStdString());
     ShowResult(result.ok, result.message);
+    if (result.ok)
+        RememberRecentFile(path.toStdString());
 }
 
 void CMainFrame::OnExportCsv()

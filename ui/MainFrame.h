@@ -135,8 +135,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Opens a document, or imports a receive list or trace, as File > Open does.
+    void OpenPath(const QString& path);
+    // The first entry of the recent-file list, which start-up may reopen.
+    void RememberRecentFile(const std::string& path);
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
