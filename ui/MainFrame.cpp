@@ -869,10 +869,15 @@ void CMainFrame::OnImportCommand(bool xml)
     const QString path = QFileDialog::getOpenFileName(this, {}, {}, LoadString(xml ? IDS_XML_FILTER : IDS_TRACE_FILTER));
     if (path.isEmpty())
         return;
+    const QByteArray bytes = path.toLocal8Bit();
+    // A cut path would import another file, or none: refuse it instead.
+    if (bytes.size() >= qsizetype(CThreadBufferPool::BufferSize)) {
+        ShowResult(false, "The path is too long to be imported: " + bytes.toStdString());
+        return;
+    }
     char* buffer = m_context.model.BufferPool().Allocate();
     if (!buffer)
         return;
-    const QByteArray bytes = path.toLocal8Bit().left(int(CThreadBufferPool::BufferSize) - 1);
     std::memcpy(buffer, bytes.constData(), std::size_t(bytes.size()));
     SendNotification(this, xml ? Notifications().importXmlFile : Notifications().importTraceFile,
                      reinterpret_cast<uintptr_t>(buffer), 1);
