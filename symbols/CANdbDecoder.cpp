@@ -216,8 +216,11 @@ bool CCANdbDecoder::ExpandRows(const CanRxEntry& telegram, std::vector<CanRxEntr
         if (signal && IsPresent(ref, multiplexorValue) && Fits(ref, *signal, telegram))
             addRow(ref.startBit);
     }
-    std::stable_sort(rows.begin() + static_cast<long>(first), rows.end(),
-                     [](const CanRxEntry& a, const CanRxEntry& b) { return a.decodeGroup < b.decodeGroup; });
+    // References are stored sorted by start bit, so the rows nearly always are too; the
+    // stable sort would still allocate and move whole rows.
+    const auto byStartBit = [](const CanRxEntry& a, const CanRxEntry& b) { return a.decodeGroup < b.decodeGroup; };
+    if (!std::is_sorted(rows.begin() + static_cast<long>(first), rows.end(), byStartBit))
+        std::stable_sort(rows.begin() + static_cast<long>(first), rows.end(), byStartBit);
     return true;
 }
 
