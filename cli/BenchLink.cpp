@@ -4,6 +4,7 @@
 
 #include "app/Notifications.h"
 #include "cli/Commands.h"
+#include "cli/HubProcess.h"
 #include "hub/HubServer.h"
 #include "link/ClientModel.h"
 #include "platform/MessageBoxes.h"
@@ -15,7 +16,6 @@
 
 #include <cstdio>
 #include <deque>
-#include <filesystem>
 #include <string>
 
 namespace canrx::cli {
@@ -87,13 +87,6 @@ private:
     QElapsedTimer m_timer;
 };
 
-std::string HubPath()
-{
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return ((error ? std::filesystem::current_path() : self.parent_path()) / "canrx-hub").string();
-}
-
 } // namespace
 
 int BenchLink(const Arguments& arguments)
@@ -121,28 +114,10 @@ int BenchLink(const Arguments& arguments)
     QCoreApplication app(argc, argv);
 
     QProcess hub;
-    hub.start(QString::fromStdString(hubPath),
-              {"--no-launch", "--flood", "--count", QString::number(count)});
-    if (!hub.waitForStarted(5000)) {
-        std::fprintf(stderr, "bench link: cannot start %s: %s\n", hubPath.c_str(),
-                     hub.errorString().toStdString().c_str());
+    const uint16_t port =
+        StartHub(hub, hubPath, {"--no-launch", "--flood", "--count", QString::number(count)}, "bench link");
+    if (port == 0)
         return 1;
-    }
-    uint16_t port = 0;
-    QElapsedTimer wait;
-    wait.start();
-    while (port == 0 && wait.elapsed() < 5000 && hub.waitForReadyRead(100)) {
-        while (hub.canReadLine()) {
-            const QString line = QString::fromUtf8(hub.readLine());
-            if (line.startsWith("listening on 127.0.0.1:"))
-                port = static_cast<uint16_t>(line.section(':', 1).section(' ', 0, 0).toUInt());
-        }
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "bench link: the hub did not report its port\n");
-        hub.kill();
-        return 1;
-    }
 
     CProtMonClientRxModell model;
     RecordingMessageBoxes boxes;

@@ -11,6 +11,7 @@ using Arguments = std::vector<std::string>;
 
 int BenchStore(const Arguments& arguments);
 int BenchLink(const Arguments& arguments);
+int BenchSoak(const Arguments& arguments);
 int Decode(const Arguments& arguments);
 int BenchDecode(const Arguments& arguments);
 int Import(const Arguments& arguments);

@@ -20,6 +20,7 @@ const std::map<std::string, Command>& CommandTable()
     static const std::map<std::string, Command> commands = {
         {"bench store", {BenchStore, "feed generated telegrams into the store and report its speed and memory"}},
         {"bench link", {BenchLink, "feed a canrx-hub over loopback into the link and report telegrams per second"}},
+        {"bench soak", {BenchSoak, "--seconds N [--rate N]: a counting canrx-hub at the bus limit into link and store; report loss"}},
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
         {"bench files", {BenchFiles, "import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
         {"import", {Import, "IN.trc|IN.xml... -o OUT.cmr [--symbols F.symx]: import into a new document"}},

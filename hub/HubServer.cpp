@@ -1,5 +1,6 @@
 #include "HubServer.h"
 
+#include "hub/SequenceSource.h"
 #include "hub/SimulatedBus.h"
 #include "hub/TraceSource.h"
 #include "link/Packages.h"
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -146,12 +148,16 @@ HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
     const uint64_t now = WallClockMicros();
     for (std::size_t i = 0; i < std::max<std::size_t>(options.channels, 1); ++i) {
         std::unique_ptr<TelegramSource> source;
-        if (options.trace)
+        if (options.sequence)
+            source = std::make_unique<SequenceSource>(*options.sequence);
+        else if (options.trace)
             source = std::make_unique<TraceSource>(options.trace, options.loop);
         else
             source = std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1));
         m_channels.push_back(std::make_unique<HubChannel>(HubStation(i), std::move(source)));
         m_taken.push_back(0);
+        m_forwarded.push_back(0);
+        m_withheld.push_back(0);
         m_ended.push_back(false);
         m_endReported.push_back(false);
         m_epochMicros.push_back(now);
@@ -339,11 +345,18 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
     const auto sessions = SessionsOf(channelIndex);
     for (std::size_t first = 0; first < telegrams.size(); first += WireTelegram::MaxPerPackage) {
         const std::size_t count = std::min(WireTelegram::MaxPerPackage, telegrams.size() - first);
-        const LinkPackage package =
-            MakeTelegramsPackage(channel.Station(), std::span(telegrams.data() + first, count));
-        for (Session* session : sessions)
-            if (m_options.flood || session->Queued() < TimedQueueLimit)
+        const auto part = std::span(telegrams.data() + first, count);
+        const auto frames = static_cast<uint64_t>(
+            std::count_if(part.begin(), part.end(), [](const WireTelegram& t) { return !(t.flags & WireFlags::Event); }));
+        const LinkPackage package = MakeTelegramsPackage(channel.Station(), part);
+        for (Session* session : sessions) {
+            if (m_options.flood || session->Queued() < TimedQueueLimit) {
                 session->Send(package);
+                m_forwarded[channelIndex] += frames;
+            } else {
+                m_withheld[channelIndex] += frames;
+            }
+        }
     }
     telegrams.clear();
 }
@@ -493,6 +506,13 @@ void HubServer::Broadcast(const LinkPackage& package, const char* what)
     Log(std::string("sent ") + what + " to " + std::to_string(count) + " window(s)");
 }
 
+void HubServer::LogCounts() const
+{
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        Log("channel " + std::to_string(i) + ": forwarded " + std::to_string(m_forwarded[i]) + " telegrams, withheld "
+            + std::to_string(m_withheld[i]) + " from windows too far behind");
+}
+
 void HubServer::ReadCommands()
 {
     boost::system::error_code error;
@@ -535,6 +555,7 @@ bool HubServer::Command(const std::string& line)
     if (word.empty())
         return true;
     if (word == "quit") {
+        LogCounts();
         Log("quit");
         return false;
     }
@@ -570,6 +591,7 @@ bool HubServer::Command(const std::string& line)
         for (std::size_t i = 0; i < m_channels.size(); ++i)
             Log("channel " + std::to_string(i) + " status: " + DescribeStatus(m_channels[i]->Status()) + ", windows "
                 + std::to_string(SessionsOf(i).size()) + ", telegrams " + std::to_string(m_taken[i]));
+        LogCounts();
     } else if (word == "help") {
         Log("commands: start, stop, pause, continue, bus-off, recover, close, query-close, front, theme CODE, "
             "name TEXT, status, quit");

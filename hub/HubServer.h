@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -35,6 +34,9 @@ struct HubOptions {
     // Records of a trace file to replay instead of the simulated bus; null: simulated bus.
     std::shared_ptr<const std::vector<RxTelegram>> trace;
     bool loop = false;          // replay the trace again after its end
+    // Telegrams per second of a counting sequence (SequenceSource) instead of the
+    // simulated bus or a trace; scaled by rate like any source.
+    std::optional<double> sequence;
 };
 
 class HubServer {
@@ -70,6 +72,7 @@ private:
     uint64_t SourceNow() const;
     uint64_t Epoch(std::size_t channelIndex) const { return m_epochMicros[channelIndex]; }
     void Log(const std::string& line) const;
+    void LogCounts() const;
     void ForEachChannel(const char* what, bool (HubServer::*action)(std::size_t));
     bool StartChannel(std::size_t index);
     bool StopChannel(std::size_t index);
@@ -87,6 +90,8 @@ private:
     boost::asio::streambuf m_inputBuffer;
     std::vector<std::unique_ptr<HubChannel>> m_channels;
     std::vector<uint64_t> m_taken;        // source telegrams taken per channel
+    std::vector<uint64_t> m_forwarded;    // frames (not events) queued for a window
+    std::vector<uint64_t> m_withheld;     // frames a window too far behind did not get
     std::vector<bool> m_ended;            // source ended or count reached
     std::vector<bool> m_endReported;
     std::vector<uint64_t> m_epochMicros;  // wall-clock time of source time 0

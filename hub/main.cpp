@@ -23,6 +23,8 @@ void PrintUsage()
                  "  --channels N    number of CAN channels, one window each (default 1)\n"
                  "  --trace FILE    replay a trace file (.trc) instead of the simulated bus\n"
                  "  --loop          replay the trace file again after its end\n"
+                 "  --sequence N    send N telegrams per second (identifier 0x100, DLC 8) whose data\n"
+                 "                  bytes 0-3 count up (little-endian), instead of the simulated bus\n"
                  "  --rate FACTOR   run the source faster (>1) or slower (<1) than real time\n"
                  "  --flood         send telegrams as fast as each link takes them\n"
                  "  --count N       stop each channel's source after N telegrams\n"
@@ -83,6 +85,10 @@ int main(int argc, char** argv)
                 return 1;
             }
             options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
+        } else if (option == "--sequence") {
+            if (!value(1, 1e7, number))
+                return 2;
+            options.sequence = number;
         } else if (option == "--loop") {
             options.loop = true;
         } else if (option == "--flood") {

@@ -1,0 +1,362 @@
+// bench soak: a real canrx-hub sends a counting sequence at the bus limit (timed, not
+// flooded) over loopback into the real TCP client and client model; every drained record
+// goes into a real store as the window's frame adds it. The counter in each telegram
+// shows what was lost, repeated or reordered on the way.
+
+#include "app/Notifications.h"
+#include "cli/Commands.h"
+#include "cli/HubProcess.h"
+#include "hub/HubServer.h"
+#include "hub/SequenceSource.h"
+#include "link/ClientModel.h"
+#include "platform/Locale.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+#include "store/MessageListe.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace canrx::cli {
+
+namespace {
+
+// The most telegrams a classic CAN channel carries at 1 Mbit/s (shortest frames).
+constexpr double ClassicCanMaxPerSecond = 21277.0;
+
+// What the counters of the received telegrams tell.
+class SequenceCheck {
+public:
+    void Add(uint32_t counter)
+    {
+        ++m_received;
+        if (counter >= m_seen.size())
+            m_seen.resize(std::max<std::size_t>(counter + 1, m_seen.size() * 2));
+        if (m_seen[counter]) {
+            ++m_duplicated;
+            return;
+        }
+        m_seen[counter] = true;
+        if (m_received == 1) {
+            m_lowest = m_highest = counter;
+            return;
+        }
+        if (counter < m_highest)
+            ++m_reordered;
+        m_lowest = std::min(m_lowest, counter);
+        m_highest = std::max(m_highest, counter);
+    }
+
+    uint64_t Received() const { return m_received; }
+    uint64_t Duplicated() const { return m_duplicated; }
+    uint64_t Reordered() const { return m_reordered; }
+    uint64_t Span() const { return m_received ? uint64_t{m_highest} - m_lowest + 1 : 0; }
+    // Counters between the first and the last that never arrived.
+    uint64_t Gaps() const
+    {
+        if (m_received == 0)
+            return 0;
+        return static_cast<uint64_t>(std::count(m_seen.begin() + m_lowest, m_seen.begin() + m_highest + 1, false));
+    }
+
+private:
+    std::vector<bool> m_seen;
+    uint64_t m_received = 0;
+    uint64_t m_duplicated = 0;
+    uint64_t m_reordered = 0;
+    uint32_t m_lowest = 0;
+    uint32_t m_highest = 0;
+};
+
+struct Platform {
+    MemorySettingsStore settings;
+    FixedLocaleFormat locale{',', "dd.MM.yyyy"};
+    SystemTimeZone timeZone;
+    FixedSystemColours colours;
+    StoreEnvironment Environment() { return {settings, "Options (bench)", locale, timeZone, colours}; }
+};
+
+// Stands in for the main frame: starts the controller once the link is up and hands
+// every drained record to the store, one by one.
+class SoakFrame final : public QObject, public LinkMainFrame {
+public:
+    SoakFrame(CProtMonClientRxModell& model, CDUVUvarizoZeMessageListe& store, int stallMs)
+        : m_model(model), m_store(store), m_stallMs(stallMs)
+    {
+        m_clock.start();
+    }
+
+    QObject* NotificationTarget() override { return this; }
+    void BringToFront() override {}
+    uint32_t CurrentThemeCode() const override { return 0; }
+    void InstallTheme(uint32_t) override {}
+    void RefreshCommandState() override {}
+    void ResetTriggerMarking() override {}
+
+    bool event(QEvent* event) override
+    {
+        const NotificationEvent* notification = AsNotification(event);
+        if (!notification)
+            return QObject::event(event);
+        const NotificationIds& ids = Notifications();
+        if (notification->Id() == ids.tcpStatusChanged && !m_startSent) {
+            m_startSent = true;
+            m_model.SendStartController();
+        } else if (notification->Id() == ids.destroyWindow) {
+            failed = true;
+            QCoreApplication::quit();
+        } else if (notification->Id() == ids.canMessageReceived) {
+            Drain();
+        }
+        return true;
+    }
+
+    SequenceCheck check;
+    uint64_t corrupted = 0;    // frames without a valid counter
+    uint64_t events = 0;
+    uint64_t refused = 0;      // records the store did not take
+    uint64_t drains = 0;
+    std::size_t largestBatch = 0;
+    qint64 longestPauseMs = 0;  // between two drains once telegrams flow
+    qint64 firstMs = -1;
+    qint64 lastMs = 0;
+    uint64_t stalls = 0;
+    bool started = false;
+    bool stopped = false;
+    bool failed = false;
+
+private:
+    void Drain()
+    {
+        const qint64 now = m_clock.elapsed();
+        if (firstMs >= 0)
+            longestPauseMs = std::max(longestPauseMs, now - m_lastDrainMs);
+        m_lastDrainMs = now;
+        ++drains;
+        m_model.TakeAllPending(m_batch);
+        largestBatch = std::max(largestBatch, m_batch.size());
+        while (!m_batch.empty()) {
+            const RxTelegram record = m_batch.front();
+            m_batch.pop_front();
+            bool fired = false;
+            if (!m_store.AddTelegram(record, fired))
+                ++refused;
+            const EntryKind kind = record.Kind();
+            if (kind == EntryKind::Message) {
+                if (const auto counter = hub::SequenceSource::CounterOf(record.Identifier(), record.Data()))
+                    check.Add(*counter);
+                else
+                    ++corrupted;
+                if (firstMs < 0)
+                    firstMs = now;
+                lastMs = now;
+            } else {
+                ++events;
+                started = started || kind == EntryKind::Start;
+                if (kind == EntryKind::Stop && !stopped) {
+                    stopped = true;
+                    QCoreApplication::quit();
+                }
+            }
+        }
+        // A window busy with something else (a repaint, a dialog, a slow disk) once a second.
+        if (m_stallMs > 0 && firstMs >= 0 && now - m_lastStallMs >= 1000) {
+            m_lastStallMs = now;
+            ++stalls;
+            QThread::msleep(static_cast<unsigned long>(m_stallMs));
+        }
+    }
+
+    CProtMonClientRxModell& m_model;
+    CDUVUvarizoZeMessageListe& m_store;
+    int m_stallMs;
+    std::deque<RxTelegram> m_batch;
+    QElapsedTimer m_clock;
+    qint64 m_lastDrainMs = 0;
+    qint64 m_lastStallMs = 0;
+    bool m_startSent = false;
+};
+
+struct HubCounts {
+    bool known = false;
+    uint64_t forwarded = 0;
+    uint64_t withheld = 0;
+};
+
+HubCounts ParseHubCounts(const QString& output)
+{
+    static const QRegularExpression line(R"(channel 0: forwarded (\d+) telegrams, withheld (\d+))");
+    HubCounts counts;
+    auto matches = line.globalMatch(output);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        counts.known = true;
+        counts.forwarded = match.captured(1).toULongLong();
+        counts.withheld = match.captured(2).toULongLong();
+    }
+    return counts;
+}
+
+unsigned long long U(uint64_t value)
+{
+    return static_cast<unsigned long long>(value);
+}
+
+} // namespace
+
+int BenchSoak(const Arguments& arguments)
+{
+    double seconds = 60;
+    double rate = ClassicCanMaxPerSecond;
+    int stallMs = 0;
+    std::string hubPath = HubPath();
+    bool usage = false;
+    for (std::size_t i = 0; i < arguments.size() && !usage; ++i) {
+        const bool hasValue = i + 1 < arguments.size();
+        if (arguments[i] == "--seconds" && hasValue)
+            seconds = std::strtod(arguments[++i].c_str(), nullptr);
+        else if (arguments[i] == "--rate" && hasValue)
+            rate = std::strtod(arguments[++i].c_str(), nullptr);
+        else if (arguments[i] == "--stall" && hasValue)
+            stallMs = std::atoi(arguments[++i].c_str());
+        else if (arguments[i] == "--hub" && hasValue)
+            hubPath = arguments[++i];
+        else
+            usage = true;
+    }
+    if (usage || !(seconds > 0) || !(rate >= 1 && rate <= 1e7) || stallMs < 0) {
+        std::fprintf(stderr, "usage: canrx-cli bench soak --seconds N [--rate TELEGRAMS_PER_SECOND] [--stall MS] "
+                             "[--hub PATH]\n  --stall MS  the receiving thread sleeps MS ms once a second\n");
+        return 2;
+    }
+
+    int argc = 1;
+    char name[] = "canrx-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    QProcess hub;
+    const uint16_t port =
+        StartHub(hub, hubPath, {"--no-launch", "--sequence", QString::number(rate, 'g', 10)}, "bench soak");
+    if (port == 0)
+        return 1;
+
+    Platform platform;
+    CDUVUvarizoZeMessageListe store(platform.Environment());
+    // The largest list a user can ask for: the ring buffer wraps at its worst.
+    store.SetTelegramLimit(CDUVUvarizoZeMessageListe::MaxTelegramLimit);
+    CProtMonClientRxModell model;
+    RecordingMessageBoxes boxes;
+    SoakFrame frame(model, store, stallMs);
+    model.SetPort(port);
+    model.SetStation(hub::HubStation(0));
+    model.SetVersionGuid(InterfaceVersionGuid);
+    model.SetMessageBoxes(&boxes);
+    model.StartLink(&frame);
+
+    // Once a second: note when the receive queue first and last dropped packages.
+    QElapsedTimer clock;
+    clock.start();
+    uint64_t droppedSeen = 0;
+    double firstDropSeconds = -1;
+    double lastDropSeconds = -1;
+    uint64_t dropSeconds = 0;
+    auto droppedNow = [&] {
+        const auto connection = model.Client().Connection();
+        return connection ? connection->DroppedPackages() : droppedSeen;
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const uint64_t dropped = droppedNow();
+        if (dropped > droppedSeen) {
+            const double at = static_cast<double>(clock.elapsed()) / 1000;
+            if (firstDropSeconds < 0)
+                firstDropSeconds = at;
+            lastDropSeconds = at;
+            ++dropSeconds;
+        }
+        droppedSeen = dropped;
+    });
+    poll.start(1000);
+    // The run counts from the first telegram; then the window stops the controller, and
+    // the stop event, the last thing the hub sends, ends the run.
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (frame.firstMs < 0) {
+            stop.start(100);
+            return;
+        }
+        model.SendStopController();
+    });
+    stop.start(static_cast<int>(seconds * 1000));
+    QTimer::singleShot(static_cast<int>(seconds * 1000) + 30000, &app, [] { QCoreApplication::quit(); });
+    app.exec();
+
+    const uint64_t dropped = std::max(droppedNow(), droppedSeen);
+    model.StopLink();
+    hub.write("quit\n");
+    if (!hub.waitForFinished(5000))
+        hub.kill();
+    const HubCounts sent = ParseHubCounts(QString::fromUtf8(hub.readAllStandardOutput()));
+
+    for (const auto& shown : boxes.ShownMessages())
+        std::fprintf(stderr, "bench soak: message: %s\n", shown.text.c_str());
+    const SequenceCheck& check = frame.check;
+    if (frame.failed || check.Received() == 0) {
+        std::fprintf(stderr, "bench soak: no telegrams arrived\n");
+        return 1;
+    }
+    const double activeSeconds = static_cast<double>(frame.lastMs - frame.firstMs) / 1000;
+    const uint64_t lost = check.Gaps();
+    const uint64_t missing = sent.forwarded > check.Received() ? sent.forwarded - check.Received() : 0;
+    std::printf("bench soak: canrx-hub --sequence %.0f/s (timed) over loopback -> TCP client -> client model -> "
+                "store (limit %u)\n",
+                rate, store.TelegramLimit());
+    std::printf("  run                   %.1f s of telegrams%s\n", activeSeconds,
+                frame.stopped ? ", ended by the stop event" : ", NO stop event (timed out)");
+    if (sent.known)
+        std::printf("  telegrams sent        %llu (hub), withheld by the hub %llu\n", U(sent.forwarded),
+                    U(sent.withheld));
+    else
+        std::printf("  telegrams sent        unknown (the hub printed no count)\n");
+    std::printf("  telegrams received    %llu (counters %llu in a row)\n", U(check.Received()), U(check.Span()));
+    std::printf("  lost (counter gaps)   %llu\n", U(lost));
+    std::printf("  sent - received       %lld\n",
+                static_cast<long long>(sent.forwarded) - static_cast<long long>(check.Received()));
+    std::printf("  reordered             %llu\n", U(check.Reordered()));
+    std::printf("  duplicated            %llu\n", U(check.Duplicated()));
+    std::printf("  corrupted             %llu\n", U(frame.corrupted));
+    std::printf("  events                %llu%s\n", U(frame.events), frame.started ? " (start, stop)" : "");
+    std::printf("  refused by the store  %llu\n", U(frame.refused));
+    std::printf("  dropped packages      %llu (receive queue full, %zu-package cap)", U(dropped),
+                CTCPconnection::ReceiveQueueLimit);
+    if (dropped > 0)
+        std::printf(": first at %.0f s, last at %.0f s, in %llu one-second polls", firstDropSeconds,
+                    lastDropSeconds, U(dropSeconds));
+    std::printf("\n");
+    std::printf("  achieved rate         %.0f telegrams/s (%.3f of %.0f/s)\n",
+                static_cast<double>(check.Received()) / activeSeconds,
+                static_cast<double>(check.Received()) / activeSeconds / rate, rate);
+    std::printf("  drains                %llu, largest batch %zu records, longest pause %lld ms\n", U(frame.drains),
+                frame.largestBatch, static_cast<long long>(frame.longestPauseMs));
+    if (stallMs > 0)
+        std::printf("  stalls                %llu x %d ms\n", U(frame.stalls), stallMs);
+    std::printf("  store rows            %zu\n", store.ScrollSize());
+    const bool clean = frame.stopped && sent.known && lost == 0 && missing == 0 && check.Reordered() == 0
+                       && check.Duplicated() == 0 && frame.corrupted == 0 && dropped == 0;
+    std::printf("  result                %s\n", clean ? "no loss" : "LOSS OR DISORDER");
+    return clean ? 0 : 1;
+}
+
+} // namespace canrx::cli
