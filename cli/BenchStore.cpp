@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 #include "store/MessageListe.h"
+#include "symbols/CANdbDecoder.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -49,23 +50,6 @@ std::size_t HeapBytesInUse()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
-
-// Decoding stays off while telegrams are fed; switching it on (with all raw rows shown)
-// and setting a filter text puts the display filter in use for the rebuild figure.
-class BenchDecoder final : public TelegramDecoder {
-public:
-    bool decoding = false;
-    bool ShowDecodedData() const override { return decoding; }
-    ShowRawMode ShowRawData() const override { return ShowRawMode::All; }
-    bool ShowUndefinedData() const override { return true; }
-    bool AnyMessageDisabled() const override { return false; }
-    std::string MessageName(const CanRxEntry&) const override { return "UNDEFINED"; }
-    uint32_t RowColour(const CanRxEntry&) const override { return 0x000000FF; }
-    bool ExpandRows(const CanRxEntry&, std::vector<CanRxEntry>&) const override { return false; }
-    std::string RowText(const CanRxEntry&) const override { return "-"; }
-    std::optional<uint32_t> MultiplexorValue(const CanRxEntry&) const override { return std::nullopt; }
-    bool IsDecodedMessage(uint32_t) const override { return false; }
-};
 
 struct Platform {
     MemorySettingsStore settings;
@@ -235,8 +219,11 @@ int BenchStore(const Arguments& arguments)
     // Memory and the read paths on a store holding 1,000,000 telegrams.
     Platform platform;
     TelegramSource source(2048, FeedOrder::Shuffled);
-    auto decoder = std::make_unique<BenchDecoder>();
-    BenchDecoder& switches = *decoder;
+    // An empty symbol database: decoding stays off while telegrams are fed; switching it
+    // on (with all raw rows shown) and setting a filter text puts the display filter in
+    // use for the rebuild figure.
+    auto decoder = std::make_unique<CCANdbDecoder>(platform.locale);
+    CCANdbDecoder& switches = *decoder;
     // Give back what the stores of the speed cases left in the heap, so the baseline
     // is the bare process.
     malloc_trim(0);
@@ -273,7 +260,7 @@ int BenchStore(const Arguments& arguments)
 
     // Decoding on with every raw row shown and a name filter: the filter is in use and
     // every stored (plain) row passes, the costliest rebuild.
-    switches.decoding = true;
+    switches.SetShowDecodedData(true);
     store.SetDisplayFilter({"speed", false, true, true});
     const auto start = Clock::now();
     store.RebuildFilteredLists();
