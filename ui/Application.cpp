@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocale>
 #include <QScreen>
 
 namespace canrx {
@@ -23,6 +24,11 @@ CDUVUvarizoZe::CDUVUvarizoZe(CProtMonClientRxModell& model, std::unique_ptr<Sett
 {
 }
 
+bool CDUVUvarizoZe::LoadGermanCatalogue(QTranslator& translator)
+{
+    return translator.load(QStringLiteral("canrx_de"), QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+}
+
 CDUVUvarizoZe::~CDUVUvarizoZe()
 {
     ExitInstance();
@@ -30,10 +36,15 @@ CDUVUvarizoZe::~CDUVUvarizoZe()
 
 bool CDUVUvarizoZe::InitInstance(const std::vector<std::string>& arguments)
 {
-    auto state = ReadStartup(arguments, LanguageGerman);
+    // Without "/LangId=" the desktop's language stands, as far as the program has it.
+    const unsigned desktopLanguage =
+        QLocale::system().language() == QLocale::German ? LanguageGerman : LanguageEnglish;
+    auto state = ReadStartup(arguments, desktopLanguage);
     if (!state)
         return false;
     m_state = std::move(*state);
+    if (m_state.language == LanguageGerman && LoadGermanCatalogue(m_translator))
+        QCoreApplication::installTranslator(&m_translator);
     QApplication::setApplicationName(QString::fromStdString(m_state.applicationName));
     QApplication::setApplicationDisplayName(QString::fromUtf8(DefaultApplicationName.data(),
                                                               qsizetype(DefaultApplicationName.size())));

@@ -9,6 +9,8 @@
 #include "platform/QtPlatform.h"
 #include "ui/QtMessageBoxes.h"
 
+#include <QTranslator>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ public:
     const StartupState& State() const { return m_state; }
     SettingsStore& Settings() const { return *m_settings; }
 
+    // The German catalogue beside the program; false when it cannot be loaded.
+    static bool LoadGermanCatalogue(QTranslator& translator);
+
 private:
     CProtMonClientRxModell& m_model;
     std::unique_ptr<SettingsStore> m_settings;
@@ -53,6 +58,7 @@ private:
     std::unique_ptr<FrameDocument> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_linkStarted = false;
+    QTranslator m_translator;
 };
 
 } // namespace canrx

@@ -1,0 +1,437 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en_US">
+<context>
+    <name>StringTable</name>
+    <message>
+        <source>An error has occurred while exporting the telegrams as a CSV file. It may be that the file is being
+used by another application.</source>
+        <translation>Beim Exportieren der Telegramme als CSV-Datei ist ein Fehler aufgetreten. Möglicherweise wird die Datei
+von einer anderen Anwendung verwendet.</translation>
+    </message>
+    <message>
+        <source>An error has occurred while importing the telegrams from a XML file.</source>
+        <translation>Beim Importieren der Telegramme aus einer XML-Datei ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>An error has occurred while importing the telegrams from a trace file.</source>
+        <translation>Beim Importieren der Telegramme aus einer Trace-Datei ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>The current document was created using an earlier
+program version. If you save this document now,
+it can only be opened using the current program version.
+
+Do you want to save this document now?</source>
+        <translation>Das aktuelle Dokument wurde mit einer früheren
+Programmversion erstellt. Wenn Sie dieses Dokument jetzt speichern,
+kann es nur noch mit der aktuellen Programmversion geöffnet werden.
+
+Möchten Sie dieses Dokument jetzt speichern?</translation>
+    </message>
+    <message>
+        <source>CMR Files (*.cmr)</source>
+        <translation>CMR-Dateien (*.cmr)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>extended</source>
+        <translation>erweitert</translation>
+    </message>
+    <message>
+        <source>Loading file, please wait...</source>
+        <translation>Datei wird geladen, bitte warten...</translation>
+    </message>
+    <message>
+        <source>No connection could be made to the main application. Please check if it is running.</source>
+        <translation>Es konnte keine Verbindung zur Hauptanwendung hergestellt werden. Bitte prüfen Sie, ob sie läuft.</translation>
+    </message>
+    <message>
+        <source>An error occurred while reading the symbol file.</source>
+        <translation>Beim Lesen der Symboldatei ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>New symbol file</source>
+        <translation>Neue Symboldatei</translation>
+    </message>
+    <message>
+        <source>A new symbol file will be created. Please enter a name for it.</source>
+        <translation>Es wird eine neue Symboldatei angelegt. Bitte geben Sie einen Namen ein.</translation>
+    </message>
+    <message>
+        <source>File name:</source>
+        <translation>Dateiname:</translation>
+    </message>
+    <message>
+        <source>NewSymbolFile</source>
+        <translation>NeueSymboldatei</translation>
+    </message>
+    <message>
+        <source>This version of the %s doesn't correspond with the version of the main window.</source>
+        <translation>Diese Version des %s passt nicht zur Version des Hauptfensters.</translation>
+    </message>
+    <message>
+        <source>The entire symbol file will be removed. Continue?</source>
+        <translation>Die gesamte Symboldatei wird entfernt. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>CAN Symbol Editor Files (*.symx)</source>
+        <translation>CAN-Symboleditor-Dateien (*.symx)</translation>
+    </message>
+    <message>
+        <source>XML Files (*.xml)</source>
+        <translation>XML-Dateien (*.xml)</translation>
+    </message>
+    <message>
+        <source>Trace Files (*.trc)</source>
+        <translation>Trace-Dateien (*.trc)</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>&amp;All CAN Telegrams</source>
+        <translation>&amp;Alle CAN-Telegramme</translation>
+    </message>
+    <message>
+        <source>&amp;CAN</source>
+        <translation>&amp;CAN</translation>
+    </message>
+    <message>
+        <source>&amp;CSV-File...</source>
+        <translation>&amp;CSV-Datei...</translation>
+    </message>
+    <message>
+        <source>&amp;Clear View</source>
+        <translation>Ansicht &amp;leeren</translation>
+    </message>
+    <message>
+        <source>&amp;Columns</source>
+        <translation>&amp;Spalten</translation>
+    </message>
+    <message>
+        <source>&amp;Debug</source>
+        <translation>&amp;Debug</translation>
+    </message>
+    <message>
+        <source>&amp;Decoded CAN Telegrams</source>
+        <translation>&amp;Dekodierte CAN-Telegramme</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Filter...</source>
+        <translation>&amp;Filter...</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Font...</source>
+        <translation>Schrift&amp;art...</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Most recent</source>
+        <translation>&amp;Neueste</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;No CAN Telegrams</source>
+        <translation>&amp;Keine CAN-Telegramme</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen...</translation>
+    </message>
+    <message>
+        <source>&amp;Overwrite</source>
+        <translation>Über&amp;schreiben</translation>
+    </message>
+    <message>
+        <source>&amp;Properties...</source>
+        <translation>&amp;Eigenschaften...</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Scroll</source>
+        <translation>&amp;Rollen</translation>
+    </message>
+    <message>
+        <source>&amp;Start CAN Controller</source>
+        <translation>CAN-Controller &amp;starten</translation>
+    </message>
+    <message>
+        <source>&amp;Trigger...</source>
+        <translation>&amp;Trigger...</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Add Messages</source>
+        <translation>Nachrichten hinzufügen</translation>
+    </message>
+    <message>
+        <source>Automatic Column Width</source>
+        <translation>Automatische Spaltenbreite</translation>
+    </message>
+    <message>
+        <source>CAN &amp;ID hex</source>
+        <translation>CAN-&amp;ID hex</translation>
+    </message>
+    <message>
+        <source>CAN Telegrams</source>
+        <translation>CAN-Telegramme</translation>
+    </message>
+    <message>
+        <source>CAN controller inactive</source>
+        <translation>CAN-Controller inaktiv</translation>
+    </message>
+    <message>
+        <source>Continue Receiving</source>
+        <translation>Empfang fortsetzen</translation>
+    </message>
+    <message>
+        <source>Data &amp;hex</source>
+        <translation>Daten &amp;hex</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>Find &amp;Previous</source>
+        <translation>&amp;Rückwärts suchen</translation>
+    </message>
+    <message>
+        <source>No CAN controller available</source>
+        <translation>Kein CAN-Controller verfügbar</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Receive stopped</source>
+        <translation>Empfang angehalten</translation>
+    </message>
+    <message>
+        <source>Remaining telegrams: %1/%2</source>
+        <translation>Verbleibende Telegramme: %1/%2</translation>
+    </message>
+    <message>
+        <source>Reset Columns</source>
+        <translation>Spalten zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset Window Layout</source>
+        <translation>Fensteranordnung zurücksetzen</translation>
+    </message>
+    <message>
+        <source>S&amp;top CAN Controller</source>
+        <translation>CAN-Controller s&amp;toppen</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings...</source>
+        <translation>&amp;Einstellungen...</translation>
+    </message>
+    <message>
+        <source>Show &amp;Undefined Data</source>
+        <translation>&amp;Undefinierte Daten anzeigen</translation>
+    </message>
+    <message>
+        <source>Show CAN &amp;Telegrams</source>
+        <translation>CAN-&amp;Telegramme anzeigen</translation>
+    </message>
+    <message>
+        <source>Stop Receiving</source>
+        <translation>Empfang anhalten</translation>
+    </message>
+    <message>
+        <source>Symbolic &amp;Decoding</source>
+        <translation>Symbolische &amp;Dekodierung</translation>
+    </message>
+    <message>
+        <source>Time Stamp &amp;Relative</source>
+        <translation>Zeitstempel &amp;relativ</translation>
+    </message>
+    <message>
+        <source>Vantik &amp;Receive List...</source>
+        <translation>Vantik-&amp;Empfangsliste...</translation>
+    </message>
+    <message>
+        <source>Vantik &amp;Trace...</source>
+        <translation>Vantik-&amp;Trace...</translation>
+    </message>
+</context>
+<context>
+    <name>CDUVUvarizoZeViewCAN</name>
+    <message>
+        <source>CAN ID (dec)</source>
+        <translation>CAN-ID (dez)</translation>
+    </message>
+    <message>
+        <source>CAN ID (hex)</source>
+        <translation>CAN-ID (hex)</translation>
+    </message>
+    <message>
+        <source>Consecutively numbering of messages</source>
+        <translation>Fortlaufende Nummerierung der Nachrichten</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>DLC</source>
+        <translation>DLC</translation>
+    </message>
+    <message>
+        <source>Data (ASCII)</source>
+        <translation>Daten (ASCII)</translation>
+    </message>
+    <message>
+        <source>Data (dec)</source>
+        <translation>Daten (dez)</translation>
+    </message>
+    <message>
+        <source>Data (decoded)</source>
+        <translation>Daten (dekodiert)</translation>
+    </message>
+    <message>
+        <source>Data (hex)</source>
+        <translation>Daten (hex)</translation>
+    </message>
+    <message>
+        <source>Data bytes of the message in ASCII view</source>
+        <translation>Datenbytes der Nachricht in ASCII-Darstellung</translation>
+    </message>
+    <message>
+        <source>Data bytes of the message</source>
+        <translation>Datenbytes der Nachricht</translation>
+    </message>
+    <message>
+        <source>Ext: Extended Frame Format
+RTR: Remote Frame</source>
+        <translation>Ext: Erweitertes Rahmenformat
+RTR: Remote-Rahmen</translation>
+    </message>
+    <message>
+        <source>FD: CAN FD Frame
+BRS: Baudrate Switch</source>
+        <translation>FD: CAN-FD-Rahmen
+BRS: Bitratenumschaltung</translation>
+    </message>
+    <message>
+        <source>Message identifier</source>
+        <translation>Nachrichtenkennung</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nr</translation>
+    </message>
+    <message>
+        <source>Number of bytes of data</source>
+        <translation>Anzahl der Datenbytes</translation>
+    </message>
+    <message>
+        <source>Number of messages to the associated message identifier</source>
+        <translation>Anzahl der Nachrichten zur zugehörigen Nachrichtenkennung</translation>
+    </message>
+    <message>
+        <source>SR: Self sent message</source>
+        <translation>SR: Selbst gesendete Nachricht</translation>
+    </message>
+    <message>
+        <source>Time stamp (absolute)</source>
+        <translation>Zeitstempel (absolut)</translation>
+    </message>
+    <message>
+        <source>Time stamp (relative)</source>
+        <translation>Zeitstempel (relativ)</translation>
+    </message>
+    <message>
+        <source>Time stamp of the message relative to the previous
+Format: &lt;second&gt;,&lt;millisecond&gt;,&lt;microsecond&gt;</source>
+        <translation>Zeitstempel der Nachricht relativ zur vorherigen
+Format: &lt;Sekunde&gt;,&lt;Millisekunde&gt;,&lt;Mikrosekunde&gt;</translation>
+    </message>
+    <message>
+        <source>Time stamp of the message
+Format: &lt;date&gt; &lt;hour&gt;:&lt;minute&gt;:&lt;second&gt;,&lt;millisecond&gt;,&lt;microsecond&gt;</source>
+        <translation>Zeitstempel der Nachricht
+Format: &lt;Datum&gt; &lt;Stunde&gt;:&lt;Minute&gt;:&lt;Sekunde&gt;,&lt;Millisekunde&gt;,&lt;Mikrosekunde&gt;</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>&amp;Columns</source>
+        <translation>&amp;Spalten</translation>
+    </message>
+    <message>
+        <source>Automatic Column Width</source>
+        <translation>Automatische Spaltenbreite</translation>
+    </message>
+    <message>
+        <source>Maximum: %1
+Average: %2
+Minimum: %3
+Std-Dev: %4</source>
+        <translation>Maximum: %1
+Mittelwert: %2
+Minimum: %3
+Std-Abw.: %4</translation>
+    </message>
+    <message>
+        <source>Reset Columns</source>
+        <translation>Spalten zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Statistic</source>
+        <translation>Statistik</translation>
+    </message>
+</context>
+</TS>
