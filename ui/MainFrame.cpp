@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <climits>
 #include <cstring>
 
 namespace canrx {
@@ -424,13 +425,18 @@ void CMainFrame::DrainReceiveQueue()
         return;
     }
     bool fired = false;
+    std::size_t processed = 0;
     while (!m_drain.empty()) {
         const RxTelegram record = m_drain.front();
         m_drain.pop_front();
         bool recordFired = false;
         ProcessRecord(record, recordFired);
         fired = fired || recordFired;
+        if (++processed % 100 == 0 && m_loadProgress)
+            m_loadProgress->setValue(m_loadProgress->value() + 100);
     }
+    if (m_loadProgress && m_context.model.PendingCount() == 0)
+        m_loadProgress.reset();
     m_newData = true;
     if (fired)
         OnTriggerFired();
@@ -585,6 +591,14 @@ void CMainFrame::OnImport(bool xml, char* pathBuffer, bool fromCommand)
     const DocumentResult result =
         xml ? m_document->ImportXml(path, fromCommand) : m_document->ImportTrace(path, fromCommand);
     ShowResult(result.ok, result.message);
+    if (!xml && result.ok) {
+        // The records wait in the receive queue; the drain adds them and steps this.
+        const int queued = int(std::min<std::size_t>(m_context.model.PendingCount(), INT_MAX));
+        m_loadProgress = std::make_unique<QProgressDialog>(LoadString(IDS_LOADING_FILE), QString(), 0, queued, this);
+        m_loadProgress->setMinimumDuration(0);
+        m_loadProgress->setValue(0);
+        m_loadProgress->show();
+    }
     UpdateAllViews(CDUVUvarizoZeViewCAN::HintRebuildColumns);
 }
 

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <deque>
@@ -131,6 +132,8 @@ public:
     void OnRefreshTimer();
     // Drains the client model's receive queue into the store.
     void DrainReceiveQueue();
+    // Whether the trace import's progress window is open.
+    bool LoadProgressOpen() const { return m_loadProgress != nullptr; }
 
 protected:
     bool event(QEvent* event) override;
@@ -209,6 +212,8 @@ private:
     ThemeSwitcher m_themes;
     QRect m_initialGeometry;
     std::deque<RxTelegram> m_drain;
+    // Open while the records of a trace import are added; stepped every 100 records.
+    std::unique_ptr<QProgressDialog> m_loadProgress;
     bool m_newData = false;
     QString m_statusText;  // the trigger countdown's text
     std::optional<bool> m_closeAllowed;

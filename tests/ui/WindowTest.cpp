@@ -1,6 +1,7 @@
 // The receive window as users run it: real widgets on the offscreen platform, a real TCP
 // link to an in-test main application, settings in a temporary file.
 
+#include "doc/TraceFile.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/QtPlatform.h"
@@ -16,12 +17,17 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 namespace canrx {
 namespace {
@@ -198,6 +204,24 @@ TEST_F(WindowTest, RowCountFollowsTheTelegramLimit)
                   : frame->CurrentView().rowAt(frame->CurrentView().viewport()->height() - 1),
               999)
         << "Most recent keeps the last row in view";
+}
+
+TEST_F(WindowTest, TraceImportTakesTheReceiveQueueUnderItsProgressWindow)
+{
+    Open();
+    std::vector<uint8_t> trace = TraceHeader(1'000'000'000'000);
+    for (uint32_t i = 0; i < 250; ++i)
+        AppendTraceRecord(trace, {.offsetMs = i, .dlc = 1, .identifier = 0x300, .data = {uint8_t(i)}});
+    const std::string path = QDir::temp().filePath("canrx-window-import.trc").toStdString();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(trace.data()), long(trace.size()));
+    char* buffer = model->BufferPool().Allocate();
+    ASSERT_NE(buffer, nullptr);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    SendNotification(frame.get(), Notifications().importTraceFile, reinterpret_cast<uintptr_t>(buffer), 1);
+    EXPECT_TRUE(frame->LoadProgressOpen()) << "opened before the queue is drained";
+    ASSERT_TRUE(WaitRows(250));
+    EXPECT_FALSE(frame->LoadProgressOpen()) << "closed when the queue is empty";
+    std::remove(path.c_str());
 }
 
 TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
