@@ -34,21 +34,21 @@ struct SignalSpec {
     std::string unit;
 };
 
-CANdbSignal MakeSignal(const SignalSpec& spec, std::string name = "S")
+CANdbSignal MakeSignal(const SignalSpec& layout, std::string name = "S")
 {
     CANdbSignal signal;
     signal.name = std::move(name);
-    signal.length = spec.length;
-    signal.dataType = spec.dataType;
-    signal.formatType = spec.formatType;
-    signal.byteOrder = spec.byteOrder;
-    signal.scale = spec.scale;
-    signal.offset = spec.offset;
-    signal.decimals = static_cast<uint8_t>(spec.places | (spec.range ? 0 : AutomaticRangeFlag));
-    signal.unit = spec.unit;
-    if (spec.range) {
-        signal.minimum = spec.range->first;
-        signal.maximum = spec.range->second;
+    signal.length = layout.length;
+    signal.dataType = layout.dataType;
+    signal.formatType = layout.formatType;
+    signal.byteOrder = layout.byteOrder;
+    signal.scale = layout.scale;
+    signal.offset = layout.offset;
+    signal.decimals = static_cast<uint8_t>(layout.places | (layout.range ? 0 : AutomaticRangeFlag));
+    signal.unit = layout.unit;
+    if (layout.range) {
+        signal.minimum = layout.range->first;
+        signal.maximum = layout.range->second;
     } else {
         signal.ApplyAutomaticRange();
     }
@@ -100,7 +100,7 @@ struct TextCase {
     const char* name;
     std::vector<uint8_t> bytes;
     unsigned startBit;
-    SignalSpec spec;
+    SignalSpec layout;
     const char* expected;
 };
 
@@ -111,7 +111,7 @@ TEST_P(SignalTextFormat, ShowsValueAsListsDo)
     const auto& c = GetParam();
     const FixedLocaleFormat locale(',');
     const CCANdbDecoder decoder(locale);
-    EXPECT_EQ(decoder.SignalText(Telegram(1, c.bytes), MakeSignal(c.spec), static_cast<uint8_t>(c.startBit)),
+    EXPECT_EQ(decoder.SignalText(Telegram(1, c.bytes), MakeSignal(c.layout), static_cast<uint8_t>(c.startBit)),
               c.expected);
 }
 
@@ -169,10 +169,10 @@ TEST(SignalTextFormat, EnumerationEntryOrDecimal)
 // A decoder with a few messages over signals a, b, c, ...
 class Decoding : public testing::Test {
 protected:
-    uint32_t AddSignal(const std::string& name, SignalSpec spec = {})
+    uint32_t AddSignal(const std::string& name, SignalSpec layout = {})
     {
         const uint32_t id = decoder.NextSignalId();
-        decoder.AddSignal(id, MakeSignal(spec, name));
+        decoder.AddSignal(id, MakeSignal(layout, name));
         return id;
     }
 
