@@ -25,44 +25,18 @@ namespace {
 // The most telegrams a classic CAN channel carries at 1 Mbit/s (shortest frames).
 constexpr double ClassicCanMaxPerSecond = 21277.0;
 
-// Stands in for the main frame: drains the pending queue on every notification, the
-// way the window's frame hands records to its store.
-class BenchFrame final : public QObject, public LinkMainFrame {
+// Counts what the drains take, the way the window's frame hands records to its store.
+class LinkFrame final : public BenchFrame {
 public:
-    BenchFrame(CProtMonClientRxModell& model, uint64_t expected) : m_model(model), m_expected(expected) {}
-
-    QObject* NotificationTarget() override { return this; }
-    void BringToFront() override {}
-    uint32_t CurrentThemeCode() const override { return 0; }
-    void InstallTheme(uint32_t) override {}
-    void RefreshCommandState() override {}
-    void ResetTriggerMarking() override {}
-
-    bool event(QEvent* event) override
-    {
-        const NotificationEvent* notification = AsNotification(event);
-        if (!notification)
-            return QObject::event(event);
-        const NotificationIds& ids = Notifications();
-        if (notification->Id() == ids.tcpStatusChanged) {
-            m_model.SendStartController();
-        } else if (notification->Id() == ids.destroyWindow) {
-            failed = true;
-            QCoreApplication::quit();
-        } else if (notification->Id() == ids.canMessageReceived) {
-            Drain();
-        }
-        return true;
-    }
+    LinkFrame(CProtMonClientRxModell& model, uint64_t expected) : BenchFrame(model), m_expected(expected) {}
 
     uint64_t telegrams = 0;
     uint64_t notifications = 0;
     double seconds = 0;
-    bool failed = false;
     bool done = false;
 
 private:
-    void Drain()
+    void Drain() override
     {
         ++notifications;
         m_batch.clear();
@@ -81,7 +55,6 @@ private:
         }
     }
 
-    CProtMonClientRxModell& m_model;
     uint64_t m_expected;
     std::deque<RxTelegram> m_batch;
     QElapsedTimer m_timer;
@@ -121,7 +94,7 @@ int BenchLink(const Arguments& arguments)
 
     CProtMonClientRxModell model;
     RecordingMessageBoxes boxes;
-    BenchFrame frame(model, count);
+    LinkFrame frame(model, count);
     model.SetPort(port);
     model.SetStation(hub::HubStation(0));
     model.SetVersionGuid(InterfaceVersionGuid);

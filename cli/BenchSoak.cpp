@@ -86,40 +86,15 @@ struct Platform {
     StoreEnvironment Environment() { return {settings, "Options (bench)", locale, timeZone, colours}; }
 };
 
-// Stands in for the main frame: starts the controller once the link is up and hands
-// every drained record to the store, one by one.
-class SoakFrame final : public QObject, public LinkMainFrame {
+// Hands every drained record to the store, one by one, and checks the counters.
+class SoakFrame final : public BenchFrame {
 public:
     SoakFrame(CProtMonClientRxModell& model, CDUVUvarizoZeMessageListe& store, int stallMs)
-        : m_model(model), m_store(store), m_stallMs(stallMs)
+        : BenchFrame(model), m_store(store), m_stallMs(stallMs)
     {
         m_clock.start();
     }
 
-    QObject* NotificationTarget() override { return this; }
-    void BringToFront() override {}
-    uint32_t CurrentThemeCode() const override { return 0; }
-    void InstallTheme(uint32_t) override {}
-    void RefreshCommandState() override {}
-    void ResetTriggerMarking() override {}
-
-    bool event(QEvent* event) override
-    {
-        const NotificationEvent* notification = AsNotification(event);
-        if (!notification)
-            return QObject::event(event);
-        const NotificationIds& ids = Notifications();
-        if (notification->Id() == ids.tcpStatusChanged && !m_startSent) {
-            m_startSent = true;
-            m_model.SendStartController();
-        } else if (notification->Id() == ids.destroyWindow) {
-            failed = true;
-            QCoreApplication::quit();
-        } else if (notification->Id() == ids.canMessageReceived) {
-            Drain();
-        }
-        return true;
-    }
 
     SequenceCheck check;
     uint64_t corrupted = 0;    // frames without a valid counter
@@ -133,10 +108,9 @@ public:
     uint64_t stalls = 0;
     bool started = false;
     bool stopped = false;
-    bool failed = false;
 
 private:
-    void Drain()
+    void Drain() override
     {
         const qint64 now = m_clock.elapsed();
         if (firstMs >= 0)
@@ -177,14 +151,12 @@ private:
         }
     }
 
-    CProtMonClientRxModell& m_model;
     CDUVUvarizoZeMessageListe& m_store;
     int m_stallMs;
     std::deque<RxTelegram> m_batch;
     QElapsedTimer m_clock;
     qint64 m_lastDrainMs = 0;
     qint64 m_lastStallMs = 0;
-    bool m_startSent = false;
 };
 
 struct HubCounts {

@@ -1,5 +1,10 @@
 #include "cli/HubProcess.h"
 
+#include "app/Notifications.h"
+#include "link/ClientModel.h"
+
+#include <QCoreApplication>
+
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -37,6 +42,24 @@ uint16_t StartHub(QProcess& hub, const std::string& path, const QStringList& arg
         hub.waitForFinished(1000);
     }
     return port;
+}
+
+bool BenchFrame::event(QEvent* event)
+{
+    const NotificationEvent* notification = AsNotification(event);
+    if (!notification)
+        return QObject::event(event);
+    const NotificationIds& ids = Notifications();
+    if (notification->Id() == ids.tcpStatusChanged && !m_startSent) {
+        m_startSent = true;
+        m_model.SendStartController();
+    } else if (notification->Id() == ids.destroyWindow) {
+        failed = true;
+        QCoreApplication::quit();
+    } else if (notification->Id() == ids.canMessageReceived) {
+        Drain();
+    }
+    return true;
 }
 
 } // namespace canrx::cli
