@@ -95,7 +95,6 @@ public:
         m_clock.start();
     }
 
-
     SequenceCheck check;
     uint64_t corrupted = 0;    // frames without a valid counter
     uint64_t events = 0;
