@@ -91,13 +91,7 @@ private:
                 DecodedRow(e);
                 return;
             }
-            Number(e.number);
-            Semicolon();
-            Date(e);
-            Semicolon();
-            Time(e);
-            Semicolon();
-            Type(e);
+            NumberDateTimeType(e);
             Semicolon();
             Identifier(e);
             DataFields(e);
@@ -106,12 +100,8 @@ private:
             m_out += "-;-;-;;-;" + m_texts.overrun;
             break;
         case EntryKind::Error:
-            Number(e.number);
-            Semicolon();
-            Date(e);
-            Semicolon();
-            Time(e);
-            m_out += ";;" + m_texts.error + ";" + ErrorFrameText(e.errorCode);
+            NumberDateTime(e);
+            m_out += ";" + m_texts.error + ";" + ErrorFrameText(e.errorCode);
             break;
         case EntryKind::Start:
         case EntryKind::Stop:
@@ -173,13 +163,7 @@ private:
         } else if (m_overwrite) {
             NumberDateTimeCount(e);
         } else {
-            Number(e.number);
-            Semicolon();
-            Date(e);
-            Semicolon();
-            Time(e);
-            Semicolon();
-            Type(e);
+            NumberDateTimeType(e);
         }
         Semicolon();
         AppendSymbolField(m_out, e.name);
@@ -196,7 +180,9 @@ private:
         m_out += "\r\n";
     }
 
-    void NumberDateTimeCount(const CanRxEntry& e)
+    // The fields that lead a telegram row: scroll lists end them with the type,
+    // overwrite lists with the count.
+    void NumberDateTime(const CanRxEntry& e)
     {
         Number(e.number);
         Semicolon();
@@ -204,6 +190,17 @@ private:
         Semicolon();
         Time(e);
         Semicolon();
+    }
+
+    void NumberDateTimeType(const CanRxEntry& e)
+    {
+        NumberDateTime(e);
+        Type(e);
+    }
+
+    void NumberDateTimeCount(const CanRxEntry& e)
+    {
+        NumberDateTime(e);
         Number(e.count);
     }
 
