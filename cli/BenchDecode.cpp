@@ -96,20 +96,23 @@ std::vector<CanRxEntry> Telegrams(std::size_t count)
     return telegrams;
 }
 
-// Runs the pass until at least the given time went by; returns nanoseconds per pass.
+// Runs the pass until at least the given time went by; returns the median nanoseconds
+// per pass, so that a moment in which the machine does something else does not decide.
 template <typename Pass>
 double NanosecondsPerPass(double seconds, Pass pass)
 {
     pass();  // warm up
-    std::size_t passes = 0;
+    std::vector<double> passes;
     const auto start = Clock::now();
     auto now = start;
     do {
+        const auto before = now;
         pass();
-        ++passes;
         now = Clock::now();
+        passes.push_back(std::chrono::duration<double, std::nano>(now - before).count());
     } while (std::chrono::duration<double>(now - start).count() < seconds);
-    return std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(passes);
+    std::nth_element(passes.begin(), passes.begin() + static_cast<long>(passes.size() / 2), passes.end());
+    return passes[passes.size() / 2];
 }
 
 struct Placement {

@@ -190,6 +190,13 @@ void CDUVUvarizoZeMessageListe::Decode(CanRxEntry& entry, std::vector<CanRxEntry
 
 void CDUVUvarizoZeMessageListe::Append(const CanRxEntry& row, bool filterInUse)
 {
+    // At the cap every row overwrites the oldest one and releases its side record; asking
+    // for both some rows ahead keeps the writes from waiting for memory.
+    constexpr std::size_t Ahead = 8;
+    if (m_scroll.full() && m_scroll.size() > 2 * Ahead) {
+        m_scroll[2 * Ahead].PrefetchRow();
+        m_scroll[Ahead].PrefetchSideRecord();
+    }
     m_scroll.push_back(StoredRow(row));
     if (filterInUse && PassesDisplayFilter(row))
         m_filteredScroll.push_back(m_scroll.back());

@@ -1,6 +1,8 @@
 #include "StoredRow.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace canrx {
 
@@ -23,6 +25,82 @@ bool NeedsExtras(const CanRxEntry& e)
 
 } // namespace
 
+// Hands out side-record space from the chunk the calling thread is filling.
+class ChunkFiller {
+public:
+    using Chunk = StoredRow::Chunk;
+
+    ~ChunkFiller()
+    {
+        if (m_chunk)
+            m_chunk->Release();
+    }
+
+    // Space for a record of this size; the record holds one reference to `chunk`.
+    void* Take(std::size_t bytes, Chunk*& chunk)
+    {
+        bytes = (bytes + 7) & ~std::size_t{7};
+        if (bytes > LargeRecordBytes) {
+            chunk = NewChunk(bytes);  // a chunk of its own, held by the record alone
+            return Payload(chunk);
+        }
+        if (!m_chunk || m_chunk->used + bytes > m_chunk->size) {
+            if (m_chunk)
+                m_chunk->Release();
+            m_chunk = NewChunk(ChunkBytes);
+        }
+        void* at = Payload(m_chunk) + m_chunk->used;
+        m_chunk->used += static_cast<uint32_t>(bytes);
+        m_chunk->references.fetch_add(1, std::memory_order_relaxed);
+        chunk = m_chunk;
+        return at;
+    }
+
+private:
+    static constexpr std::size_t ChunkBytes = 64 * 1024;
+    static constexpr std::size_t LargeRecordBytes = ChunkBytes / 8;
+    static constexpr std::size_t HeaderBytes = (sizeof(Chunk) + 15) & ~std::size_t{15};
+
+    static Chunk* NewChunk(std::size_t payload)
+    {
+        void* block = ::operator new(HeaderBytes + payload);
+        return new (block) Chunk{{1}, static_cast<uint32_t>(payload), 0};
+    }
+    static char* Payload(Chunk* chunk) { return reinterpret_cast<char*>(chunk) + HeaderBytes; }
+
+    Chunk* m_chunk = nullptr;  // the chunk being filled; this filler holds one reference
+};
+
+namespace {
+thread_local ChunkFiller t_filler;
+} // namespace
+
+const StoredRow::Extras* StoredRow::Extras::Create(const CanRxEntry& e)
+{
+    Chunk* chunk = nullptr;
+    void* block = t_filler.Take(sizeof(Extras) + e.name.size() + e.decodedText.size(), chunk);
+    auto* extras = new (block) Extras{chunk,
+                                      e.count,
+                                      static_cast<uint32_t>(e.kind),
+                                      e.extended,
+                                      static_cast<uint32_t>(e.frameType),
+                                      e.selfReceived,
+                                      static_cast<uint32_t>(e.name.size()),
+                                      static_cast<uint32_t>(e.decodedText.size()),
+                                      e.reserved1,
+                                      e.reserved2};
+    char* chars = reinterpret_cast<char*>(extras + 1);
+    std::memcpy(chars, e.name.data(), e.name.size());
+    std::memcpy(chars + e.name.size(), e.decodedText.data(), e.decodedText.size());
+    return extras;
+}
+
+void StoredRow::Chunk::Free(Chunk* chunk)
+{
+    chunk->~Chunk();
+    ::operator delete(chunk);
+}
+
 StoredRow::StoredRow(const CanRxEntry& e)
     : m_time(e.time), m_deltaTime(e.deltaTime), m_number(e.number), m_identifier(e.identifier),
       m_textColour(e.textColour), m_flags(e.flags), m_subIndex(e.subIndex),
@@ -31,11 +109,8 @@ StoredRow::StoredRow(const CanRxEntry& e)
       m_bits(static_cast<uint8_t>((e.extended ? ExtendedBit : 0) | (e.selfReceived ? SelfReceivedBit : 0))),
       m_data(e.data)
 {
-    if (NeedsExtras(e)) {
-        m_extras = std::make_shared<const Extras>(Extras{e.count, static_cast<uint32_t>(e.kind), e.extended,
-                                                         static_cast<uint32_t>(e.frameType), e.selfReceived,
-                                                         e.reserved1, e.reserved2, e.name, e.decodedText});
-    }
+    if (NeedsExtras(e))
+        m_extras = boost::intrusive_ptr<const Extras>(Extras::Create(e), false);
 }
 
 void StoredRow::UnpackInto(CanRxEntry& e) const
@@ -59,8 +134,8 @@ void StoredRow::UnpackInto(CanRxEntry& e) const
         e.selfReceived = m_extras->selfReceived;
         e.reserved1 = m_extras->reserved1;
         e.reserved2 = m_extras->reserved2;
-        e.name = m_extras->name;
-        e.decodedText = m_extras->decodedText;
+        e.name = m_extras->Name();
+        e.decodedText = m_extras->DecodedText();
     } else {
         e.count = 0;
         e.kind = static_cast<EntryKind>(m_kind);

@@ -4,12 +4,21 @@
 // the rarely used ones (names, decoded texts, reserved arrays that are not 0xFF,
 // counts, out-of-range codes from loaded files) move into an immutable side record
 // that copies of the row share. Packing and unpacking are lossless.
+//
+// The side records live in chunks that are filled in the order rows are made and
+// freed when their last row is gone. With decoding on every row has one, and at the
+// ring buffer's cap each new row drops the oldest; taking both from a chunk instead of
+// the heap turns scattered allocations and frees into a walk along memory, which is
+// what keeps decoding at bus load affordable.
 
 #include "store/CanRxEntry.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <memory>
+#include <string_view>
+
+#include <boost/smart_ptr/intrusive_ptr.hpp>
 
 namespace canrx {
 
@@ -24,22 +33,63 @@ public:
     uint32_t Number() const { return m_number; }
     const TimeStamp& Time() const { return m_time; }
     uint16_t Flags() const { return m_flags; }
+    // Asks for the row's memory ahead of an overwrite, and for its side record once the
+    // row itself has arrived.
+    void PrefetchRow() const
+    {
+        __builtin_prefetch(this, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(StoredRow) - 1, 1);
+    }
+    void PrefetchSideRecord() const
+    {
+        if (m_extras)
+            __builtin_prefetch(m_extras.get(), 1);
+    }
+
     EntryKind Kind() const { return m_extras ? static_cast<EntryKind>(m_extras->kind) : static_cast<EntryKind>(m_kind); }
 
 private:
+    // Counts the side records that rows hold in it, plus one while a thread fills it.
+    struct Chunk {
+        std::atomic<uint32_t> references;
+        uint32_t size;
+        uint32_t used;
+
+        void Release()
+        {
+            if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                Free(this);
+        }
+        static void Free(Chunk* chunk);
+    };
+    // Fixed fields, then nameLength + textLength bytes of text. Copies of a row share it
+    // and count as references to its chunk.
     struct Extras {
+        Chunk* chunk;
         uint32_t count;
         uint32_t kind;
         uint32_t extended;
         uint32_t frameType;
         uint32_t selfReceived;
+        uint32_t nameLength;
+        uint32_t textLength;
         std::array<uint8_t, 16> reserved1;
         std::array<uint8_t, 16> reserved2;
-        std::string name;
-        std::string decodedText;
-    };
 
-    std::shared_ptr<const Extras> m_extras;
+        static const Extras* Create(const CanRxEntry& entry);
+        const char* Chars() const { return reinterpret_cast<const char*>(this + 1); }
+        std::string_view Name() const { return {Chars(), nameLength}; }
+        std::string_view DecodedText() const { return {Chars() + nameLength, textLength}; }
+
+        friend void intrusive_ptr_add_ref(const Extras* extras)
+        {
+            extras->chunk->references.fetch_add(1, std::memory_order_relaxed);
+        }
+        friend void intrusive_ptr_release(const Extras* extras) { extras->chunk->Release(); }
+    };
+    friend class ChunkFiller;
+
+    boost::intrusive_ptr<const Extras> m_extras;
     TimeStamp m_time = TimeStamp::NoTime();
     TimeStamp m_deltaTime = TimeStamp::NoTime();
     uint32_t m_number = 0;

@@ -9,8 +9,6 @@ namespace canrx {
 
 namespace {
 
-constexpr std::size_t InitialBuckets = 8;
-
 bool IsPresent(const CANdbSignalRef& ref, const std::optional<uint32_t>& multiplexorValue)
 {
     if (ref.kind < 0)
@@ -61,12 +59,8 @@ CCANdbDecoder::~CCANdbDecoder()
 
 void CCANdbDecoder::ResetIndexes()
 {
-    m_messageIndex = {};
-    m_messageIndex.max_load_factor(1.0f);
-    m_messageIndex.rehash(InitialBuckets);
-    m_signalIndex = {};
-    m_signalIndex.max_load_factor(1.0f);
-    m_signalIndex.rehash(InitialBuckets);
+    m_messageIndex.Clear();
+    m_signalIndex.Clear();
 }
 
 void CCANdbDecoder::Clear()
@@ -90,12 +84,12 @@ void CCANdbDecoder::SetMessage(uint32_t key, CANdbMessage message)
     SortReferences(message.signalRefs);
     if (message.enabled == 0)
         ++m_disabledMessages;
-    const auto [position, added] = m_messageIndex.try_emplace(key, m_messages.size());
+    const auto [position, added] = m_messageIndex.FindOrAdd(key, static_cast<uint32_t>(m_messages.size()));
     if (added) {
         m_messages.push_back(std::move(message));
         return;
     }
-    CANdbMessage& existing = m_messages[position->second];
+    CANdbMessage& existing = m_messages[position];
     if (existing.enabled == 0)
         --m_disabledMessages;
     existing = std::move(message);
@@ -104,11 +98,11 @@ void CCANdbDecoder::SetMessage(uint32_t key, CANdbMessage message)
 void CCANdbDecoder::AddSignal(uint32_t id, CANdbSignal signal)
 {
     signal.id = id;
-    const auto [position, added] = m_signalIndex.try_emplace(id, m_signals.size());
+    const auto [position, added] = m_signalIndex.FindOrAdd(id, static_cast<uint32_t>(m_signals.size()));
     if (added)
         m_signals.push_back(std::move(signal));
     else
-        m_signals[position->second] = std::move(signal);
+        m_signals[position] = std::move(signal);
 }
 
 uint32_t CCANdbDecoder::NextSignalId() const
@@ -121,14 +115,14 @@ uint32_t CCANdbDecoder::NextSignalId() const
 
 const CANdbMessage* CCANdbDecoder::FindMessage(uint32_t key) const
 {
-    const auto found = m_messageIndex.find(key);
-    return found == m_messageIndex.end() ? nullptr : &m_messages[found->second];
+    const uint32_t position = m_messageIndex.Find(key);
+    return position == PositionIndex::None ? nullptr : &m_messages[position];
 }
 
 const CANdbSignal* CCANdbDecoder::FindSignal(uint32_t id) const
 {
-    const auto found = m_signalIndex.find(id);
-    return found == m_signalIndex.end() ? nullptr : &m_signals[found->second];
+    const uint32_t position = m_signalIndex.Find(id);
+    return position == PositionIndex::None ? nullptr : &m_signals[position];
 }
 
 std::optional<uint32_t> CCANdbDecoder::SignalIdByName(std::string_view name) const

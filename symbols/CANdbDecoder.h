@@ -10,12 +10,12 @@
 #include "platform/SettingsStore.h"
 #include "store/TelegramDecoder.h"
 #include "symbols/CANdbRecords.h"
+#include "symbols/PositionIndex.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace canrx {
@@ -82,9 +82,9 @@ private:
     std::string m_section;
 
     std::vector<CANdbMessage> m_messages;
-    std::unordered_map<uint32_t, std::size_t> m_messageIndex;  // key -> position in m_messages
+    PositionIndex m_messageIndex;  // key -> position in m_messages
     std::vector<CANdbSignal> m_signals;
-    std::unordered_map<uint32_t, std::size_t> m_signalIndex;   // id -> position in m_signals
+    PositionIndex m_signalIndex;   // id -> position in m_signals
     std::size_t m_disabledMessages = 0;
 
     bool m_showDecodedData = false;

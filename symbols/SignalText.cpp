@@ -125,8 +125,54 @@ void AppendIntegerText(std::string& out, const PhysicalValue& value, const CANdb
 
 } // namespace
 
+namespace {
+
+// Signal values are mostly small numbers with a few decimal places. Scaling them to an
+// integer gives the same digits as the correctly rounded conversion whenever the scaled
+// value is far enough from a rounding tie: below 2^40 the product is off by at most
+// 2^-14, so a fraction more than 2^-10 away from one half rounds the same way.
+// Returns false when the general conversion has to decide.
+bool AppendFixedScaled(std::string& out, double value, int places)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr uint64_t IntegerPowers[] = {1,      10,      100,      1000,      10000,
+                                                 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (places < 0 || places > 9 || !std::isfinite(value))
+        return false;
+    const double scaled = std::fabs(value) * Powers[places];
+    if (!(scaled < 0x1p40))
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 0x1p-10)
+        return false;
+    const uint64_t digits = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const uint64_t integerPart = digits / IntegerPowers[places];
+    uint64_t fractionPart = digits % IntegerPowers[places];
+
+    char buffer[40];
+    char* at = buffer;
+    if (std::signbit(value))
+        *at++ = '-';  // "-0.00" for small negative values, as the general conversion writes
+    at = std::to_chars(at, buffer + 24, integerPart).ptr;
+    if (places > 0) {
+        *at++ = '.';
+        for (int i = places - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + fractionPart % 10);
+            fractionPart /= 10;
+        }
+        at += places;
+    }
+    out.append(buffer, at);
+    return true;
+}
+
+} // namespace
+
 void AppendFixed(std::string& out, double value, int places)
 {
+    if (AppendFixedScaled(out, value, places))
+        return;
     char buffer[FixedBufferSize];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places);
     out.append(buffer, result.ptr);

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <thread>
+
 namespace canrx {
 namespace {
 
@@ -284,6 +290,46 @@ TEST(StoredRow, PacksAndUnpacksEveryFieldLosslessly)
     CanRxEntry reused = rich;
     StoredRow(plain).UnpackInto(reused);
     EXPECT_EQ(reused, plain) << "unpacking over a rich entry clears its extras";
+}
+
+// Rows share their side records' memory in chunks; whatever order rows go in, and on
+// whichever thread, the others must keep their texts (the sanitizer build watches the
+// memory itself).
+TEST(StoredRow, TextsSurviveAnyReleaseOrderAndThread)
+{
+    const auto entry = [](int i) {
+        CanRxEntry e;
+        e.number = static_cast<uint32_t>(i);
+        e.name = i % 7 == 0 ? "Message" + std::to_string(i) : "";
+        e.decodedText = std::string(static_cast<std::size_t>(i % 50), 'x') + std::to_string(i);
+        if (i == 1234)
+            e.decodedText.assign(20000, 'L');  // larger than a chunk's share
+        return e;
+    };
+    std::vector<std::optional<StoredRow>> rows;
+    for (int i = 0; i < 6000; ++i)
+        rows.emplace_back(StoredRow(entry(i)));
+    std::vector<StoredRow> copies;
+    std::mt19937 random(3);
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t k = 0; k < order.size() / 2; ++k) {
+        const int i = order[k];
+        if (k % 3 == 0)
+            copies.push_back(*rows[i]);
+        rows[i].reset();
+    }
+    std::thread([moved = std::move(copies)]() mutable { moved.clear(); }).join();
+    std::thread([&] {
+        for (int i = 0; i < 100; ++i)
+            StoredRow(entry(i));  // another thread's chunk, filled and let go
+    }).join();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        if (rows[i]) {
+            ASSERT_EQ(rows[i]->Unpack(), entry(i));
+        }
+    }
 }
 
 } // namespace

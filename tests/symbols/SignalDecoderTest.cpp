@@ -1,9 +1,12 @@
 #include "platform/Locale.h"
 #include "symbols/CANdbDecoder.h"
 #include "symbols/SignalExtraction.h"
+#include "symbols/SignalText.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
 #include <vector>
 
 // Designated initialisers name only the fields a case changes.
@@ -164,6 +167,37 @@ TEST(SignalTextFormat, EnumerationEntryOrDecimal)
     signal = MakeSignal({.length = 40, .formatType = FormatType::Enumeration});
     signal.enumValues = {{1, "On"}};
     EXPECT_EQ(decoder.SignalText(Telegram(1, {1, 0, 0, 0, 0}), signal, 0), "1");
+}
+
+// The fixed-point text takes a shortcut through integers; it must write exactly what the
+// correctly rounded conversion writes, ties and signs included.
+TEST(SignalTextFormat, FixedTextMatchesTheGeneralConversion)
+{
+    const auto general = [](double value, int places) {
+        char buffer[400];
+        return std::string(buffer,
+                           std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places).ptr);
+    };
+    const auto fixed = [](double value, int places) {
+        std::string text = "x";
+        AppendFixed(text, value, places);
+        return text.substr(1);
+    };
+    const double cases[] = {0.0,  -0.0,  0.125, 0.375, 2.5,     -2.5,       1.005,       0.045,  -0.001,
+                            12.3, 99.99, 1e12,  1e13,  1099511627776.5, 0.1 + 0.2, 123456.789, 5e-324, -7.0};
+    for (const double value : cases)
+        for (int places = 0; places <= 12; ++places)
+            EXPECT_EQ(fixed(value, places), general(value, places)) << value << " with " << places << " places";
+
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> placesOf(0, 9);
+    std::uniform_int_distribution<int64_t> raw(-2000000, 2000000);
+    const double scales[] = {0.1, 0.01, 0.05, 0.001, 0.25, 1.0 / 3.0, 0.0625};
+    for (int i = 0; i < 200000; ++i) {
+        const double value = static_cast<double>(raw(random)) * scales[i % 7] + (i % 3 == 0 ? -40.0 : 0.0);
+        const int places = placesOf(random);
+        ASSERT_EQ(fixed(value, places), general(value, places)) << value << " with " << places << " places";
+    }
 }
 
 // A decoder with a few messages over signals a, b, c, ...
