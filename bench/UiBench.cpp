@@ -7,7 +7,10 @@
 //
 // LiveTimerLateness: the window linked to a real canrx-hub (--no-launch) whose simulated
 // bus runs at about 21,277 telegrams/s; a 100 ms timer on the window's thread records how
-// late each of its ticks comes, and the connection reports dropped packages.
+// late each of its ticks comes, and the connection reports dropped packages. A plain
+// thread that only sleeps 100 ms at a time measures the same way beside it: what it
+// sees is the machine's own hiccups (a shared virtual machine loses its processor for
+// tens of milliseconds now and then), not the window's.
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
@@ -32,8 +35,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace canrx {
@@ -134,6 +141,19 @@ void RefreshTick(benchmark::State& state)
 }
 BENCHMARK(RefreshTick)->ArgsProduct({{100, 1000000}, {0, 1}})->ArgNames({"rows", "decoding"})->Unit(benchmark::kMillisecond);
 
+// Nearest-rank percentiles: the p-th percentile of n values is the ceil(p n / 100)-th
+// smallest.
+void ReportLateness(benchmark::State& state, const std::string& name, std::vector<double> values)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    const auto percentile = [&](std::size_t p) { return values[(p * values.size() + 99) / 100 - 1]; };
+    state.counters[name + "_p50_ms"] = percentile(50);
+    state.counters[name + "_p99_ms"] = percentile(99);
+    state.counters[name + "_max_ms"] = values.back();
+}
+
 void LiveTimerLateness(benchmark::State& state)
 {
     App();
@@ -161,6 +181,17 @@ void LiveTimerLateness(benchmark::State& state)
         window.model.SetMessageBoxes(&window.boxes);
         window.model.StartLink(window.frame.get());
 
+        std::atomic<bool> measuring{true};
+        std::vector<double> machineLateness;
+        std::thread sleeper([&] {
+            while (measuring) {
+                const auto before = std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const std::chrono::duration<double, std::milli> slept = std::chrono::steady_clock::now() - before;
+                machineLateness.push_back(std::max(0.0, slept.count() - 100.0));
+            }
+        });
+
         std::vector<double> lateness;
         QElapsedTimer clock;
         qint64 last = -1;
@@ -173,28 +204,28 @@ void LiveTimerLateness(benchmark::State& state)
                 lateness.push_back(std::max(0.0, double(now - last) / 1e6 - 100.0));
             last = now;
         });
-        // Warm up for a second, then measure for ten.
+        // Warm up for a second, then measure for thirty: 300 ticks, so that the 99th
+        // percentile is not simply the worst tick.
         QElapsedTimer run;
         run.start();
         while (run.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        machineLateness.clear();
         const uint32_t before = window.document->Store().TelegramCounter();
         clock.start();
         probe.start();
-        while (run.elapsed() < 11000)
+        while (run.elapsed() < 31000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         probe.stop();
+        measuring = false;
+        sleeper.join();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         const uint32_t received = window.document->Store().TelegramCounter() - before;
         const auto connection = window.model.Client().Connection();
         state.counters["telegrams_per_s"] = received / seconds;
         state.counters["dropped_packages"] = double(connection ? connection->DroppedPackages() : 0);
-        std::sort(lateness.begin(), lateness.end());
-        if (!lateness.empty()) {
-            state.counters["late_p50_ms"] = lateness[lateness.size() / 2];
-            state.counters["late_p99_ms"] = lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
-            state.counters["late_max_ms"] = lateness.back();
-        }
+        ReportLateness(state, "late", lateness);
+        ReportLateness(state, "machine_late", machineLateness);
         state.counters["rows"] = window.document->Store().GetItemCount();
         window.model.StopLink();
         hubProcess.write("quit\n");
