@@ -300,6 +300,42 @@ Möchten Sie dieses Dokument jetzt speichern?</translation>
         <source>Vantik &amp;Trace...</source>
         <translation>Vantik-&amp;Trace...</translation>
     </message>
+    <message>
+        <source>Bus off</source>
+        <translation>Bus-Off</translation>
+    </message>
+    <message>
+        <source>Bus status OK</source>
+        <translation>Busstatus OK</translation>
+    </message>
+    <message>
+        <source>Bus status warning</source>
+        <translation>Busstatus Warnung</translation>
+    </message>
+    <message>
+        <source>Tool bar</source>
+        <translation>Symbolleiste</translation>
+    </message>
+    <message>
+        <source>Save changes to %1?</source>
+        <translation>Änderungen an %1 speichern?</translation>
+    </message>
+    <message>
+        <source>The path is too long to be imported: </source>
+        <translation>Der Pfad ist zu lang für den Import: </translation>
+    </message>
+    <message>
+        <source>CAN-ID</source>
+        <translation>CAN-ID</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Time Stamp</source>
+        <translation>Zeitstempel</translation>
+    </message>
 </context>
 <context>
     <name>CDUVUvarizoZeViewCAN</name>
@@ -432,6 +468,38 @@ Std-Abw.: %4</translation>
     <message>
         <source>Statistic</source>
         <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>CAN-ID</source>
+        <translation>CAN-ID</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Time Stamp</source>
+        <translation>Zeitstempel</translation>
+    </message>
+    <message>
+        <source>CAN controller - Bus off</source>
+        <translation>CAN-Controller - Bus-Off</translation>
+    </message>
+    <message>
+        <source>CAN controller started</source>
+        <translation>CAN-Controller gestartet</translation>
+    </message>
+    <message>
+        <source>CAN controller stopped</source>
+        <translation>CAN-Controller gestoppt</translation>
+    </message>
+    <message>
+        <source>Receive stopped</source>
+        <translation>Empfang angehalten</translation>
+    </message>
+    <message>
+        <source>Receive continued</source>
+        <translation>Empfang fortgesetzt</translation>
     </message>
 </context>
 </TS>

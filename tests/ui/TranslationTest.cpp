@@ -18,6 +18,8 @@ TEST(Translation, TheGermanCatalogueShipsBesideTheProgram)
     EXPECT_EQ(QCoreApplication::translate("CMainFrame", "Ready"), QStringLiteral("Bereit"));
     EXPECT_EQ(QCoreApplication::translate("CDUVUvarizoZeViewCAN", "Time stamp (absolute)"),
               QStringLiteral("Zeitstempel (absolut)"));
+    EXPECT_EQ(QCoreApplication::translate("CDUVUvarizoZeViewCAN", "CAN controller started"),
+              QStringLiteral("CAN-Controller gestartet"));
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(QCoreApplication::translate("CMainFrame", "Ready"), QStringLiteral("Ready"));
 }
