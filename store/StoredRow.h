@@ -1,6 +1,6 @@
 #pragma once
 // The compact form in which the scroll lists keep their rows. A million rows must fit
-// in a few hundred megabytes, so the fields every row needs sit inline (120 bytes) and
+// in a few hundred megabytes, so the fields every row needs sit inline (112 bytes) and
 // the rarely used ones (names, decoded texts, reserved arrays that are not 0xFF,
 // counts, out-of-range codes from loaded files) move into an immutable side record
 // that copies of the row share. Packing and unpacking are lossless.
