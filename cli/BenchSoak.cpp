@@ -4,6 +4,7 @@
 // shows what was lost, repeated or reordered on the way.
 
 #include "app/Notifications.h"
+#include "cli/BenchPlatform.h"
 #include "cli/Commands.h"
 #include "cli/HubProcess.h"
 #include "hub/HubServer.h"
@@ -76,14 +77,6 @@ private:
     uint64_t m_reordered = 0;
     uint32_t m_lowest = 0;
     uint32_t m_highest = 0;
-};
-
-struct Platform {
-    MemorySettingsStore settings;
-    FixedLocaleFormat locale{',', "dd.MM.yyyy"};
-    SystemTimeZone timeZone;
-    FixedSystemColours colours;
-    StoreEnvironment Environment() { return {settings, "Options (bench)", locale, timeZone, colours}; }
 };
 
 // Hands every drained record to the store, one by one, and checks the counters.
@@ -222,7 +215,7 @@ int BenchSoak(const Arguments& arguments)
     if (port == 0)
         return 1;
 
-    Platform platform;
+    BenchPlatform platform;
     CDUVUvarizoZeMessageListe store(platform.Environment());
     // The largest list a user can ask for: the ring buffer wraps at its worst.
     store.SetTelegramLimit(CDUVUvarizoZeMessageListe::MaxTelegramLimit);

@@ -4,6 +4,7 @@
 // memory per stored telegram at 1,000,000, the time of RebuildFilteredLists over
 // 1,000,000 rows and the time to produce the cell texts of one 50-row screen.
 
+#include "cli/BenchPlatform.h"
 #include "cli/Commands.h"
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
@@ -50,14 +51,6 @@ std::size_t HeapBytesInUse()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
-
-struct Platform {
-    MemorySettingsStore settings;
-    FixedLocaleFormat locale{',', "dd.MM.yyyy"};
-    SystemTimeZone timeZone;
-    FixedSystemColours colours;
-    StoreEnvironment Environment() { return {settings, "Options (bench)", locale, timeZone, colours}; }
-};
 
 // Shuffled: each telegram's identifier drawn at random, the worst case for the caches.
 // Periodic: the identifiers in a fixed cycle, like a bus schedule of cyclic messages.
@@ -195,7 +188,7 @@ int BenchStore(const Arguments& arguments)
             // Best of several fresh stores: the machine is shared, and the first run also
             // pays for the pages the process has not touched yet.
             for (int r = 0; r < repeats; ++r) {
-                Platform platform;
+                BenchPlatform platform;
                 CDUVUvarizoZeMessageListe store(platform.Environment());
                 store.SetTelegramLimit(limit);
                 store.SetMarkChanges(marks);
@@ -217,7 +210,7 @@ int BenchStore(const Arguments& arguments)
     }
 
     // Memory and the read paths on a store holding 1,000,000 telegrams.
-    Platform platform;
+    BenchPlatform platform;
     TelegramSource source(2048, FeedOrder::Shuffled);
     // An empty symbol database: decoding stays off while telegrams are fed; switching it
     // on (with all raw rows shown) and setting a filter text puts the display filter in

@@ -5,23 +5,9 @@
 #include "symbols/CANdbDecoder.h"
 #include "symbols/SymbolFile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace canrx::cli {
-
-namespace {
-
-std::string LowerExtension(const std::filesystem::path& path)
-{
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-} // namespace
 
 MessageAnswer StderrMessageBoxes::Show(const std::string& text, MessageIcon, MessageButtons buttons)
 {
@@ -127,10 +113,10 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
 {
     using Start = CDUVUvarizoZeDoc::ImportStart;
     const Start start = first ? Start::FromCommand : Start::IntoCurrent;
-    const std::string extension = LowerExtension(path);
-    if (extension == ".xml")
+    const InputFileKind kind = InputFileKindOf(path);
+    if (kind == InputFileKind::XmlReceiveList)
         return m_document->ImportXmlFile(path, start).ok;
-    if (extension == ".trc") {
+    if (kind == InputFileKind::Trace) {
         if (!m_document->ImportTraceFile(path, start).outcome.ok)
             return false;
         bool fired = false;

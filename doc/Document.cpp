@@ -19,15 +19,19 @@
 
 namespace canrx {
 
-namespace {
-
-std::string LowerExtension(const std::filesystem::path& path)
+InputFileKind InputFileKindOf(const std::filesystem::path& path)
 {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    if (extension == ".xml")
+        return InputFileKind::XmlReceiveList;
+    if (extension == ".trc")
+        return InputFileKind::Trace;
+    return InputFileKind::Document;
 }
+
+namespace {
 
 std::string Text(int id)
 {
@@ -105,9 +109,10 @@ CDUVUvarizoZeDoc::OpenResult CDUVUvarizoZeDoc::OnOpenDocument(const std::filesys
 {
     std::string ignored;
     std::string& text = message ? *message : ignored;
-    const std::string extension = LowerExtension(path);
-    if (extension == ".xml" || extension == ".trc") {
-        const unsigned id = extension == ".xml" ? Notifications().importXmlFile : Notifications().importTraceFile;
+    const InputFileKind kind = InputFileKindOf(path);
+    if (kind != InputFileKind::Document) {
+        const unsigned id =
+            kind == InputFileKind::XmlReceiveList ? Notifications().importXmlFile : Notifications().importTraceFile;
         return PostImport(path, id, text) ? OpenResult::ImportPosted : OpenResult::Failed;
     }
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);

@@ -60,6 +60,11 @@ private:
     IdentifierFilterBlock m_filter;
 };
 
+// What a file is by its extension (any case): ".xml" a receive list and ".trc" a trace,
+// both imported; anything else a document.
+enum class InputFileKind { Document, XmlReceiveList, Trace };
+InputFileKind InputFileKindOf(const std::filesystem::path& path);
+
 // The outcome of an operation that may fail with a message the user saw.
 struct DocumentOutcome {
     bool ok = false;
