@@ -3,14 +3,14 @@
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
-#include "ui/MainFrame.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
@@ -28,11 +28,11 @@ int main(int argc, char** argv)
     FixedTimeZone timeZone(60);
     FixedSystemColours colours;
     RecordingMessageBoxes boxes;
-    CProtMonClientRxModell model;
+    MainAppLink model;
     StationRecord station = hub::HubStation(0);
     model.SetStation(station);
     const std::string section = "Options (screenshot)";
-    CMainFrame frame(FrameContext{settings, section, model, boxes, false, 96});
+    MainWindow frame(FrameContext{settings, section, model, boxes, false, 96});
     WindowDocument document(DocumentEnvironment{StoreEnvironment{settings, section, locale, timeZone, colours}, boxes,
                                                 model, [&] { return static_cast<QObject*>(&frame); }, nullptr},
                             [] { return std::string(); });

@@ -14,17 +14,17 @@
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "link/WireTelegram.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
-#include "symbols/CANdbDecoder.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
-#include "ui/MainFrame.h"
-#include "ui/ViewCAN.h"
+#include "ui/MainWindow.h"
+#include "ui/TelegramListView.h"
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
@@ -67,8 +67,8 @@ struct Window {
     FixedTimeZone timeZone;
     FixedSystemColours colours;
     RecordingMessageBoxes boxes;
-    CProtMonClientRxModell model;
-    std::unique_ptr<CMainFrame> frame;
+    MainAppLink model;
+    std::unique_ptr<MainWindow> frame;
     std::unique_ptr<WindowDocument> document;
     hub::SimulatedBus bus{7};
 
@@ -76,7 +76,7 @@ struct Window {
     {
         App();
         model.SetStation(hub::HubStation(0));
-        frame = std::make_unique<CMainFrame>(FrameContext{settings, Section, model, boxes, false, 96});
+        frame = std::make_unique<MainWindow>(FrameContext{settings, Section, model, boxes, false, 96});
         document = std::make_unique<WindowDocument>(
             DocumentEnvironment{StoreEnvironment{settings, Section, locale, timeZone, colours}, boxes, model,
                                 [this] { return static_cast<QObject*>(frame.get()); }, nullptr},
@@ -86,7 +86,7 @@ struct Window {
             ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side);
             document->Symbols().SetShowDecodedData(true);
         }
-        document->Store().SetTelegramLimit(CDUVUvarizoZeMessageListe::MaxTelegramLimit);
+        document->Store().SetTelegramLimit(TelegramStore::MaxTelegramLimit);
         frame->SetDocument(document.get());
         frame->resize(1000, 640);
         frame->show();
@@ -127,7 +127,7 @@ void RefreshTick(benchmark::State& state)
         // A small store keeps its size: it starts over when the next arrivals would pass it.
         window.document->Store().SetTelegramLimit(1000);
     }
-    CDUVUvarizoZeViewCAN& view = window.frame->CurrentView();
+    TelegramListView& view = window.frame->CurrentView();
     for (auto _ : state) {
         state.PauseTiming();
         if (rows <= 100)

@@ -8,10 +8,10 @@
 
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
+#include "store/TelegramStore.h"
 
 #include "platform/Locale.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 #include "symbols/SignalExtraction.h"
 #include "symbols/SymbolFile.h"
 
@@ -38,16 +38,16 @@ uint32_t KeyOf(int message)
                             : MakeMessageKey(0x100u + static_cast<uint32_t>(message), false);
 }
 
-void Generate(CCANdbDecoder& database, SymbolFileSideData& side)
+void Generate(SymbolDatabase& database, SymbolFileSideData& side)
 {
     side.description = "Generated for canrx-cli bench decode";
     side.enumTables.push_back({"Levels", {{0, "Off"}, {1, "Low"}, {2, "Mid"}, {3, "High"}, {5, "Fault"}}});
     for (int m = 0; m < MessageCount; ++m) {
-        CANdbMessage message;
+        SymbolMessage message;
         message.name = "Message" + std::to_string(m);
         const bool multiplexed = m == 0;
         for (int s = 0; s < SignalsPerMessage; ++s) {
-            CANdbSignal signal;
+            SymbolSignal signal;
             signal.name = message.name + "_Signal" + std::to_string(s);
             signal.byteOrder = s % 2 == 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
             signal.dataType = s % 3 == 1 ? DataType::Signed : DataType::Unsigned;
@@ -61,7 +61,7 @@ void Generate(CCANdbDecoder& database, SymbolFileSideData& side)
                 signal.enumName = "Levels";
                 signal.enumValues = side.enumTables[0].entries;
             }
-            CANdbSignalRef ref{0, static_cast<uint8_t>(s * 6), SignalKind::Plain, 0};
+            SymbolSignalRef ref{0, static_cast<uint8_t>(s * 6), SignalKind::Plain, 0};
             if (multiplexed) {
                 signal.length = s == 0 ? 8 : 16;
                 ref.startBit = static_cast<uint8_t>(s == 0 ? 0 : 8 + ((s - 1) / 3) * 16);
@@ -77,10 +77,10 @@ void Generate(CCANdbDecoder& database, SymbolFileSideData& side)
     }
 }
 
-std::vector<CanRxEntry> Telegrams(std::size_t count)
+std::vector<ListEntry> Telegrams(std::size_t count)
 {
     std::mt19937_64 random(42);
-    std::vector<CanRxEntry> telegrams(count);
+    std::vector<ListEntry> telegrams(count);
     for (auto& telegram : telegrams) {
         const int message = static_cast<int>(random() % MessageCount);
         const uint32_t key = KeyOf(message);
@@ -116,7 +116,7 @@ double NanosecondsPerPass(double seconds, Pass pass)
 }
 
 struct Placement {
-    const CANdbSignal* signal;
+    const SymbolSignal* signal;
     unsigned startBit;
 };
 
@@ -135,7 +135,7 @@ int BenchDecode(const Arguments& arguments)
     }
 
     const FixedLocaleFormat locale(',');
-    CCANdbDecoder generated(locale);
+    SymbolDatabase generated(locale);
     SymbolFileSideData generatedSide;
     Generate(generated, generatedSide);
 
@@ -146,7 +146,7 @@ int BenchDecode(const Arguments& arguments)
     const double writeNs = NanosecondsPerPass(seconds / 2, [&] {
         fileOk = WriteSymbolFile(path, generated, generatedSide, 0).ok && fileOk;
     });
-    CCANdbDecoder database(locale);
+    SymbolDatabase database(locale);
     SymbolFileSideData side;
     const double readNs = NanosecondsPerPass(seconds / 2, [&] {
         database.Clear();
@@ -161,12 +161,12 @@ int BenchDecode(const Arguments& arguments)
     }
     database.SetShowDecodedData(true);
 
-    const std::vector<CanRxEntry> telegrams = Telegrams(4096);
+    const std::vector<ListEntry> telegrams = Telegrams(4096);
 
     // Extraction and physical value alone, over the placements each telegram defines.
     std::vector<std::pair<uint64_t, Placement>> work;
     for (const auto& telegram : telegrams) {
-        const CANdbMessage* message = database.FindMessage(MessageKey(telegram));
+        const SymbolMessage* message = database.FindMessage(MessageKey(telegram));
         for (const auto& ref : message->signalRefs)
             work.push_back({DataWord(telegram.data), {database.FindSignal(ref.signalId), ref.startBit}});
     }
@@ -177,7 +177,7 @@ int BenchDecode(const Arguments& arguments)
     }) / static_cast<double>(work.size());
 
     // Row text of every decoded row.
-    std::vector<CanRxEntry> rows;
+    std::vector<ListEntry> rows;
     for (const auto& telegram : telegrams)
         database.ExpandRows(telegram, rows);
     std::size_t textBytes = 0;
@@ -187,7 +187,7 @@ int BenchDecode(const Arguments& arguments)
     }) / static_cast<double>(rows.size());
 
     // Everything the store asks per telegram: rows, their texts, the name and the colours.
-    std::vector<CanRxEntry> scratch;
+    std::vector<ListEntry> scratch;
     const double telegramNs = NanosecondsPerPass(seconds, [&] {
         for (const auto& telegram : telegrams) {
             scratch.clear();
@@ -202,7 +202,7 @@ int BenchDecode(const Arguments& arguments)
     }) / static_cast<double>(telegrams.size());
 
     // The store adding telegrams with decoding on, as the window does.
-    auto owned = std::make_unique<CCANdbDecoder>(locale);
+    auto owned = std::make_unique<SymbolDatabase>(locale);
     owned->SetShowDecodedData(true);
     for (const auto& message : database.Messages())
         owned->SetMessage(message.key, message);
@@ -222,12 +222,12 @@ int BenchDecode(const Arguments& arguments)
     }
     double addNs = 0;
     {
-        CDUVUvarizoZeMessageListe store({settings, "Options (bench)", locale, zone, colours}, std::move(owned));
-        store.SetTelegramLimit(CDUVUvarizoZeMessageListe::MaxTelegramLimit);
+        TelegramStore store({settings, "Options (bench)", locale, zone, colours}, std::move(owned));
+        store.SetTelegramLimit(TelegramStore::MaxTelegramLimit);
         bool fired = false;
         // Measured with the ring buffer full, as after the first seconds at bus load: its
         // growth to the cap is a one-time cost that would otherwise dominate a short run.
-        while (store.ScrollSize() < CDUVUvarizoZeMessageListe::RingBufferCap) {
+        while (store.ScrollSize() < TelegramStore::RingBufferCap) {
             for (const auto& record : records)
                 store.AddTelegram(record, fired);
         }

@@ -6,8 +6,8 @@
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
 
-#include "doc/TraceFile.h"
-#include "symbols/CANdbDecoder.h"
+#include "document/TraceFile.h"
+#include "symbols/SymbolDatabase.h"
 
 #include <unistd.h>
 
@@ -73,19 +73,19 @@ std::vector<uint8_t> GenerateTrace(std::size_t records)
 
 // A symbol database for the decoding-on import: each of the first 500 identifiers is a
 // message with two signals.
-void GenerateSymbols(CCANdbDecoder& database)
+void GenerateSymbols(SymbolDatabase& database)
 {
     for (uint32_t m = 0; m < 500; ++m) {
-        CANdbMessage message;
+        SymbolMessage message;
         message.name = "Message" + std::to_string(m);
         for (uint8_t s = 0; s < 2; ++s) {
-            CANdbSignal signal;
+            SymbolSignal signal;
             signal.name = message.name + "_Signal" + std::to_string(s);
             signal.length = 8;
             signal.scale = 0.5;
             signal.unit = "km/h";
             signal.ApplyAutomaticRange();
-            CANdbSignalRef ref{database.NextSignalId(), static_cast<uint8_t>(s * 8), SignalKind::Plain, 0};
+            SymbolSignalRef ref{database.NextSignalId(), static_cast<uint8_t>(s * 8), SignalKind::Plain, 0};
             database.AddSignal(ref.signalId, signal);
             message.signalRefs.push_back(ref);
         }
@@ -151,26 +151,26 @@ int BenchFiles(const Arguments& arguments)
         DocumentSession session;
         GenerateSymbols(session.Symbols());
         importOn = TimeImport(session, tracePath);
-        rowsOn = session.Document().Store().ScrollSize();
+        rowsOn = session.Doc().Store().ScrollSize();
     }
 
     DocumentSession session;
     const double importOff = TimeImport(session, tracePath);
-    const std::size_t rowsOff = session.Document().Store().ScrollSize();
+    const std::size_t rowsOff = session.Doc().Store().ScrollSize();
 
     auto start = Clock::now();
-    if (session.Document().OnSaveDocument(documentPath) != CDUVUvarizoZeDoc::SaveResult::Saved)
+    if (session.Doc().OnSaveDocument(documentPath) != Document::SaveResult::Saved)
         return 1;
     const double save = Seconds(Clock::now() - start);
 
     DocumentSession loaded;
     start = Clock::now();
-    if (loaded.Document().OnOpenDocument(documentPath) != CDUVUvarizoZeDoc::OpenResult::Loaded)
+    if (loaded.Doc().OnOpenDocument(documentPath) != Document::OpenResult::Loaded)
         return 1;
     const double load = Seconds(Clock::now() - start);
 
     start = Clock::now();
-    if (!loaded.Document().ExportCsv(csvPath, CsvTexts{}).ok)
+    if (!loaded.Doc().ExportCsv(csvPath, CsvTexts{}).ok)
         return 1;
     const double exportCsv = Seconds(Clock::now() - start);
 

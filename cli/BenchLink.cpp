@@ -6,7 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/HubProcess.h"
 #include "hub/HubServer.h"
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ constexpr double ClassicCanMaxPerSecond = 21277.0;
 // Counts what the drains take, the way the window's frame hands records to its store.
 class LinkFrame final : public BenchFrame {
 public:
-    LinkFrame(CProtMonClientRxModell& model, uint64_t expected) : BenchFrame(model), m_expected(expected) {}
+    LinkFrame(MainAppLink& model, uint64_t expected) : BenchFrame(model), m_expected(expected) {}
 
     uint64_t telegrams = 0;
     uint64_t notifications = 0;
@@ -92,7 +92,7 @@ int BenchLink(const Arguments& arguments)
     if (port == 0)
         return 1;
 
-    CProtMonClientRxModell model;
+    MainAppLink model;
     RecordingMessageBoxes boxes;
     LinkFrame frame(model, count);
     model.SetPort(port);

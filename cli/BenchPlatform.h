@@ -5,7 +5,7 @@
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
+#include "store/TelegramStore.h"
 
 namespace canrx::cli {
 

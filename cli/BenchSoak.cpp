@@ -9,12 +9,12 @@
 #include "cli/HubProcess.h"
 #include "hub/HubServer.h"
 #include "hub/SequenceSource.h"
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
+#include "store/TelegramStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ private:
 // Hands every drained record to the store, one by one, and checks the counters.
 class SoakFrame final : public BenchFrame {
 public:
-    SoakFrame(CProtMonClientRxModell& model, CDUVUvarizoZeMessageListe& store, int stallMs)
+    SoakFrame(MainAppLink& model, TelegramStore& store, int stallMs)
         : BenchFrame(model), m_store(store), m_stallMs(stallMs)
     {
         m_clock.start();
@@ -143,7 +143,7 @@ private:
         }
     }
 
-    CDUVUvarizoZeMessageListe& m_store;
+    TelegramStore& m_store;
     int m_stallMs;
     std::deque<RxTelegram> m_batch;
     QElapsedTimer m_clock;
@@ -216,10 +216,10 @@ int BenchSoak(const Arguments& arguments)
         return 1;
 
     BenchPlatform platform;
-    CDUVUvarizoZeMessageListe store(platform.Environment());
+    TelegramStore store(platform.Environment());
     // The largest list a user can ask for: the ring buffer wraps at its worst.
-    store.SetTelegramLimit(CDUVUvarizoZeMessageListe::MaxTelegramLimit);
-    CProtMonClientRxModell model;
+    store.SetTelegramLimit(TelegramStore::MaxTelegramLimit);
+    MainAppLink model;
     RecordingMessageBoxes boxes;
     SoakFrame frame(model, store, stallMs);
     model.SetPort(port);
@@ -304,7 +304,7 @@ int BenchSoak(const Arguments& arguments)
     std::printf("  events                %llu%s\n", U(frame.events), frame.started ? " (start, stop)" : "");
     std::printf("  refused by the store  %llu\n", U(frame.refused));
     std::printf("  dropped packages      %llu (receive queue full, %zu-package cap)", U(dropped),
-                CTCPconnection::ReceiveQueueLimit);
+                TcpConnection::ReceiveQueueLimit);
     if (dropped > 0)
         std::printf(": first at %.0f s, last at %.0f s, in %llu one-second polls", firstDropSeconds,
                     lastDropSeconds, U(dropSeconds));

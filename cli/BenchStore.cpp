@@ -9,8 +9,8 @@
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
-#include "symbols/CANdbDecoder.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -97,7 +97,7 @@ private:
 
 // Feeds the records one AddTelegram call each, as the main frame drains its queue.
 // The records are generated in runs of 50 (one telegrams package) outside the timed part.
-double Feed(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t count)
+double Feed(TelegramStore& store, TelegramSource& source, uint64_t count)
 {
     constexpr uint64_t Run = 50;
     std::vector<RxTelegram> run(Run);
@@ -115,7 +115,7 @@ double Feed(CDUVUvarizoZeMessageListe& store, TelegramSource& source, uint64_t c
     return Seconds(spent);
 }
 
-double ScreenMicros(CDUVUvarizoZeMessageListe& store, const std::vector<CellColumn>& columns)
+double ScreenMicros(TelegramStore& store, const std::vector<CellColumn>& columns)
 {
     const int rows = 50;
     const int repeats = 2000;
@@ -164,7 +164,7 @@ int BenchStore(const Arguments& arguments)
                              "  --no-marks: change marks off (default on, as in a new document)\n");
         return 2;
     }
-    const uint32_t limit = CDUVUvarizoZeMessageListe::MaxTelegramLimit;
+    const uint32_t limit = TelegramStore::MaxTelegramLimit;
     std::printf("bench store: %llu telegrams per case, telegram limit %u, decoding off, change marks on\n",
                 static_cast<unsigned long long>(telegrams), limit);
 
@@ -189,7 +189,7 @@ int BenchStore(const Arguments& arguments)
             // pays for the pages the process has not touched yet.
             for (int r = 0; r < repeats; ++r) {
                 BenchPlatform platform;
-                CDUVUvarizoZeMessageListe store(platform.Environment());
+                TelegramStore store(platform.Environment());
                 store.SetTelegramLimit(limit);
                 store.SetMarkChanges(marks);
                 const double run = Feed(store, source, telegrams);
@@ -215,14 +215,14 @@ int BenchStore(const Arguments& arguments)
     // An empty symbol database: decoding stays off while telegrams are fed; switching it
     // on (with all raw rows shown) and setting a filter text puts the display filter in
     // use for the rebuild figure.
-    auto decoder = std::make_unique<CCANdbDecoder>(platform.locale);
-    CCANdbDecoder& switches = *decoder;
+    auto decoder = std::make_unique<SymbolDatabase>(platform.locale);
+    SymbolDatabase& switches = *decoder;
     // Give back what the stores of the speed cases left in the heap, so the baseline
     // is the bare process.
     malloc_trim(0);
     const std::size_t heapBefore = HeapBytesInUse();
     const std::size_t residentBefore = ResidentBytes();
-    CDUVUvarizoZeMessageListe store(platform.Environment(), std::move(decoder));
+    TelegramStore store(platform.Environment(), std::move(decoder));
     store.SetTelegramLimit(limit);
     Feed(store, source, limit);
     const double stored = double(store.ScrollSize());
@@ -235,7 +235,7 @@ int BenchStore(const Arguments& arguments)
     std::printf("  %.1f bytes/telegram resident (%.1f after malloc_trim, which returns the smaller buffers the "
                 "ring buffer released while growing)\n",
                 double(residentAfter - residentBefore) / stored, double(residentTrimmed - residentBefore) / stored);
-    std::printf("  ring buffer: %zu slots x %zu bytes\n", store.ScrollCapacity(), CDUVUvarizoZeMessageListe::RowBytes());
+    std::printf("  ring buffer: %zu slots x %zu bytes\n", store.ScrollCapacity(), TelegramStore::RowBytes());
 
     const std::vector<CellColumn> scrollColumns = {CellColumn::Number, CellColumn::Time, CellColumn::Type,
                                                    CellColumn::IdOrName, CellColumn::Dlc, CellColumn::Data,

@@ -7,7 +7,7 @@
 #include "cli/FrameText.h"
 
 #include "platform/QtPlatform.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 
 #include <cstdio>
@@ -20,9 +20,9 @@ namespace canrx::cli {
 
 namespace {
 
-void PrintDecoded(const CCANdbDecoder& decoder, std::string_view input, const CanRxEntry& telegram)
+void PrintDecoded(const SymbolDatabase& decoder, std::string_view input, const ListEntry& telegram)
 {
-    std::vector<CanRxEntry> rows;
+    std::vector<ListEntry> rows;
     const bool defined = decoder.ExpandRows(telegram, rows);
     std::cout << input << "  " << decoder.MessageName(telegram) << "\n";
     if (!defined)
@@ -57,7 +57,7 @@ int Decode(const Arguments& arguments)
     const SystemLocaleFormat systemLocale;
     const FixedLocaleFormat fixedLocale(separator.value_or(','));
     const LocaleFormat& locale = separator ? static_cast<const LocaleFormat&>(fixedLocale) : systemLocale;
-    CCANdbDecoder decoder(locale);
+    SymbolDatabase decoder(locale);
     SymbolFileSideData sideData;
     const SymbolFileResult read = ReadSymbolFile(symbolFile, decoder, sideData);
     if (!read) {

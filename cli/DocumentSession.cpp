@@ -1,8 +1,8 @@
 #include "cli/DocumentSession.h"
 
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "platform/QtPlatform.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 
 #include <cstdio>
@@ -66,16 +66,16 @@ bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& op
 
 DocumentSession::DocumentSession() : m_locale(std::make_unique<SystemLocaleFormat>())
 {
-    m_document = std::make_unique<CDUVUvarizoZeDoc>(DocumentEnvironment{
-        StoreEnvironment{m_settings, "Options (canrx-cli)", *m_locale, m_timeZone, m_colours}, m_boxes, ClientModel(),
-        nullptr, [this] { return std::make_unique<CCANdbDecoder>(*m_locale); }});
+    m_document = std::make_unique<Document>(DocumentEnvironment{
+        StoreEnvironment{m_settings, "Options (canrx-cli)", *m_locale, m_timeZone, m_colours}, m_boxes, TheMainAppLink(),
+        nullptr, [this] { return std::make_unique<SymbolDatabase>(*m_locale); }});
 }
 
 DocumentSession::~DocumentSession() = default;
 
-CCANdbDecoder& DocumentSession::Symbols()
+SymbolDatabase& DocumentSession::Symbols()
 {
-    return static_cast<CCANdbDecoder&>(m_document->Store().Decoder());
+    return static_cast<SymbolDatabase&>(m_document->Store().Decoder());
 }
 
 bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
@@ -93,7 +93,7 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
 
 void DocumentSession::ApplyView(const ViewOptions& options)
 {
-    CDUVUvarizoZeMessageListe& store = m_document->Store();
+    TelegramStore& store = m_document->Store();
     store.SetViewMode(options.overwrite ? ViewMode::Overwrite : ViewMode::Scroll);
     store.SetIdentifierHex(!options.identifierDecimal);
     store.SetDataHex(!options.dataDecimal);
@@ -111,7 +111,7 @@ void DocumentSession::ApplyView(const ViewOptions& options)
 
 bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
 {
-    using Start = CDUVUvarizoZeDoc::ImportStart;
+    using Start = Document::ImportStart;
     const Start start = first ? Start::FromCommand : Start::IntoCurrent;
     const InputFileKind kind = InputFileKindOf(path);
     if (kind == InputFileKind::XmlReceiveList)
@@ -127,7 +127,7 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
         std::fprintf(stderr, "canrx-cli: %s: a document can only be the first input\n", path.c_str());
         return false;
     }
-    return m_document->OnOpenDocument(path) == CDUVUvarizoZeDoc::OpenResult::Loaded;
+    return m_document->OnOpenDocument(path) == Document::OpenResult::Loaded;
 }
 
 } // namespace canrx::cli

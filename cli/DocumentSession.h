@@ -5,7 +5,7 @@
 // trace records through the client model's pending queue into the store).
 
 #include "cli/Commands.h"
-#include "doc/Document.h"
+#include "document/Document.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
@@ -17,8 +17,8 @@
 #include <string>
 
 namespace canrx {
-class CCANdbDecoder;
-class CProtMonClientRxModell;
+class SymbolDatabase;
+class MainAppLink;
 }
 
 namespace canrx::cli {
@@ -51,8 +51,8 @@ public:
     DocumentSession();
     ~DocumentSession();
 
-    CDUVUvarizoZeDoc& Document() { return *m_document; }
-    CCANdbDecoder& Symbols();
+    canrx::Document& Doc() { return *m_document; }
+    SymbolDatabase& Symbols();
 
     // Reads a symbol file and switches decoding on; false (message printed) on failure.
     bool LoadSymbols(const std::filesystem::path& path);
@@ -68,7 +68,7 @@ private:
     SystemTimeZone m_timeZone;
     FixedSystemColours m_colours;
     StderrMessageBoxes m_boxes;
-    std::unique_ptr<CDUVUvarizoZeDoc> m_document;
+    std::unique_ptr<canrx::Document> m_document;
 };
 
 } // namespace canrx::cli

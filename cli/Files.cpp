@@ -95,7 +95,7 @@ int Import(const Arguments& arguments)
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;
-    if (session.Document().OnSaveDocument(*parsed.output) != CDUVUvarizoZeDoc::SaveResult::Saved)
+    if (session.Doc().OnSaveDocument(*parsed.output) != Document::SaveResult::Saved)
         return 1;
     return 0;
 }
@@ -113,7 +113,7 @@ int ExportCsvCommand(const Arguments& arguments)
     if (!ReadInputs(session, parsed))
         return 1;
     session.ApplyView(parsed.view);
-    return session.Document().ExportCsv(*parsed.output, CsvTexts{}).ok ? 0 : 1;
+    return session.Doc().ExportCsv(*parsed.output, CsvTexts{}).ok ? 0 : 1;
 }
 
 int Dump(const Arguments& arguments)
@@ -129,7 +129,7 @@ int Dump(const Arguments& arguments)
     if (!ReadInputs(session, parsed))
         return 1;
     session.ApplyView(parsed.view);
-    const CDUVUvarizoZeMessageListe& store = session.Document().Store();
+    const TelegramStore& store = session.Doc().Store();
     const std::vector<CellColumn> columns = Columns(store.GetViewMode());
     std::string line;
     const int rows = store.GetItemCount();

@@ -38,14 +38,14 @@ std::string_view LastWord(std::string_view line)
     return start == std::string_view::npos ? line : line.substr(start + 1);
 }
 
-std::optional<CanRxEntry> ParseFrame(std::string_view text, std::string& error)
+std::optional<ListEntry> ParseFrame(std::string_view text, std::string& error)
 {
     const auto hash = text.find('#');
     if (hash == std::string_view::npos || hash == 0) {
         error = "expected ID#DATA";
         return std::nullopt;
     }
-    CanRxEntry telegram;
+    ListEntry telegram;
     const std::string_view id = text.substr(0, hash);
     uint64_t identifier = 0;
     for (const char c : id) {

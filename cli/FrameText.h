@@ -4,7 +4,7 @@
 // remote frame, ID##FDATA for a CAN FD frame (F: flags, 1 = bit-rate switch); data
 // bytes may be separated by dots.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@
 namespace canrx {
 
 // A telegram, or nothing and the reason why the text is not one.
-std::optional<CanRxEntry> ParseFrame(std::string_view text, std::string& error);
+std::optional<ListEntry> ParseFrame(std::string_view text, std::string& error);
 
 // The last blank-separated word of a line: a candump log line ("(time) can0 ID#DATA")
 // is read by it.

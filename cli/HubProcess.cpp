@@ -1,7 +1,7 @@
 #include "cli/HubProcess.h"
 
 #include "app/Notifications.h"
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 
 #include <QCoreApplication>
 

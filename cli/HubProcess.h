@@ -12,7 +12,7 @@
 #include <string>
 
 namespace canrx {
-class CProtMonClientRxModell;
+class MainAppLink;
 }
 
 namespace canrx::cli {
@@ -29,7 +29,7 @@ uint16_t StartHub(QProcess& hub, const std::string& path, const QStringList& arg
 // notification the way the window's frame does.
 class BenchFrame : public QObject, public LinkMainFrame {
 public:
-    explicit BenchFrame(CProtMonClientRxModell& model) : m_model(model) {}
+    explicit BenchFrame(MainAppLink& model) : m_model(model) {}
 
     QObject* NotificationTarget() override { return this; }
     void BringToFront() override {}
@@ -44,7 +44,7 @@ public:
 protected:
     virtual void Drain() = 0;
 
-    CProtMonClientRxModell& m_model;
+    MainAppLink& m_model;
 
 private:
     bool m_startSent = false;

@@ -1,12 +1,12 @@
 // Document files: any bytes either load, or are refused with a reason and leave the
 // document exactly as it was. A loaded file saves and loads again to the same bytes.
 
-#include "doc/DocumentFile.h"
+#include "document/DocumentFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
+#include "store/TelegramStore.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct Environment {
 };
 
 // A document with a little of everything, so that a refused load has something to keep.
-void Fill(canrx::CDUVUvarizoZeMessageListe& store)
+void Fill(canrx::TelegramStore& store)
 {
     bool fired = false;
     for (uint32_t i = 0; i < 5; ++i) {
@@ -37,7 +37,7 @@ void Fill(canrx::CDUVUvarizoZeMessageListe& store)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Environment environment;
-    canrx::CDUVUvarizoZeMessageListe store(environment.Get());
+    canrx::TelegramStore store(environment.Get());
     Fill(store);
     canrx::IdentifierFilterBlock filter;
     filter.accepted[7] = 0;
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const std::vector<uint8_t> saved = canrx::DocumentBytes(store, filter);
-    canrx::CDUVUvarizoZeMessageListe again(environment.Get());
+    canrx::TelegramStore again(environment.Get());
     canrx::IdentifierFilterBlock againFilter;
     FUZZ_CHECK(canrx::LoadDocumentBytes(saved, again, againFilter, 0).ok);
     FUZZ_CHECK(canrx::DocumentBytes(again, againFilter) == saved);

@@ -2,7 +2,7 @@
 // another station change nothing; a telegram package queues at most 50 records.
 
 #include "fuzz/FuzzCheck.h"
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "link/WireTelegram.h"
 
 #include <algorithm>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Fixture fixture;
     if (size == 0)
         return 0;
-    canrx::CProtMonClientRxModell model;
+    canrx::MainAppLink model;
     // The first byte chooses whether the window speaks the main application's version.
     model.SetVersionGuid((data[0] & 1) ? canrx::InterfaceVersionGuid : "");
     ++data;

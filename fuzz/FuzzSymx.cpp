@@ -7,17 +7,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const canrx::FixedLocaleFormat locale(',');
-    canrx::CCANdbDecoder database(locale);
+    canrx::SymbolDatabase database(locale);
     canrx::SymbolFileSideData side;
     const auto result =
         canrx::ReadSymbolText(std::string_view(reinterpret_cast<const char*>(data), size), database, side);
     FUZZ_CHECK(result.ok == result.error.empty());
     database.SetShowDecodedData(true);
 
-    canrx::CanRxEntry telegram;
+    canrx::ListEntry telegram;
     for (std::size_t i = 0; i < telegram.data.size(); ++i)
         telegram.data[i] = static_cast<uint8_t>(size > 0 ? data[i % size] * 37 + i : i);
-    std::vector<canrx::CanRxEntry> rows;
+    std::vector<canrx::ListEntry> rows;
     std::size_t decoded = 0;
     for (const auto& message : database.Messages()) {
         if (++decoded > 32)
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!result.ok)
         return 0;
     const std::string written = canrx::SymbolFileText(database, side, 0);
-    canrx::CCANdbDecoder reread(locale);
+    canrx::SymbolDatabase reread(locale);
     canrx::SymbolFileSideData rereadSide;
     const auto again = canrx::ReadSymbolText(written, reread, rereadSide);
     FUZZ_CHECK(again.ok);

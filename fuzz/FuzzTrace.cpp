@@ -1,7 +1,7 @@
 // Trace files: any bytes are read or refused with a reason; every record read is a
 // telegram or one of the three event kinds a trace can hold.
 
-#include "doc/TraceFile.h"
+#include "document/TraceFile.h"
 #include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

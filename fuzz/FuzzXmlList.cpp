@@ -1,7 +1,7 @@
 // XML receive lists: any text is imported or refused with a reason; overwrite rows are
 // numbered by their position.
 
-#include "doc/XmlReceiveList.h"
+#include "document/XmlReceiveList.h"
 #include "fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

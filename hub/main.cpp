@@ -1,7 +1,7 @@
 // canrx-hub: a stand-in for the suite's main application. Serves receive windows on
 // 127.0.0.1 from a simulated vehicle bus and starts one window per channel.
 
-#include "doc/TraceFile.h"
+#include "document/TraceFile.h"
 #include "hub/HubServer.h"
 #include "hub/WindowLauncher.h"
 

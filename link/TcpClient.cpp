@@ -7,14 +7,14 @@
 
 namespace canrx {
 
-CTCPclient::CTCPclient() = default;
+TcpClient::TcpClient() = default;
 
-CTCPclient::~CTCPclient()
+TcpClient::~TcpClient()
 {
     Disconnect();
 }
 
-void CTCPclient::Connect(const std::string& portText, QObject* target)
+void TcpClient::Connect(const std::string& portText, QObject* target)
 {
     Disconnect();
     m_target = target;
@@ -31,9 +31,9 @@ void CTCPclient::Connect(const std::string& portText, QObject* target)
     }
     const tcp::endpoint endPoint = results.begin()->endpoint();
     m_peer = {endPoint.address().to_string(), endPoint.port()};
-    auto connection = std::make_shared<CTCPconnection>(m_io);
+    auto connection = std::make_shared<TcpConnection>(m_io);
     connection->Callback().connect(
-        [this](std::shared_ptr<CTCPconnection> from, _ENUM_CALLBACK_TYPE type) { OnCallback(from, type); });
+        [this](std::shared_ptr<TcpConnection> from, ConnectionEvent type) { OnCallback(from, type); });
     {
         const boost::mutex::scoped_lock guard(m_lock);
         m_connection = connection;
@@ -46,9 +46,9 @@ void CTCPclient::Connect(const std::string& portText, QObject* target)
     m_thread = boost::thread([this] { m_io.run(); });
 }
 
-void CTCPclient::Disconnect()
+void TcpClient::Disconnect()
 {
-    std::shared_ptr<CTCPconnection> connection = Connection();
+    std::shared_ptr<TcpConnection> connection = Connection();
     if (connection) {
         if (m_thread.joinable())
             boost::asio::post(m_io, [connection] { connection->Close(); });
@@ -68,37 +68,37 @@ void CTCPclient::Disconnect()
     m_io.restart();
 }
 
-void CTCPclient::Send(const PackageSlot& slot)
+void TcpClient::Send(const PackageSlot& slot)
 {
     if (const auto connection = Connection(); connection && connection->IsConnected())
         connection->Send(slot);
 }
 
-std::shared_ptr<CTCPconnection> CTCPclient::Connection() const
+std::shared_ptr<TcpConnection> TcpClient::Connection() const
 {
     const boost::mutex::scoped_lock guard(m_lock);
     return m_connection;
 }
 
-bool CTCPclient::IsConnected() const
+bool TcpClient::IsConnected() const
 {
     const auto connection = Connection();
     return connection && connection->IsConnected();
 }
 
-std::string CTCPclient::LastErrorText() const
+std::string TcpClient::LastErrorText() const
 {
     const boost::mutex::scoped_lock guard(m_lock);
     return m_lastError;
 }
 
-void CTCPclient::SetLastError(const std::string& text)
+void TcpClient::SetLastError(const std::string& text)
 {
     const boost::mutex::scoped_lock guard(m_lock);
     m_lastError = text;
 }
 
-void CTCPclient::OnConnected(const std::shared_ptr<CTCPconnection>& connection, uint16_t packageSize,
+void TcpClient::OnConnected(const std::shared_ptr<TcpConnection>& connection, uint16_t packageSize,
                              const boost::system::error_code& error)
 {
     if (Connection() != connection)
@@ -115,13 +115,13 @@ void CTCPclient::OnConnected(const std::shared_ptr<CTCPconnection>& connection, 
     PostStatus();
 }
 
-void CTCPclient::OnCallback(const std::shared_ptr<CTCPconnection>& connection, _ENUM_CALLBACK_TYPE type)
+void TcpClient::OnCallback(const std::shared_ptr<TcpConnection>& connection, ConnectionEvent type)
 {
     switch (type) {
-    case CALLBACK_PACKAGE:
+    case ConnectionEvent::Package:
         PostNotification(m_target, Notifications().tcpPackageReceived, reinterpret_cast<uintptr_t>(&m_peer));
         break;
-    case CALLBACK_STATUS: {
+    case ConnectionEvent::Status: {
         {
             const boost::mutex::scoped_lock guard(m_lock);
             if (m_connection && m_lastError.empty()) {
@@ -135,7 +135,7 @@ void CTCPclient::OnCallback(const std::shared_ptr<CTCPconnection>& connection, _
     }
 }
 
-void CTCPclient::PostStatus()
+void TcpClient::PostStatus()
 {
     PostNotification(m_target, Notifications().tcpStatusChanged, reinterpret_cast<uintptr_t>(&m_peer));
 }

@@ -25,14 +25,14 @@ struct PeerIdentity {
     uint16_t port = 0;
 };
 
-class CTCPclient {
+class TcpClient {
 public:
     static constexpr const char* Host = "127.0.0.1";
 
-    CTCPclient();
-    ~CTCPclient();
-    CTCPclient(const CTCPclient&) = delete;
-    CTCPclient& operator=(const CTCPclient&) = delete;
+    TcpClient();
+    ~TcpClient();
+    TcpClient(const TcpClient&) = delete;
+    TcpClient& operator=(const TcpClient&) = delete;
 
     // Closes any connection, then connects asynchronously to 127.0.0.1 at the decimal
     // port text; the outcome arrives as a status notification at the target.
@@ -42,15 +42,15 @@ public:
     // Hands a package to the connection; dropped when not connected.
     void Send(const PackageSlot& slot);
 
-    std::shared_ptr<CTCPconnection> Connection() const;
+    std::shared_ptr<TcpConnection> Connection() const;
     bool IsConnected() const;
     std::string LastErrorText() const;
     const PeerIdentity& Peer() const { return m_peer; }
 
 private:
-    void OnConnected(const std::shared_ptr<CTCPconnection>& connection, uint16_t packageSize,
+    void OnConnected(const std::shared_ptr<TcpConnection>& connection, uint16_t packageSize,
                      const boost::system::error_code& error);
-    void OnCallback(const std::shared_ptr<CTCPconnection>& connection, _ENUM_CALLBACK_TYPE type);
+    void OnCallback(const std::shared_ptr<TcpConnection>& connection, ConnectionEvent type);
     void PostStatus();
     void SetLastError(const std::string& text);
 
@@ -59,7 +59,7 @@ private:
     QObject* m_target = nullptr;
     PeerIdentity m_peer;
     mutable boost::mutex m_lock;             // connection and error text
-    std::shared_ptr<CTCPconnection> m_connection;
+    std::shared_ptr<TcpConnection> m_connection;
     std::string m_lastError;
 };
 

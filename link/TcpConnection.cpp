@@ -17,11 +17,11 @@ PackageSlot PackageSlot::FromPackage(const LinkPackage& package)
     return slot;
 }
 
-CTCPconnection::CTCPconnection(boost::asio::io_context& io) : m_socket(io)
+TcpConnection::TcpConnection(boost::asio::io_context& io) : m_socket(io)
 {
 }
 
-void CTCPconnection::Start(uint16_t packageSize)
+void TcpConnection::Start(uint16_t packageSize)
 {
     {
         const boost::mutex::scoped_lock guard(m_receiveLock);
@@ -44,19 +44,19 @@ void CTCPconnection::Start(uint16_t packageSize)
     StartRead();
 }
 
-void CTCPconnection::Close()
+void TcpConnection::Close()
 {
     boost::system::error_code ignored;
     if (m_connected.exchange(false)) {
         m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
         m_socket.close(ignored);
-        m_callback(shared_from_this(), CALLBACK_STATUS);
+        m_callback(shared_from_this(), ConnectionEvent::Status);
     } else if (m_socket.is_open()) {
         m_socket.close(ignored);
     }
 }
 
-void CTCPconnection::Send(const PackageSlot& slot)
+void TcpConnection::Send(const PackageSlot& slot)
 {
     if (!m_connected)
         return;
@@ -69,7 +69,7 @@ void CTCPconnection::Send(const PackageSlot& slot)
     });
 }
 
-bool CTCPconnection::TakeReceived(PackageSlot& slot)
+bool TcpConnection::TakeReceived(PackageSlot& slot)
 {
     const boost::mutex::scoped_lock guard(m_receiveLock);
     if (m_receiveQueue.empty())
@@ -80,25 +80,25 @@ bool CTCPconnection::TakeReceived(PackageSlot& slot)
     return true;
 }
 
-std::string CTCPconnection::RemoteEndPointText() const
+std::string TcpConnection::RemoteEndPointText() const
 {
     const boost::mutex::scoped_lock guard(m_receiveLock);
     return m_remoteEndPoint;
 }
 
-std::string CTCPconnection::LastErrorText() const
+std::string TcpConnection::LastErrorText() const
 {
     const boost::mutex::scoped_lock guard(m_receiveLock);
     return m_errorText;
 }
 
-void CTCPconnection::SetError(const boost::system::error_code& error)
+void TcpConnection::SetError(const boost::system::error_code& error)
 {
     const boost::mutex::scoped_lock guard(m_receiveLock);
     m_errorText = error.message();
 }
 
-void CTCPconnection::StartRead()
+void TcpConnection::StartRead()
 {
     m_readSlot.length = m_packageSize;
     boost::asio::async_read(m_socket, boost::asio::buffer(m_readSlot.bytes.data(), m_packageSize),
@@ -108,7 +108,7 @@ void CTCPconnection::StartRead()
                             });
 }
 
-void CTCPconnection::OnRead(const boost::system::error_code& error, std::size_t bytes)
+void TcpConnection::OnRead(const boost::system::error_code& error, std::size_t bytes)
 {
     if (!m_connected)
         return;
@@ -129,12 +129,12 @@ void CTCPconnection::OnRead(const boost::system::error_code& error, std::size_t 
             }
             m_receiveQueue.push_back(m_readSlot);
         }
-        m_callback(shared_from_this(), CALLBACK_PACKAGE);
+        m_callback(shared_from_this(), ConnectionEvent::Package);
     }
     StartRead();
 }
 
-void CTCPconnection::StartWrite()
+void TcpConnection::StartWrite()
 {
     const PackageSlot& front = m_sendQueue.front();
     const std::size_t length = std::min<std::size_t>(front.length, front.bytes.size());
@@ -144,7 +144,7 @@ void CTCPconnection::StartWrite()
                              });
 }
 
-void CTCPconnection::OnWrite(const boost::system::error_code& error)
+void TcpConnection::OnWrite(const boost::system::error_code& error)
 {
     if (!m_connected)
         return;

@@ -5,8 +5,8 @@
 //
 //   created --Start()--> connected --Close() or read/write error--> closed
 //
-// Every close of a connected connection fires the signal once with CallbackStatus; each
-// complete package fires it with CallbackPackage.
+// Every close of a connected connection fires the signal once with ConnectionEvent::Status; each
+// complete package fires it with ConnectionEvent::Package.
 
 #include "link/LinkPackage.h"
 
@@ -32,9 +32,10 @@ struct PackageSlot {
     static PackageSlot FromPackage(const LinkPackage& package);
 };
 
-enum _ENUM_CALLBACK_TYPE { CALLBACK_STATUS = 0, CALLBACK_PACKAGE = 1 };
+// What the callback signal reports: the connection closed, or one package arrived.
+enum class ConnectionEvent { Status, Package };
 
-class CTCPconnection : public std::enable_shared_from_this<CTCPconnection> {
+class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
 public:
     // Received packages beyond this many make room by dropping the oldest.
     static constexpr std::size_t ReceiveQueueLimit = 101;
@@ -43,9 +44,9 @@ public:
     // unread bytes hold the sender back through TCP meanwhile.
     static constexpr int DropGraceMilliseconds = 50;
 
-    using CallbackSignal = boost::signals2::signal<void(std::shared_ptr<CTCPconnection>, _ENUM_CALLBACK_TYPE)>;
+    using CallbackSignal = boost::signals2::signal<void(std::shared_ptr<TcpConnection>, ConnectionEvent)>;
 
-    explicit CTCPconnection(boost::asio::io_context& io);
+    explicit TcpConnection(boost::asio::io_context& io);
 
     boost::asio::ip::tcp::socket& Socket() { return m_socket; }
     CallbackSignal& Callback() { return m_callback; }
@@ -53,7 +54,7 @@ public:
     // I/O thread: clears both queues and, if the socket is open, starts reading packages
     // of the given size.
     void Start(uint16_t packageSize);
-    // I/O thread: shuts the socket down and fires CALLBACK_STATUS if it was connected.
+    // I/O thread: shuts the socket down and fires ConnectionEvent::Status if it was connected.
     void Close();
     // Any thread: queues a copy for writing; packages leave one at a time in this order.
     void Send(const PackageSlot& slot);

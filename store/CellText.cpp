@@ -1,7 +1,7 @@
 #include "CellText.h"
 
 #include "ErrorFrame.h"
-#include "Teilnehmer.h"
+#include "CanIdentifier.h"
 #include "platform/Locale.h"
 
 #include <cstdio>
@@ -18,14 +18,14 @@ std::string NumberText(uint32_t value)
     return std::to_string(static_cast<int32_t>(value));
 }
 
-bool IsDecodedRow(const CanRxEntry& e)
+bool IsDecodedRow(const ListEntry& e)
 {
     return e.Has(EntryFlags::DecodingApplied);
 }
 
 // Whether a row built by the decoder shows its number and time: the first row of a
 // telegram does, and an undefined telegram's rows do unless every raw row is shown.
-bool ShowsNumberAndTime(const CanRxEntry& e, const CellFormat& format)
+bool ShowsNumberAndTime(const ListEntry& e, const CellFormat& format)
 {
     if (!IsDecodedRow(e))
         return true;
@@ -33,7 +33,7 @@ bool ShowsNumberAndTime(const CanRxEntry& e, const CellFormat& format)
     return first || (e.Has(EntryFlags::Undefined) && format.showRaw != ShowRawMode::All);
 }
 
-std::string TimeText(const CanRxEntry& e, const CellFormat& format)
+std::string TimeText(const ListEntry& e, const CellFormat& format)
 {
     static const FixedLocaleFormat fallbackLocale;
     static const FixedTimeZone fallbackZone;
@@ -43,7 +43,7 @@ std::string TimeText(const CanRxEntry& e, const CellFormat& format)
     return AbsoluteTimeText(e.time, locale, format.timeZone ? *format.timeZone : fallbackZone);
 }
 
-std::string PlainDataText(const CanRxEntry& e, const CellFormat& format)
+std::string PlainDataText(const ListEntry& e, const CellFormat& format)
 {
     if (e.frameType == FrameType::Remote) {
         char buffer[48];
@@ -53,7 +53,7 @@ std::string PlainDataText(const CanRxEntry& e, const CellFormat& format)
     return DataText(e, format.dataHex);
 }
 
-std::string TelegramCell(const CanRxEntry& e, CellColumn column, const CellFormat& format)
+std::string TelegramCell(const ListEntry& e, CellColumn column, const CellFormat& format)
 {
     const bool decoded = IsDecodedRow(e);
     switch (column) {
@@ -85,7 +85,7 @@ std::string TelegramCell(const CanRxEntry& e, CellColumn column, const CellForma
     return {};
 }
 
-std::string OverrunCell(const CanRxEntry& e, CellColumn column, const CellFormat& format)
+std::string OverrunCell(const ListEntry& e, CellColumn column, const CellFormat& format)
 {
     const bool overwrite = format.mode == ViewMode::Overwrite;
     switch (column) {
@@ -107,7 +107,7 @@ std::string OverrunCell(const CanRxEntry& e, CellColumn column, const CellFormat
     return {};
 }
 
-std::string ErrorCell(const CanRxEntry& e, CellColumn column, const CellFormat& format)
+std::string ErrorCell(const ListEntry& e, CellColumn column, const CellFormat& format)
 {
     switch (column) {
     case CellColumn::Number:
@@ -127,7 +127,7 @@ std::string ErrorCell(const CanRxEntry& e, CellColumn column, const CellFormat& 
 
 } // namespace
 
-std::string CellText(const CanRxEntry& entry, CellColumn column, const CellFormat& format)
+std::string CellText(const ListEntry& entry, CellColumn column, const CellFormat& format)
 {
     switch (entry.kind) {
     case EntryKind::Message:
@@ -144,7 +144,7 @@ std::string CellText(const CanRxEntry& entry, CellColumn column, const CellForma
     }
 }
 
-std::size_t FormatDataText(char* out, const CanRxEntry& entry, bool hexadecimal)
+std::size_t FormatDataText(char* out, const ListEntry& entry, bool hexadecimal)
 {
     const unsigned count = DlcToByteCount(entry.dlc);
     char* p = out;
@@ -164,7 +164,7 @@ std::size_t FormatDataText(char* out, const CanRxEntry& entry, bool hexadecimal)
     return static_cast<std::size_t>(p - out);
 }
 
-std::size_t FormatAsciiText(char* out, const CanRxEntry& entry)
+std::size_t FormatAsciiText(char* out, const ListEntry& entry)
 {
     const unsigned count = DlcToByteCount(entry.dlc);
     for (unsigned i = 0; i < count; ++i)
@@ -172,26 +172,26 @@ std::size_t FormatAsciiText(char* out, const CanRxEntry& entry)
     return count;
 }
 
-void AppendDataText(std::string& text, const CanRxEntry& entry, bool hexadecimal)
+void AppendDataText(std::string& text, const ListEntry& entry, bool hexadecimal)
 {
     char buffer[MaxDataTextLength];
     text.append(buffer, FormatDataText(buffer, entry, hexadecimal));
 }
 
-std::string DataText(const CanRxEntry& entry, bool hexadecimal)
+std::string DataText(const ListEntry& entry, bool hexadecimal)
 {
     std::string text;
     AppendDataText(text, entry, hexadecimal);
     return text;
 }
 
-void AppendAsciiText(std::string& text, const CanRxEntry& entry)
+void AppendAsciiText(std::string& text, const ListEntry& entry)
 {
     char buffer[MaxAsciiTextLength];
     text.append(buffer, FormatAsciiText(buffer, entry));
 }
 
-std::string AsciiText(const CanRxEntry& entry)
+std::string AsciiText(const ListEntry& entry)
 {
     std::string text;
     AppendAsciiText(text, entry);

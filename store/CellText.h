@@ -2,7 +2,7 @@
 // The texts the list views show in each cell of a row, for both view modes. The store
 // produces them on request for visible cells only; views hold no row data.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 #include "store/TelegramDecoder.h"
 
 #include <string>
@@ -28,22 +28,22 @@ struct CellFormat {
     const TimeZoneInfo* timeZone = nullptr;  // required for absolute time texts
 };
 
-std::string CellText(const CanRxEntry& entry, CellColumn column, const CellFormat& format);
+std::string CellText(const ListEntry& entry, CellColumn column, const CellFormat& format);
 
 // Longest data and ASCII texts: 64 bytes as "%03d " without the last blank.
 constexpr std::size_t MaxDataTextLength = 64 * 4 - 1;
 constexpr std::size_t MaxAsciiTextLength = 64;
 
 // Writes the data text into out (at least MaxDataTextLength characters) and returns its length.
-std::size_t FormatDataText(char* out, const CanRxEntry& entry, bool hexadecimal);
-std::size_t FormatAsciiText(char* out, const CanRxEntry& entry);
+std::size_t FormatDataText(char* out, const ListEntry& entry, bool hexadecimal);
+std::size_t FormatAsciiText(char* out, const ListEntry& entry);
 
 // Each counted data byte as "%02X " or "%03d ", the trailing blank removed.
-void AppendDataText(std::string& text, const CanRxEntry& entry, bool hexadecimal);
-std::string DataText(const CanRxEntry& entry, bool hexadecimal);
+void AppendDataText(std::string& text, const ListEntry& entry, bool hexadecimal);
+std::string DataText(const ListEntry& entry, bool hexadecimal);
 // One character per data byte, bytes below 32 as "."; other bytes unchanged (Latin-1).
-void AppendAsciiText(std::string& text, const CanRxEntry& entry);
-std::string AsciiText(const CanRxEntry& entry);
+void AppendAsciiText(std::string& text, const ListEntry& entry);
+std::string AsciiText(const ListEntry& entry);
 // Local date and time with microseconds; "-" for a zero or missing stamp.
 std::string AbsoluteTimeText(const TimeStamp& stamp, const LocaleFormat& locale, const TimeZoneInfo& timeZone);
 // Seconds, milliseconds and microseconds; "-" for a missing stamp.

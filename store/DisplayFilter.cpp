@@ -24,7 +24,7 @@ std::string LowerCase(std::string_view text)
     return lower;
 }
 
-bool PassesRowTest(const CanRxEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
+bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
                    std::string_view lowerText, const CellFormat& format)
 {
     const ShowRawMode showRaw = decoder.ShowRawData();

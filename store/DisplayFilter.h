@@ -3,7 +3,7 @@
 // It hides raw, undefined or decoded rows by the decoding switches and keeps only
 // decoded rows whose name or decoded data contain a search text.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 #include "store/CellText.h"
 #include "store/TelegramDecoder.h"
 
@@ -35,7 +35,7 @@ inline bool PlainRowPasses(EntryKind kind, ShowRawMode showRaw)
 
 // The row test, for use while the filter is in use. lowerText is the filter text
 // lower-cased; format decides how the name and data cells read.
-bool PassesRowTest(const CanRxEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
+bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
                    std::string_view lowerText, const CellFormat& format);
 
 } // namespace canrx

@@ -20,7 +20,7 @@ std::optional<EntryKind> EventKindOf(FindKind kind)
 
 } // namespace
 
-bool RowMatchesFindKey(const CanRxEntry& row, const FindKey& key)
+bool RowMatchesFindKey(const ListEntry& row, const FindKey& key)
 {
     if (const auto kind = EventKindOf(key.kind))
         return row.kind == *kind;
@@ -43,14 +43,14 @@ bool RowMatchesFindKey(const CanRxEntry& row, const FindKey& key)
 }
 
 std::optional<int> FindRow(const FindKey& key, int selectedRow, int rowCount,
-                           const std::function<bool(int, CanRxEntry&)>& rowAt)
+                           const std::function<bool(int, ListEntry&)>& rowAt)
 {
     if (rowCount <= 0)
         return std::nullopt;
     const int step = key.direction == 0 ? 1 : -1;
     auto wrap = [rowCount](int index) { return index >= rowCount ? 0 : (index < 0 ? rowCount - 1 : index); };
     const int start = wrap(selectedRow + step);
-    CanRxEntry row;
+    ListEntry row;
     int index = start;
     do {
         if (rowAt(index, row) && RowMatchesFindKey(row, key))

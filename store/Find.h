@@ -2,7 +2,7 @@
 // The search of the find dialog: the next or previous row of the shown list that
 // matches a key (an identifier, a data pattern or a kind of event), wrapping around.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 
 #include <array>
 #include <cstdint>
@@ -37,11 +37,11 @@ struct FindKey {
     bool hexadecimal = true;
 };
 
-bool RowMatchesFindKey(const CanRxEntry& row, const FindKey& key);
+bool RowMatchesFindKey(const ListEntry& row, const FindKey& key);
 
 // Searches rowCount rows from the one after (or before) selectedRow, wrapping around,
 // and stops when it reaches its starting row again. rowAt fills a row by index.
 std::optional<int> FindRow(const FindKey& key, int selectedRow, int rowCount,
-                           const std::function<bool(int, CanRxEntry&)>& rowAt);
+                           const std::function<bool(int, ListEntry&)>& rowAt);
 
 } // namespace canrx

@@ -29,7 +29,7 @@ std::string TextKey(const OverwriteGroup& group)
 
 } // namespace
 
-OverwriteGroup::OverwriteGroup(const std::vector<CanRxEntry>& rows)
+OverwriteGroup::OverwriteGroup(const std::vector<ListEntry>& rows)
 {
     if (rows.empty())
         return;
@@ -50,7 +50,7 @@ void OverwriteList::Clear()
     m_offsets.clear();
 }
 
-void OverwriteList::Put(uint32_t slot, const std::vector<CanRxEntry>& rows)
+void OverwriteList::Put(uint32_t slot, const std::vector<ListEntry>& rows)
 {
     if (rows.empty())
         return;
@@ -111,7 +111,7 @@ void OverwriteList::Sort(const OverwriteSort& sort) const
         else
             std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return less(b, a); });
     };
-    auto key = [&](uint32_t slot) -> const CanRxEntry& { return m_groups[slot].front(); };
+    auto key = [&](uint32_t slot) -> const ListEntry& { return m_groups[slot].front(); };
     switch (sort.column) {
     case 0:
         ordered([&](uint32_t a, uint32_t b) { return key(a).number < key(b).number; });
@@ -156,7 +156,7 @@ void OverwriteList::EnsureLayout() const
     m_layoutValid = true;
 }
 
-const CanRxEntry* OverwriteList::Row(std::size_t flatIndex, const OverwriteSort& sort) const
+const ListEntry* OverwriteList::Row(std::size_t flatIndex, const OverwriteSort& sort) const
 {
     if (flatIndex >= m_rowCount)
         return nullptr;

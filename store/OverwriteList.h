@@ -6,7 +6,7 @@
 // (groups laid end to end) resolve through prefix sums, not by walking the groups.
 // The filtered overwrite list is a second instance in which groups may be absent.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 #include "store/OverwriteStatistics.h"
 
 #include <cstddef>
@@ -34,15 +34,15 @@ struct OverwriteSort {
 class alignas(64) OverwriteGroup {
 public:
     OverwriteGroup() = default;
-    explicit OverwriteGroup(const std::vector<CanRxEntry>& rows);
+    explicit OverwriteGroup(const std::vector<ListEntry>& rows);
 
     std::size_t size() const { return m_present ? 1 + m_decoded.size() : 0; }
     bool empty() const { return !m_present; }
-    const CanRxEntry& front() const { return m_key; }
-    CanRxEntry& front() { return m_key; }
-    const CanRxEntry& operator[](std::size_t index) const { return index == 0 ? m_key : m_decoded[index - 1]; }
-    std::vector<CanRxEntry>& Decoded() { return m_decoded; }
-    const std::vector<CanRxEntry>& Decoded() const { return m_decoded; }
+    const ListEntry& front() const { return m_key; }
+    ListEntry& front() { return m_key; }
+    const ListEntry& operator[](std::size_t index) const { return index == 0 ? m_key : m_decoded[index - 1]; }
+    std::vector<ListEntry>& Decoded() { return m_decoded; }
+    const std::vector<ListEntry>& Decoded() const { return m_decoded; }
 
     // Per-key records of the full overwrite list (unused in the filtered one).
     IntervalStatistics& Statistics() { return m_statistics; }
@@ -57,9 +57,9 @@ private:
     bool m_present = false;
     ChangeMarkState m_marks;
     uint32_t m_nextSameKey = 0xFFFFFFFFu;
-    std::vector<CanRxEntry> m_decoded;
+    std::vector<ListEntry> m_decoded;
     IntervalStatistics m_statistics;
-    CanRxEntry m_key;
+    ListEntry m_key;
 };
 
 class OverwriteList {
@@ -72,7 +72,7 @@ public:
     const Group& At(uint32_t slot) const { return m_groups[slot]; }
     // Replaces the group in a slot, or appends it to the display order when the slot
     // was empty. No rows leave the slot as it was.
-    void Put(uint32_t slot, const std::vector<CanRxEntry>& rows);
+    void Put(uint32_t slot, const std::vector<ListEntry>& rows);
     // In-place update of an existing group; call Changed afterwards with its old size.
     Group& Edit(uint32_t slot) { return m_groups[slot]; }
     void Changed(uint32_t slot, std::size_t oldSize);
@@ -83,7 +83,7 @@ public:
     const std::vector<uint32_t>& Order(const OverwriteSort& sort) const;
 
     // Row at a flat index, nullptr outside 0 .. RowCount() - 1.
-    const CanRxEntry* Row(std::size_t flatIndex, const OverwriteSort& sort) const;
+    const ListEntry* Row(std::size_t flatIndex, const OverwriteSort& sort) const;
     // Rows in the groups in front of the group with this key number; 0 when absent.
     std::size_t RowsBefore(uint32_t number, const OverwriteSort& sort) const;
     // Display position of a present slot.

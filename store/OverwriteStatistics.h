@@ -2,7 +2,7 @@
 // Per-key timing statistics of the overwrite list (the "Statistic" balloon) and the
 // record of which data characters changed between telegrams of a key.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 #include "store/TimeStamp.h"
 
 #include <cstdint>

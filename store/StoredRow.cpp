@@ -16,7 +16,7 @@ bool AllFF(const std::array<uint8_t, 16>& bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0xFF; });
 }
 
-bool NeedsExtras(const CanRxEntry& e)
+bool NeedsExtras(const ListEntry& e)
 {
     return e.count != 0 || static_cast<uint32_t>(e.kind) > 0xFF || e.extended > 1
         || static_cast<uint32_t>(e.frameType) > 0xFF || e.selfReceived > 1 || !e.name.empty()
@@ -75,7 +75,7 @@ namespace {
 thread_local ChunkFiller t_filler;
 } // namespace
 
-const StoredRow::Extras* StoredRow::Extras::Create(const CanRxEntry& e)
+const StoredRow::Extras* StoredRow::Extras::Create(const ListEntry& e)
 {
     Chunk* chunk = nullptr;
     void* block = t_filler.Take(sizeof(Extras) + e.name.size() + e.decodedText.size(), chunk);
@@ -101,7 +101,7 @@ void StoredRow::Chunk::Free(Chunk* chunk)
     ::operator delete(chunk);
 }
 
-StoredRow::StoredRow(const CanRxEntry& e)
+StoredRow::StoredRow(const ListEntry& e)
     : m_time(e.time), m_deltaTime(e.deltaTime), m_number(e.number), m_identifier(e.identifier),
       m_textColour(e.textColour), m_flags(e.flags), m_subIndex(e.subIndex),
       m_kind(static_cast<uint8_t>(e.kind)), m_frameType(static_cast<uint8_t>(e.frameType)),
@@ -113,7 +113,7 @@ StoredRow::StoredRow(const CanRxEntry& e)
         m_extras = boost::intrusive_ptr<const Extras>(Extras::Create(e), false);
 }
 
-void StoredRow::UnpackInto(CanRxEntry& e) const
+void StoredRow::UnpackInto(ListEntry& e) const
 {
     e.number = m_number;
     e.time = m_time;
@@ -149,9 +149,9 @@ void StoredRow::UnpackInto(CanRxEntry& e) const
     }
 }
 
-CanRxEntry StoredRow::Unpack() const
+ListEntry StoredRow::Unpack() const
 {
-    CanRxEntry entry;
+    ListEntry entry;
     UnpackInto(entry);
     return entry;
 }

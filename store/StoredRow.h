@@ -11,7 +11,7 @@
 // the heap turns scattered allocations and frees into a walk along memory, which is
 // what keeps decoding at bus load affordable.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 
 #include <array>
 #include <atomic>
@@ -25,10 +25,10 @@ namespace canrx {
 class StoredRow {
 public:
     StoredRow() = default;
-    explicit StoredRow(const CanRxEntry& entry);
+    explicit StoredRow(const ListEntry& entry);
 
-    CanRxEntry Unpack() const;
-    void UnpackInto(CanRxEntry& entry) const;
+    ListEntry Unpack() const;
+    void UnpackInto(ListEntry& entry) const;
 
     uint32_t Number() const { return m_number; }
     const TimeStamp& Time() const { return m_time; }
@@ -76,7 +76,7 @@ private:
         std::array<uint8_t, 16> reserved1;
         std::array<uint8_t, 16> reserved2;
 
-        static const Extras* Create(const CanRxEntry& entry);
+        static const Extras* Create(const ListEntry& entry);
         const char* Chars() const { return reinterpret_cast<const char*>(this + 1); }
         std::string_view Name() const { return {Chars(), nameLength}; }
         std::string_view DecodedText() const { return {Chars() + nameLength, textLength}; }

@@ -1,9 +1,9 @@
 #pragma once
 // What the telegram store asks the symbol database while it adds, groups and filters
-// telegrams. The symbol database (CCANdbDecoder) implements it; a store without symbol
+// telegrams. The symbol database (SymbolDatabase) implements it; a store without symbol
 // files uses NoTelegramDecoder, which never decodes.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +16,7 @@ namespace canrx {
 enum class ShowRawMode : int { None = 0, All = 1, DecodedOnly = 2 };
 
 // The message key of a row: bit 31 set for an extended identifier, bits 0-28 the identifier.
-constexpr uint32_t MessageKey(const CanRxEntry& entry)
+constexpr uint32_t MessageKey(const ListEntry& entry)
 {
     return entry.extended ? (entry.identifier | 0x80000000u) : entry.identifier;
 }
@@ -32,13 +32,13 @@ public:
     // True when the user switched off at least one message of the loaded symbol files.
     virtual bool AnyMessageDisabled() const = 0;
 
-    virtual std::string MessageName(const CanRxEntry& telegram) const = 0;
-    virtual uint32_t RowColour(const CanRxEntry& telegram) const = 0;
+    virtual std::string MessageName(const ListEntry& telegram) const = 0;
+    virtual uint32_t RowColour(const ListEntry& telegram) const = 0;
     // False when no message has the telegram's key. Otherwise the rows (copies of the
     // telegram, one per shown signal or one single-line row), possibly none.
-    virtual bool ExpandRows(const CanRxEntry& telegram, std::vector<CanRxEntry>& rows) const = 0;
-    virtual std::string RowText(const CanRxEntry& row) const = 0;
-    virtual std::optional<uint32_t> MultiplexorValue(const CanRxEntry& telegram) const = 0;
+    virtual bool ExpandRows(const ListEntry& telegram, std::vector<ListEntry>& rows) const = 0;
+    virtual std::string RowText(const ListEntry& row) const = 0;
+    virtual std::optional<uint32_t> MultiplexorValue(const ListEntry& telegram) const = 0;
     virtual bool IsDecodedMessage(uint32_t key) const = 0;
 };
 
@@ -48,11 +48,11 @@ public:
     ShowRawMode ShowRawData() const override { return ShowRawMode::All; }
     bool ShowUndefinedData() const override { return true; }
     bool AnyMessageDisabled() const override { return false; }
-    std::string MessageName(const CanRxEntry&) const override { return "UNDEFINED"; }
-    uint32_t RowColour(const CanRxEntry&) const override { return 0x000000FF; }
-    bool ExpandRows(const CanRxEntry&, std::vector<CanRxEntry>&) const override { return false; }
-    std::string RowText(const CanRxEntry&) const override { return "-"; }
-    std::optional<uint32_t> MultiplexorValue(const CanRxEntry&) const override { return std::nullopt; }
+    std::string MessageName(const ListEntry&) const override { return "UNDEFINED"; }
+    uint32_t RowColour(const ListEntry&) const override { return 0x000000FF; }
+    bool ExpandRows(const ListEntry&, std::vector<ListEntry>&) const override { return false; }
+    std::string RowText(const ListEntry&) const override { return "-"; }
+    std::optional<uint32_t> MultiplexorValue(const ListEntry&) const override { return std::nullopt; }
     bool IsDecodedMessage(uint32_t) const override { return false; }
 };
 

@@ -7,7 +7,7 @@
 // its length is not a multiple of 8 it takes the low bits of that byte followed by the
 // whole following bytes.
 
-#include "symbols/CANdbRecords.h"
+#include "symbols/SymbolRecords.h"
 
 #include <array>
 #include <bit>
@@ -79,7 +79,7 @@ struct PhysicalValue {
 };
 
 // Physical value of one signal: raw x scale + offset, clamped to [minimum, maximum].
-inline PhysicalValue DecodePhysical(uint64_t dataWord, const CANdbSignal& signal, unsigned startBit)
+inline PhysicalValue DecodePhysical(uint64_t dataWord, const SymbolSignal& signal, unsigned startBit)
 {
     PhysicalValue result;
     result.bits = ExtractBits(dataWord, startBit, signal.length, signal.byteOrder, signal.dataType);

@@ -72,7 +72,7 @@ uint64_t TruncateToUint64(double value)
     return static_cast<uint64_t>(TruncateToInt64(value));
 }
 
-const std::string* EnumerationEntry(const CANdbSignal& signal, uint64_t bits)
+const std::string* EnumerationEntry(const SymbolSignal& signal, uint64_t bits)
 {
     if (SignalByteCount(signal.length) > 4)
         return nullptr;
@@ -82,7 +82,7 @@ const std::string* EnumerationEntry(const CANdbSignal& signal, uint64_t bits)
     return &entry->second;
 }
 
-void AppendIntegerText(std::string& out, const PhysicalValue& value, const CANdbSignal& signal, char separator)
+void AppendIntegerText(std::string& out, const PhysicalValue& value, const SymbolSignal& signal, char separator)
 {
     const bool isSigned = signal.dataType == DataType::Signed;
     const unsigned width = 2 * SignalByteCount(signal.length);
@@ -178,7 +178,7 @@ void AppendFixed(std::string& out, double value, int places)
     out.append(buffer, result.ptr);
 }
 
-void AppendSignalText(std::string& out, uint64_t dataWord, const CANdbSignal& signal, unsigned startBit,
+void AppendSignalText(std::string& out, uint64_t dataWord, const SymbolSignal& signal, unsigned startBit,
                       char decimalSeparator)
 {
     const PhysicalValue value = DecodePhysical(dataWord, signal, startBit);

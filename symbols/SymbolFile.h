@@ -2,8 +2,8 @@
 // Reading and writing ".symx" symbol files: the XML form (ISO-8859-1) of a symbol
 // database and its side data, shared with the symbol editor Tessaly.
 
-#include "symbols/CANdbDecoder.h"
-#include "symbols/CANdbRecords.h"
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,18 +32,18 @@ public:
 
 // Fills the database (which the caller has cleared) and the side data. A failure keeps
 // what the sections before the failing one stored.
-SymbolFileResult ReadSymbolFile(const std::filesystem::path& path, CCANdbDecoder& database,
+SymbolFileResult ReadSymbolFile(const std::filesystem::path& path, SymbolDatabase& database,
                                 SymbolFileSideData& sideData, SymbolFileProgress* progress = nullptr);
 // The same from the bytes of a file.
-SymbolFileResult ReadSymbolText(std::string_view bytes, CCANdbDecoder& database, SymbolFileSideData& sideData,
+SymbolFileResult ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFileSideData& sideData,
                                 SymbolFileProgress* progress = nullptr);
 
 // The bytes of a symbol file; savedAtUtc (seconds since 1970) gives its "Date".
-std::string SymbolFileText(const CCANdbDecoder& database, const SymbolFileSideData& sideData, int64_t savedAtUtc,
+std::string SymbolFileText(const SymbolDatabase& database, const SymbolFileSideData& sideData, int64_t savedAtUtc,
                            SymbolFileProgress* progress = nullptr);
 // Replaces the file. The new content is written beside it first, so a failed write
 // leaves the old file as it was.
-SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const CCANdbDecoder& database,
+SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,
                                  const SymbolFileSideData& sideData, int64_t savedAtUtc,
                                  SymbolFileProgress* progress = nullptr);
 

@@ -110,9 +110,9 @@ bool EnumEntryValue(const char* name, uint32_t& value)
     return true;
 }
 
-CANdbEnumTable ReadEnumTable(const pugi::xml_node& item)
+SymbolEnumTable ReadEnumTable(const pugi::xml_node& item)
 {
-    CANdbEnumTable table;
+    SymbolEnumTable table;
     for (const pugi::xml_attribute& attribute : item.attributes()) {
         uint32_t value = 0;
         if (NameIs(attribute, "Name"))
@@ -131,9 +131,9 @@ uint8_t DecimalPlacesOf(std::string_view text)
     return static_cast<uint8_t>(places % 32);
 }
 
-CANdbSignal ReadSignal(const pugi::xml_node& item, uint32_t id, const std::vector<CANdbEnumTable>& enumTables)
+SymbolSignal ReadSignal(const pugi::xml_node& item, uint32_t id, const std::vector<SymbolEnumTable>& enumTables)
 {
-    CANdbSignal signal;
+    SymbolSignal signal;
     signal.id = id;
     signal.decimals = AutomaticRangeFlag;
     for (const pugi::xml_attribute& attribute : item.attributes()) {
@@ -179,7 +179,7 @@ CANdbSignal ReadSignal(const pugi::xml_node& item, uint32_t id, const std::vecto
         } else if (NameIs(attribute, "Enum")) {
             signal.enumName = value;
             const auto table = std::find_if(enumTables.begin(), enumTables.end(),
-                                            [&](const CANdbEnumTable& candidate) { return candidate.name == value; });
+                                            [&](const SymbolEnumTable& candidate) { return candidate.name == value; });
             signal.enumValues = table == enumTables.end() ? std::map<uint32_t, std::string>{} : table->entries;
         }
     }
@@ -191,7 +191,7 @@ CANdbSignal ReadSignal(const pugi::xml_node& item, uint32_t id, const std::vecto
 // Name to id of the first signal with that name, in table order.
 using NameIndex = std::unordered_map<std::string, uint32_t>;
 
-NameIndex SignalNames(const CCANdbDecoder& database)
+NameIndex SignalNames(const SymbolDatabase& database)
 {
     NameIndex names;
     for (const auto& signal : database.Signals())
@@ -199,7 +199,7 @@ NameIndex SignalNames(const CCANdbDecoder& database)
     return names;
 }
 
-NameIndex MessageNames(const CCANdbDecoder& database)
+NameIndex MessageNames(const SymbolDatabase& database)
 {
     NameIndex names;
     for (const auto& message : database.Messages())
@@ -207,9 +207,9 @@ NameIndex MessageNames(const CCANdbDecoder& database)
     return names;
 }
 
-std::optional<CANdbSignalRef> ReadReference(const pugi::xml_node& item, const NameIndex& signalNames)
+std::optional<SymbolSignalRef> ReadReference(const pugi::xml_node& item, const NameIndex& signalNames)
 {
-    CANdbSignalRef ref;
+    SymbolSignalRef ref;
     bool named = false;
     for (const pugi::xml_attribute& attribute : item.attributes()) {
         if (NameIs(attribute, "Name")) {
@@ -233,9 +233,9 @@ std::optional<CANdbSignalRef> ReadReference(const pugi::xml_node& item, const Na
 }
 
 // Nothing when the element has no "ID".
-std::optional<CANdbMessage> ReadMessage(const pugi::xml_node& item, const NameIndex& signalNames)
+std::optional<SymbolMessage> ReadMessage(const pugi::xml_node& item, const NameIndex& signalNames)
 {
-    CANdbMessage message;
+    SymbolMessage message;
     bool hasIdentifier = false;
     for (const pugi::xml_attribute& attribute : item.attributes()) {
         if (NameIs(attribute, "Name")) {
@@ -266,16 +266,16 @@ std::optional<CANdbMessage> ReadMessage(const pugi::xml_node& item, const NameIn
     return message;
 }
 
-bool MessageReferences(const CANdbMessage& message, uint32_t signalId)
+bool MessageReferences(const SymbolMessage& message, uint32_t signalId)
 {
     return std::any_of(message.signalRefs.begin(), message.signalRefs.end(),
-                       [signalId](const CANdbSignalRef& ref) { return ref.signalId == signalId; });
+                       [signalId](const SymbolSignalRef& ref) { return ref.signalId == signalId; });
 }
 
-CANdbWatchlist ReadWatchlist(const pugi::xml_node& item, uint32_t id, const CCANdbDecoder& database,
+SymbolWatchlist ReadWatchlist(const pugi::xml_node& item, uint32_t id, const SymbolDatabase& database,
                              const NameIndex& messageNames, const NameIndex& signalNames)
 {
-    CANdbWatchlist watchlist;
+    SymbolWatchlist watchlist;
     watchlist.id = id;
     for (const pugi::xml_attribute& attribute : item.attributes()) {
         if (NameIs(attribute, "Name"))
@@ -289,7 +289,7 @@ CANdbWatchlist ReadWatchlist(const pugi::xml_node& item, uint32_t id, const CCAN
         const auto messageFound = messageNames.find(messageNode.attribute("Name").value());
         if (messageFound == messageNames.end())
             continue;
-        const CANdbMessage* message = database.FindMessage(messageFound->second);
+        const SymbolMessage* message = database.FindMessage(messageFound->second);
         for (const pugi::xml_node& signalNode : messageNode.children()) {
             if (signalNode.type() != pugi::node_element)
                 continue;
@@ -310,7 +310,7 @@ SymbolFileResult Missing(const char* section)
 
 } // namespace
 
-SymbolFileResult ReadSymbolText(std::string_view bytes, CCANdbDecoder& database, SymbolFileSideData& sideData,
+SymbolFileResult ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFileSideData& sideData,
                                 SymbolFileProgress* progress)
 {
     const std::string text = ToUtf8(bytes);
@@ -360,7 +360,7 @@ SymbolFileResult ReadSymbolText(std::string_view bytes, CCANdbDecoder& database,
     return SymbolFileResult::Success();
 }
 
-SymbolFileResult ReadSymbolFile(const std::filesystem::path& path, CCANdbDecoder& database,
+SymbolFileResult ReadSymbolFile(const std::filesystem::path& path, SymbolDatabase& database,
                                 SymbolFileSideData& sideData, SymbolFileProgress* progress)
 {
     std::ifstream file(path, std::ios::binary);

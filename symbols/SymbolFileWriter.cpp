@@ -73,7 +73,7 @@ bool LessIgnoringCase(const std::string& a, const std::string& b)
     });
 }
 
-void WriteEnums(pugi::xml_node parent, const std::vector<CANdbEnumTable>& tables, SymbolFileProgress* progress)
+void WriteEnums(pugi::xml_node parent, const std::vector<SymbolEnumTable>& tables, SymbolFileProgress* progress)
 {
     pugi::xml_node section = parent.append_child("Enums");
     StartSection(progress, tables.size());
@@ -110,17 +110,17 @@ const char* FormatTypeWord(int32_t formatType)
     }
 }
 
-void WriteSignals(pugi::xml_node parent, const CCANdbDecoder& database, SymbolFileProgress* progress)
+void WriteSignals(pugi::xml_node parent, const SymbolDatabase& database, SymbolFileProgress* progress)
 {
-    std::vector<const CANdbSignal*> sorted;
+    std::vector<const SymbolSignal*> sorted;
     for (const auto& signal : database.Signals())
         sorted.push_back(&signal);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const CANdbSignal* a, const CANdbSignal* b) { return LessIgnoringCase(a->name, b->name); });
+                     [](const SymbolSignal* a, const SymbolSignal* b) { return LessIgnoringCase(a->name, b->name); });
 
     pugi::xml_node section = parent.append_child("Signals");
     StartSection(progress, sorted.size());
-    for (const CANdbSignal* signal : sorted) {
+    for (const SymbolSignal* signal : sorted) {
         pugi::xml_node item = section.append_child("Signal");
         item.append_attribute("Name") = signal->name.c_str();
         item.append_attribute("Length") = std::to_string(signal->length).c_str();
@@ -141,20 +141,20 @@ void WriteSignals(pugi::xml_node parent, const CCANdbDecoder& database, SymbolFi
     }
 }
 
-void WriteMessages(pugi::xml_node parent, const CCANdbDecoder& database, SymbolFileProgress* progress)
+void WriteMessages(pugi::xml_node parent, const SymbolDatabase& database, SymbolFileProgress* progress)
 {
-    std::vector<const CANdbMessage*> sorted;
+    std::vector<const SymbolMessage*> sorted;
     for (const auto& message : database.Messages())
         sorted.push_back(&message);
     // Standard before extended for equal identifiers: the flag is the key's top bit.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const CANdbMessage* a, const CANdbMessage* b) {
+    std::stable_sort(sorted.begin(), sorted.end(), [](const SymbolMessage* a, const SymbolMessage* b) {
         const auto order = [](uint32_t key) { return std::pair(key & IdentifierMask, key & ExtendedKeyFlag); };
         return order(a->key) < order(b->key);
     });
 
     pugi::xml_node section = parent.append_child("Messages");
     StartSection(progress, sorted.size());
-    for (const CANdbMessage* message : sorted) {
+    for (const SymbolMessage* message : sorted) {
         const bool extended = (message->key & ExtendedKeyFlag) != 0;
         pugi::xml_node item = section.append_child("Message");
         item.append_attribute("Name") = message->name.c_str();
@@ -166,7 +166,7 @@ void WriteMessages(pugi::xml_node parent, const CCANdbDecoder& database, SymbolF
         if (message->singleLine != 0)
             item.append_attribute("SingleLine") = "True";
         for (const auto& ref : message->signalRefs) {
-            const CANdbSignal* signal = database.FindSignal(ref.signalId);
+            const SymbolSignal* signal = database.FindSignal(ref.signalId);
             if (!signal)
                 continue;
             pugi::xml_node child = item.append_child("MSignal");
@@ -181,8 +181,8 @@ void WriteMessages(pugi::xml_node parent, const CCANdbDecoder& database, SymbolF
     }
 }
 
-void WriteWatchlists(pugi::xml_node parent, const CCANdbDecoder& database,
-                     const std::vector<CANdbWatchlist>& watchlists, SymbolFileProgress* progress)
+void WriteWatchlists(pugi::xml_node parent, const SymbolDatabase& database,
+                     const std::vector<SymbolWatchlist>& watchlists, SymbolFileProgress* progress)
 {
     pugi::xml_node section = parent.append_child("Watchlists");
     StartSection(progress, watchlists.size());
@@ -193,8 +193,8 @@ void WriteWatchlists(pugi::xml_node parent, const CCANdbDecoder& database,
         pugi::xml_node messageNode;
         std::optional<uint32_t> currentKey;
         for (const auto& watched : watchlist.items) {
-            const CANdbMessage* message = database.FindMessage(watched.messageKey);
-            const CANdbSignal* signal = database.FindSignal(watched.signalId);
+            const SymbolMessage* message = database.FindMessage(watched.messageKey);
+            const SymbolSignal* signal = database.FindSignal(watched.signalId);
             if (!message || !signal)
                 continue;
             if (currentKey != watched.messageKey) {
@@ -212,7 +212,7 @@ void WriteWatchlists(pugi::xml_node parent, const CCANdbDecoder& database,
 
 } // namespace
 
-std::string SymbolFileText(const CCANdbDecoder& database, const SymbolFileSideData& sideData, int64_t savedAtUtc,
+std::string SymbolFileText(const SymbolDatabase& database, const SymbolFileSideData& sideData, int64_t savedAtUtc,
                            SymbolFileProgress* progress)
 {
     pugi::xml_document document;
@@ -245,7 +245,7 @@ std::string SymbolFileText(const CCANdbDecoder& database, const SymbolFileSideDa
     return Utf8XmlToLatin1(writer.text);
 }
 
-SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const CCANdbDecoder& database,
+SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,
                                  const SymbolFileSideData& sideData, int64_t savedAtUtc, SymbolFileProgress* progress)
 {
     const std::string text = SymbolFileText(database, sideData, savedAtUtc, progress);

@@ -95,7 +95,7 @@ Möchten Sie dieses Dokument jetzt speichern?</translation>
     </message>
 </context>
 <context>
-    <name>CMainFrame</name>
+    <name>MainWindow</name>
     <message>
         <source>&amp;All CAN Telegrams</source>
         <translation>&amp;Alle CAN-Telegramme</translation>
@@ -338,7 +338,7 @@ Möchten Sie dieses Dokument jetzt speichern?</translation>
     </message>
 </context>
 <context>
-    <name>CDUVUvarizoZeViewCAN</name>
+    <name>TelegramListView</name>
     <message>
         <source>CAN ID (dec)</source>
         <translation>CAN-ID (dez)</translation>

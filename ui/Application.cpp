@@ -3,10 +3,10 @@
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
 #include "app/StringTable.h"
-#include "link/ClientModel.h"
-#include "store/MessageListe.h"
-#include "symbols/CANdbDecoder.h"
-#include "ui/MainFrame.h"
+#include "link/MainAppLink.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
+#include "ui/MainWindow.h"
 #include "ui/WindowDocument.h"
 
 #include <QFileDialog>
@@ -19,22 +19,22 @@
 
 namespace canrx {
 
-CDUVUvarizoZe::CDUVUvarizoZe(CProtMonClientRxModell& model, std::unique_ptr<SettingsStore> settings, MessageBoxes* boxes)
+Application::Application(MainAppLink& model, std::unique_ptr<SettingsStore> settings, MessageBoxes* boxes)
     : m_model(model), m_settings(std::move(settings)), m_boxes(boxes ? boxes : &m_qtBoxes)
 {
 }
 
-bool CDUVUvarizoZe::LoadGermanCatalogue(QTranslator& translator)
+bool Application::LoadGermanCatalogue(QTranslator& translator)
 {
     return translator.load(QStringLiteral("canrx_de"), QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
 }
 
-CDUVUvarizoZe::~CDUVUvarizoZe()
+Application::~Application()
 {
     ExitInstance();
 }
 
-bool CDUVUvarizoZe::InitInstance(const std::vector<std::string>& arguments)
+bool Application::InitInstance(const std::vector<std::string>& arguments)
 {
     // Without "/LangId=" the desktop's language stands, as far as the program has it.
     const unsigned desktopLanguage =
@@ -60,11 +60,11 @@ bool CDUVUvarizoZe::InitInstance(const std::vector<std::string>& arguments)
 
     const QScreen* screen = QApplication::primaryScreen();
     const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
-    m_frame = std::make_unique<CMainFrame>(FrameContext{*m_settings, m_state.section, m_model, *m_boxes,
+    m_frame = std::make_unique<MainWindow>(FrameContext{*m_settings, m_state.section, m_model, *m_boxes,
                                                         IsDebugModeOn(QDir::currentPath().toStdString()), ppi});
 
     StoreEnvironment environment{*m_settings, m_state.section, m_locale, m_timeZone, m_colours};
-    CMainFrame* frame = m_frame.get();
+    MainWindow* frame = m_frame.get();
     m_document = std::make_unique<WindowDocument>(
         DocumentEnvironment{environment, *m_boxes, m_model, [frame] { return static_cast<QObject*>(frame); }, nullptr},
         [frame] {
@@ -102,7 +102,7 @@ bool CDUVUvarizoZe::InitInstance(const std::vector<std::string>& arguments)
     return true;
 }
 
-void CDUVUvarizoZe::ExitInstance()
+void Application::ExitInstance()
 {
     if (m_linkStarted) {
         m_model.StopLink();

@@ -1,5 +1,5 @@
 #pragma once
-// CDUVUvarizoZe: the application object of the receive window. Start-up reads the
+// Application: the application object of the receive window. Start-up reads the
 // command line, fixes the settings section, chooses the look, creates the document and
 // the main frame, loads the symbol file, opens the start document and starts the link;
 // the exit takes the link down and saves the look.
@@ -17,28 +17,28 @@
 
 namespace canrx {
 
-class CMainFrame;
-class CProtMonClientRxModell;
+class MainWindow;
+class MainAppLink;
 class FrameDocument;
 class SettingsStore;
 
-class CDUVUvarizoZe {
+class Application {
 public:
     static constexpr const char* KeyTheme = "DUVUvarizoZeThemeCode";
     // The first entry of the recent-file list.
     static constexpr const char* KeyRecentFile = "RecentFile1";
 
     // settings: null for the user's own settings of the application name.
-    explicit CDUVUvarizoZe(CProtMonClientRxModell& model, std::unique_ptr<SettingsStore> settings = nullptr,
+    explicit Application(MainAppLink& model, std::unique_ptr<SettingsStore> settings = nullptr,
                            MessageBoxes* boxes = nullptr);
-    ~CDUVUvarizoZe();
+    ~Application();
 
     // False when the window must not start (a required command-line field is missing, the
     // start document cannot be opened or the link cannot start).
     bool InitInstance(const std::vector<std::string>& arguments);
     void ExitInstance();
 
-    CMainFrame* MainFrame() const { return m_frame.get(); }
+    MainWindow* MainFrame() const { return m_frame.get(); }
     FrameDocument* Document() const { return m_document.get(); }
     const StartupState& State() const { return m_state; }
     SettingsStore& Settings() const { return *m_settings; }
@@ -47,7 +47,7 @@ public:
     static bool LoadGermanCatalogue(QTranslator& translator);
 
 private:
-    CProtMonClientRxModell& m_model;
+    MainAppLink& m_model;
     std::unique_ptr<SettingsStore> m_settings;
     QtMessageBoxes m_qtBoxes;
     MessageBoxes* m_boxes;
@@ -56,7 +56,7 @@ private:
     PaletteSystemColours m_colours;
     StartupState m_state;
     std::unique_ptr<FrameDocument> m_document;
-    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<MainWindow> m_frame;
     bool m_linkStarted = false;
     QTranslator m_translator;
 };

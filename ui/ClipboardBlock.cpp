@@ -6,7 +6,7 @@
 
 namespace canrx {
 
-std::vector<uint8_t> EncodeClipboardBlock(const CanRxEntry& e)
+std::vector<uint8_t> EncodeClipboardBlock(const ListEntry& e)
 {
     std::vector<uint8_t> block(153 + e.decodedText.size(), 0);
     WriteU32(block, 0, e.number);

@@ -2,7 +2,7 @@
 // The clipboard block "STRUCT_CANRX_ENTRY_CAN_CLIPBOARD" a copied or dragged row
 // travels in: 153 bytes plus the decoded text, little-endian.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,6 +11,6 @@ namespace canrx {
 
 inline constexpr const char* ClipboardFormatName = "STRUCT_CANRX_ENTRY_CAN_CLIPBOARD";
 
-std::vector<uint8_t> EncodeClipboardBlock(const CanRxEntry& entry);
+std::vector<uint8_t> EncodeClipboardBlock(const ListEntry& entry);
 
 } // namespace canrx

@@ -5,7 +5,7 @@
 // update; both are written back when the layout is destroyed.
 
 #include "platform/SettingsStore.h"
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 #include "store/CellText.h"
 
 #include <array>
@@ -57,7 +57,7 @@ public:
     void ToggleColumn(ViewMode mode, int logicalColumn);
 
     // The entry shown at the top while auto-follow is off; number 0xFFFFFFFF = none.
-    CanRxEntry topEntryKey;
+    ListEntry topEntryKey;
 
 private:
     void LoadWidths();

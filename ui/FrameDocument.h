@@ -9,8 +9,8 @@
 
 namespace canrx {
 
-class CDUVUvarizoZeMessageListe;
-class CCANdbDecoder;
+class TelegramStore;
+class SymbolDatabase;
 
 struct DocumentResult {
     bool ok = true;
@@ -19,8 +19,8 @@ struct DocumentResult {
 
 class FrameDocument : public LinkDocument {
 public:
-    virtual CDUVUvarizoZeMessageListe& Store() = 0;
-    virtual CCANdbDecoder& Symbols() = 0;
+    virtual TelegramStore& Store() = 0;
+    virtual SymbolDatabase& Symbols() = 0;
 
     virtual bool IsModified() const = 0;
     virtual void SetModifiedFlag(bool modified) = 0;

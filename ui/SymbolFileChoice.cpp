@@ -1,7 +1,7 @@
 #include "SymbolFileChoice.h"
 
 #include "platform/SettingsStore.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 
 #include <algorithm>
 #include <system_error>
@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> ChooseSymbolFile(const std::filesystem::pat
 }
 
 SymbolLoadResult LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
-                                     const std::filesystem::path& folder, CCANdbDecoder& database,
+                                     const std::filesystem::path& folder, SymbolDatabase& database,
                                      SymbolFileSideData& sideData)
 {
     SymbolLoadResult result;

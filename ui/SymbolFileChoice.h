@@ -25,7 +25,7 @@ struct SymbolLoadResult {
     std::string error;
 };
 SymbolLoadResult LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
-                                     const std::filesystem::path& folder, CCANdbDecoder& database,
+                                     const std::filesystem::path& folder, SymbolDatabase& database,
                                      SymbolFileSideData& sideData);
 
 } // namespace canrx

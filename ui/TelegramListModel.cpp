@@ -1,7 +1,7 @@
 #include "TelegramListModel.h"
 
 #include "link/StationRecord.h"
-#include "store/MessageListe.h"
+#include "store/TelegramStore.h"
 #include "ui/ColumnLayout.h"
 
 #include <QCoreApplication>
@@ -12,7 +12,7 @@ namespace {
 
 QString T(const char* text)
 {
-    return QCoreApplication::translate("CDUVUvarizoZeViewCAN", text);
+    return QCoreApplication::translate("TelegramListView", text);
 }
 
 QColor FromColorRef(uint32_t bgr)
@@ -40,7 +40,7 @@ TelegramListModel::TelegramListModel(ColumnLayout& layout, QObject* parent) : QA
 {
 }
 
-void TelegramListModel::SetStore(CDUVUvarizoZeMessageListe* store)
+void TelegramListModel::SetStore(TelegramStore* store)
 {
     beginResetModel();
     m_store = store;
@@ -71,7 +71,7 @@ void TelegramListModel::RebuildColumns()
 TelegramListModel::FrontKey TelegramListModel::Front() const
 {
     FrontKey key;
-    CanRxEntry entry;
+    ListEntry entry;
     if (m_store && m_mode == ViewMode::Scroll && m_store->GetItemCount() > 0 && m_store->GetEntry(0, entry))
         key = {entry.number, entry.time, entry.subIndex};
     return key;
@@ -131,14 +131,14 @@ CellColumn TelegramListModel::CellColumnOf(int listColumn) const
     return CellOfLogical(m_mode, LogicalColumn(listColumn));
 }
 
-bool TelegramListModel::RowEntry(int row, CanRxEntry& entry) const
+bool TelegramListModel::RowEntry(int row, ListEntry& entry) const
 {
     if (!m_store || m_store->Suspended() || row < 0)
         return false;
     return m_mode == ViewMode::Overwrite ? m_store->GetOverwriteRow(row, entry) : m_store->GetEntry(row, entry);
 }
 
-const CanRxEntry* TelegramListModel::CachedRow(int row) const
+const ListEntry* TelegramListModel::CachedRow(int row) const
 {
     if (row != m_cachedRow) {
         m_cachedRow = -1;
@@ -151,7 +151,7 @@ const CanRxEntry* TelegramListModel::CachedRow(int row) const
 
 QString TelegramListModel::CellString(int row, int listColumn) const
 {
-    const CanRxEntry* entry = CachedRow(row);
+    const ListEntry* entry = CachedRow(row);
     if (!entry)
         return {};
     const CellColumn column = CellColumnOf(listColumn);
@@ -177,7 +177,7 @@ Qt::ItemFlags TelegramListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
-int TelegramListModel::TypeLabels(const CanRxEntry& entry, const CellFormat& format) const
+int TelegramListModel::TypeLabels(const ListEntry& entry, const CellFormat& format) const
 {
     if (entry.kind != EntryKind::Message || CellText(entry, CellColumn::Number, format).empty())
         return 0;
@@ -195,7 +195,7 @@ int TelegramListModel::TypeLabels(const CanRxEntry& entry, const CellFormat& for
     return labels;
 }
 
-QString TelegramListModel::EventText(const CanRxEntry& entry) const
+QString TelegramListModel::EventText(const ListEntry& entry) const
 {
     const char* text = "";
     bool fraction = false;
@@ -234,7 +234,7 @@ QVariant TelegramListModel::data(const QModelIndex& index, int role) const
         && role != EventTextRole && role != TypeLabelsRole && role != ChangeMaskRole && role != MarkColourRole
         && role != Qt::ToolTipRole)
         return {};
-    const CanRxEntry* entry = CachedRow(index.row());
+    const ListEntry* entry = CachedRow(index.row());
     if (!entry)
         return {};
     const CellColumn cell = CellOfLogical(m_mode, logical);

@@ -6,7 +6,7 @@
 // and the painting hints of the delegate are made on request for visible cells only.
 // Needs QtGui but no widget, so it is tested without a window.
 
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 #include "store/CellText.h"
 
 #include <QAbstractTableModel>
@@ -16,7 +16,7 @@
 
 namespace canrx {
 
-class CDUVUvarizoZeMessageListe;
+class TelegramStore;
 class ColumnLayout;
 struct StationRecord;
 
@@ -39,8 +39,8 @@ public:
     explicit TelegramListModel(ColumnLayout& layout, QObject* parent = nullptr);
 
     // A new document brings a new store; null while none exists.
-    void SetStore(CDUVUvarizoZeMessageListe* store);
-    CDUVUvarizoZeMessageListe* Store() const { return m_store; }
+    void SetStore(TelegramStore* store);
+    TelegramStore* Store() const { return m_store; }
     // The station decides the Type header's tooltip (self-sent and CAN FD lines).
     void SetStation(const StationRecord* station) { m_station = station; }
 
@@ -58,7 +58,7 @@ public:
     int ListColumn(int logicalColumn) const;
     CellColumn CellColumnOf(int listColumn) const;
     // The row as the current mode shows it; false outside the store's range.
-    bool RowEntry(int row, CanRxEntry& entry) const;
+    bool RowEntry(int row, ListEntry& entry) const;
     // Text of one cell, as the view shows it.
     QString CellString(int row, int listColumn) const;
 
@@ -77,14 +77,14 @@ private:
     };
 
     FrontKey Front() const;
-    const CanRxEntry* CachedRow(int row) const;
+    const ListEntry* CachedRow(int row) const;
     QString HeaderText(int logical) const;
     QString HeaderTip(int logical) const;
-    int TypeLabels(const CanRxEntry& entry, const CellFormat& format) const;
-    QString EventText(const CanRxEntry& entry) const;
+    int TypeLabels(const ListEntry& entry, const CellFormat& format) const;
+    QString EventText(const ListEntry& entry) const;
 
     ColumnLayout& m_layout;
-    CDUVUvarizoZeMessageListe* m_store = nullptr;
+    TelegramStore* m_store = nullptr;
     const StationRecord* m_station = nullptr;
     ViewMode m_mode = ViewMode::Scroll;
     bool m_decoding = false;
@@ -93,7 +93,7 @@ private:
     FrontKey m_front;
     // One row is asked for once per column while painting; keep the last one.
     mutable int m_cachedRow = -1;
-    mutable CanRxEntry m_cachedEntry;
+    mutable ListEntry m_cachedEntry;
 };
 
 } // namespace canrx

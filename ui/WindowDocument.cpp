@@ -1,7 +1,7 @@
 #include "WindowDocument.h"
 
 #include "platform/MessageBoxes.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 
 #include <QCoreApplication>
 
@@ -13,18 +13,18 @@ WindowDocument::WindowDocument(DocumentEnvironment environment, std::function<st
     if (!environment.makeDecoder) {
         const StoreEnvironment store = environment.store;
         environment.makeDecoder = [store] {
-            return std::make_unique<CCANdbDecoder>(store.locale, store.settings, store.section);
+            return std::make_unique<SymbolDatabase>(store.locale, store.settings, store.section);
         };
     }
-    m_doc = std::make_unique<CDUVUvarizoZeDoc>(std::move(environment));
+    m_doc = std::make_unique<Document>(std::move(environment));
 }
 
 WindowDocument::~WindowDocument() = default;
 
-CCANdbDecoder& WindowDocument::Symbols()
+SymbolDatabase& WindowDocument::Symbols()
 {
     // The decoder is made by this class's factory, so it is always the symbol database.
-    return static_cast<CCANdbDecoder&>(m_doc->Store().Decoder());
+    return static_cast<SymbolDatabase&>(m_doc->Store().Decoder());
 }
 
 bool WindowDocument::SaveModified()
@@ -32,7 +32,7 @@ bool WindowDocument::SaveModified()
     if (!m_doc->IsModified())
         return true;
     const QString question =
-        QCoreApplication::translate("CMainFrame", "Save changes to %1?").arg(QString::fromStdString(m_doc->Title()));
+        QCoreApplication::translate("MainWindow", "Save changes to %1?").arg(QString::fromStdString(m_doc->Title()));
     switch (m_boxes.Show(question.toStdString(), MessageIcon::Warning, MessageButtons::YesNoCancel)) {
     case MessageAnswer::No: return true;
     case MessageAnswer::Yes: {
@@ -54,12 +54,12 @@ DocumentResult WindowDocument::NewDocument()
 DocumentResult WindowDocument::OpenDocument(const std::string& path)
 {
     // The document showed its failure already.
-    return {m_doc->OnOpenDocument(path) != CDUVUvarizoZeDoc::OpenResult::Failed, {}};
+    return {m_doc->OnOpenDocument(path) != Document::OpenResult::Failed, {}};
 }
 
 DocumentResult WindowDocument::SaveDocument(const std::string& path)
 {
-    return {m_doc->OnSaveDocument(path) == CDUVUvarizoZeDoc::SaveResult::Saved, {}};
+    return {m_doc->OnSaveDocument(path) == Document::SaveResult::Saved, {}};
 }
 
 DocumentResult WindowDocument::ExportCsv(const std::string& path)
@@ -69,13 +69,13 @@ DocumentResult WindowDocument::ExportCsv(const std::string& path)
 
 DocumentResult WindowDocument::ImportXml(const std::string& path, bool fromCommand)
 {
-    const auto start = fromCommand ? CDUVUvarizoZeDoc::ImportStart::FromCommand : CDUVUvarizoZeDoc::ImportStart::FromOpen;
+    const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
     return {m_doc->ImportXmlFile(path, start).ok, {}};
 }
 
 DocumentResult WindowDocument::ImportTrace(const std::string& path, bool fromCommand)
 {
-    const auto start = fromCommand ? CDUVUvarizoZeDoc::ImportStart::FromCommand : CDUVUvarizoZeDoc::ImportStart::FromOpen;
+    const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
     return {m_doc->ImportTraceFile(path, start).outcome.ok, {}};
 }
 

@@ -2,7 +2,7 @@
 // The window's FrameDocument: the document class with its symbol database, plus the
 // save question a modified document asks before it goes.
 
-#include "doc/Document.h"
+#include "document/Document.h"
 #include "ui/FrameDocument.h"
 
 #include <functional>
@@ -16,9 +16,9 @@ public:
     WindowDocument(DocumentEnvironment environment, std::function<std::string()> askSavePath);
     ~WindowDocument() override;
 
-    CDUVUvarizoZeDoc& Doc() { return *m_doc; }
-    CDUVUvarizoZeMessageListe& Store() override { return m_doc->Store(); }
-    CCANdbDecoder& Symbols() override;
+    Document& Doc() { return *m_doc; }
+    TelegramStore& Store() override { return m_doc->Store(); }
+    SymbolDatabase& Symbols() override;
 
     bool IsModified() const override { return m_doc->IsModified(); }
     void SetModifiedFlag(bool modified) override { m_doc->SetModifiedFlag(modified); }
@@ -41,7 +41,7 @@ public:
 private:
     MessageBoxes& m_boxes;
     std::function<std::string()> m_askSavePath;
-    std::unique_ptr<CDUVUvarizoZeDoc> m_doc;
+    std::unique_ptr<Document> m_doc;
 };
 
 } // namespace canrx

@@ -1,6 +1,6 @@
 // canrx: the receive window of one CAN channel, started by the main application.
 
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "ui/Application.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
         arguments.emplace_back(argv[i]);
     int result = 0;
     {
-        canrx::CDUVUvarizoZe window(canrx::ClientModel());
+        canrx::Application window(canrx::TheMainAppLink());
         if (!window.InitInstance(arguments))
             return 1;
         result = QApplication::exec();

@@ -1,7 +1,7 @@
 // The hub's trace replay: records keep their kind and content on the way to the wire
 // form, their spacing becomes the source time, and looping starts the file again.
 
-#include "doc/TraceFile.h"
+#include "document/TraceFile.h"
 #include "hub/TraceSource.h"
 #include "link/WireTelegram.h"
 

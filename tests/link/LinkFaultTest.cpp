@@ -4,7 +4,7 @@
 
 #include "app/StringTable.h"
 #include "store/LittleEndian.h"
-#include "tests/link/ClientModelFixture.h"
+#include "tests/link/MainAppLinkFixture.h"
 
 #include <boost/asio/socket_base.hpp>
 
@@ -17,7 +17,7 @@ namespace {
 using test::Settle;
 using test::WaitFor;
 
-class LinkFaultTest : public ClientModelTest {
+class LinkFaultTest : public MainAppLinkTest {
 protected:
     // The link is lost: one message 229, one close-at-once to the frame, nothing more.
     void ExpectLostOnce()

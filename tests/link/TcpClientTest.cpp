@@ -33,7 +33,7 @@ protected:
 
     const NotificationIds& ids = Notifications();
     NotificationRecorder recorder;
-    CTCPclient client;
+    TcpClient client;
 };
 
 TEST_F(TcpClientTest, NoListenerGivesOneStatusNotificationAndNeverConnects)

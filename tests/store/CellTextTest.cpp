@@ -24,9 +24,9 @@ protected:
         return format;
     }
 
-    static CanRxEntry Frame(uint32_t identifier, std::vector<uint8_t> data, uint8_t dlc)
+    static ListEntry Frame(uint32_t identifier, std::vector<uint8_t> data, uint8_t dlc)
     {
-        CanRxEntry e;
+        ListEntry e;
         e.number = 12;
         e.count = 3;
         e.time = {1700000000, 123, 456};
@@ -37,7 +37,7 @@ protected:
         return e;
     }
 
-    std::vector<std::string> Row(const CanRxEntry& e, const CellFormat& format)
+    std::vector<std::string> Row(const ListEntry& e, const CellFormat& format)
     {
         std::vector<std::string> texts;
         for (const CellColumn c : {CellColumn::Number, CellColumn::Time, CellColumn::Count, CellColumn::Type,
@@ -50,31 +50,31 @@ protected:
 
 TEST_F(CellTexts, TelegramRowsInHexAndDecimal)
 {
-    const CanRxEntry standard = Frame(0x12, {0x0A, 0x41}, 2);
+    const ListEntry standard = Frame(0x12, {0x0A, 0x41}, 2);
     const std::string time = "14.11.2023  22:13:20,123,456";
     EXPECT_EQ(Row(standard, Format()), (Texts{"12", time, "", "", "012", "2", "0A 41", ".A"}));
     EXPECT_EQ(Row(standard, Format(ViewMode::Overwrite, false)),
               (Texts{"12", time, "3", "", "18", "2", "010 065", ".A"}));
 
-    CanRxEntry extended = standard;
+    ListEntry extended = standard;
     extended.extended = 1;
     EXPECT_EQ(CellText(extended, CellColumn::IdOrName, Format()), "00000012");
     EXPECT_EQ(CellText(extended, CellColumn::IdOrName, Format(ViewMode::Scroll, false)), "000000018");
 
-    CanRxEntry empty = Frame(0x7FF, {}, 0);
+    ListEntry empty = Frame(0x7FF, {}, 0);
     EXPECT_EQ(CellText(empty, CellColumn::Data, Format()), "");
     EXPECT_EQ(CellText(empty, CellColumn::Dlc, Format()), "0");
 }
 
 TEST_F(CellTexts, RemoteFramesAndCanFdLengths)
 {
-    CanRxEntry remote = Frame(0x12, {0x41}, 4);
+    ListEntry remote = Frame(0x12, {0x41}, 4);
     remote.frameType = FrameType::Remote;
     EXPECT_EQ(CellText(remote, CellColumn::Data, Format()), "Remote frame (length = 4)");
     EXPECT_EQ(CellText(remote, CellColumn::Ascii, Format()), "");
     EXPECT_EQ(CellText(remote, CellColumn::Dlc, Format()), "4");
 
-    CanRxEntry fd = Frame(0x12, {}, 13);
+    ListEntry fd = Frame(0x12, {}, 13);
     fd.frameType = FrameType::CanFd;
     fd.data.fill(0xFF);
     EXPECT_EQ(CellText(fd, CellColumn::Dlc, Format()), "32");
@@ -87,19 +87,19 @@ TEST_F(CellTexts, RemoteFramesAndCanFdLengths)
 
 TEST_F(CellTexts, OverrunErrorAndEventRows)
 {
-    CanRxEntry overrun = Frame(0, {}, 0);
+    ListEntry overrun = Frame(0, {}, 0);
     overrun.kind = EntryKind::Overrun;
     overrun.time = TimeStamp::NoTime();
     EXPECT_EQ(Row(overrun, Format()), (Texts{"-", "-", "", "", "Overrun", "-", "-", "-"}));
     EXPECT_EQ(Row(overrun, Format(ViewMode::Overwrite)), (Texts{"12", "-", "3", "", "Overrun", "", "-", "-"}));
 
-    CanRxEntry error = Frame(0x79, {}, 0);
+    ListEntry error = Frame(0x79, {}, 0);
     error.kind = EntryKind::Error;
     error.errorCode = 0x79;
     EXPECT_EQ(Row(error, Format(ViewMode::Overwrite)),
               (Texts{"12", "14.11.2023  22:13:20,123,456", "3", "", "Error", "", "RX: form error (acknowledge slot)", ""}));
 
-    CanRxEntry pause = Frame(0, {}, 0);
+    ListEntry pause = Frame(0, {}, 0);
     pause.kind = EntryKind::Pause;
     pause.number = 0;
     EXPECT_EQ(Row(pause, Format()), (Texts{"-5", "", "", "", "", "", "", ""}));
@@ -126,13 +126,13 @@ TEST_F(CellTexts, AbsoluteAndRelativeTimeWithThePinnedLocale)
 
 TEST_F(CellTexts, DecodedRowsShowNameDecodedTextAndRawForm)
 {
-    CanRxEntry raw = Frame(0x12, {0x0A, 0x41}, 2);
+    ListEntry raw = Frame(0x12, {0x0A, 0x41}, 2);
     raw.flags = EntryFlags::DecodingApplied | EntryFlags::RawRow;
-    CanRxEntry first = raw;
+    ListEntry first = raw;
     first.flags = EntryFlags::DecodingApplied;
     first.name = "Motor";
     first.decodedText = "rpm = 800";
-    CanRxEntry second = first;
+    ListEntry second = first;
     second.name.clear();
     second.decodedText = "temp = 90";
     second.subIndex = 1;
@@ -148,7 +148,7 @@ TEST_F(CellTexts, DecodedRowsShowNameDecodedTextAndRawForm)
     EXPECT_EQ(CellText(second, CellColumn::Number, none), "");
 
     // An undefined copy shows the raw form and, unless all raw rows are shown, number and time.
-    CanRxEntry undefined = raw;
+    ListEntry undefined = raw;
     undefined.flags = EntryFlags::DecodingApplied | EntryFlags::Undefined;
     undefined.name = "UNDEFINED";
     EXPECT_EQ(CellText(undefined, CellColumn::Data, all), "ID:012  0A 41");

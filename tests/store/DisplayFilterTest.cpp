@@ -7,9 +7,9 @@ namespace {
 
 using namespace canrx::test;
 
-CanRxEntry Row(uint16_t flags, uint32_t identifier = 0x100, std::string name = "", std::string text = "")
+ListEntry Row(uint16_t flags, uint32_t identifier = 0x100, std::string name = "", std::string text = "")
 {
-    CanRxEntry row;
+    ListEntry row;
     row.identifier = identifier;
     row.flags = flags;
     row.name = std::move(name);
@@ -25,7 +25,7 @@ constexpr uint16_t UndefinedCopy = EntryFlags::DecodingApplied | EntryFlags::Und
 TEST(DisplayFilter, InUseOnlyWhileDecodingAndSomethingNarrows)
 {
     const FixedLocaleFormat locale;
-    CCANdbDecoder decoder(locale);
+    SymbolDatabase decoder(locale);
     TestSymbols symbols(decoder);
     DisplayFilterSettings filter;
     EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter)) << "all rows shown, no text";
@@ -52,18 +52,18 @@ TEST(DisplayFilter, InUseOnlyWhileDecodingAndSomethingNarrows)
 TEST(DisplayFilter, RowTestByRowKindAndShowMode)
 {
     const FixedLocaleFormat locale;
-    CCANdbDecoder decoder(locale);
+    SymbolDatabase decoder(locale);
     TestSymbols symbols(decoder);
     symbols.Message(0x100, "VehicleSpeed", {"v"});
     const DisplayFilterSettings filter;
     const CellFormat format;
-    CanRxEntry error = Row(0);
+    ListEntry error = Row(0);
     error.kind = EntryKind::Error;
-    CanRxEntry overrun = Row(0);
+    ListEntry overrun = Row(0);
     overrun.kind = EntryKind::Overrun;
     struct Case {
         const char* what;
-        CanRxEntry row;
+        ListEntry row;
         ShowRawMode showRaw;
         bool showUndefined;
         bool passes;
@@ -92,13 +92,13 @@ TEST(DisplayFilter, RowTestByRowKindAndShowMode)
 TEST(DisplayFilter, TextMatchesNameOrDataCaseInsensitivelyAndInverts)
 {
     const FixedLocaleFormat locale;
-    CCANdbDecoder decoder(locale);
+    SymbolDatabase decoder(locale);
     TestSymbols symbols(decoder);
     symbols.Message(0x100, "VehicleSpeed", {});
     symbols.Message(0x200, "Brake", {});
     const CellFormat format;
-    const CanRxEntry speed = Row(Applied, 0x100, "VehicleSpeed", "v = 50");
-    const CanRxEntry brake = Row(Applied, 0x200, "", "pressure = 3 BAR");
+    const ListEntry speed = Row(Applied, 0x100, "VehicleSpeed", "v = 50");
+    const ListEntry brake = Row(Applied, 0x200, "", "pressure = 3 BAR");
     DisplayFilterSettings filter{"SPEED", false, true, true};
     EXPECT_TRUE(PassesRowTest(speed, decoder, filter, LowerCase(filter.text), format));
     EXPECT_FALSE(PassesRowTest(brake, decoder, filter, LowerCase(filter.text), format));
@@ -129,7 +129,7 @@ TEST_F(FilteredLists, AddAndRebuildFillTheFilteredLists)
     // Raw rows all shown; of the decoded rows only the VehicleSpeed one with the name.
     EXPECT_EQ(store->ScrollSize(), 6u);
     EXPECT_EQ(store->GetItemCount(), 4);
-    CanRxEntry entry;
+    ListEntry entry;
     ASSERT_TRUE(store->GetEntry(1, entry));
     EXPECT_EQ(entry.name, "VehicleSpeed");
     EXPECT_EQ(store->GetOverwriteRowCount(), 3) << "two raw rows and the named row";
@@ -156,7 +156,7 @@ TEST_F(FilteredLists, LimitRemovesTheOldestTelegramFromBothLists)
     Add(*store, Telegram(0x100, {1}));
     Add(*store, Telegram(0x100, {2}));
     EXPECT_EQ(store->FilteredScrollSize(), 1u);
-    CanRxEntry entry;
+    ListEntry entry;
     ASSERT_TRUE(store->GetEntry(0, entry));
     EXPECT_EQ(entry.number, 2u);
 }
@@ -170,7 +170,7 @@ TEST_F(FilteredLists, OverwriteGroupThatStopsPassingKeepsItsOldRowsUntilRebuilt)
     ASSERT_EQ(store->GetOverwriteRowCount(), 1);
     symbols->Enable(0x100, false);  // its decoded rows no longer pass
     Add(*store, Telegram(0x100, {2}));
-    CanRxEntry row;
+    ListEntry row;
     ASSERT_TRUE(store->GetOverwriteRow(0, row));
     EXPECT_EQ(row.data[0], 1) << "old filtered rows stay";
     store->RebuildFilteredLists();

@@ -37,7 +37,7 @@ protected:
         key.direction = direction;
         return key;
     }
-    std::unique_ptr<CDUVUvarizoZeMessageListe> store;
+    std::unique_ptr<TelegramStore> store;
 };
 
 constexpr uint8_t X = FindWildcard;
@@ -89,7 +89,7 @@ TEST_F(Find, DecodedRowsNeverMatchIdentifierOrData)
 
 TEST(FindRow, EmptyListFindsNothing)
 {
-    const auto none = [](int, CanRxEntry&) { return false; };
+    const auto none = [](int, ListEntry&) { return false; };
     EXPECT_EQ(FindRow(FindKey(), 0, 0, none), std::nullopt);
 }
 

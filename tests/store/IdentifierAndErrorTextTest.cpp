@@ -1,73 +1,63 @@
 #include "store/ErrorFrame.h"
 #include "store/IdentifierFilter.h"
-#include "store/Teilnehmer.h"
+#include "store/CanIdentifier.h"
 
 #include <gtest/gtest.h>
 
 namespace canrx {
 namespace {
 
-TEST(CTeilnehmerCAN, ClampsToTheFormatsMaximumAndFormatsItsDigits)
+constexpr CanFrameFormat Standard = CanFrameFormat::Standard;
+constexpr CanFrameFormat Extended = CanFrameFormat::Extended;
+
+TEST(CanIdentifier, ClampsToTheFormatsMaximumAndFormatsItsDigits)
 {
-    CTeilnehmerCAN standard;
+    CanIdentifier standard;
     EXPECT_TRUE(standard.SetIdentifier(0x800));
     EXPECT_EQ(standard.Identifier(), 0x7FFu);
     EXPECT_EQ(standard.IdentifierText(), "7FF");
     EXPECT_FALSE(standard.SetIdentifier(0x7FF)) << "an unchanged identifier reports no change";
 
-    CTeilnehmerCAN extended(0x1FFFFFFF, 1);
+    CanIdentifier extended(0x1FFFFFFF, Extended);
     EXPECT_EQ(extended.Identifier(), 0x1FFFFFFFu);
-    EXPECT_TRUE(extended.SetFrameFormat(0));
+    EXPECT_TRUE(extended.SetFrameFormat(Standard));
     EXPECT_EQ(extended.Identifier(), 0x7FFu) << "switching to standard clamps";
-    EXPECT_FALSE(extended.SetFrameFormat(0));
+    EXPECT_FALSE(extended.SetFrameFormat(Standard));
 
-    CTeilnehmerCAN eightDigits(0x123, 1);
+    CanIdentifier eightDigits(0x123, Extended);
     EXPECT_EQ(eightDigits.IdentifierText(), "00000123");
     EXPECT_EQ(eightDigits.FrameFormatStringId(), 225);
     EXPECT_EQ(standard.FrameFormatStringId(), 224);
 }
 
-TEST(CTeilnehmerCAN, MatchesByIdentifierAndTheExtendedBit)
+TEST(CanIdentifier, MatchesByIdentifierAndTheExtendedBit)
 {
     struct Case {
         uint32_t identifier;
-        int32_t format;
+        CanFrameFormat format;
         uint32_t value;
         bool matches;
     };
     const Case cases[] = {
-        {0x123, 1, 0x80000123u, true},
-        {0x123, 0, 0x80000123u, false},
-        {0x123, 0, 0x123, true},
-        {0x123, 1, 0x123, false},
-        {0x7FF, 0, 0x800, false},  // not a valid standard identifier
-        {0x7FF, 0, 0x7FF, true},
+        {0x123, Extended, 0x80000123u, true},
+        {0x123, Standard, 0x80000123u, false},
+        {0x123, Standard, 0x123, true},
+        {0x123, Extended, 0x123, false},
+        {0x7FF, Standard, 0x800, false},  // not a valid standard identifier
+        {0x7FF, Standard, 0x7FF, true},
     };
     for (const Case& c : cases) {
-        CTeilnehmerCAN object(c.identifier, c.format);
-        EXPECT_EQ(object.Matches(c.value), c.matches) << std::hex << c.identifier << " fmt " << c.format << " value "
-                                                      << c.value;
+        const CanIdentifier object(c.identifier, c.format);
+        EXPECT_EQ(object.Matches(c.value), c.matches)
+            << std::hex << c.identifier << " fmt " << int(c.format) << " value " << c.value;
     }
-    EXPECT_FALSE(CTeilnehmerCAN().IsValidIdentifier(0x800));
-    EXPECT_TRUE(CTeilnehmerCAN().IsValidIdentifier(0x80000800u));
+    EXPECT_FALSE(CanIdentifier::IsValidIdentifier(0x800));
+    EXPECT_TRUE(CanIdentifier::IsValidIdentifier(0x80000800u));
 }
 
-TEST(CTeilnehmer, BaseNeverMatchesAndHoldsOnlyZero)
+TEST(CanIdentifier, DisplayNameAddsTheIdentifierWhenNameEqualsSecondText)
 {
-    CTeilnehmer base;
-    EXPECT_EQ(base.FrameFormat(), -1);
-    EXPECT_EQ(base.MaximumIdentifier(), 0u);
-    EXPECT_FALSE(base.SetIdentifier(0x123));
-    EXPECT_EQ(base.Identifier(), 0u);
-    EXPECT_FALSE(base.Matches(0));
-    EXPECT_FALSE(base.IsValidIdentifier(0));
-    EXPECT_EQ(base.IdentifierText(), "");
-    EXPECT_EQ(base.FrameFormatStringId(), 0);
-}
-
-TEST(CTeilnehmer, DisplayNameAddsTheIdentifierWhenNameEqualsSecondText)
-{
-    CTeilnehmerCAN object(0x10, 0);
+    CanIdentifier object(0x10, Standard);
     EXPECT_TRUE(object.SetName("Engine"));
     EXPECT_FALSE(object.SetName("Engine"));
     EXPECT_EQ(object.DisplayName(), "Engine");

@@ -11,10 +11,10 @@ using namespace canrx::test;
 
 class Overwrite : public ::testing::Test, public StoreFixture {
 protected:
-    std::vector<uint32_t> RowIdentifiers(const CDUVUvarizoZeMessageListe& store)
+    std::vector<uint32_t> RowIdentifiers(const TelegramStore& store)
     {
         std::vector<uint32_t> identifiers;
-        CanRxEntry row;
+        ListEntry row;
         for (int i = 0; store.GetOverwriteRow(i, row); ++i)
             identifiers.push_back(row.identifier);
         return identifiers;
@@ -35,7 +35,7 @@ TEST_F(Overwrite, KeySeparatesRemoteDataStandardExtendedAndKinds)
                                   EntryKind::BusOff})
         Add(*store, EventRecord(event));
     EXPECT_EQ(store->OverwriteGroupCount(), 5u) << "events never create a group";
-    CanRxEntry row;
+    ListEntry row;
     ASSERT_TRUE(store->GetOverwriteRow(0, row));
     EXPECT_EQ(row.count, 2u);
     EXPECT_EQ(row.data[0], 2);
@@ -52,7 +52,7 @@ TEST_F(Overwrite, CountIntervalAndStatistics)
     Add(*store, Telegram(0x10, {}, Ms(0)));
     EXPECT_FALSE(store->GetStatistics(1)) << "one telegram has no interval yet";
     Add(*store, Telegram(0x10, {}, Ms(10)));
-    CanRxEntry row;
+    ListEntry row;
     ASSERT_TRUE(store->GetOverwriteRow(0, row));
     EXPECT_EQ(row.count, 2u);
     EXPECT_EQ(row.deltaTime, (TimeStamp{0, 10, 0}));
@@ -144,7 +144,7 @@ TEST_F(Overwrite, SortsByEachColumnAndDirectionWhenRead)
     for (int i = 0; i < 3; ++i)
         Add(*store, Telegram(0x10, {}, Ms(20 + i)));
     EXPECT_EQ(RowIdentifiers(*store), (std::vector<uint32_t>{0x10, 0x30, 0x20}));
-    CanRxEntry row;
+    ListEntry row;
     store->GetOverwriteRow(0, row);
     EXPECT_EQ(row.number, 2u) << "numbers never change when sorting";
 }
@@ -159,7 +159,7 @@ TEST_F(Overwrite, SortByNameWithDecodingUsesFirstNameElseHexIdentifier)
     Add(*store, Telegram(0x9, {}));
     store->SetOverwriteSort(4, true);
     std::vector<std::string> names;
-    CanRxEntry row;
+    ListEntry row;
     for (int i = 0; store->GetOverwriteRow(i, row); ++i) {
         if (!row.name.empty())
             names.push_back(row.name);
@@ -178,7 +178,7 @@ TEST_F(Overwrite, FlatIndexAndRowsBeforeSpanGroupsOfDifferentSizes)
     EXPECT_EQ(store->RowsBefore(1), 0u);
     EXPECT_EQ(store->RowsBefore(2), 4u);
     EXPECT_EQ(store->RowsBefore(9), 0u);
-    CanRxEntry row;
+    ListEntry row;
     ASSERT_TRUE(store->GetOverwriteRow(3, row));
     EXPECT_EQ(row.decodedText, "c = 3");
     EXPECT_EQ(row.count, 2u) << "decoded rows carry the key row's count";
@@ -199,7 +199,7 @@ TEST_F(Overwrite, MultiplexedMessageGetsOneGroupPerMultiplexorValue)
     Add(*store, Telegram(0x50, {2, 0}));
     Add(*store, Telegram(0x50, {1, 5}));
     EXPECT_EQ(store->OverwriteGroupCount(), 2u);
-    CanRxEntry row;
+    ListEntry row;
     store->GetOverwriteRow(0, row);
     EXPECT_EQ(row.count, 2u);
     EXPECT_EQ(row.data[1], 5);

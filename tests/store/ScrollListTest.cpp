@@ -57,7 +57,7 @@ TEST_F(ScrollList, RecordingSwitchesRefuseKindsWithoutAdvancingTheCounter)
 
     // Bus off is always accepted, with a time and number 0.
     EXPECT_TRUE(Add(*store, EventRecord(EntryKind::BusOff, {7, 8, 9})));
-    CanRxEntry entry;
+    ListEntry entry;
     ASSERT_TRUE(store->GetEntry(0, entry));
     EXPECT_EQ(entry.kind, EntryKind::BusOff);
     EXPECT_EQ(entry.number, 0u);
@@ -73,7 +73,7 @@ TEST_F(ScrollList, DeltaTimeFollowsThePreviousRowAndRestartsAfterClear)
     auto store = MakeStore();
     Add(*store, Telegram(1, {}, Ms(10)));
     Add(*store, Telegram(2, {}, Ms(25)));
-    CanRxEntry entry;
+    ListEntry entry;
     ASSERT_TRUE(store->GetEntry(1, entry));
     EXPECT_EQ(entry.deltaTime, (TimeStamp{0, 15, 0}));
     Add(*store, EventRecord(EntryKind::Overrun));
@@ -145,7 +145,7 @@ std::size_t RefittedCapacity(std::size_t size, std::size_t capacity, std::size_t
 TEST_F(ScrollList, RingBufferGrowsAndShrinksByThePolicy)
 {
     auto store = MakeStore();
-    const std::size_t cap = CDUVUvarizoZeMessageListe::RingBufferCap;
+    const std::size_t cap = TelegramStore::RingBufferCap;
     std::size_t expected = 0;
     for (uint32_t i = 0; i < 5000; ++i) {
         expected = GrownCapacity(store->ScrollSize(), expected, cap);
@@ -167,14 +167,14 @@ TEST_F(ScrollList, RingBufferGrowsAndShrinksByThePolicy)
 TEST_F(ScrollList, FullRingBufferOverwritesItsOldestRow)
 {
     auto store = MakeStore();
-    const std::size_t cap = CDUVUvarizoZeMessageListe::RingBufferCap;
+    const std::size_t cap = TelegramStore::RingBufferCap;
     // Events do not count towards the limit, so only the cap bounds them.
     bool fired = false;
     for (uint32_t i = 0; i <= cap; ++i)
         store->AddTelegram(EntryKind::BusOff, EventRecord(EntryKind::BusOff, {i, 0, 0}), fired);
     EXPECT_EQ(store->ScrollSize(), cap);
     EXPECT_EQ(store->ScrollCapacity(), cap);
-    CanRxEntry entry;
+    ListEntry entry;
     ASSERT_TRUE(store->GetEntry(0, entry));
     EXPECT_EQ(entry.time.seconds, 1u) << "the first event was overwritten";
     ASSERT_TRUE(store->GetEntry(static_cast<int>(cap) - 1, entry));
@@ -186,7 +186,7 @@ TEST_F(ScrollList, UndefinedTelegramWithDecodingGivesGreyRawRowAndUndefinedCopy)
     auto store = MakeStore(true);
     Add(*store, Telegram(0x321, {1, 2}));
     ASSERT_EQ(store->ScrollSize(), 2u);
-    CanRxEntry raw, copy;
+    ListEntry raw, copy;
     ASSERT_TRUE(store->GetEntry(0, raw, true));
     ASSERT_TRUE(store->GetEntry(1, copy, true));
     EXPECT_EQ(raw.flags, EntryFlags::DecodingApplied | EntryFlags::RawRow | EntryFlags::Undefined);
@@ -203,7 +203,7 @@ TEST_F(ScrollList, DecodedTelegramRowsCarryTextsIndicesNameAndColour)
     symbols->Message(0x80000100u, "Motor", {"rpm", "temp"}, 0x00ABCDEF);
     Add(*store, Telegram(0x100, {80, 90}, {100, 0, 0}, RxInfo::Extended));
     ASSERT_EQ(store->ScrollSize(), 3u);
-    CanRxEntry raw, first, second;
+    ListEntry raw, first, second;
     store->GetEntry(0, raw, true);
     store->GetEntry(1, first, true);
     store->GetEntry(2, second, true);
@@ -219,7 +219,7 @@ TEST_F(ScrollList, DecodedTelegramRowsCarryTextsIndicesNameAndColour)
     // A known message without shown signals keeps one plain copy, not undefined.
     symbols->Message(0x200, "Empty", {});
     Add(*store, Telegram(0x200, {}));
-    CanRxEntry onlyCopy;
+    ListEntry onlyCopy;
     store->GetEntry(4, onlyCopy, true);
     EXPECT_EQ(onlyCopy.flags, EntryFlags::DecodingApplied);
     EXPECT_EQ(onlyCopy.name, "Empty");
@@ -255,13 +255,13 @@ TEST_F(ScrollList, ElevenSettingsAreReadAtConstructionAndWrittenAtDestruction)
     EXPECT_EQ(store->DisplayFilter(), (DisplayFilterSettings{"Speed", true, false, true}));
     EXPECT_EQ(store->OverwriteSortColumn(), 2);
     EXPECT_FALSE(store->OverwriteSortAscending());
-    EXPECT_EQ(store->TelegramLimit(), CDUVUvarizoZeMessageListe::DefaultTelegramLimit);
+    EXPECT_EQ(store->TelegramLimit(), TelegramStore::DefaultTelegramLimit);
     EXPECT_EQ(store->MarkColour(), colours.Colour(SystemColour::Highlight));
 }
 
 TEST(StoredRow, PacksAndUnpacksEveryFieldLosslessly)
 {
-    CanRxEntry plain;
+    ListEntry plain;
     plain.number = 7;
     plain.time = {1, 2, 3};
     plain.deltaTime = {0, 4, 5};
@@ -277,7 +277,7 @@ TEST(StoredRow, PacksAndUnpacksEveryFieldLosslessly)
     plain.textColour = 0x123456;
     EXPECT_EQ(StoredRow(plain).Unpack(), plain);
 
-    CanRxEntry rich = plain;
+    ListEntry rich = plain;
     rich.count = 4;
     rich.kind = static_cast<EntryKind>(300);
     rich.extended = 5;
@@ -287,7 +287,7 @@ TEST(StoredRow, PacksAndUnpacksEveryFieldLosslessly)
     const StoredRow row(rich);
     const StoredRow copy = row;
     EXPECT_EQ(copy.Unpack(), rich);
-    CanRxEntry reused = rich;
+    ListEntry reused = rich;
     StoredRow(plain).UnpackInto(reused);
     EXPECT_EQ(reused, plain) << "unpacking over a rich entry clears its extras";
 }
@@ -298,7 +298,7 @@ TEST(StoredRow, PacksAndUnpacksEveryFieldLosslessly)
 TEST(StoredRow, TextsSurviveAnyReleaseOrderAndThread)
 {
     const auto entry = [](int i) {
-        CanRxEntry e;
+        ListEntry e;
         e.number = static_cast<uint32_t>(i);
         e.name = i % 7 == 0 ? "Message" + std::to_string(i) : "";
         e.decodedText = std::string(static_cast<std::size_t>(i % 50), 'x') + std::to_string(i);

@@ -5,8 +5,8 @@
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
-#include "symbols/CANdbDecoder.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
 
 #include <map>
 #include <memory>
@@ -49,12 +49,12 @@ inline TimeStamp Ms(uint32_t milliseconds)
 // multiplexor. Decoding starts switched on.
 class TestSymbols {
 public:
-    explicit TestSymbols(CCANdbDecoder& database) : m_database(database) { m_database.SetShowDecodedData(true); }
+    explicit TestSymbols(SymbolDatabase& database) : m_database(database) { m_database.SetShowDecodedData(true); }
 
     void Message(uint32_t key, std::string name, const std::vector<std::string>& signalNames,
                  uint32_t colour = NoMessageColour, bool multiplexed = false)
     {
-        CANdbMessage message;
+        SymbolMessage message;
         message.key = key;
         message.name = std::move(name);
         message.colour = colour;
@@ -62,13 +62,13 @@ public:
             const auto existing = m_database.SignalIdByName(signalNames[i]);
             const uint32_t id = existing ? *existing : m_database.NextSignalId();
             if (!existing) {
-                CANdbSignal signal;
+                SymbolSignal signal;
                 signal.id = id;
                 signal.name = signalNames[i];
                 signal.ApplyAutomaticRange();
                 m_database.AddSignal(id, signal);
             }
-            CANdbSignalRef ref;
+            SymbolSignalRef ref;
             ref.signalId = id;
             ref.startBit = static_cast<uint8_t>(8 * i);
             ref.kind = (multiplexed && i == 0) ? SignalKind::Multiplexor : SignalKind::Plain;
@@ -79,7 +79,7 @@ public:
 
     void Enable(uint32_t key, bool on)
     {
-        CANdbMessage message = *m_database.GetMessage(key);
+        SymbolMessage message = *m_database.GetMessage(key);
         message.enabled = on ? 1 : 0;
         m_database.SetMessage(key, message);
     }
@@ -89,7 +89,7 @@ public:
     void ShowUndefined(bool on) { m_database.SetShowUndefinedData(on); }
 
 private:
-    CCANdbDecoder& m_database;
+    SymbolDatabase& m_database;
 };
 
 // A store on pinned platform services (comma separator, dd.MM.yyyy, UTC).
@@ -99,38 +99,38 @@ struct StoreFixture {
     FixedTimeZone timeZone{0};
     FixedSystemColours colours;
     std::optional<TestSymbols> symbols;  // sets up the store's symbol database, when it has one
-    CCANdbDecoder* database = nullptr;     // owned by the store
+    SymbolDatabase* database = nullptr;     // owned by the store
 
     StoreEnvironment Environment() { return {settings, "Options (test)", locale, timeZone, colours}; }
 
     // A symbol database for a store to own, set up through `symbols`.
-    std::unique_ptr<CCANdbDecoder> MakeDatabase()
+    std::unique_ptr<SymbolDatabase> MakeDatabase()
     {
-        auto owned = std::make_unique<CCANdbDecoder>(locale);
+        auto owned = std::make_unique<SymbolDatabase>(locale);
         database = owned.get();
         symbols.emplace(*owned);
         return owned;
     }
 
-    std::unique_ptr<CDUVUvarizoZeMessageListe> MakeStore(bool withDecoder = false)
+    std::unique_ptr<TelegramStore> MakeStore(bool withDecoder = false)
     {
         if (!withDecoder)
-            return std::make_unique<CDUVUvarizoZeMessageListe>(Environment());
+            return std::make_unique<TelegramStore>(Environment());
         auto owned = MakeDatabase();
-        return std::make_unique<CDUVUvarizoZeMessageListe>(Environment(), std::move(owned));
+        return std::make_unique<TelegramStore>(Environment(), std::move(owned));
     }
 };
 
-inline bool Add(CDUVUvarizoZeMessageListe& store, const RxTelegram& record)
+inline bool Add(TelegramStore& store, const RxTelegram& record)
 {
     bool fired = false;
     return store.AddTelegram(record.Kind(), record, fired);
 }
 
-inline std::vector<uint32_t> ScrollNumbers(const CDUVUvarizoZeMessageListe& store)
+inline std::vector<uint32_t> ScrollNumbers(const TelegramStore& store)
 {
     std::vector<uint32_t> numbers;
-    CanRxEntry entry;
+    ListEntry entry;
     for (int i = 0; store.GetEntry(i, entry, true); ++i)
         numbers.push_back(entry.number);
     return numbers;

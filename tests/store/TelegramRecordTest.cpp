@@ -1,4 +1,4 @@
-#include "store/CanRxEntry.h"
+#include "store/ListEntry.h"
 #include "store/RxTelegram.h"
 #include "store/TimeStamp.h"
 
@@ -29,7 +29,7 @@ RxTelegram EventRecord(EntryKind kind, uint8_t byte11 = 0)
     return record;
 }
 
-std::optional<CanRxEntry> Build(const RxTelegram& record, uint32_t& counter, EntryRecording recording = {})
+std::optional<ListEntry> Build(const RxTelegram& record, uint32_t& counter, EntryRecording recording = {})
 {
     return BuildEntry(record, record.Kind(), counter, recording, 0x123456);
 }
@@ -48,7 +48,7 @@ TEST(RxTelegram, IdentifierLimitsInRegisterLayout)
     EXPECT_EQ(extended.Data().data(), extended.Bytes().data() + 14);
 }
 
-TEST(CanRxEntry, StandardFrameCopiesFieldsAndAdvancesCounter)
+TEST(ListEntry, StandardFrameCopiesFieldsAndAdvancesCounter)
 {
     uint32_t counter = 41;
     const auto entry = Build(StandardFrame(0x24, 0x60, 0x0108 | RxInfo::Remote), counter);
@@ -69,7 +69,7 @@ TEST(CanRxEntry, StandardFrameCopiesFieldsAndAdvancesCounter)
     EXPECT_EQ(entry->textColour, 0x123456u);
 }
 
-TEST(CanRxEntry, FrameTypeLaterBitsOverrideEarlier)
+TEST(ListEntry, FrameTypeLaterBitsOverrideEarlier)
 {
     struct Case {
         uint16_t info;
@@ -87,7 +87,7 @@ TEST(CanRxEntry, FrameTypeLaterBitsOverrideEarlier)
     }
 }
 
-TEST(CanRxEntry, ExtendedFrameTakesDataFromOffset14)
+TEST(ListEntry, ExtendedFrameTakesDataFromOffset14)
 {
     RxTelegram record;
     record.SetInfo(RxInfo::Extended | 2);
@@ -100,7 +100,7 @@ TEST(CanRxEntry, ExtendedFrameTakesDataFromOffset14)
     EXPECT_EQ(entry->data[0], 0xAB);
 }
 
-TEST(CanRxEntry, EventsAndErrorsFollowTheRecordingSwitches)
+TEST(ListEntry, EventsAndErrorsFollowTheRecordingSwitches)
 {
     struct Case {
         EntryKind kind;
@@ -134,7 +134,7 @@ TEST(CanRxEntry, EventsAndErrorsFollowTheRecordingSwitches)
     }
 }
 
-TEST(CanRxEntry, ErrorFrameCarriesCaptureByteTwice)
+TEST(ListEntry, ErrorFrameCarriesCaptureByteTwice)
 {
     uint32_t counter = 0;
     const auto entry = Build(EventRecord(EntryKind::Error, 0x4A), counter);
@@ -142,12 +142,12 @@ TEST(CanRxEntry, ErrorFrameCarriesCaptureByteTwice)
     EXPECT_EQ(entry->identifier, 0x4Au);
 }
 
-TEST(CanRxEntry, CopiesOwnTheirStrings)
+TEST(ListEntry, CopiesOwnTheirStrings)
 {
-    CanRxEntry a;
+    ListEntry a;
     a.name = "EngineData";
     a.decodedText = "Speed=12";
-    CanRxEntry b = a;
+    ListEntry b = a;
     a.name[0] = 'X';
     EXPECT_EQ(b.name, "EngineData");
     b = a;

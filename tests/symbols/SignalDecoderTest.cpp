@@ -1,5 +1,5 @@
 #include "platform/Locale.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 #include "symbols/SignalExtraction.h"
 #include "symbols/SignalText.h"
 
@@ -15,9 +15,9 @@
 namespace canrx {
 namespace {
 
-CanRxEntry Telegram(uint32_t identifier, const std::vector<uint8_t>& bytes, bool extended = false)
+ListEntry Telegram(uint32_t identifier, const std::vector<uint8_t>& bytes, bool extended = false)
 {
-    CanRxEntry telegram;
+    ListEntry telegram;
     telegram.identifier = identifier;
     telegram.extended = extended ? 1 : 0;
     telegram.dlc = static_cast<uint8_t>(bytes.size());
@@ -37,9 +37,9 @@ struct SignalSpec {
     std::string unit;
 };
 
-CANdbSignal MakeSignal(const SignalSpec& layout, std::string name = "S")
+SymbolSignal MakeSignal(const SignalSpec& layout, std::string name = "S")
 {
-    CANdbSignal signal;
+    SymbolSignal signal;
     signal.name = std::move(name);
     signal.length = layout.length;
     signal.dataType = layout.dataType;
@@ -113,7 +113,7 @@ TEST_P(SignalTextFormat, ShowsValueAsListsDo)
 {
     const auto& c = GetParam();
     const FixedLocaleFormat locale(',');
-    const CCANdbDecoder decoder(locale);
+    const SymbolDatabase decoder(locale);
     EXPECT_EQ(decoder.SignalText(Telegram(1, c.bytes), MakeSignal(c.layout), static_cast<uint8_t>(c.startBit)),
               c.expected);
 }
@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SignalTextFormat, EnumerationEntryOrDecimal)
 {
     const FixedLocaleFormat locale(',');
-    const CCANdbDecoder decoder(locale);
-    CANdbSignal signal = MakeSignal({.formatType = FormatType::Enumeration, .unit = "x"});
+    const SymbolDatabase decoder(locale);
+    SymbolSignal signal = MakeSignal({.formatType = FormatType::Enumeration, .unit = "x"});
     signal.enumValues = {{1, "On"}, {2, ""}};
     EXPECT_EQ(decoder.SignalText(Telegram(1, {1}), signal, 0), "On");
     EXPECT_EQ(decoder.SignalText(Telegram(1, {2}), signal, 0), "2x");  // empty entry text
@@ -210,9 +210,9 @@ protected:
         return id;
     }
 
-    void AddMessage(uint32_t key, const std::string& name, std::vector<CANdbSignalRef> refs, bool singleLine = false)
+    void AddMessage(uint32_t key, const std::string& name, std::vector<SymbolSignalRef> refs, bool singleLine = false)
     {
-        CANdbMessage message;
+        SymbolMessage message;
         message.name = name;
         message.singleLine = singleLine ? 1 : 0;
         message.colour = 0x00123456;
@@ -220,9 +220,9 @@ protected:
         decoder.SetMessage(key, message);
     }
 
-    std::vector<uint8_t> RowStarts(const CanRxEntry& telegram)
+    std::vector<uint8_t> RowStarts(const ListEntry& telegram)
     {
-        std::vector<CanRxEntry> rows;
+        std::vector<ListEntry> rows;
         EXPECT_TRUE(decoder.ExpandRows(telegram, rows));
         std::vector<uint8_t> starts;
         for (const auto& row : rows) {
@@ -232,9 +232,9 @@ protected:
         return starts;
     }
 
-    std::vector<std::string> RowTexts(const CanRxEntry& telegram)
+    std::vector<std::string> RowTexts(const ListEntry& telegram)
     {
-        std::vector<CanRxEntry> rows;
+        std::vector<ListEntry> rows;
         decoder.ExpandRows(telegram, rows);
         std::vector<std::string> texts;
         for (const auto& row : rows)
@@ -243,7 +243,7 @@ protected:
     }
 
     FixedLocaleFormat locale{','};
-    CCANdbDecoder decoder{locale};
+    SymbolDatabase decoder{locale};
 };
 
 TEST_F(Decoding, OneRowPerFittingSignalInStartBitOrder)
@@ -252,7 +252,7 @@ TEST_F(Decoding, OneRowPerFittingSignalInStartBitOrder)
     const uint32_t gear = AddSignal("Gear", {.length = 4});
     const uint32_t tail = AddSignal("Tail", {.length = 16});
     AddMessage(0x123, "Drive", {{tail, 56}, {gear, 16}, {speed, 0}});
-    const CanRxEntry telegram = Telegram(0x123, {0x10, 0x27, 0x03, 0, 0, 0, 0, 0});
+    const ListEntry telegram = Telegram(0x123, {0x10, 0x27, 0x03, 0, 0, 0, 0, 0});
 
     // 16 bits at start 56 would need a ninth byte.
     EXPECT_EQ(RowStarts(telegram), (std::vector<uint8_t>{0, 16}));
@@ -270,7 +270,7 @@ TEST_F(Decoding, MultiplexedRowsFollowTheMultiplexor)
     const uint32_t two = AddSignal("ForTwo");
     AddMessage(0x200, "Mux", {{one, 8, SignalKind::Multiplexed, 1}, {two, 8, SignalKind::Multiplexed, 2},
                               {selector, 0, SignalKind::Multiplexor, 0}});
-    const CanRxEntry telegram = Telegram(0x200, {2, 7});
+    const ListEntry telegram = Telegram(0x200, {2, 7});
 
     EXPECT_EQ(decoder.MultiplexorValue(telegram), 2u);
     EXPECT_EQ(RowTexts(telegram), (std::vector<std::string>{"Selector = 2", "ForTwo = 7"}));
@@ -290,7 +290,7 @@ TEST_F(Decoding, MultiplexedSignalWithoutMultiplexorNeverShows)
     const uint32_t plain = AddSignal("Plain");
     const uint32_t orphan = AddSignal("Orphan");
     AddMessage(0x300, "NoMux", {{plain, 0}, {orphan, 8, SignalKind::Multiplexed, 0}});
-    const CanRxEntry telegram = Telegram(0x300, {1, 0});
+    const ListEntry telegram = Telegram(0x300, {1, 0});
     EXPECT_FALSE(decoder.MultiplexorValue(telegram));
     EXPECT_EQ(RowStarts(telegram), (std::vector<uint8_t>{0}));
 }
@@ -301,7 +301,7 @@ TEST_F(Decoding, SingleLineSkipsReferencesBehindThePosition)
     const uint32_t nibble = AddSignal("Nibble", {.length = 4});
     const uint32_t second = AddSignal("Second", {.unit = "%"});
     AddMessage(0x400, "Line", {{first, 0}, {second, 8}, {nibble, 4}}, true);
-    const CanRxEntry telegram = Telegram(0x400, {0x21, 0x42});
+    const ListEntry telegram = Telegram(0x400, {0x21, 0x42});
 
     EXPECT_EQ(RowStarts(telegram), (std::vector<uint8_t>{0}));
     EXPECT_EQ(RowTexts(telegram), (std::vector<std::string>{"33 | 66%"}));
@@ -320,8 +320,8 @@ TEST_F(Decoding, SingleLineRowNeedsNoFittingSignal)
 TEST_F(Decoding, UnknownIdentifierIsUndefinedWithoutRows)
 {
     AddMessage(0x100, "Known", {});
-    const CanRxEntry unknown = Telegram(0x100, {1}, true);  // extended 0x100 is another message
-    std::vector<CanRxEntry> rows;
+    const ListEntry unknown = Telegram(0x100, {1}, true);  // extended 0x100 is another message
+    std::vector<ListEntry> rows;
     EXPECT_FALSE(decoder.ExpandRows(unknown, rows));
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(decoder.MessageName(unknown), "UNDEFINED");
@@ -334,7 +334,7 @@ TEST_F(Decoding, RowWithoutMatchingReferenceShowsDash)
 {
     const uint32_t a = AddSignal("A");
     AddMessage(0x101, "M", {{a, 0}});
-    CanRxEntry row = Telegram(0x101, {1, 2});
+    ListEntry row = Telegram(0x101, {1, 2});
     row.decodeGroup = 8;
     EXPECT_EQ(decoder.RowText(row), "-");
 }
@@ -350,7 +350,7 @@ TEST_F(Decoding, DisabledMessageKeepsRowsButLosesNameAndColour)
     auto message = *decoder.GetMessage(0x102);
     message.enabled = 0;
     decoder.SetMessage(0x102, message);
-    const CanRxEntry telegram = Telegram(0x102, {5});
+    const ListEntry telegram = Telegram(0x102, {5});
     EXPECT_TRUE(decoder.AnyMessageDisabled());
     EXPECT_FALSE(decoder.IsDecodedMessage(0x102));
     EXPECT_EQ(decoder.MessageName(telegram), "UNDEFINED");

@@ -1,27 +1,27 @@
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace canrx {
 namespace {
 
-CANdbMessage Message(const std::string& name, std::vector<CANdbSignalRef> refs = {})
+SymbolMessage Message(const std::string& name, std::vector<SymbolSignalRef> refs = {})
 {
-    CANdbMessage message;
+    SymbolMessage message;
     message.name = name;
     message.signalRefs = std::move(refs);
     return message;
 }
 
-class SymbolDatabase : public testing::Test {
+class SymbolDatabaseTest : public testing::Test {
 protected:
     FixedLocaleFormat locale{','};
-    CCANdbDecoder database{locale};
+    canrx::SymbolDatabase database{locale};
 };
 
-TEST_F(SymbolDatabase, StandardAndExtendedIdentifiersAreTwoMessages)
+TEST_F(SymbolDatabaseTest, StandardAndExtendedIdentifiersAreTwoMessages)
 {
     database.SetMessage(MakeMessageKey(0x100, false), Message("Std"));
     database.SetMessage(MakeMessageKey(0x100, true), Message("Ext"));
@@ -31,7 +31,7 @@ TEST_F(SymbolDatabase, StandardAndExtendedIdentifiersAreTwoMessages)
     EXPECT_EQ(database.FindMessage(0x80000100)->name, "Ext");
 }
 
-TEST_F(SymbolDatabase, ReferencesAreSortedStablyByStartBit)
+TEST_F(SymbolDatabaseTest, ReferencesAreSortedStablyByStartBit)
 {
     database.SetMessage(1, Message("M", {{1, 16}, {2, 8}, {3, 0}, {4, 8}}));
     std::vector<uint32_t> order;
@@ -40,7 +40,7 @@ TEST_F(SymbolDatabase, ReferencesAreSortedStablyByStartBit)
     EXPECT_EQ(order, (std::vector<uint32_t>{3, 2, 4, 1}));
 }
 
-TEST_F(SymbolDatabase, RepeatedKeyReplacesInPlace)
+TEST_F(SymbolDatabaseTest, RepeatedKeyReplacesInPlace)
 {
     database.SetMessage(1, Message("First"));
     database.SetMessage(2, Message("Second"));
@@ -52,10 +52,10 @@ TEST_F(SymbolDatabase, RepeatedKeyReplacesInPlace)
     EXPECT_FALSE(database.GetMessage(3));
 }
 
-TEST_F(SymbolDatabase, SignalsByIdAndName)
+TEST_F(SymbolDatabaseTest, SignalsByIdAndName)
 {
     EXPECT_EQ(database.NextSignalId(), 1u);
-    CANdbSignal signal;
+    SymbolSignal signal;
     signal.name = "Twin";
     database.AddSignal(5, signal);
     database.AddSignal(2, signal);
@@ -76,7 +76,7 @@ TEST_F(SymbolDatabase, SignalsByIdAndName)
     EXPECT_FALSE(database.MessageKeyByName("Unnamed"));
 }
 
-TEST_F(SymbolDatabase, ClearEmptiesBothTables)
+TEST_F(SymbolDatabaseTest, ClearEmptiesBothTables)
 {
     database.SetMessage(1, Message("M"));
     database.AddSignal(1, {});
@@ -103,7 +103,7 @@ class AutomaticRange : public testing::TestWithParam<RangeCase> {};
 TEST_P(AutomaticRange, FollowsLengthTypeScaleAndOffset)
 {
     const auto& c = GetParam();
-    CANdbSignal signal;
+    SymbolSignal signal;
     signal.length = c.length;
     signal.dataType = c.dataType;
     signal.scale = c.scale;
@@ -129,7 +129,7 @@ TEST(SymbolDatabaseSettings, ReadOnCreationAndWrittenOnDestruction)
     MemorySettingsStore settings;
     const std::string section = "Options (Test)";
     {
-        CCANdbDecoder decoder(locale, settings, section);
+        SymbolDatabase decoder(locale, settings, section);
         EXPECT_FALSE(decoder.ShowDecodedData());
         EXPECT_EQ(decoder.ShowRawData(), ShowRawMode::All);
         EXPECT_TRUE(decoder.ShowUndefinedData());
@@ -141,7 +141,7 @@ TEST(SymbolDatabaseSettings, ReadOnCreationAndWrittenOnDestruction)
     EXPECT_EQ(settings.GetInt(section, "DUVUvarizoZeCANdbShowRawData", -1), 2);
     EXPECT_EQ(settings.GetInt(section, "DUVUvarizoZeCANdbShowUndefinedData", -1), 0);
 
-    const CCANdbDecoder again(locale, settings, section);
+    const SymbolDatabase again(locale, settings, section);
     EXPECT_TRUE(again.ShowDecodedData());
     EXPECT_EQ(again.ShowRawData(), ShowRawMode::DecodedOnly);
     EXPECT_FALSE(again.ShowUndefinedData());

@@ -1,5 +1,5 @@
 #include "platform/Locale.h"
-#include "symbols/CANdbDecoder.h"
+#include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 
 #include <gmock/gmock.h>
@@ -43,7 +43,7 @@ private:
 class SymbolFile : public testing::Test {
 protected:
     FixedLocaleFormat locale{','};
-    CCANdbDecoder database{locale};
+    SymbolDatabase database{locale};
     SymbolFileSideData side;
 };
 
@@ -62,7 +62,7 @@ TEST_F(SymbolFile, ReadsSectionsInAnyOrderWithEveryConversion)
     for (uint32_t i = 0; i < 6; ++i)
         EXPECT_EQ(database.Signals()[i].id, i + 1);
 
-    const CANdbSignal& rpm = *database.FindSignal(1);
+    const SymbolSignal& rpm = *database.FindSignal(1);
     EXPECT_EQ(rpm.length, 16);
     EXPECT_EQ(rpm.scale, 0.25);
     EXPECT_EQ(rpm.DecimalPlaces(), 2);
@@ -70,7 +70,7 @@ TEST_F(SymbolFile, ReadsSectionsInAnyOrderWithEveryConversion)
     EXPECT_EQ(rpm.maximum, 65535 * 0.25);
     EXPECT_EQ(rpm.unit, "1/min");
 
-    const CANdbSignal& temperature = *database.FindSignal(2);
+    const SymbolSignal& temperature = *database.FindSignal(2);
     EXPECT_EQ(temperature.byteOrder, ByteOrder::BigEndian);
     EXPECT_EQ(temperature.dataType, DataType::Signed);
     EXPECT_EQ(temperature.scale, 0.01);
@@ -81,33 +81,33 @@ TEST_F(SymbolFile, ReadsSectionsInAnyOrderWithEveryConversion)
     EXPECT_EQ(temperature.offset, -40.0);
     EXPECT_EQ(temperature.unit, "\u00b0C");
 
-    const CANdbSignal& gear = *database.FindSignal(3);
+    const SymbolSignal& gear = *database.FindSignal(3);
     EXPECT_EQ(gear.formatType, FormatType::Enumeration);
     EXPECT_EQ(gear.DecimalPlaces(), 0);
     EXPECT_EQ(gear.enumName, "Gears");
     EXPECT_EQ(gear.enumValues, side.enumTables[0].entries);
 
-    const CANdbSignal& mode = *database.FindSignal(4);
+    const SymbolSignal& mode = *database.FindSignal(4);
     EXPECT_EQ(mode.scale, 0.0025);
     EXPECT_EQ(mode.DecimalPlaces(), 4);  // the characters after the "."
     EXPECT_EQ(mode.byteOrder, ByteOrder::LittleEndian);  // unknown word keeps the default
 
     // "NoId" has no identifier and is not stored.
     ASSERT_EQ(database.Messages().size(), 3u);
-    const CANdbMessage& engine = *database.FindMessage(0x100);
+    const SymbolMessage& engine = *database.FindMessage(0x100);
     EXPECT_EQ(engine.colour, 0x000000FFu);
-    EXPECT_EQ(engine.signalRefs, (std::vector<CANdbSignalRef>{{1, 0}, {2, 16}}));  // "Missing" dropped
+    EXPECT_EQ(engine.signalRefs, (std::vector<SymbolSignalRef>{{1, 0}, {2, 16}}));  // "Missing" dropped
 
     // "Ext" before "ID" does not apply.
-    const CANdbMessage* gearbox = database.FindMessage(0x101);
+    const SymbolMessage* gearbox = database.FindMessage(0x101);
     ASSERT_NE(gearbox, nullptr);
     EXPECT_EQ(gearbox->dlc, 4);
     EXPECT_EQ(gearbox->singleLine, 1);
 
     // Two signals named "Twin": references take the first.
-    const CANdbMessage* body = database.FindMessage(0x98FF0001);
+    const SymbolMessage* body = database.FindMessage(0x98FF0001);
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->signalRefs, (std::vector<CANdbSignalRef>{{4, 0, SignalKind::Multiplexor, 0},
+    EXPECT_EQ(body->signalRefs, (std::vector<SymbolSignalRef>{{4, 0, SignalKind::Multiplexor, 0},
                                                                {5, 8, SignalKind::Multiplexed, 2}}));
 
     // Only items whose message references the signal survive.
@@ -115,7 +115,7 @@ TEST_F(SymbolFile, ReadsSectionsInAnyOrderWithEveryConversion)
     EXPECT_EQ(side.watchlists[0].id, 1u);
     EXPECT_EQ(side.watchlists[0].name, "Dash");
     EXPECT_FALSE(side.watchlists[0].visible);
-    EXPECT_EQ(side.watchlists[0].items, (std::vector<CANdbWatchItem>{{0x100, 2, true}}));
+    EXPECT_EQ(side.watchlists[0].items, (std::vector<SymbolWatchItem>{{0x100, 2, true}}));
 }
 
 // A minimal file made of the named sections.
@@ -154,7 +154,7 @@ TEST_P(MissingSection, FailsAndKeepsWhatWasRead)
         if (std::string(name) != c.missing)
             sections.push_back(name);
     FixedLocaleFormat locale(',');
-    CCANdbDecoder database(locale);
+    SymbolDatabase database(locale);
     SymbolFileSideData side;
     const auto result = ReadSymbolText(FileWith(sections), database, side);
     EXPECT_EQ(result.ok, c.succeeds) << result.error;
@@ -189,7 +189,7 @@ TEST_P(ScaleText, GivesScaleAndDecimalPlaces)
 {
     const auto& c = GetParam();
     FixedLocaleFormat locale(',');
-    CCANdbDecoder database(locale);
+    SymbolDatabase database(locale);
     SymbolFileSideData side;
     const std::string file = "<Symbolfile><Description/><Enums/><Signals><Signal Scale=\"" + std::string(c.text)
                            + "\"/></Signals><Messages/></Symbolfile>";
@@ -223,9 +223,9 @@ TEST_F(SymbolFile, DeclaredUtf8IsReadAsUtf8)
 }
 
 // The database built in code that the written-file test expects in a fixed layout.
-void FillSmallDatabase(CCANdbDecoder& database, SymbolFileSideData& side)
+void FillSmallDatabase(SymbolDatabase& database, SymbolFileSideData& side)
 {
-    CANdbSignal beta;
+    SymbolSignal beta;
     beta.name = "Beta";
     beta.length = 16;
     beta.byteOrder = ByteOrder::BigEndian;
@@ -237,21 +237,21 @@ void FillSmallDatabase(CCANdbDecoder& database, SymbolFileSideData& side)
     beta.maximum = 3.0;
     beta.unit = "\u00b0C";
     database.AddSignal(1, beta);
-    CANdbSignal alpha;
+    SymbolSignal alpha;
     alpha.name = "alpha";
     alpha.formatType = FormatType::Enumeration;
     alpha.enumName = "OnOff";
     alpha.ApplyAutomaticRange();
     database.AddSignal(2, alpha);
 
-    CANdbMessage extended;
+    SymbolMessage extended;
     extended.name = "Ext";
     extended.dlc = 4;
     extended.colour = 0x0000FF00;
     extended.singleLine = 1;
     extended.signalRefs = {{1, 0}, {77, 8}};  // a missing signal is not written
     database.SetMessage(0x80000100, extended);
-    CANdbMessage standard;
+    SymbolMessage standard;
     standard.name = "Std";
     standard.signalRefs = {{1, 8, SignalKind::Multiplexed, 3}, {2, 0, SignalKind::Multiplexor, 0}};
     database.SetMessage(0x100, standard);
@@ -311,21 +311,21 @@ TEST_F(SymbolFile, WritesTheFixedLayout)
 
 // Signals compared without their ids (a written file renumbers them by name order),
 // references by signal name.
-std::string Canonical(const CCANdbDecoder& database, const SymbolFileSideData& side)
+std::string Canonical(const SymbolDatabase& database, const SymbolFileSideData& side)
 {
     std::ostringstream out;
-    std::vector<CANdbSignal> signalList = database.Signals();
+    std::vector<SymbolSignal> signalList = database.Signals();
     std::stable_sort(signalList.begin(), signalList.end(),
-                     [](const CANdbSignal& a, const CANdbSignal& b) { return a.name < b.name; });
+                     [](const SymbolSignal& a, const SymbolSignal& b) { return a.name < b.name; });
     for (auto signal : signalList) {
         signal.id = 0;
         out << signal << " enum " << testing::PrintToString(signal.enumValues) << "\n";
     }
-    std::vector<CANdbMessage> messages = database.Messages();
+    std::vector<SymbolMessage> messages = database.Messages();
     std::sort(messages.begin(), messages.end(),
-              [](const CANdbMessage& a, const CANdbMessage& b) { return a.key < b.key; });
+              [](const SymbolMessage& a, const SymbolMessage& b) { return a.key < b.key; });
     for (const auto& message : messages) {
-        CANdbMessage copy = message;
+        SymbolMessage copy = message;
         copy.signalRefs.clear();
         out << copy << "\n";
         for (const auto& ref : message.signalRefs)
@@ -350,7 +350,7 @@ TEST_F(SymbolFile, WriteThenReadGivesTheSameDatabase)
     const fs::path path = folder.Path() / "again.symx";
     ASSERT_TRUE(WriteSymbolFile(path, database, side, 0));
 
-    CCANdbDecoder reread(locale);
+    SymbolDatabase reread(locale);
     SymbolFileSideData rereadSide;
     const auto result = ReadSymbolFile(path, reread, rereadSide);
     ASSERT_TRUE(result) << result.error;
@@ -361,7 +361,7 @@ TEST_F(SymbolFile, WriteThenReadGivesTheSameDatabase)
 TEST_F(SymbolFile, WriteKeepsCharactersBeyondLatin1)
 {
     FillSmallDatabase(database, side);
-    CCANdbDecoder reread(locale);
+    SymbolDatabase reread(locale);
     SymbolFileSideData rereadSide;
     ASSERT_TRUE(ReadSymbolText(SymbolFileText(database, side, 0), reread, rereadSide));
     EXPECT_EQ(rereadSide.description, side.description);

@@ -8,7 +8,7 @@ namespace {
 
 TEST(ClipboardBlock, LayoutAndLength)
 {
-    CanRxEntry entry;
+    ListEntry entry;
     entry.number = 17;
     entry.count = 3;
     entry.time = {1000, 20, 30};

@@ -11,17 +11,17 @@ TEST(Translation, TheGermanCatalogueShipsBesideTheProgram)
 {
     uitest::UiApp();
     QTranslator translator;
-    ASSERT_TRUE(CDUVUvarizoZe::LoadGermanCatalogue(translator));
+    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
     QCoreApplication::installTranslator(&translator);
     EXPECT_EQ(LoadString(IDS_NO_CONNECTION), QStringLiteral("Es konnte keine Verbindung zur Hauptanwendung hergestellt "
                                                             "werden. Bitte prüfen Sie, ob sie läuft."));
-    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "Ready"), QStringLiteral("Bereit"));
-    EXPECT_EQ(QCoreApplication::translate("CDUVUvarizoZeViewCAN", "Time stamp (absolute)"),
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Bereit"));
+    EXPECT_EQ(QCoreApplication::translate("TelegramListView", "Time stamp (absolute)"),
               QStringLiteral("Zeitstempel (absolut)"));
-    EXPECT_EQ(QCoreApplication::translate("CDUVUvarizoZeViewCAN", "CAN controller started"),
+    EXPECT_EQ(QCoreApplication::translate("TelegramListView", "CAN controller started"),
               QStringLiteral("CAN-Controller gestartet"));
     QCoreApplication::removeTranslator(&translator);
-    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "Ready"), QStringLiteral("Ready"));
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Ready"));
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 // The receive window as users run it: real widgets on the offscreen platform, a real TCP
 // link to an in-test main application, settings in a temporary file.
 
-#include "doc/TraceFile.h"
+#include "document/TraceFile.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/QtPlatform.h"
 #include "platform/SystemColours.h"
-#include "store/MessageListe.h"
-#include "symbols/CANdbDecoder.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/ClipboardBlock.h"
 #include "ui/ColumnLayout.h"
-#include "ui/MainFrame.h"
-#include "ui/ViewCAN.h"
+#include "ui/MainWindow.h"
+#include "ui/TelegramListView.h"
 #include "ui/WindowDocument.h"
 
 #include <QAbstractItemModelTester>
@@ -69,12 +69,12 @@ protected:
     // Opens the window on a link to the in-test main application; the controller runs.
     void Open(std::string versionGuid = InterfaceVersionGuid, uint16_t port = 0, bool expectLink = true)
     {
-        model = std::make_unique<CProtMonClientRxModell>();
+        model = std::make_unique<MainAppLink>();
         model->SetStation(TestStation());
         model->SetPort(port ? port : server.Port());
         model->SetVersionGuid(versionGuid);
         model->SetMessageBoxes(&boxes);
-        frame = std::make_unique<CMainFrame>(FrameContext{*settings, Section, *model, boxes, true, 96});
+        frame = std::make_unique<MainWindow>(FrameContext{*settings, Section, *model, boxes, true, 96});
         document = std::make_unique<WindowDocument>(
             DocumentEnvironment{StoreEnvironment{*settings, Section, locale, timeZone, colours}, boxes, *model,
                                 [this] { return static_cast<QObject*>(frame.get()); }, nullptr},
@@ -103,7 +103,7 @@ protected:
         model.reset();
     }
 
-    CDUVUvarizoZeMessageListe& Store() { return document->Store(); }
+    TelegramStore& Store() { return document->Store(); }
     TelegramListModel& ListModel() { return frame->CurrentView().Model(); }
 
     // Cell text by the store's logical column of the current mode.
@@ -128,8 +128,8 @@ protected:
     FixedTimeZone timeZone;
     FixedSystemColours colours;
     MainApplication server;
-    std::unique_ptr<CProtMonClientRxModell> model;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<MainAppLink> model;
+    std::unique_ptr<MainWindow> frame;
     std::unique_ptr<WindowDocument> document;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     QtMessageHandler previousHandler = nullptr;
@@ -233,7 +233,7 @@ TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
     server.SendTelegrams(telegrams);
     ASSERT_TRUE(WaitRows(200));
     ASSERT_TRUE(Store().ScrollToEnd());
-    CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+    TelegramListView& view = frame->CurrentView();
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_Home);
     ASSERT_TRUE(Wait([&] { return !Store().ScrollToEnd(); }, 1000));
@@ -345,7 +345,7 @@ TEST_F(WindowTest, ColumnLayoutSurvivesARestart)
 {
     Open();
     {
-        CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+        TelegramListView& view = frame->CurrentView();
         view.ToggleColumn(int(ScrollColumn::Dlc));
         EXPECT_TRUE(view.horizontalHeader()->isSectionHidden(4));
         view.horizontalHeader()->moveSection(5, 0);  // Data first
@@ -354,7 +354,7 @@ TEST_F(WindowTest, ColumnLayoutSurvivesARestart)
     Close();
     Open();
     {
-        CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+        TelegramListView& view = frame->CurrentView();
         EXPECT_TRUE(view.horizontalHeader()->isSectionHidden(4));
         EXPECT_FALSE(view.IsColumnShown(int(ScrollColumn::Dlc)));
         EXPECT_EQ(view.horizontalHeader()->logicalIndex(0), 5);
@@ -366,7 +366,7 @@ TEST_F(WindowTest, ColumnLayoutSurvivesARestart)
     Close();
     Open();
     {
-        CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+        TelegramListView& view = frame->CurrentView();
         EXPECT_EQ(view.columnWidth(4), 40) << "a hidden column comes back with its default width";
         for (int visual = 0; visual < 7; ++visual)
             EXPECT_EQ(view.horizontalHeader()->logicalIndex(visual), visual);
@@ -381,14 +381,14 @@ TEST_F(WindowTest, CtrlCPutsTheRowBlockAndItsTextOnTheClipboard)
     ASSERT_TRUE(WaitRows(1));
     server.SendStatus(true, true);  // reception paused: rows may be clicked
     ASSERT_TRUE(Wait([&] { return model->Status().receivingStopped != 0; }));
-    CDUVUvarizoZeViewCAN& view = frame->CurrentView();
+    TelegramListView& view = frame->CurrentView();
     view.selectRow(0);
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     const QByteArray block = mime->data(QString::fromLatin1(ClipboardFormatName));
-    CanRxEntry entry;
+    ListEntry entry;
     ASSERT_TRUE(view.Model().RowEntry(0, entry));
     EXPECT_EQ(block.size(), qsizetype(153 + entry.decodedText.size()));
     EXPECT_EQ(QByteArray(block.constData() + 36, 4), QByteArray("\x23\x01\x00\x00", 4)) << "identifier";

@@ -2,7 +2,7 @@
 // What the window tests share: the widget application on the offscreen platform, waiting
 // with the event loop turning, and the main application's end of a real TCP link.
 
-#include "link/ClientModel.h"
+#include "link/MainAppLink.h"
 #include "link/LinkPackage.h"
 #include "link/Packages.h"
 #include "link/WireTelegram.h"

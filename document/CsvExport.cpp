@@ -1,0 +1,413 @@
+#include "CsvExport.h"
+
+#include "platform/Locale.h"
+#include "store/ErrorFrame.h"
+#include "store/TelegramStore.h"
+#include "store/CanIdentifier.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace canrx {
+
+namespace {
+
+bool NeedsQuotes(std::string_view field)
+{
+    return field.find_first_of(";\"\r\n") != std::string_view::npos;
+}
+
+void AppendSymbolField(std::string& out, std::string_view field)
+{
+    if (!NeedsQuotes(field)) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendFormat(std::string& out, const char* format, unsigned value)
+{
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, format, value);
+    out.append(buffer, static_cast<std::size_t>(n));
+}
+
+// Writes the rows of one list; the formats of each field follow the view's switches.
+class CsvWriter {
+public:
+    CsvWriter(const TelegramStore& store, const CsvTexts& texts, std::string& out)
+        : m_texts(texts), m_out(out)
+    {
+        m_overwrite = store.GetViewMode() == ViewMode::Overwrite;
+        m_decoding = store.Decoder().ShowDecodedData();
+        m_showRaw = store.Decoder().ShowRawData();
+        m_format = store.CurrentCellFormat(store.GetViewMode());
+        m_separator = m_format.locale->DecimalSeparator();
+    }
+
+    void Header()
+    {
+        const std::string& time = m_format.relativeTime ? m_texts.timeRelative : m_texts.timeAbsolute;
+        const std::string& third = m_overwrite ? m_texts.count : m_texts.type;
+        const std::string& identifier =
+            m_decoding ? m_texts.name : m_format.identifierHex ? m_texts.identifierHex : m_texts.identifierDec;
+        const std::string& data = m_decoding ? m_texts.dataDecoded : m_format.dataHex ? m_texts.dataHex : m_texts.dataDec;
+        m_out += m_texts.number + ";" + time + ";;" + third + ";" + identifier + ";" + data + "\r\n";
+        m_out += ";" + m_texts.date + ";" + m_texts.time;
+        if (!m_decoding) {
+            m_out += ";;";
+            for (unsigned byte = 1; byte <= 8; ++byte)
+                m_out += ";" + std::to_string(byte) + m_texts.byteSuffix;
+        }
+        m_out += "\r\n";
+    }
+
+    void Row(const ListEntry& e)
+    {
+        if (m_overwrite)
+            OverwriteRow(e);
+        else
+            ScrollRow(e);
+    }
+
+private:
+    void ScrollRow(const ListEntry& e)
+    {
+        switch (e.kind) {
+        case EntryKind::Message:
+            if (m_decoding && e.Has(EntryFlags::DecodingApplied)) {
+                DecodedRow(e);
+                return;
+            }
+            NumberDateTimeType(e);
+            Semicolon();
+            Identifier(e);
+            DataFields(e);
+            break;
+        case EntryKind::Overrun:
+            m_out += "-;-;-;;-;" + m_texts.overrun;
+            break;
+        case EntryKind::Error:
+            NumberDateTime(e);
+            m_out += ";" + m_texts.error + ";" + ErrorFrameText(e.errorCode);
+            break;
+        case EntryKind::Start:
+        case EntryKind::Stop:
+        case EntryKind::Pause:
+        case EntryKind::Continue:
+        case EntryKind::BusOff:
+            m_out += "-;";
+            Date(e);
+            Semicolon();
+            if (e.kind == EntryKind::BusOff)
+                Time(e);
+            else
+                EventTime(e);
+            m_out += ";;-;" + EventText(e.kind);
+            break;
+        default:
+            return;  // no other kind is ever stored
+        }
+        m_out += "\r\n";
+    }
+
+    void OverwriteRow(const ListEntry& e)
+    {
+        switch (e.kind) {
+        case EntryKind::Message:
+            if (m_decoding && e.Has(EntryFlags::DecodingApplied)) {
+                DecodedRow(e);
+                return;
+            }
+            NumberDateTimeCount(e);
+            Semicolon();
+            Identifier(e);
+            DataFields(e);
+            break;
+        case EntryKind::Overrun:
+            Number(e.number);
+            m_out += ";-;-;";
+            Number(e.count);
+            m_out += ";-;" + m_texts.overrun;
+            break;
+        case EntryKind::Error:
+            NumberDateTimeCount(e);
+            m_out += ";" + m_texts.error + ";" + ErrorFrameText(e.errorCode);
+            break;
+        default:
+            return;  // events have no overwrite rows
+        }
+        m_out += "\r\n";
+    }
+
+    void DecodedRow(const ListEntry& e)
+    {
+        const bool raw = e.Has(EntryFlags::RawRow);
+        const bool undefined = e.Has(EntryFlags::Undefined);
+        const bool continuation = ((!raw && m_showRaw != ShowRawMode::None) || e.subIndex != 0)
+                               && (!undefined || m_showRaw == ShowRawMode::All);
+        if (continuation) {
+            m_out += ";;;";
+        } else if (m_overwrite) {
+            NumberDateTimeCount(e);
+        } else {
+            NumberDateTimeType(e);
+        }
+        Semicolon();
+        AppendSymbolField(m_out, e.name);
+        Semicolon();
+        if ((!raw || e.subIndex != 0) && !undefined) {
+            AppendSymbolField(m_out, e.decodedText);
+        } else {
+            m_out += "ID:" + IdentifierText(e.identifier, e.extended != 0, m_format.identifierHex) + "  ";
+            if (e.frameType == FrameType::Remote)
+                AppendFormat(m_out, "Remote frame (length = %u)", e.dlc);
+            else
+                AppendDataText(m_out, e, m_format.dataHex);
+        }
+        m_out += "\r\n";
+    }
+
+    // The fields that lead a telegram row: scroll lists end them with the type,
+    // overwrite lists with the count.
+    void NumberDateTime(const ListEntry& e)
+    {
+        Number(e.number);
+        Semicolon();
+        Date(e);
+        Semicolon();
+        Time(e);
+        Semicolon();
+    }
+
+    void NumberDateTimeType(const ListEntry& e)
+    {
+        NumberDateTime(e);
+        Type(e);
+    }
+
+    void NumberDateTimeCount(const ListEntry& e)
+    {
+        NumberDateTime(e);
+        Number(e.count);
+    }
+
+    void Semicolon() { m_out += ';'; }
+    void Number(uint32_t value) { AppendFormat(m_out, "%u", value); }
+
+    const LocalDateTime& Local(const TimeStamp& stamp)
+    {
+        // Consecutive rows mostly share their second; the calendar work is done once.
+        if (!m_localValid || stamp.seconds != m_localSeconds) {
+            m_local = m_format.timeZone->ToLocal(stamp.seconds);
+            m_localSeconds = stamp.seconds;
+            m_localValid = true;
+            m_dateText = m_format.locale->ShortDate(m_local.year, m_local.month, m_local.day);
+        }
+        return m_local;
+    }
+
+    void Date(const ListEntry& e)
+    {
+        // A row without a time has no date either.
+        if (m_format.relativeTime || e.time.IsNoTime() || e.time.IsZero()) {
+            m_out += '-';
+            return;
+        }
+        Local(e.time);
+        m_out += m_dateText;
+    }
+
+    void Time(const ListEntry& e)
+    {
+        const TimeStamp& stamp = m_format.relativeTime ? e.deltaTime : e.time;
+        if (stamp.IsNoTime() || stamp.IsZero()) {
+            m_out += '-';
+            return;
+        }
+        char buffer[48];
+        int n;
+        if (m_format.relativeTime) {
+            n = std::snprintf(buffer, sizeof buffer, "%3u%c%03u%c%03u", unsigned(stamp.seconds), m_separator,
+                              unsigned(stamp.milliseconds), m_separator, unsigned(stamp.microseconds));
+        } else {
+            const LocalDateTime& local = Local(stamp);
+            n = std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u%c%03u%c%03u", unsigned(local.hour),
+                              unsigned(local.minute), unsigned(local.second), m_separator,
+                              unsigned(stamp.milliseconds), m_separator, unsigned(stamp.microseconds));
+        }
+        m_out.append(buffer, static_cast<std::size_t>(n));
+    }
+
+    void EventTime(const ListEntry& e)
+    {
+        if (e.time.IsNoTime() || e.time.IsZero()) {
+            m_out += '-';
+            return;
+        }
+        const LocalDateTime& local = Local(e.time);
+        char buffer[32];
+        const int n = std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u", unsigned(local.hour),
+                                    unsigned(local.minute), unsigned(local.second));
+        m_out.append(buffer, static_cast<std::size_t>(n));
+    }
+
+    void Type(const ListEntry& e)
+    {
+        const char* parts[3];
+        std::size_t count = 0;
+        if (e.selfReceived)
+            parts[count++] = "SR";
+        if (e.extended)
+            parts[count++] = "Ext";
+        if (e.frameType == FrameType::Remote)
+            parts[count++] = "RTR";
+        else if (e.frameType == FrameType::CanFd)
+            parts[count++] = "FD";
+        else if (e.frameType == FrameType::CanFdBitRateSwitch)
+            parts[count++] = "BRS";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i)
+                m_out += '|';
+            m_out += parts[i];
+        }
+    }
+
+    void Identifier(const ListEntry& e) { AppendFormat(m_out, m_format.identifierHex ? "%X" : "%u", e.identifier); }
+
+    void DataFields(const ListEntry& e)
+    {
+        if (e.frameType == FrameType::Remote) {
+            m_out += ";RTR";
+            return;
+        }
+        const unsigned count = std::min<unsigned>(DlcToByteCount(e.dlc), 8);
+        for (unsigned i = 0; i < count; ++i)
+            AppendFormat(m_out, m_format.dataHex ? ";%02X" : ";%03d", e.data[i]);
+    }
+
+    const std::string& EventText(EntryKind kind) const
+    {
+        switch (kind) {
+        case EntryKind::Start:
+            return m_texts.controllerStarted;
+        case EntryKind::Stop:
+            return m_texts.controllerStopped;
+        case EntryKind::Pause:
+            return m_texts.receiveStopped;
+        case EntryKind::Continue:
+            return m_texts.receiveContinued;
+        default:
+            return m_texts.busOff;
+        }
+    }
+
+    const CsvTexts& m_texts;
+    std::string& m_out;
+    bool m_overwrite = false;
+    bool m_decoding = false;
+    ShowRawMode m_showRaw = ShowRawMode::All;
+    CellFormat m_format;
+    char m_separator = ',';
+    bool m_localValid = false;
+    uint32_t m_localSeconds = 0;
+    LocalDateTime m_local;
+    std::string m_dateText;
+};
+
+// Hands the text to `flush` in pieces of about a megabyte; stops when it fails.
+bool WriteCsv(const TelegramStore& store, const CsvTexts& texts,
+              const std::function<bool(const std::string&)>& flush)
+{
+    constexpr std::size_t Chunk = 1 << 20;
+    std::string out;
+    out.reserve(Chunk + 4096);
+    CsvWriter writer(store, texts, out);
+    writer.Header();
+    ListEntry entry;
+    if (store.GetViewMode() == ViewMode::Overwrite) {
+        const int rows = store.GetOverwriteRowCount();
+        for (int i = 0; i < rows; ++i) {
+            if (store.GetOverwriteRow(i, entry))
+                writer.Row(entry);
+            if (out.size() >= Chunk) {
+                if (!flush(out))
+                    return false;
+                out.clear();
+            }
+        }
+    } else {
+        const std::size_t rows = store.IsDisplayFilterInUse() ? store.FilteredScrollSize() : store.ScrollSize();
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (store.GetEntry(static_cast<int>(i), entry))
+                writer.Row(entry);
+            if (out.size() >= Chunk) {
+                if (!flush(out))
+                    return false;
+                out.clear();
+            }
+        }
+    }
+    return out.empty() || flush(out);
+}
+
+} // namespace
+
+std::string CsvText(const TelegramStore& store, const CsvTexts& texts)
+{
+    std::string text;
+    WriteCsv(store, texts, [&](const std::string& piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+bool ExportCsv(const TelegramStore& store, const std::filesystem::path& path, std::string& error,
+               const CsvTexts& texts)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        error = "cannot create " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // Truncate only once the file is ours, so that a file another program holds stays.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(descriptor, 0) != 0) {
+        error = "cannot open " + path.string() + " for exclusive access: " + std::strerror(errno);
+        ::close(descriptor);
+        return false;
+    }
+    const bool written = WriteCsv(store, texts, [&](const std::string& piece) {
+        std::size_t done = 0;
+        while (done < piece.size()) {
+            const ssize_t n = ::write(descriptor, piece.data() + done, piece.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    });
+    if (!written)
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    if (::close(descriptor) != 0 && written) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return written;
+}
+
+} // namespace canrx

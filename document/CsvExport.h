@@ -1,0 +1,52 @@
+#pragma once
+// CSV export of the list a view shows: scroll or overwrite list (filtered while the
+// display filter is in use), laid out by the store's switches (decoding, hexadecimal or
+// decimal, absolute or relative time). ";" separates fields, lines end with CR LF, the
+// text is UTF-8.
+//
+// Fields stand as they are; only a field taken from a symbol file (a name or a decoded
+// text) that holds ";", a double quote or a line break is quoted, with inner quotes
+// doubled, so that it cannot break the columns.
+
+#include <filesystem>
+#include <string>
+
+namespace canrx {
+
+class TelegramStore;
+
+// The texts of the header lines and of event rows; the user interface passes them in
+// its language.
+struct CsvTexts {
+    std::string number = "No";
+    std::string timeAbsolute = "Time stamp (absolute)";
+    std::string timeRelative = "Time stamp (relative)";
+    std::string type = "Type";
+    std::string count = "Count";
+    std::string identifierHex = "CAN ID (hex)";
+    std::string identifierDec = "CAN ID (dec)";
+    std::string dataHex = "Data (hex)";
+    std::string dataDec = "Data (dec)";
+    std::string name = "Name";
+    std::string dataDecoded = "Data (decoded)";
+    std::string date = "Date";
+    std::string time = "Time";
+    std::string byteSuffix = ".Byte";  // "1.Byte" ... "8.Byte"
+    std::string overrun = "Overrun";
+    std::string error = "Error";
+    std::string controllerStarted = "CAN controller started";
+    std::string controllerStopped = "CAN controller stopped";
+    std::string receiveStopped = "Receive stopped";
+    std::string receiveContinued = "Receive continued";
+    std::string busOff = "CAN controller - Bus off";
+};
+
+// The whole file as text.
+std::string CsvText(const TelegramStore& store, const CsvTexts& texts = {});
+
+// Creates (or truncates) the file under an exclusive lock and writes it. False with the
+// reason when it cannot be created or a write fails.
+bool ExportCsv(const TelegramStore& store, const std::filesystem::path& path, std::string& error,
+               const CsvTexts& texts = {});
+
+} // namespace canrx

@@ -1,0 +1,30 @@
+#pragma once
+// XML receive lists saved by the handheld tester: its scroll list and its overwrite
+// list, read into list rows without decoding.
+
+#include "platform/Locale.h"
+#include "store/ListEntry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace canrx {
+
+struct XmlReceiveList {
+    bool ok = false;
+    std::string error;
+    // Filled as far as the file could be read: when the overwrite list is missing the
+    // scroll list is still here, and an import keeps it.
+    std::vector<ListEntry> scroll;
+    std::vector<ListEntry> overwrite;     // one group each, 1-based number = position
+    std::optional<uint32_t> telegramCounter;  // "RxCount" of the last "Message" entry
+};
+
+XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZoneInfo& zone,
+                                  uint32_t windowTextColour);
+XmlReceiveList ParseXmlReceiveList(std::string_view text, const TimeZoneInfo& zone, uint32_t windowTextColour);
+
+} // namespace canrx

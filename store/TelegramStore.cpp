@@ -1,0 +1,592 @@
+#include "TelegramStore.h"
+
+#include "platform/Locale.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemColours.h"
+
+namespace canrx {
+
+namespace {
+
+namespace Key {
+constexpr const char* ViewMode = "DUVUvarizoZeViewModeCAN";
+constexpr const char* RelativeTime = "DUVUvarizoZeTimeStampRelativ";
+constexpr const char* ScrollEnd = "DUVUvarizoZeScrollEnd";
+constexpr const char* IdentifierHex = "DUVUvarizoZeCANIDHex";
+constexpr const char* DataHex = "DUVUvarizoZeDataHex";
+constexpr const char* FilterText = "DUVUvarizoZeFilterText";
+constexpr const char* FilterInvert = "DUVUvarizoZeFilterInvertFilter";
+constexpr const char* FilterName = "DUVUvarizoZeFilterEnableColumnMessageName";
+constexpr const char* FilterData = "DUVUvarizoZeFilterEnableColumnData";
+constexpr const char* SortColumn = "DUVUvarizoZeColumnSortInfoOverwriteColNo";
+constexpr const char* SortAscending = "DUVUvarizoZeColumnSortInfoOverwriteAscending";
+} // namespace Key
+
+bool HasOverwriteKind(EntryKind kind)
+{
+    return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
+}
+
+GroupKey KeyOf(const ListEntry& entry)
+{
+    return {static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier, static_cast<uint32_t>(entry.frameType)};
+}
+
+// A data text and an ASCII text on the stack, for comparing telegrams without allocating.
+struct MarkTexts {
+    char data[MaxDataTextLength];
+    std::size_t dataLength = 0;
+    char ascii[MaxAsciiTextLength];
+    std::size_t asciiLength = 0;
+
+    void Fill(const ListEntry& row, bool hex)
+    {
+        dataLength = FormatDataText(data, row, hex);
+        asciiLength = FormatAsciiText(ascii, row);
+    }
+    std::string_view Data() const { return {data, dataLength}; }
+    std::string_view Ascii() const { return {ascii, asciiLength}; }
+};
+
+} // namespace
+
+TelegramStore::TelegramStore(StoreEnvironment environment,
+                                                     std::unique_ptr<TelegramDecoder> decoder)
+    : m_env(std::move(environment)),
+      m_decoder(decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>()),
+      m_scroll(RowRing::capacity_type(RingBufferCap, 0), CountingAllocator<StoredRow>(&m_scrollAllocated)),
+      m_filteredScroll(RowRing::capacity_type(RingBufferCap, 0),
+                       CountingAllocator<StoredRow>(&m_filteredScrollAllocated))
+{
+    ReadSettings();
+    Reset();
+}
+
+TelegramStore::~TelegramStore()
+{
+    WriteSettings();
+}
+
+void TelegramStore::ReadSettings()
+{
+    const SettingsStore& s = m_env.settings;
+    const std::string& section = m_env.section;
+    m_viewMode = s.GetInt(section, Key::ViewMode, 0) == 1 ? ViewMode::Overwrite : ViewMode::Scroll;
+    m_relativeTime = s.GetInt(section, Key::RelativeTime, 0) != 0;
+    m_scrollToEnd = s.GetInt(section, Key::ScrollEnd, 1) != 0;
+    m_identifierHex = s.GetInt(section, Key::IdentifierHex, 1) != 0;
+    m_dataHex = s.GetInt(section, Key::DataHex, 1) != 0;
+    m_filter.text = s.GetString(section, Key::FilterText, "");
+    m_filter.invert = s.GetInt(section, Key::FilterInvert, 0) != 0;
+    m_filter.searchName = s.GetInt(section, Key::FilterName, 1) != 0;
+    m_filter.searchData = s.GetInt(section, Key::FilterData, 1) != 0;
+    m_lowerFilterText = LowerCase(m_filter.text);
+    m_sortColumn = s.GetInt(section, Key::SortColumn, 0);
+    m_sortAscending = s.GetInt(section, Key::SortAscending, 1) != 0;
+}
+
+void TelegramStore::WriteSettings() const
+{
+    SettingsStore& s = m_env.settings;
+    const std::string& section = m_env.section;
+    s.SetInt(section, Key::ViewMode, static_cast<int>(m_viewMode));
+    s.SetInt(section, Key::RelativeTime, m_relativeTime ? 1 : 0);
+    s.SetInt(section, Key::ScrollEnd, m_scrollToEnd ? 1 : 0);
+    s.SetInt(section, Key::IdentifierHex, m_identifierHex ? 1 : 0);
+    s.SetInt(section, Key::DataHex, m_dataHex ? 1 : 0);
+    s.SetString(section, Key::FilterText, m_filter.text);
+    s.SetInt(section, Key::FilterInvert, m_filter.invert ? 1 : 0);
+    s.SetInt(section, Key::FilterName, m_filter.searchName ? 1 : 0);
+    s.SetInt(section, Key::FilterData, m_filter.searchData ? 1 : 0);
+    s.SetInt(section, Key::SortColumn, m_sortColumn);
+    s.SetInt(section, Key::SortAscending, m_sortAscending ? 1 : 0);
+}
+
+void TelegramStore::SetDecoder(std::unique_ptr<TelegramDecoder> decoder)
+{
+    m_decoder = decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>();
+}
+
+void TelegramStore::Reset()
+{
+    m_recordInteractions = true;
+    m_recordErrorFrames = true;
+    m_telegramLimit = DefaultTelegramLimit;
+    m_markChanges = true;
+    m_markColour = m_env.colours.Colour(SystemColour::Highlight);
+    Clear();
+    m_trigger = TriggerSettings::Default();
+    m_triggerNumber = -1;
+    m_remainingAfterTrigger = -1;
+}
+
+void TelegramStore::Clear()
+{
+    m_telegramCounter = 0;
+    m_scroll.clear();
+    m_overwrite.Clear();
+    m_groupIndex.Clear();
+    RebuildFilteredLists();
+    m_triggerNumber = -1;
+}
+
+bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired)
+{
+    triggerFired = false;
+    const uint32_t windowText = m_env.colours.Colour(SystemColour::WindowText);
+    std::optional<ListEntry> built =
+        BuildEntry(record, kind, m_telegramCounter, {m_recordErrorFrames, m_recordInteractions}, windowText);
+    if (!built)
+        return false;
+    ListEntry& entry = *built;
+    entry.deltaTime = m_scroll.empty() ? TimeStamp::NoTime() : TimeDifference(entry.time, m_scroll.back().Time());
+
+    const bool filterInUse = IsDisplayFilterInUse();
+    m_decodedRows.clear();
+    if (entry.kind == EntryKind::Message && m_decoder->ShowDecodedData()) {
+        Decode(entry, m_decodedRows);
+        Append(entry, filterInUse);
+        for (const ListEntry& row : m_decodedRows)
+            Append(row, filterInUse);
+    } else {
+        Append(entry, filterInUse);
+    }
+    EnforceTelegramLimit();
+    UpdateOverwrite(entry, m_decodedRows);
+
+    if (m_trigger.enabled) {
+        if (record.Info() & RxInfo::Trigger) {
+            triggerFired = true;
+            m_triggerNumber = static_cast<int32_t>(m_telegramCounter);
+            m_remainingAfterTrigger = m_trigger.after;
+        }
+        if (m_remainingAfterTrigger >= 0)
+            --m_remainingAfterTrigger;
+    }
+    return true;
+}
+
+void TelegramStore::Decode(ListEntry& entry, std::vector<ListEntry>& rows) const
+{
+    entry.flags |= EntryFlags::DecodingApplied;
+    const bool found = m_decoder->ExpandRows(entry, rows);
+    if (!found) {
+        entry.flags |= EntryFlags::Undefined;
+        rows.assign(1, entry);
+    } else if (rows.empty()) {
+        rows.assign(1, entry);
+    } else {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].decodedText = m_decoder->RowText(rows[i]);
+            rows[i].subIndex = static_cast<uint16_t>(i);
+        }
+    }
+    entry.flags |= EntryFlags::RawRow;
+    entry.textColour = m_env.colours.Colour(SystemColour::GrayText);
+    rows.front().name = m_decoder->MessageName(entry);
+    for (ListEntry& row : rows)
+        row.textColour = m_decoder->RowColour(row);
+}
+
+void TelegramStore::Append(const ListEntry& row, bool filterInUse)
+{
+    // At the cap every row overwrites the oldest one and releases its side record; asking
+    // for both some rows ahead keeps the writes from waiting for memory.
+    constexpr std::size_t Ahead = 8;
+    if (m_scroll.full() && m_scroll.size() > 2 * Ahead) {
+        m_scroll[2 * Ahead].PrefetchRow();
+        m_scroll[Ahead].PrefetchSideRecord();
+    }
+    m_scroll.push_back(StoredRow(row));
+    if (filterInUse && PassesDisplayFilter(row))
+        m_filteredScroll.push_back(m_scroll.back());
+}
+
+void TelegramStore::EnforceTelegramLimit()
+{
+    if (m_scroll.empty())
+        return;
+    // Counted by telegram numbers, not rows: all rows of the oldest telegram go at once,
+    // and events (number 0) do not advance the counter.
+    const uint32_t first = m_scroll.front().Number();
+    if (int64_t(m_telegramCounter) - int64_t(first) < int64_t(m_telegramLimit))
+        return;
+    while (!m_scroll.empty() && m_scroll.front().Number() == first)
+        m_scroll.pop_front();
+    while (!m_filteredScroll.empty() && m_filteredScroll.front().Number() == first)
+        m_filteredScroll.pop_front();
+}
+
+int TelegramStore::GetItemCount() const
+{
+    if (m_suspended)
+        return 0;
+    if (m_viewMode == ViewMode::Overwrite)
+        return GetOverwriteRowCount();
+    return static_cast<int>(IsDisplayFilterInUse() ? m_filteredScroll.size() : m_scroll.size());
+}
+
+bool TelegramStore::GetEntry(int index, ListEntry& entry, bool fromFullList) const
+{
+    const RowRing& list = (!fromFullList && IsDisplayFilterInUse()) ? m_filteredScroll : m_scroll;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size())
+        return false;
+    list[static_cast<std::size_t>(index)].UnpackInto(entry);
+    return true;
+}
+
+CellFormat TelegramStore::CurrentCellFormat(ViewMode mode) const
+{
+    CellFormat format;
+    format.mode = mode;
+    format.identifierHex = m_identifierHex;
+    format.dataHex = m_dataHex;
+    format.relativeTime = m_relativeTime;
+    format.showRaw = m_decoder->ShowRawData();
+    format.locale = &m_env.locale;
+    format.timeZone = &m_env.timeZone;
+    return format;
+}
+
+bool TelegramStore::VisibleRow(int index, ListEntry& row) const
+{
+    if (m_viewMode == ViewMode::Overwrite)
+        return GetOverwriteRow(index, row);
+    return GetEntry(index, row, false);
+}
+
+std::string TelegramStore::GetCellText(CellColumn column, int row) const
+{
+    if (m_suspended)
+        return {};
+    ListEntry entry;
+    if (!VisibleRow(row, entry))
+        return {};
+    return CellText(entry, column, CurrentCellFormat(m_viewMode));
+}
+
+void TelegramStore::RebuildFilteredLists()
+{
+    m_filteredScroll.clear();
+    m_filteredOverwrite.Clear();
+    if (!IsDisplayFilterInUse())
+        return;
+    const CellFormat format = CurrentCellFormat(ViewMode::Scroll);
+    const ShowRawMode showRaw = m_decoder->ShowRawData();
+    ListEntry row;
+    for (const StoredRow& stored : m_scroll) {
+        // Rows the decoder did not touch pass or fail by their kind alone; only decoded
+        // rows need their texts, so most rows of a million are never unpacked.
+        bool passes = false;
+        if (!(stored.Flags() & EntryFlags::DecodingApplied)) {
+            passes = PlainRowPasses(stored.Kind(), showRaw);
+        } else {
+            stored.UnpackInto(row);
+            passes = PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format);
+        }
+        if (passes)
+            m_filteredScroll.push_back(stored);
+    }
+    for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
+        UpdateFilteredGroup(slot, true);
+}
+
+// ---- overwrite list ---------------------------------------------------------------
+
+uint32_t TelegramStore::FirstGroupWithKey(const GroupKey& key) const
+{
+    return m_groupIndex.Find(key, [&](uint32_t slot) { return KeyOf(m_overwrite.At(slot).front()) == key; });
+}
+
+uint32_t TelegramStore::FindGroup(const ListEntry& entry) const
+{
+    uint32_t slot = FirstGroupWithKey(KeyOf(entry));
+    if (slot == GroupKeyIndex::None)
+        return NoSlot;
+    // Telegrams of a decoded message with a multiplexor share a group only when their
+    // multiplexor values agree (a group whose telegram yields no value matches any).
+    std::optional<uint32_t> multiplexor;
+    if (m_decoder->IsDecodedMessage(MessageKey(entry)))
+        multiplexor = m_decoder->MultiplexorValue(entry);
+    if (!multiplexor && m_overwrite.At(slot).NextSameKey() == NoSlot)
+        return slot;
+    // Groups are searched from the front of the list: the first match in list order wins.
+    uint32_t best = NoSlot;
+    std::size_t bestPosition = 0;
+    const OverwriteSort sort = CurrentSort();
+    for (; slot != NoSlot; slot = m_overwrite.At(slot).NextSameKey()) {
+        if (multiplexor) {
+            const auto other = m_decoder->MultiplexorValue(m_overwrite.At(slot).front());
+            if (other && *other != *multiplexor)
+                continue;
+        }
+        if (m_overwrite.At(slot).NextSameKey() == NoSlot && best == NoSlot)
+            return slot;
+        const std::size_t position = m_overwrite.Position(slot, sort);
+        if (best == NoSlot || position < bestPosition) {
+            best = slot;
+            bestPosition = position;
+        }
+    }
+    return best;
+}
+
+void TelegramStore::FillDecodedRows(std::vector<ListEntry>& rows, const ListEntry& keyRow,
+                                                const std::vector<ListEntry>& decodedRows)
+{
+    rows.resize(decodedRows.size());
+    for (std::size_t i = 0; i < decodedRows.size(); ++i) {
+        const ListEntry& d = decodedRows[i];
+        ListEntry& row = rows[i];
+        row = keyRow;
+        row.flags = d.flags;
+        row.subIndex = d.subIndex;
+        row.decodeGroup = d.decodeGroup;
+        row.textColour = d.textColour;
+        row.name = d.name;
+        row.decodedText = d.decodedText;
+    }
+}
+
+void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<ListEntry>& decodedRows)
+{
+    if (!HasOverwriteKind(entry.kind))
+        return;
+    uint32_t slot = FindGroup(entry);
+    if (slot != NoSlot) {
+        OverwriteList::Group& group = m_overwrite.Edit(slot);
+        const std::size_t oldSize = group.size();
+        ListEntry& key = group.front();
+        ChangeMarkState& marks = group.Marks();
+        // The marks compare with the texts of the key's previous telegram, which is the
+        // key row until it is overwritten here.
+        MarkTexts before;
+        if (marks.present && MarksApply(entry))
+            before.Fill(key, marks.hex);
+        ++key.count;
+        key.deltaTime = TimeDifference(entry.time, key.time);
+        key.time = entry.time;
+        key.data = entry.data;
+        key.frameType = entry.frameType;
+        key.selfReceived = entry.selfReceived;
+        key.dlc = entry.dlc;
+        key.flags = entry.flags;
+        key.subIndex = entry.subIndex;
+        key.textColour = entry.textColour;
+        if (!decodedRows.empty() || !group.Decoded().empty())
+            FillDecodedRows(group.Decoded(), key, decodedRows);
+        m_overwrite.Changed(slot, oldSize);
+        group.Statistics().Add(key.deltaTime);
+        UpdateFilteredGroup(slot, false);
+        if (MarksApply(key)) {
+            if (marks.present) {
+                MarkTexts after;
+                after.Fill(key, m_dataHex);
+                MarkChangedCharacters(before.Data(), after.Data(), marks.dataMask);
+                MarkChangedCharacters(before.Ascii(), after.Ascii(), marks.asciiMask);
+                marks.hex = m_dataHex;
+            } else {
+                marks = {0, 0, true, m_dataHex};
+            }
+        }
+        return;
+    }
+    slot = static_cast<uint32_t>(m_overwrite.GroupCount());
+    std::vector<ListEntry> rows(1, entry);
+    ListEntry& key = rows.front();
+    key.number = slot + 1;
+    key.count = 1;
+    key.deltaTime = TimeStamp::NoTime();
+    if (entry.kind == EntryKind::Message) {
+        std::vector<ListEntry> decoded;
+        FillDecodedRows(decoded, key, decodedRows);
+        rows.insert(rows.end(), decoded.begin(), decoded.end());
+    }
+    m_overwrite.Put(slot, rows);
+    if (MarksApply(rows.front()))
+        m_overwrite.Edit(slot).Marks() = {0, 0, true, m_dataHex};
+    IndexGroup(slot, KeyOf(entry));
+    UpdateFilteredGroup(slot, true);
+}
+
+void TelegramStore::IndexGroup(uint32_t slot, const GroupKey& key)
+{
+    const uint32_t first = FirstGroupWithKey(key);
+    if (first == GroupKeyIndex::None) {
+        m_groupIndex.Insert(key, slot);
+        return;
+    }
+    // Several groups of one key (multiplexed messages, imports): the add operation finds
+    // the first of them in list order and walks on from there.
+    uint32_t last = first;
+    while (m_overwrite.At(last).NextSameKey() != NoSlot)
+        last = m_overwrite.At(last).NextSameKey();
+    m_overwrite.Edit(last).SetNextSameKey(slot);
+}
+
+void TelegramStore::UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent)
+{
+    if (!IsDisplayFilterInUse())
+        return;
+    // A group that no longer passes keeps its old filtered rows until the next rebuild.
+    if (!appendWhenAbsent && !m_filteredOverwrite.Has(slot))
+        return;
+    const std::vector<ListEntry> passing = FilterGroup(m_overwrite.At(slot));
+    if (!passing.empty())
+        m_filteredOverwrite.Put(slot, passing);
+}
+
+bool TelegramStore::MarksApply(const ListEntry& keyRow) const
+{
+    return m_markChanges && keyRow.kind == EntryKind::Message && keyRow.frameType != FrameType::Remote;
+}
+
+OverwriteSort TelegramStore::CurrentSort() const
+{
+    return {m_sortColumn, m_sortAscending, m_relativeTime, m_decoder->ShowDecodedData()};
+}
+
+const OverwriteList& TelegramStore::ShownOverwrite() const
+{
+    return IsDisplayFilterInUse() ? m_filteredOverwrite : m_overwrite;
+}
+
+int TelegramStore::GetOverwriteRowCount() const
+{
+    return static_cast<int>(ShownOverwrite().RowCount());
+}
+
+bool TelegramStore::GetOverwriteRow(int index, ListEntry& row) const
+{
+    if (index < 0)
+        return false;
+    const ListEntry* found = ShownOverwrite().Row(static_cast<std::size_t>(index), CurrentSort());
+    if (!found)
+        return false;
+    row = *found;
+    return true;
+}
+
+std::size_t TelegramStore::RowsBefore(uint32_t number) const
+{
+    return ShownOverwrite().RowsBefore(number, CurrentSort());
+}
+
+void TelegramStore::SortOverwrite()
+{
+    m_overwrite.Sort(CurrentSort());
+    m_filteredOverwrite.Sort(CurrentSort());
+}
+
+bool TelegramStore::SetOverwriteSort(int column, bool ascending)
+{
+    if (column == m_sortColumn && ascending == m_sortAscending)
+        return false;
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+    return true;
+}
+
+std::optional<IntervalStatistics> TelegramStore::GetStatistics(uint32_t number) const
+{
+    if (number == 0 || !m_overwrite.Has(number - 1) || m_overwrite.At(number - 1).Statistics().Count() == 0)
+        return std::nullopt;
+    return m_overwrite.At(number - 1).Statistics();
+}
+
+std::optional<ChangeMarks> TelegramStore::GetChangeMarks(uint32_t number) const
+{
+    if (number == 0 || !m_overwrite.Has(number - 1) || !m_overwrite.At(number - 1).Marks().present)
+        return std::nullopt;
+    const ChangeMarkState& marks = m_overwrite.At(number - 1).Marks();
+    const ListEntry& key = m_overwrite.At(number - 1).front();
+    return ChangeMarks{key.number, DataText(key, marks.hex), marks.dataMask, AsciiText(key), marks.asciiMask};
+}
+
+void TelegramStore::ResetChangeMarks()
+{
+    for (uint32_t slot = 0; slot < m_overwrite.GroupCount(); ++slot)
+        m_overwrite.Edit(slot).Marks() = ChangeMarkState();
+}
+
+void TelegramStore::AppendLoadedRow(const ListEntry& row)
+{
+    m_scroll.push_back(StoredRow(row));
+}
+
+void TelegramStore::AppendLoadedGroup(std::vector<ListEntry> rows)
+{
+    if (rows.empty())
+        return;
+    const uint32_t slot = static_cast<uint32_t>(m_overwrite.GroupCount());
+    for (ListEntry& row : rows)
+        row.number = slot + 1;
+    const GroupKey key = KeyOf(rows.front());
+    m_overwrite.Put(slot, rows);
+    IndexGroup(slot, key);
+}
+
+void TelegramStore::RestoreStatistics(uint32_t number, const IntervalStatistics& statistics)
+{
+    if (number == 0 || !m_overwrite.Has(number - 1))
+        return;
+    m_overwrite.Edit(number - 1).Statistics() = statistics;
+}
+
+void TelegramStore::SetMarkChanges(bool on)
+{
+    if (on == m_markChanges)
+        return;
+    m_markChanges = on;
+    ResetChangeMarks();
+}
+
+// ---- display filter and trigger -----------------------------------------------------
+
+bool TelegramStore::IsDisplayFilterInUse() const
+{
+    return canrx::IsDisplayFilterInUse(*m_decoder, m_filter);
+}
+
+bool TelegramStore::PassesDisplayFilter(const ListEntry& row) const
+{
+    return PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, CurrentCellFormat(ViewMode::Scroll));
+}
+
+std::vector<ListEntry> TelegramStore::FilterGroup(const OverwriteGroup& group) const
+{
+    std::vector<ListEntry> passing;
+    if (!IsDisplayFilterInUse())
+        return passing;
+    const CellFormat format = CurrentCellFormat(ViewMode::Overwrite);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (PassesRowTest(group[i], *m_decoder, m_filter, m_lowerFilterText, format))
+            passing.push_back(group[i]);
+    }
+    return passing;
+}
+
+bool TelegramStore::SetDisplayFilter(const DisplayFilterSettings& filter)
+{
+    if (filter == m_filter)
+        return false;
+    m_filter = filter;
+    m_lowerFilterText = LowerCase(filter.text);
+    return true;
+}
+
+bool TelegramStore::SetTrigger(const TriggerSettings& trigger)
+{
+    if (trigger == m_trigger)
+        return false;
+    m_trigger = trigger;
+    return true;
+}
+
+std::optional<int> TelegramStore::Find(const FindKey& key, int selectedRow) const
+{
+    return FindRow(key, selectedRow, GetItemCount(),
+                   [this](int index, ListEntry& row) { return VisibleRow(index, row); });
+}
+
+} // namespace canrx

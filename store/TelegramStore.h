@@ -1,0 +1,234 @@
+#pragma once
+// The telegram store of one document. It keeps the scroll list (every accepted telegram
+// and event in arrival order, up to the telegram limit), the overwrite list (one group
+// per telegram key, with interval statistics and change marks), their filtered copies
+// for display, the trigger state and the switches the list views read, and produces
+// every cell text the views show. Symbolic decoding reaches it through the injected
+// TelegramDecoder. Only the user-interface thread touches it.
+
+#include "store/ListEntry.h"
+#include "store/CellText.h"
+#include "store/CountingAllocator.h"
+#include "store/DisplayFilter.h"
+#include "store/Find.h"
+#include "store/GroupKeyIndex.h"
+#include "store/OverwriteList.h"
+#include "store/OverwriteStatistics.h"
+#include "store/RxTelegram.h"
+#include "store/StoredRow.h"
+#include "store/TelegramDecoder.h"
+#include "store/Trigger.h"
+
+#include <boost/circular_buffer.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace canrx {
+
+class SettingsStore;
+class LocaleFormat;
+class TimeZoneInfo;
+class SystemColours;
+
+// The platform services the store reads. All must outlive the store; the settings
+// section is "Options (<profile>)".
+struct StoreEnvironment {
+    SettingsStore& settings;
+    std::string section;
+    const LocaleFormat& locale;
+    const TimeZoneInfo& timeZone;
+    const SystemColours& colours;
+};
+
+class TelegramStore {
+public:
+    // Each ring buffer holds at most this many rows, whatever the telegram limit.
+    static constexpr std::size_t RingBufferCap = 1000000;
+    static constexpr uint32_t MaxTelegramLimit = 1000000;
+    static constexpr uint32_t DefaultTelegramLimit = 10000;
+
+    // Reads the eleven user settings, then applies the document defaults (Reset).
+    // A null decoder means no symbolic decoding (NoTelegramDecoder).
+    explicit TelegramStore(StoreEnvironment environment,
+                                       std::unique_ptr<TelegramDecoder> decoder = nullptr);
+    // Writes the eleven user settings back.
+    ~TelegramStore();
+    TelegramStore(const TelegramStore&) = delete;
+    TelegramStore& operator=(const TelegramStore&) = delete;
+
+    TelegramDecoder& Decoder() { return *m_decoder; }
+    const TelegramDecoder& Decoder() const { return *m_decoder; }
+    void SetDecoder(std::unique_ptr<TelegramDecoder> decoder);
+
+    // Document defaults: recording switches on, limit 10000, marks on, trigger off; clears.
+    void Reset();
+    // "Clear all lists."
+    void Clear();
+
+    // Adds one record: builds its rows, decodes, appends, enforces the limit, updates the
+    // overwrite list and counts down the trigger. False when the record was refused.
+    bool AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired);
+    bool AddTelegram(const RxTelegram& record, bool& triggerFired) { return AddTelegram(record.Kind(), record, triggerFired); }
+
+    // Rows of the current view mode (filtered when the display filter is in use).
+    int GetItemCount() const;
+    // Entry of the (filtered, unless fromFullList) scroll list; false outside the range.
+    bool GetEntry(int index, ListEntry& entry, bool fromFullList = false) const;
+    // Text of one visible cell in the current view mode; empty outside the range.
+    std::string GetCellText(CellColumn column, int row) const;
+    // Refills both filtered lists from the full lists; after the filter settings, the
+    // decoding switches or the symbol files changed.
+    void RebuildFilteredLists();
+
+    std::size_t ScrollSize() const { return m_scroll.size(); }
+    std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
+    // Allocated capacities of the ring buffers (growth and shrink policy of the buffers).
+    std::size_t ScrollCapacity() const { return m_scrollAllocated; }
+    std::size_t FilteredScrollCapacity() const { return m_filteredScrollAllocated; }
+    // Bytes one ring-buffer slot takes.
+    static constexpr std::size_t RowBytes() { return sizeof(StoredRow); }
+
+    // Overwrite list.
+    void UpdateOverwrite(const ListEntry& entry, const std::vector<ListEntry>& decodedRows);
+    int GetOverwriteRowCount() const;
+    bool GetOverwriteRow(int index, ListEntry& row) const;
+    std::size_t RowsBefore(uint32_t number) const;
+    std::size_t OverwriteGroupCount() const { return m_overwrite.GroupCount(); }
+    // Sorts both overwrite lists by the sort state now (reading them sorts them anyway).
+    void SortOverwrite();
+    int OverwriteSortColumn() const { return m_sortColumn; }
+    bool OverwriteSortAscending() const { return m_sortAscending; }
+    bool SetOverwriteSort(int column, bool ascending);
+    // Nothing until the key had two telegrams.
+    std::optional<IntervalStatistics> GetStatistics(uint32_t number) const;
+    std::optional<ChangeMarks> GetChangeMarks(uint32_t number) const;
+    // Groups of the full overwrite list in display order, for writing them out.
+    template <typename Visit>
+    void ForEachOverwriteGroup(Visit visit) const
+    {
+        for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
+            visit(m_overwrite.At(slot));
+    }
+    // "Reset marker".
+    void ResetChangeMarks();
+
+    // Rows restored from a file or an import, bypassing decoding and the add operation.
+    // The filtered lists are not touched; call RebuildFilteredLists when done.
+    void AppendLoadedRow(const ListEntry& row);
+    // Appends a group as the next key; every row gets number = the new group count.
+    void AppendLoadedGroup(std::vector<ListEntry> rows);
+    void RestoreStatistics(uint32_t number, const IntervalStatistics& statistics);
+    void SetTelegramCounter(uint32_t counter) { m_telegramCounter = counter; }
+    void SetTriggerNumber(int32_t number) { m_triggerNumber = number; }
+
+    // Display filter.
+    bool IsDisplayFilterInUse() const;
+    bool PassesDisplayFilter(const ListEntry& row) const;  // as the scroll view shows it
+    std::vector<ListEntry> FilterGroup(const OverwriteGroup& group) const;
+    const DisplayFilterSettings& DisplayFilter() const { return m_filter; }
+    bool SetDisplayFilter(const DisplayFilterSettings& filter);
+
+    // Trigger.
+    const TriggerSettings& Trigger() const { return m_trigger; }
+    bool SetTrigger(const TriggerSettings& trigger);
+    int32_t TriggerNumber() const { return m_triggerNumber; }
+    int32_t RemainingAfterTrigger() const { return m_remainingAfterTrigger; }
+
+    // The next or previous matching row of the current view mode's rows.
+    std::optional<int> Find(const FindKey& key, int selectedRow) const;
+
+    // Document fields.
+    bool RecordInteractions() const { return m_recordInteractions; }
+    void SetRecordInteractions(bool on) { m_recordInteractions = on; }
+    bool RecordErrorFrames() const { return m_recordErrorFrames; }
+    void SetRecordErrorFrames(bool on) { m_recordErrorFrames = on; }
+    uint32_t TelegramLimit() const { return m_telegramLimit; }
+    void SetTelegramLimit(uint32_t limit) { m_telegramLimit = limit; }
+    bool MarkChanges() const { return m_markChanges; }
+    // Switching the option starts the marks afresh.
+    void SetMarkChanges(bool on);
+    uint32_t MarkColour() const { return m_markColour; }
+    void SetMarkColour(uint32_t colour) { m_markColour = colour; }
+    uint32_t TelegramCounter() const { return m_telegramCounter; }
+
+    // View switches (user settings).
+    ViewMode GetViewMode() const { return m_viewMode; }
+    void SetViewMode(ViewMode mode) { m_viewMode = mode; }
+    bool RelativeTime() const { return m_relativeTime; }
+    void SetRelativeTime(bool on) { m_relativeTime = on; }
+    bool ScrollToEnd() const { return m_scrollToEnd; }
+    void SetScrollToEnd(bool on) { m_scrollToEnd = on; }
+    bool IdentifierHex() const { return m_identifierHex; }
+    void SetIdentifierHex(bool on) { m_identifierHex = on; }
+    bool DataHex() const { return m_dataHex; }
+    void SetDataHex(bool on) { m_dataHex = on; }
+    // While suspended (a document loads) the views see no rows and no texts.
+    bool Suspended() const { return m_suspended; }
+    void SetSuspended(bool on) { m_suspended = on; }
+
+    CellFormat CurrentCellFormat(ViewMode mode) const;
+
+private:
+    using RowRing = boost::circular_buffer_space_optimized<StoredRow, CountingAllocator<StoredRow>>;
+    static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
+
+    void ReadSettings();
+    void WriteSettings() const;
+    void Append(const ListEntry& row, bool filterInUse);
+    void Decode(ListEntry& entry, std::vector<ListEntry>& rows) const;
+    void EnforceTelegramLimit();
+    uint32_t FindGroup(const ListEntry& entry) const;
+    uint32_t FirstGroupWithKey(const GroupKey& key) const;
+    void IndexGroup(uint32_t slot, const GroupKey& key);
+    static void FillDecodedRows(std::vector<ListEntry>& rows, const ListEntry& keyRow,
+                                const std::vector<ListEntry>& decodedRows);
+    void UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent);
+    bool MarksApply(const ListEntry& keyRow) const;
+    OverwriteSort CurrentSort() const;
+    const OverwriteList& ShownOverwrite() const;
+    bool VisibleRow(int index, ListEntry& row) const;
+
+    StoreEnvironment m_env;
+    std::unique_ptr<TelegramDecoder> m_decoder;
+
+    // Allocated slots of each ring buffer; declared before the buffers that count into them.
+    std::size_t m_scrollAllocated = 0;
+    std::size_t m_filteredScrollAllocated = 0;
+    RowRing m_scroll;
+    RowRing m_filteredScroll;
+    OverwriteList m_overwrite;
+    OverwriteList m_filteredOverwrite;
+    GroupKeyIndex m_groupIndex;  // key -> first slot
+
+    // Document fields.
+    bool m_recordInteractions = true;
+    bool m_recordErrorFrames = true;
+    uint32_t m_telegramLimit = DefaultTelegramLimit;
+    bool m_markChanges = true;
+    uint32_t m_markColour = 0;
+    uint32_t m_telegramCounter = 0;
+    TriggerSettings m_trigger;
+    int32_t m_triggerNumber = -1;
+    int32_t m_remainingAfterTrigger = -1;
+
+    // User settings.
+    ViewMode m_viewMode = ViewMode::Scroll;
+    bool m_relativeTime = false;
+    bool m_scrollToEnd = true;
+    bool m_identifierHex = true;
+    bool m_dataHex = true;
+    DisplayFilterSettings m_filter;
+    std::string m_lowerFilterText;
+    int m_sortColumn = 0;
+    bool m_sortAscending = true;
+    bool m_suspended = false;
+
+    // Scratch space reused per telegram so that adding allocates nothing in steady state.
+    std::vector<ListEntry> m_decodedRows;
+};
+
+} // namespace canrx

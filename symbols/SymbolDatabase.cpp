@@ -1,0 +1,270 @@
+#include "symbols/SymbolDatabase.h"
+
+#include "symbols/SignalExtraction.h"
+#include "symbols/SignalText.h"
+
+#include <algorithm>
+
+namespace canrx {
+
+namespace {
+
+bool IsPresent(const SymbolSignalRef& ref, const std::optional<uint32_t>& multiplexorValue)
+{
+    if (ref.kind < 0)
+        return false;
+    if (ref.kind == SignalKind::Multiplexed)
+        return multiplexorValue && *multiplexorValue == ref.multiplexValue;
+    return true;
+}
+
+// Whether the signal's bytes lie within the telegram's data length. Computed wider than
+// 8 bits so that a start bit near 255 cannot wrap around into a small byte count.
+bool Fits(const SymbolSignalRef& ref, const SymbolSignal& signal, const ListEntry& telegram)
+{
+    const unsigned bytesNeeded = (unsigned{ref.startBit} + signal.length + 7) / 8;
+    return bytesNeeded <= DlcToByteCount(telegram.dlc);
+}
+
+void SortReferences(std::vector<SymbolSignalRef>& refs)
+{
+    std::stable_sort(refs.begin(), refs.end(),
+                     [](const SymbolSignalRef& a, const SymbolSignalRef& b) { return a.startBit < b.startBit; });
+}
+
+} // namespace
+
+SymbolDatabase::SymbolDatabase(const LocaleFormat& locale) : m_locale(locale)
+{
+    ResetIndexes();
+}
+
+SymbolDatabase::SymbolDatabase(const LocaleFormat& locale, SettingsStore& settings, std::string section)
+    : m_locale(locale), m_settings(&settings), m_section(std::move(section))
+{
+    ResetIndexes();
+    m_showDecodedData = m_settings->GetInt(m_section, ShowDecodedDataKey, 0) != 0;
+    m_showRawData = m_settings->GetInt(m_section, ShowRawDataKey, 1);
+    m_showUndefinedData = m_settings->GetInt(m_section, ShowUndefinedDataKey, 1) != 0;
+}
+
+SymbolDatabase::~SymbolDatabase()
+{
+    if (!m_settings)
+        return;
+    m_settings->SetInt(m_section, ShowDecodedDataKey, m_showDecodedData ? 1 : 0);
+    m_settings->SetInt(m_section, ShowRawDataKey, m_showRawData);
+    m_settings->SetInt(m_section, ShowUndefinedDataKey, m_showUndefinedData ? 1 : 0);
+}
+
+void SymbolDatabase::ResetIndexes()
+{
+    m_messageIndex.Clear();
+    m_signalIndex.Clear();
+}
+
+void SymbolDatabase::Clear()
+{
+    m_messages.clear();
+    m_signals.clear();
+    m_disabledMessages = 0;
+    ResetIndexes();
+}
+
+std::optional<SymbolMessage> SymbolDatabase::GetMessage(uint32_t key) const
+{
+    if (const SymbolMessage* message = FindMessage(key))
+        return *message;
+    return std::nullopt;
+}
+
+void SymbolDatabase::SetMessage(uint32_t key, SymbolMessage message)
+{
+    message.key = key;
+    SortReferences(message.signalRefs);
+    if (message.enabled == 0)
+        ++m_disabledMessages;
+    const auto [position, added] = m_messageIndex.FindOrAdd(key, static_cast<uint32_t>(m_messages.size()));
+    if (added) {
+        m_messages.push_back(std::move(message));
+        return;
+    }
+    SymbolMessage& existing = m_messages[position];
+    if (existing.enabled == 0)
+        --m_disabledMessages;
+    existing = std::move(message);
+}
+
+void SymbolDatabase::AddSignal(uint32_t id, SymbolSignal signal)
+{
+    signal.id = id;
+    const auto [position, added] = m_signalIndex.FindOrAdd(id, static_cast<uint32_t>(m_signals.size()));
+    if (added)
+        m_signals.push_back(std::move(signal));
+    else
+        m_signals[position] = std::move(signal);
+}
+
+uint32_t SymbolDatabase::NextSignalId() const
+{
+    uint32_t highest = 0;
+    for (const auto& signal : m_signals)
+        highest = std::max(highest, signal.id);
+    return highest + 1;
+}
+
+const SymbolMessage* SymbolDatabase::FindMessage(uint32_t key) const
+{
+    const uint32_t position = m_messageIndex.Find(key);
+    return position == PositionIndex::None ? nullptr : &m_messages[position];
+}
+
+const SymbolSignal* SymbolDatabase::FindSignal(uint32_t id) const
+{
+    const uint32_t position = m_signalIndex.Find(id);
+    return position == PositionIndex::None ? nullptr : &m_signals[position];
+}
+
+std::optional<uint32_t> SymbolDatabase::SignalIdByName(std::string_view name) const
+{
+    for (const auto& signal : m_signals)
+        if (signal.name == name)
+            return signal.id;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> SymbolDatabase::MessageKeyByName(std::string_view name) const
+{
+    for (const auto& message : m_messages)
+        if (message.name == name)
+            return message.key;
+    return std::nullopt;
+}
+
+const SymbolMessage* SymbolDatabase::EnabledMessage(const ListEntry& telegram) const
+{
+    const SymbolMessage* message = FindMessage(MessageKey(telegram));
+    return (message && message->enabled != 0) ? message : nullptr;
+}
+
+std::string SymbolDatabase::MessageName(const ListEntry& telegram) const
+{
+    const SymbolMessage* message = EnabledMessage(telegram);
+    return message ? message->name : std::string(UndefinedName);
+}
+
+uint32_t SymbolDatabase::RowColour(const ListEntry& telegram) const
+{
+    const SymbolMessage* message = EnabledMessage(telegram);
+    return message ? message->colour : UndefinedColour;
+}
+
+bool SymbolDatabase::IsDecodedMessage(uint32_t key) const
+{
+    if (!m_showDecodedData)
+        return false;
+    const SymbolMessage* message = FindMessage(key);
+    return message && message->enabled != 0;
+}
+
+std::optional<uint32_t> SymbolDatabase::MultiplexorValue(const ListEntry& telegram) const
+{
+    const SymbolMessage* message = FindMessage(MessageKey(telegram));
+    if (!message)
+        return std::nullopt;
+    return MultiplexorValue(*message, DataWord(telegram.data));
+}
+
+std::optional<uint32_t> SymbolDatabase::MultiplexorValue(const SymbolMessage& message, uint64_t dataWord) const
+{
+    const auto multiplexor = std::find_if(message.signalRefs.begin(), message.signalRefs.end(),
+                                          [](const SymbolSignalRef& ref) { return ref.kind == SignalKind::Multiplexor; });
+    if (multiplexor == message.signalRefs.end())
+        return std::nullopt;
+    const SymbolSignal* signal = FindSignal(multiplexor->signalId);
+    if (!signal)
+        return std::nullopt;
+    return static_cast<uint32_t>(ExtractUnsigned(dataWord, multiplexor->startBit, signal->length, signal->byteOrder));
+}
+
+bool SymbolDatabase::ExpandRows(const ListEntry& telegram, std::vector<ListEntry>& rows) const
+{
+    const SymbolMessage* message = FindMessage(MessageKey(telegram));
+    if (!message)
+        return false;
+
+    const auto addRow = [&](uint8_t startBit) {
+        ListEntry& row = rows.emplace_back(telegram);
+        row.decodeGroup = startBit;
+        row.flags |= EntryFlags::DecodingApplied;
+    };
+    const std::size_t first = rows.size();
+    if (message->singleLine != 0) {
+        if (!message->signalRefs.empty())
+            addRow(message->signalRefs.front().startBit);
+        return true;
+    }
+    const auto multiplexorValue = MultiplexorValue(*message, DataWord(telegram.data));
+    for (const auto& ref : message->signalRefs) {
+        const SymbolSignal* signal = FindSignal(ref.signalId);
+        if (signal && IsPresent(ref, multiplexorValue) && Fits(ref, *signal, telegram))
+            addRow(ref.startBit);
+    }
+    // References are stored sorted by start bit, so the rows nearly always are too; the
+    // stable sort would still allocate and move whole rows.
+    const auto byStartBit = [](const ListEntry& a, const ListEntry& b) { return a.decodeGroup < b.decodeGroup; };
+    if (!std::is_sorted(rows.begin() + static_cast<long>(first), rows.end(), byStartBit))
+        std::stable_sort(rows.begin() + static_cast<long>(first), rows.end(), byStartBit);
+    return true;
+}
+
+std::string SymbolDatabase::RowText(const ListEntry& row) const
+{
+    const SymbolMessage* message = FindMessage(MessageKey(row));
+    if (!message)
+        return "-";
+    const uint64_t dataWord = DataWord(row.data);
+    const auto multiplexorValue = MultiplexorValue(*message, dataWord);
+    const char separator = m_locale.DecimalSeparator();
+    std::string text;
+
+    if (message->singleLine != 0) {
+        unsigned position = row.decodeGroup;
+        for (const auto& ref : message->signalRefs) {
+            if (!IsPresent(ref, multiplexorValue) || ref.startBit < position)
+                continue;
+            const SymbolSignal* signal = FindSignal(ref.signalId);
+            if (!signal || !Fits(ref, *signal, row))
+                continue;
+            if (!text.empty())
+                text += " | ";
+            AppendSignalText(text, dataWord, *signal, ref.startBit, separator);
+            // The position advances by the length alone, not to the signal's end.
+            position += signal->length;
+        }
+        return text;
+    }
+
+    const auto ref = std::find_if(message->signalRefs.begin(), message->signalRefs.end(),
+                                  [&](const SymbolSignalRef& candidate) {
+                                      return IsPresent(candidate, multiplexorValue)
+                                          && candidate.startBit == row.decodeGroup;
+                                  });
+    const SymbolSignal* signal = ref == message->signalRefs.end() ? nullptr : FindSignal(ref->signalId);
+    if (!signal)
+        return "-";
+    text.reserve(signal->name.size() + 24);
+    text += signal->name;
+    text += " = ";
+    AppendSignalText(text, dataWord, *signal, ref->startBit, separator);
+    return text;
+}
+
+std::string SymbolDatabase::SignalText(const ListEntry& telegram, const SymbolSignal& signal, uint8_t startBit) const
+{
+    std::string text;
+    AppendSignalText(text, DataWord(telegram.data), signal, startBit, m_locale.DecimalSeparator());
+    return text;
+}
+
+} // namespace canrx

@@ -1,0 +1,95 @@
+#pragma once
+// The symbol database of one document and the decoder that answers, for each telegram
+// the store appends, under which name and colour it shows, which rows it expands into
+// and what text each row shows. Exactly one symbol file fills it at a time.
+//
+// Rows it builds are copies of the telegram with the DecodingApplied flag set and the
+// start bit of the signal the row stands for in decodeGroup.
+
+#include "platform/Locale.h"
+#include "platform/SettingsStore.h"
+#include "store/TelegramDecoder.h"
+#include "symbols/SymbolRecords.h"
+#include "symbols/PositionIndex.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace canrx {
+
+class SymbolDatabase : public TelegramDecoder {
+public:
+    static constexpr const char* ShowDecodedDataKey = "DUVUvarizoZeCANdbShowDecodedData";
+    static constexpr const char* ShowRawDataKey = "DUVUvarizoZeCANdbShowRawData";
+    static constexpr const char* ShowUndefinedDataKey = "DUVUvarizoZeCANdbShowUndefinedData";
+    static constexpr const char* UndefinedName = "UNDEFINED";
+    static constexpr uint32_t UndefinedColour = 0x000000FF;
+
+    // Display settings at their defaults; nothing is saved.
+    explicit SymbolDatabase(const LocaleFormat& locale);
+    // Reads the display settings from the section now and writes them back when destroyed.
+    SymbolDatabase(const LocaleFormat& locale, SettingsStore& settings, std::string section);
+    ~SymbolDatabase() override;
+
+    SymbolDatabase(const SymbolDatabase&) = delete;
+    SymbolDatabase& operator=(const SymbolDatabase&) = delete;
+
+    // Tables.
+    void Clear();
+    std::optional<SymbolMessage> GetMessage(uint32_t key) const;
+    // Sorts the references by start bit (stable) and replaces a message of the same key in
+    // place, or appends.
+    void SetMessage(uint32_t key, SymbolMessage message);
+    // Replaces a signal of the same id in place, or appends.
+    void AddSignal(uint32_t id, SymbolSignal signal);
+    uint32_t NextSignalId() const;
+    const SymbolMessage* FindMessage(uint32_t key) const;
+    const SymbolSignal* FindSignal(uint32_t id) const;
+    // First match in table order, exact comparison.
+    std::optional<uint32_t> SignalIdByName(std::string_view name) const;
+    std::optional<uint32_t> MessageKeyByName(std::string_view name) const;
+    const std::vector<SymbolMessage>& Messages() const { return m_messages; }
+    const std::vector<SymbolSignal>& Signals() const { return m_signals; }
+
+    // Display settings.
+    bool ShowDecodedData() const override { return m_showDecodedData; }
+    ShowRawMode ShowRawData() const override { return static_cast<ShowRawMode>(m_showRawData); }
+    bool ShowUndefinedData() const override { return m_showUndefinedData; }
+    void SetShowDecodedData(bool on) { m_showDecodedData = on; }
+    void SetShowRawData(ShowRawMode mode) { m_showRawData = static_cast<int>(mode); }
+    void SetShowUndefinedData(bool on) { m_showUndefinedData = on; }
+    bool AnyMessageDisabled() const override { return m_disabledMessages > 0; }
+
+    // Decoding.
+    std::string MessageName(const ListEntry& telegram) const override;
+    uint32_t RowColour(const ListEntry& telegram) const override;
+    bool ExpandRows(const ListEntry& telegram, std::vector<ListEntry>& rows) const override;
+    std::string RowText(const ListEntry& row) const override;
+    std::optional<uint32_t> MultiplexorValue(const ListEntry& telegram) const override;
+    bool IsDecodedMessage(uint32_t key) const override;
+    std::string SignalText(const ListEntry& telegram, const SymbolSignal& signal, uint8_t startBit) const;
+
+private:
+    const SymbolMessage* EnabledMessage(const ListEntry& telegram) const;
+    std::optional<uint32_t> MultiplexorValue(const SymbolMessage& message, uint64_t dataWord) const;
+    void ResetIndexes();
+
+    const LocaleFormat& m_locale;
+    SettingsStore* m_settings = nullptr;
+    std::string m_section;
+
+    std::vector<SymbolMessage> m_messages;
+    PositionIndex m_messageIndex;  // key -> position in m_messages
+    std::vector<SymbolSignal> m_signals;
+    PositionIndex m_signalIndex;   // id -> position in m_signals
+    std::size_t m_disabledMessages = 0;
+
+    bool m_showDecodedData = false;
+    int m_showRawData = static_cast<int>(ShowRawMode::All);
+    bool m_showUndefinedData = true;
+};
+
+} // namespace canrx

@@ -1,0 +1,87 @@
+// canrx-cli import, export-csv and dump as a user runs them: real files in a temporary
+// folder, the program as a process, its exit status and standard error.
+
+#include "document/TraceFile.h"
+#include "tests/document/DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace canrx {
+namespace {
+
+using test::TemporaryFolder;
+
+struct CliRun {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+CliRun Cli(const std::string& arguments)
+{
+    CliRun run;
+    FILE* pipe = ::popen((std::string(CANRX_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    CliTest()
+    {
+        std::vector<uint8_t> trace = TraceHeader(1'000'000'000'000);
+        AppendTraceRecord(trace, {0, false, false, false, 2, 0x123, {1, 2}, std::nullopt});
+        AppendTraceRecord(trace, {10, false, false, false, 2, 0x123, {1, 3}, std::nullopt});
+        AppendTraceRecord(trace, {20, false, false, false, 0, 0, {}, uint8_t{2}});
+        test::WriteBytes(folder / "t.trc", trace);
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+    TemporaryFolder folder;
+    const std::string xml = std::string(CANRX_TEST_DATA) + "/document/receive-list.xml";
+};
+
+TEST_F(CliTest, ImportThenExportAndDump)
+{
+    const CliRun import = Cli("import " + Path("t.trc") + " " + xml + " -o " + Path("out.cmr"));
+    ASSERT_EQ(import.status, 0) << import.output;
+
+    const CliRun csv = Cli("export-csv " + Path("out.cmr") + " -o " + Path("out.csv") + " --relative --id-dec");
+    ASSERT_EQ(csv.status, 0) << csv.output;
+    const auto bytes = test::FileBytes(folder / "out.csv");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("No;Time stamp (relative);;Type;CAN ID (dec);Data (hex)\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\n1;-;-;;291;01;02\r\n2;-;"), std::string::npos) << text;
+
+    const CliRun dump = Cli("dump " + Path("out.cmr") + " --overwrite");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    const std::string first = dump.output.substr(0, dump.output.find('\n'));
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 7) << first;
+    EXPECT_NE(first.find("\t2\t\t123\t2\t01 03"), std::string::npos) << "count 2, newest data: " << first;
+}
+
+TEST_F(CliTest, BadInputsWriteNothing)
+{
+    test::WriteText(folder / "bad.trc", "not a trace file at all, but long enough");
+    test::WriteText(folder / "bad.xml", "<L><ScrollList>");
+    test::WriteText(folder / "bad.cmr", "nonsense");
+    for (const char* input : {"missing.trc", "bad.trc", "bad.xml", "bad.cmr"}) {
+        const CliRun run = Cli("export-csv " + Path(input) + " -o " + Path("x.csv"));
+        EXPECT_EQ(run.status, 1) << input;
+        EXPECT_NE(run.output.find("canrx-cli: "), std::string::npos) << input;
+        EXPECT_FALSE(std::filesystem::exists(folder / "x.csv")) << input;
+        EXPECT_EQ(Cli("import " + Path(input) + " -o " + Path("x.cmr")).status, 1) << input;
+        EXPECT_FALSE(std::filesystem::exists(folder / "x.cmr")) << input;
+    }
+    EXPECT_EQ(Cli("export-csv " + Path("t.trc")).status, 2) << "no output given";
+}
+
+} // namespace
+} // namespace canrx

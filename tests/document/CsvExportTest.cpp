@@ -1,0 +1,168 @@
+// CSV export: header lines, telegram and event rows in both modes, decoded rows with
+// their continuation prefixes, quoting of symbol-file fields, and the file itself.
+
+#include "document/CsvExport.h"
+#include "tests/document/DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace canrx {
+namespace {
+
+using namespace test;
+
+const std::string Header1 = "No;Time stamp (absolute);;Type;CAN ID (hex);Data (hex)\r\n";
+const std::string Header2 = ";Date;Time;;;1.Byte;2.Byte;3.Byte;4.Byte;5.Byte;6.Byte;7.Byte;8.Byte\r\n";
+const std::string Date = "01.01.1970";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Data lines only (the two header lines dropped).
+std::vector<std::string> Rows(const TelegramStore& store)
+{
+    auto lines = Lines(CsvText(store));
+    lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size()));
+    return lines;
+}
+
+TEST(CsvExport, EmptyListGivesTheTwoHeaderLines)
+{
+    StoreFixture f;
+    auto store = f.MakeStore();
+    EXPECT_EQ(CsvText(*store), Header1 + Header2);
+    store->SetRelativeTime(true);
+    store->SetIdentifierHex(false);
+    store->SetDataHex(false);
+    EXPECT_EQ(Lines(CsvText(*store))[0], "No;Time stamp (relative);;Type;CAN ID (dec);Data (dec)");
+    store->SetViewMode(ViewMode::Overwrite);
+    EXPECT_EQ(Lines(CsvText(*store))[0], "No;Time stamp (relative);;Count;CAN ID (dec);Data (dec)");
+}
+
+TEST(CsvExport, ScrollRowsWithoutDecoding)
+{
+    struct Case {
+        const char* name;
+        RxTelegram record;
+        std::string line;
+    };
+    RxTelegram fd64 = Telegram(0x10, {}, Ms(0), RxInfo::CanFd | 15);
+    for (std::size_t i = 0; i < 64; ++i)
+        fd64.Data()[i] = static_cast<uint8_t>(i);
+    const Case cases[] = {
+        {"standard", Telegram(0x123, {1, 2}, Ms(0)), "7;" + Date + ";00:01:40,000,000;;123;01;02"},
+        {"remote", Telegram(0x123, {}, Ms(0), RxInfo::Remote | 2), "7;" + Date + ";00:01:40,000,000;RTR;123;RTR"},
+        {"SR Ext BRS", Telegram(0x18DAF110, {0xAB}, {100, 5, 7}, RxInfo::Extended | RxInfo::SelfReceived | RxInfo::CanFd | RxInfo::BitRateSwitch),
+         "7;" + Date + ";00:01:40,005,007;SR|Ext|BRS;18DAF110;AB"},
+        {"64 bytes", fd64, "7;" + Date + ";00:01:40,000,000;FD;10;00;01;02;03;04;05;06;07"},
+        {"error", EventRecord(EntryKind::Error, Ms(0), 0x12), "7;" + Date + ";00:01:40,000,000;;Error;"},
+        {"overrun", EventRecord(EntryKind::Overrun, Ms(0)), "-;-;-;;-;Overrun"},
+        {"start", EventRecord(EntryKind::Start, {3700, 250, 0}), "-;" + Date + ";01:01:40;;-;CAN controller started"},
+        {"pause", EventRecord(EntryKind::Pause, Ms(0)), "-;" + Date + ";00:01:40;;-;Receive stopped"},
+        {"bus off", EventRecord(EntryKind::BusOff, Ms(1)), "-;" + Date + ";00:01:40,001,000;;-;CAN controller - Bus off"},
+    };
+    for (const Case& c : cases) {
+        StoreFixture f;
+        auto store = f.MakeStore();
+        store->SetTelegramCounter(6);
+        Add(*store, c.record);
+        const auto rows = Rows(*store);
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        if (std::string(c.name) == "error")
+            EXPECT_EQ(rows[0].rfind(c.line, 0), 0u) << c.name << ": " << rows[0];  // then the error-frame text
+        else
+            EXPECT_EQ(rows[0], c.line) << c.name;
+    }
+}
+
+TEST(CsvExport, DecimalAndRelativeSwitches)
+{
+    StoreFixture f;
+    auto store = f.MakeStore();
+    Add(*store, Telegram(0x123, {1, 200}, Ms(0)));
+    Add(*store, Telegram(0x123, {1, 200}, Ms(10)));
+    store->SetIdentifierHex(false);
+    store->SetDataHex(false);
+    store->SetRelativeTime(true);
+    EXPECT_EQ(Rows(*store), (std::vector<std::string>{"1;-;-;;291;001;200", "2;-;  0,010,000;;291;001;200"}));
+}
+
+TEST(CsvExport, OverwriteRows)
+{
+    StoreFixture f;
+    auto store = f.MakeStore();
+    Add(*store, Telegram(0x123, {1, 2}, Ms(0)));
+    Add(*store, Telegram(0x123, {1, 3}, Ms(10)));
+    Add(*store, EventRecord(EntryKind::Overrun, Ms(20)));
+    Add(*store, EventRecord(EntryKind::Start, Ms(30)));
+    store->SetViewMode(ViewMode::Overwrite);
+    EXPECT_EQ(Rows(*store), (std::vector<std::string>{"1;" + Date + ";00:01:40,010,000;2;123;01;03", "2;-;-;1;-;Overrun"}));
+}
+
+TEST(CsvExport, DecodedRowsContinuationsAndQuoting)
+{
+    StoreFixture f;
+    auto store = f.MakeStore(true);
+    f.symbols->Message(0x123, "Speed;km", {"v", "say \"hi\""});
+    Add(*store, Telegram(0x123, {1, 2}, Ms(0)));
+    Add(*store, Telegram(0x456, {5}, Ms(0)));
+    const std::string time = ";" + Date + ";00:01:40,000,000;";
+    EXPECT_EQ(Lines(CsvText(*store))[0], "No;Time stamp (absolute);;Type;Name;Data (decoded)");
+    EXPECT_EQ(Lines(CsvText(*store))[1], ";Date;Time");
+    EXPECT_EQ(Rows(*store), (std::vector<std::string>{
+                                "1" + time + ";;ID:123  01 02",
+                                ";;;;\"Speed;km\";v = 1",
+                                ";;;;;\"say \"\"hi\"\" = 2\"",
+                                "2" + time + ";;ID:456  05",
+                                ";;;;UNDEFINED;ID:456  05",
+                            }));
+
+    // Without raw rows the display filter is in use and the first decoded row leads.
+    f.symbols->ShowRaw(ShowRawMode::None);
+    store->RebuildFilteredLists();
+    EXPECT_EQ(Rows(*store), (std::vector<std::string>{
+                                "1" + time + ";\"Speed;km\";v = 1",
+                                ";;;;;\"say \"\"hi\"\" = 2\"",
+                                "2" + time + ";UNDEFINED;ID:456  05",
+                            }));
+
+    f.symbols->ShowRaw(ShowRawMode::All);
+    store->RebuildFilteredLists();
+    store->SetViewMode(ViewMode::Overwrite);
+    const auto rows = Rows(*store);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "1" + time + "1;;ID:123  01 02");
+    EXPECT_EQ(rows[1], ";;;;\"Speed;km\";v = 1");
+}
+
+TEST(CsvExport, WritesTheFileAndReportsFailure)
+{
+    TemporaryFolder folder;
+    StoreFixture f;
+    auto store = f.MakeStore();
+    Add(*store, Telegram(0x123, {1, 2}, Ms(0)));
+    const auto path = folder / "out.csv";
+    WriteText(path, std::string(10000, 'x'));
+    std::string error;
+    ASSERT_TRUE(ExportCsv(*store, path, error)) << error;
+    const auto bytes = FileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), CsvText(*store)) << "an existing file is truncated";
+    EXPECT_FALSE(ExportCsv(*store, folder / "missing" / "out.csv", error));
+    EXPECT_NE(error.find("out.csv"), std::string::npos);
+}
+
+} // namespace
+} // namespace canrx

@@ -1,0 +1,445 @@
+#include "TelegramListView.h"
+
+#include "store/TelegramStore.h"
+#include "ui/ClipboardBlock.h"
+#include "ui/ColumnLayout.h"
+#include "ui/TelegramDelegate.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolTip>
+
+#include <numeric>
+
+namespace canrx {
+
+namespace {
+
+QString T(const char* text)
+{
+    return QCoreApplication::translate("TelegramListView", text);
+}
+
+// Texts of the show/hide commands, by logical column of each mode.
+const char* const ScrollCommandTexts[] = {"No", "Time Stamp", "Type", "CAN-ID", "DLC", "Data", "Data (ASCII)"};
+const char* const OverwriteCommandTexts[] = {"No", "Time Stamp", "Count", "Type", "CAN-ID", "DLC", "Data", "Data (ASCII)"};
+
+} // namespace
+
+TelegramListView::TelegramListView(ColumnLayout& layout, QWidget* parent)
+    : QTableView(parent), m_layout(layout), m_model(new TelegramListModel(layout, this)),
+      m_delegate(new TelegramDelegate(*this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setAlternatingRowColors(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    setDragEnabled(true);
+    setDragDropMode(DragOnly);
+    setTextElideMode(Qt::ElideRight);
+    // A hidden vertical header of fixed-size sections: row positions are arithmetic, so a
+    // million rows cost nothing to lay out.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(4);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::sectionResized, this, &TelegramListView::OnSectionResized);
+    connect(header, &QHeaderView::sectionMoved, this, [this] { OnSectionMoved(); });
+    connect(header, &QHeaderView::sectionClicked, this, &TelegramListView::OnSectionClicked);
+    connect(header, &QHeaderView::sectionDoubleClicked, this, &TelegramListView::OnSectionDoubleClicked);
+    connect(header, &QHeaderView::customContextMenuRequested, this, &TelegramListView::ShowHeaderMenu);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { QTimer::singleShot(0, this, [this] { CheckAutoFollow(); }); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnLayout(); });
+    SetListFont(font());
+}
+
+void TelegramListView::SetStore(TelegramStore* store)
+{
+    m_model->SetStore(store);
+    if (store) {
+        store->SortOverwrite();
+        store->ResetChangeMarks();
+    }
+    viewport()->update();
+}
+
+void TelegramListView::SetListFont(const QFont& font)
+{
+    setFont(font);
+    const int height = QFontMetrics(font).height() + 5;
+    verticalHeader()->setDefaultSectionSize(std::max(height, 19));
+}
+
+void TelegramListView::OnUpdate(int hint)
+{
+    if (hint == HintRebuildColumns)
+        m_model->RebuildColumns();  // the reset re-applies the layout
+    RefreshRowCount();
+}
+
+void TelegramListView::ApplyColumnLayout()
+{
+    m_applying = true;
+    const ViewMode mode = m_model->Mode();
+    const ColumnLayout::Mode& columns = m_layout.Of(mode);
+    QHeaderView* header = horizontalHeader();
+    for (std::size_t logical = 0; logical < columns.index.size(); ++logical) {
+        const int list = columns.index[logical];
+        if (list < 0)
+            continue;
+        const int width = columns.width[logical];
+        header->setSectionHidden(list, width == 0);
+        if (width > 0)
+            header->resizeSection(list, width);
+    }
+    ApplyOrder();
+    const bool overwrite = mode == ViewMode::Overwrite;
+    header->setSortIndicatorShown(overwrite);
+    if (overwrite && m_model->Store())
+        header->setSortIndicator(m_model->Store()->OverwriteSortColumn(),
+                                 m_model->Store()->OverwriteSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_applying = false;
+}
+
+void TelegramListView::ApplyOrder()
+{
+    QHeaderView* header = horizontalHeader();
+    const int count = header->count();
+    const std::vector<int>& order = m_layout.Of(m_model->Mode()).order;
+    // The header takes as many entries as it has columns; anything but a permutation of
+    // its columns leaves insertion order.
+    std::vector<int> wanted(order.begin(), order.begin() + std::min<std::size_t>(order.size(), std::size_t(count)));
+    std::vector<int> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> identity(static_cast<std::size_t>(count));
+    std::iota(identity.begin(), identity.end(), 0);
+    if (sorted != identity)
+        wanted = identity;
+    for (int visual = 0; visual < count; ++visual) {
+        const int from = header->visualIndex(wanted[std::size_t(visual)]);
+        if (from != visual)
+            header->moveSection(from, visual);
+    }
+}
+
+void TelegramListView::RefreshRowCount()
+{
+    TelegramStore* store = m_model->Store();
+    const bool appended = m_model->RefreshRowCount();
+    if (!store)
+        return;
+    if (m_model->Mode() == ViewMode::Scroll) {
+        if (store->ScrollToEnd()) {
+            if (appended || verticalScrollBar()->value() != verticalScrollBar()->maximum())
+                scrollToBottom();
+        } else {
+            KeepTopEntry();
+        }
+    }
+    viewport()->update();
+}
+
+int TelegramListView::FindRowOf(const ListEntry& key) const
+{
+    // Scroll rows are in arrival order, so their numbers never fall: search by number,
+    // then compare the key's time and text among the rows of that number.
+    TelegramStore* store = m_model->Store();
+    int low = 0;
+    int high = m_model->rowCount();
+    ListEntry entry;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (store->GetEntry(middle, entry) && entry.number < key.number)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    for (int row = low; row < m_model->rowCount() && store->GetEntry(row, entry) && entry.number == key.number; ++row)
+        if (entry.time == key.time && entry.decodedText == key.decodedText)
+            return row;
+    return -1;
+}
+
+void TelegramListView::KeepTopEntry()
+{
+    if (m_layout.topEntryKey.number == 0xFFFFFFFFu)
+        return;
+    const int row = FindRowOf(m_layout.topEntryKey);
+    if (row >= 0 && rowAt(0) != row)
+        verticalScrollBar()->setValue(row);
+}
+
+void TelegramListView::CheckAutoFollow()
+{
+    TelegramStore* store = m_model->Store();
+    if (!store || m_model->Mode() != ViewMode::Scroll)
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->value() >= bar->maximum())
+        return;
+    store->SetScrollToEnd(false);
+    ListEntry top;
+    if (store->GetEntry(std::max(0, rowAt(0)), top))
+        m_layout.topEntryKey = top;
+}
+
+bool TelegramListView::IsColumnShown(int logicalColumn) const
+{
+    const ColumnLayout::Mode& columns = m_layout.Of(m_model->Mode());
+    if (logicalColumn < 0 || logicalColumn >= int(columns.width.size()))
+        return false;
+    return columns.index[std::size_t(logicalColumn)] >= 0 && columns.width[std::size_t(logicalColumn)] > 0;
+}
+
+void TelegramListView::ToggleColumn(int logicalColumn)
+{
+    m_layout.ToggleColumn(m_model->Mode(), logicalColumn);
+    ApplyColumnLayout();
+    viewport()->update();
+}
+
+void TelegramListView::FitColumn(int listColumn)
+{
+    if (listColumn < 0 || listColumn >= horizontalHeader()->count())
+        return;
+    const int before = columnWidth(listColumn);
+    const int fitted = std::max({0, sizeHintForColumn(listColumn), horizontalHeader()->sectionSizeHint(listColumn)});
+    if (fitted != before) {
+        const int logical = m_model->LogicalColumn(listColumn);
+        m_layout.Of(m_model->Mode()).width[std::size_t(logical)] = fitted + 10;
+        ApplyColumnLayout();
+    }
+}
+
+void TelegramListView::AutoColumnWidth()
+{
+    ColumnLayout::Mode& columns = m_layout.Of(m_model->Mode());
+    for (int list = 0; list < m_model->columnCount(); ++list) {
+        const int logical = m_model->LogicalColumn(list);
+        const CellColumn cell = m_model->CellColumnOf(list);
+        if (logical < 0 || cell == CellColumn::Number || cell == CellColumn::Type || columns.width[std::size_t(logical)] <= 0)
+            continue;
+        columns.width[std::size_t(logical)] = columns.defaultWidth[std::size_t(logical)];
+        ApplyColumnLayout();
+        FitColumn(list);
+    }
+    viewport()->update();
+}
+
+void TelegramListView::ResetColumns()
+{
+    m_layout.ResetColumns(m_model->Mode());
+    ApplyColumnLayout();
+    viewport()->update();
+}
+
+void TelegramListView::FillColumnMenu(QMenu& menu)
+{
+    QMenu* columns = menu.addMenu(T("&Columns"));
+    const bool overwrite = m_model->Mode() == ViewMode::Overwrite;
+    const int count = overwrite ? int(OverwriteColumns) : int(ScrollColumns);
+    for (int logical = 0; logical < count; ++logical) {
+        QAction* action = columns->addAction(T(overwrite ? OverwriteCommandTexts[logical] : ScrollCommandTexts[logical]));
+        action->setCheckable(true);
+        action->setChecked(IsColumnShown(logical));
+        connect(action, &QAction::triggered, this, [this, logical] { ToggleColumn(logical); });
+    }
+    connect(menu.addAction(T("Automatic Column Width")), &QAction::triggered, this, [this] { AutoColumnWidth(); });
+    connect(menu.addAction(T("Reset Columns")), &QAction::triggered, this, [this] { ResetColumns(); });
+}
+
+void TelegramListView::ShowHeaderMenu(const QPoint& at)
+{
+    if (horizontalHeader()->logicalIndexAt(at) < 0)
+        return;
+    QMenu menu(this);
+    FillColumnMenu(menu);
+    menu.exec(horizontalHeader()->mapToGlobal(at));
+}
+
+void TelegramListView::OnSectionResized(int listColumn, int, int newWidth)
+{
+    if (m_applying || newWidth <= 0)
+        return;
+    const int logical = m_model->LogicalColumn(listColumn);
+    if (logical >= 0)
+        m_layout.Of(m_model->Mode()).width[std::size_t(logical)] = newWidth;
+}
+
+void TelegramListView::OnSectionMoved()
+{
+    if (m_applying)
+        return;
+    QHeaderView* header = horizontalHeader();
+    std::vector<int>& order = m_layout.Of(m_model->Mode()).order;
+    const int count = header->count();
+    std::vector<int> read;
+    for (int visual = 0; visual < count; ++visual)
+        read.push_back(header->logicalIndex(visual));
+    // Entries beyond the header's count (the absent DLC column) keep their place at the end.
+    for (int value : order)
+        if (value >= count)
+            read.push_back(value);
+    if (read.size() == order.size())
+        order = read;
+    RefreshRowCount();
+}
+
+void TelegramListView::OnSectionClicked(int listColumn)
+{
+    TelegramStore* store = m_model->Store();
+    if (!store || m_model->Mode() != ViewMode::Overwrite)
+        return;
+    if (listColumn != 0 && listColumn != 1 && listColumn != 2 && listColumn != 4) {
+        ApplyColumnLayout();  // the header moved its arrow; put it back
+        return;
+    }
+    bool ascending = true;
+    if (store->OverwriteSortColumn() == listColumn)
+        ascending = !store->OverwriteSortAscending();
+    store->SetOverwriteSort(listColumn, ascending);
+    store->SortOverwrite();
+    ApplyColumnLayout();
+    m_model->RefreshTexts();
+    RefreshRowCount();
+}
+
+void TelegramListView::OnSectionDoubleClicked(int listColumn)
+{
+    const int logical = m_model->LogicalColumn(listColumn);
+    if (logical < 0)
+        return;
+    ColumnLayout::Mode& columns = m_layout.Of(m_model->Mode());
+    columns.width[std::size_t(logical)] = columns.defaultWidth[std::size_t(logical)];
+    ApplyColumnLayout();
+    if (m_model->CellColumnOf(listColumn) != CellColumn::Type)
+        FitColumn(listColumn);
+}
+
+bool TelegramListView::CopySelectedRow()
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (rows.isEmpty())
+        return false;
+    const int row = rows.front().row();
+    ListEntry entry;
+    if (!m_model->RowEntry(row, entry))
+        return false;
+    const std::vector<uint8_t> block = EncodeClipboardBlock(entry);
+    QStringList cells;
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int list = header->logicalIndex(visual);
+        if (!header->isSectionHidden(list) && m_model->CellColumnOf(list) != CellColumn::Type)
+            cells << m_model->CellString(row, list);
+    }
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(ClipboardFormatName),
+                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    mime->setText(cells.join(QLatin1Char('\t')));
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setMimeData(mime);
+    return clipboard->mimeData() && clipboard->mimeData()->hasFormat(QString::fromLatin1(ClipboardFormatName));
+}
+
+void TelegramListView::startDrag(Qt::DropActions)
+{
+    if (!CopySelectedRow())
+        return;
+    // Receivers take the row from the clipboard; the drag itself carries nothing.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(new QMimeData);
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+}
+
+void TelegramListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelectedRow();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+    QTimer::singleShot(0, this, [this] { CheckAutoFollow(); });
+}
+
+void TelegramListView::wheelEvent(QWheelEvent* event)
+{
+    QTableView::wheelEvent(event);
+    CheckAutoFollow();
+}
+
+void TelegramListView::mousePressEvent(QMouseEvent* event)
+{
+    // While telegrams stream in, rows move under the pointer: a click would select
+    // whatever happened to pass by.
+    if (event->button() == Qt::LeftButton && m_live && m_live()) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+bool TelegramListView::ShowStatisticsTip(const QPoint& at, const QPoint& globalAt)
+{
+    TelegramStore* store = m_model->Store();
+    const QModelIndex index = indexAt(at);
+    if (!store || !index.isValid() || m_model->Mode() != ViewMode::Overwrite || !store->RelativeTime()
+        || m_model->CellColumnOf(index.column()) != CellColumn::Time)
+        return false;
+    ListEntry row;
+    if (!m_model->RowEntry(index.row(), row))
+        return false;
+    const auto statistics = store->GetStatistics(row.number);
+    if (!statistics)
+        return false;
+    const LocaleFormat& locale = *store->CurrentCellFormat(ViewMode::Overwrite).locale;
+    auto text = [&](const TimeStamp& stamp) { return QString::fromUtf8(RelativeTimeText(stamp, locale)).toHtmlEscaped(); };
+    const QString body = QStringLiteral("<b>%1</b><pre>%2</pre>")
+                             .arg(T("Statistic"),
+                                  T("Maximum: %1\nAverage: %2\nMinimum: %3\nStd-Dev: %4")
+                                      .arg(text(statistics->Maximum()), text(statistics->Average()),
+                                           text(statistics->Minimum()), text(statistics->StandardDeviation())));
+    QToolTip::showText(globalAt, body, viewport(), visualRect(index));
+    return true;
+}
+
+bool TelegramListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (ShowStatisticsTip(help->pos(), help->globalPos()))
+            return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+} // namespace canrx

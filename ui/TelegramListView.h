@@ -1,0 +1,78 @@
+#pragma once
+// TelegramListView: one telegram list, a virtual table over the document's store in
+// scroll or overwrite mode. It owns no rows: TelegramListModel asks the store for the
+// count and the visible cells. The view carries the column commands, the header's sort
+// in overwrite mode, "Most recent" following and switching off when the user scrolls
+// away, the statistics tooltip, and copying or dragging a row.
+
+#include "ui/TelegramListModel.h"
+
+#include <QTableView>
+
+#include <functional>
+
+class QMenu;
+
+namespace canrx {
+
+class ColumnLayout;
+class TelegramDelegate;
+
+class TelegramListView final : public QTableView {
+public:
+    // Update hints the frame sends.
+    static constexpr int HintRowCount = 0;
+    static constexpr int HintRebuildColumns = 1;
+
+    TelegramListView(ColumnLayout& layout, QWidget* parent = nullptr);
+
+    TelegramListModel& Model() { return *m_model; }
+    void SetStore(TelegramStore* store);
+    void SetStation(const StationRecord* station) { m_model->SetStation(station); }
+    // True while the controller runs and reception is not paused: mouse selection waits.
+    void SetLiveCheck(std::function<bool()> live) { m_live = std::move(live); }
+
+    void OnUpdate(int hint);
+    void SetListFont(const QFont& font);
+
+    // Column commands on logical columns of the current mode.
+    bool IsColumnShown(int logicalColumn) const;
+    void ToggleColumn(int logicalColumn);
+    void AutoColumnWidth();
+    void ResetColumns();
+    // Builds the "&Columns" submenu and the two width commands into a menu.
+    void FillColumnMenu(QMenu& menu);
+
+    // Copies the selected row; false when no row is selected or the clipboard refused it.
+    bool CopySelectedRow();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    void ApplyColumnLayout();
+    void ApplyOrder();
+    void RefreshRowCount();
+    void KeepTopEntry();
+    void CheckAutoFollow();
+    void FitColumn(int listColumn);
+    void OnSectionResized(int listColumn, int oldWidth, int newWidth);
+    void OnSectionMoved();
+    void OnSectionClicked(int listColumn);
+    void OnSectionDoubleClicked(int listColumn);
+    void ShowHeaderMenu(const QPoint& at);
+    bool ShowStatisticsTip(const QPoint& at, const QPoint& globalAt);
+    int FindRowOf(const ListEntry& key) const;
+
+    ColumnLayout& m_layout;
+    TelegramListModel* m_model;
+    TelegramDelegate* m_delegate;
+    std::function<bool()> m_live;
+    bool m_applying = false;
+};
+
+} // namespace canrx
