@@ -33,9 +33,9 @@ int main(int argc, char** argv)
     model.SetStation(station);
     const std::string section = "Options (screenshot)";
     MainWindow frame(FrameContext{settings, section, model, boxes, false, 96});
-    WindowDocument document(DocumentEnvironment{StoreEnvironment{settings, section, locale, timeZone, colours}, boxes,
-                                                model, [&] { return static_cast<QObject*>(&frame); }, nullptr},
-                            [] { return std::string(); });
+    WindowDocument document(
+        frame.MakeDocumentEnvironment(StoreEnvironment{settings, section, locale, timeZone, colours}), boxes,
+        [] { return std::string(); });
     SymbolFileSideData side;
     ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document.Symbols(), side);
     document.Symbols().SetShowDecodedData(decoding);
@@ -49,9 +49,9 @@ int main(int argc, char** argv)
         telegram.timeMicros += 1748779200ull * 1000000ull;
         records.push_back(ToRxTelegram(telegram));
     }
-    model.AppendPending(records);
+    model.QueueTelegrams(records);
     frame.DrainReceiveQueue();
-    frame.Execute(ID_MODE_OVERWRITE);
+    frame.Execute(Command::ModeOverwrite);
     frame.OnRefreshTimer();
     app.processEvents();
     return frame.grab().save(out) ? 0 : 1;

@@ -78,8 +78,7 @@ struct Window {
         model.SetStation(hub::HubStation(0));
         frame = std::make_unique<MainWindow>(FrameContext{settings, Section, model, boxes, false, 96});
         document = std::make_unique<WindowDocument>(
-            DocumentEnvironment{StoreEnvironment{settings, Section, locale, timeZone, colours}, boxes, model,
-                                [this] { return static_cast<QObject*>(frame.get()); }, nullptr},
+            frame->MakeDocumentEnvironment(StoreEnvironment{settings, Section, locale, timeZone, colours}), boxes,
             [] { return std::string(); });
         if (decoding) {
             SymbolFileSideData side;
@@ -104,7 +103,7 @@ struct Window {
 
     void Add(std::size_t count)
     {
-        model.AppendPending(Next(count));
+        model.QueueTelegrams(Next(count));
         frame->DrainReceiveQueue();
     }
 
@@ -178,7 +177,6 @@ void LiveTimerLateness(benchmark::State& state)
         Window window(false);
         window.model.SetPort(port);
         window.model.SetVersionGuid(InterfaceVersionGuid);
-        window.model.SetMessageBoxes(&window.boxes);
         window.model.StartLink(window.frame.get());
 
         std::atomic<bool> measuring{true};

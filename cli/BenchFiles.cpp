@@ -159,18 +159,18 @@ int BenchFiles(const Arguments& arguments)
     const std::size_t rowsOff = session.Doc().Store().ScrollSize();
 
     auto start = Clock::now();
-    if (session.Doc().OnSaveDocument(documentPath) != Document::SaveResult::Saved)
+    if (!Reported(session.Doc().OnSaveDocument(documentPath)))
         return 1;
     const double save = Seconds(Clock::now() - start);
 
     DocumentSession loaded;
     start = Clock::now();
-    if (loaded.Doc().OnOpenDocument(documentPath) != Document::OpenResult::Loaded)
+    if (!Reported(loaded.Doc().OnOpenDocument(documentPath)))
         return 1;
     const double load = Seconds(Clock::now() - start);
 
     start = Clock::now();
-    if (!loaded.Doc().ExportCsv(csvPath, CsvTexts{}).ok)
+    if (!Reported(loaded.Doc().ExportCsv(csvPath, CsvTexts{})))
         return 1;
     const double exportCsv = Seconds(Clock::now() - start);
 

@@ -2,12 +2,10 @@
 // and client model of this process; the figure is how many telegrams per second come
 // out of the model's pending queue, as the main frame would take them.
 
-#include "app/Notifications.h"
 #include "cli/Commands.h"
 #include "cli/HubProcess.h"
 #include "hub/HubServer.h"
 #include "link/MainAppLink.h"
-#include "platform/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,12 +91,10 @@ int BenchLink(const Arguments& arguments)
         return 1;
 
     MainAppLink model;
-    RecordingMessageBoxes boxes;
     LinkFrame frame(model, count);
     model.SetPort(port);
     model.SetStation(hub::HubStation(0));
     model.SetVersionGuid(InterfaceVersionGuid);
-    model.SetMessageBoxes(&boxes);
     model.StartLink(&frame);
     // Packages lost to a full receive queue never arrive: stop once nothing moves.
     uint64_t seen = 0;
@@ -119,8 +115,8 @@ int BenchLink(const Arguments& arguments)
     if (!hub.waitForFinished(3000))
         hub.kill();
 
-    for (const auto& shown : boxes.ShownMessages())
-        std::fprintf(stderr, "bench link: message: %s\n", shown.text.c_str());
+    if (!frame.failure.empty())
+        std::fprintf(stderr, "bench link: message: %s\n", frame.failure.c_str());
     if (frame.failed || frame.telegrams == 0) {
         std::fprintf(stderr, "bench link: no telegrams arrived\n");
         return 1;

@@ -3,7 +3,6 @@
 // goes into a real store as the window's frame adds it. The counter in each telegram
 // shows what was lost, repeated or reordered on the way.
 
-#include "app/Notifications.h"
 #include "cli/BenchPlatform.h"
 #include "cli/Commands.h"
 #include "cli/HubProcess.h"
@@ -11,7 +10,6 @@
 #include "hub/SequenceSource.h"
 #include "link/MainAppLink.h"
 #include "platform/Locale.h"
-#include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
@@ -220,12 +218,10 @@ int BenchSoak(const Arguments& arguments)
     // The largest list a user can ask for: the ring buffer wraps at its worst.
     store.SetTelegramLimit(TelegramStore::MaxTelegramLimit);
     MainAppLink model;
-    RecordingMessageBoxes boxes;
     SoakFrame frame(model, store, stallMs);
     model.SetPort(port);
     model.SetStation(hub::HubStation(0));
     model.SetVersionGuid(InterfaceVersionGuid);
-    model.SetMessageBoxes(&boxes);
     model.StartLink(&frame);
 
     // Once a second: note when the receive queue first and last dropped packages.
@@ -274,8 +270,8 @@ int BenchSoak(const Arguments& arguments)
         hub.kill();
     const HubCounts sent = ParseHubCounts(QString::fromUtf8(hub.readAllStandardOutput()));
 
-    for (const auto& shown : boxes.ShownMessages())
-        std::fprintf(stderr, "bench soak: message: %s\n", shown.text.c_str());
+    if (!frame.failure.empty())
+        std::fprintf(stderr, "bench soak: message: %s\n", frame.failure.c_str());
     const SequenceCheck& check = frame.check;
     if (frame.failed || check.Received() == 0) {
         std::fprintf(stderr, "bench soak: no telegrams arrived\n");

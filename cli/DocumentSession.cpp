@@ -9,10 +9,11 @@
 
 namespace canrx::cli {
 
-MessageAnswer StderrMessageBoxes::Show(const std::string& text, MessageIcon, MessageButtons buttons)
+bool Reported(const Result& result)
 {
-    std::fprintf(stderr, "canrx-cli: %s\n", text.c_str());
-    return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::Yes;
+    if (!result && !result.Message().empty())
+        std::fprintf(stderr, "canrx-cli: %s\n", result.Message().c_str());
+    return result.Ok();
 }
 
 bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& options, bool& ok)
@@ -67,8 +68,8 @@ bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& op
 DocumentSession::DocumentSession() : m_locale(std::make_unique<SystemLocaleFormat>())
 {
     m_document = std::make_unique<Document>(DocumentEnvironment{
-        StoreEnvironment{m_settings, "Options (canrx-cli)", *m_locale, m_timeZone, m_colours}, m_boxes, TheMainAppLink(),
-        nullptr, [this] { return std::make_unique<SymbolDatabase>(*m_locale); }});
+        StoreEnvironment{m_settings, "Options (canrx-cli)", *m_locale, m_timeZone, m_colours}, TheMainAppLink(), nullptr,
+        [this] { return std::make_unique<SymbolDatabase>(*m_locale); }});
 }
 
 DocumentSession::~DocumentSession() = default;
@@ -115,9 +116,9 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
     const Start start = first ? Start::FromCommand : Start::IntoCurrent;
     const InputFileKind kind = InputFileKindOf(path);
     if (kind == InputFileKind::XmlReceiveList)
-        return m_document->ImportXmlFile(path, start).ok;
+        return Reported(m_document->ImportXmlFile(path, start));
     if (kind == InputFileKind::Trace) {
-        if (!m_document->ImportTraceFile(path, start).outcome.ok)
+        if (!Reported(m_document->ImportTraceFile(path, start)))
             return false;
         bool fired = false;
         m_document->AddPendingTelegrams(SIZE_MAX, fired);
@@ -127,7 +128,7 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
         std::fprintf(stderr, "canrx-cli: %s: a document can only be the first input\n", path.c_str());
         return false;
     }
-    return m_document->OnOpenDocument(path) == Document::OpenResult::Loaded;
+    return Reported(m_document->OnOpenDocument(path));
 }
 
 } // namespace canrx::cli

@@ -7,7 +7,7 @@
 #include "cli/Commands.h"
 #include "document/Document.h"
 #include "platform/Locale.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Result.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 
@@ -23,11 +23,8 @@ class MainAppLink;
 
 namespace canrx::cli {
 
-// Prints every message to standard error and answers questions with Yes.
-class StderrMessageBoxes final : public MessageBoxes {
-public:
-    MessageAnswer Show(const std::string& text, MessageIcon icon, MessageButtons buttons) override;
-};
+// Prints a failure's message to standard error; whether the result was a success.
+bool Reported(const Result& result);
 
 // The view switches shared by export-csv and dump.
 struct ViewOptions {
@@ -67,7 +64,6 @@ private:
     std::unique_ptr<LocaleFormat> m_locale;
     SystemTimeZone m_timeZone;
     FixedSystemColours m_colours;
-    StderrMessageBoxes m_boxes;
     std::unique_ptr<canrx::Document> m_document;
 };
 

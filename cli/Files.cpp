@@ -95,9 +95,7 @@ int Import(const Arguments& arguments)
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;
-    if (session.Doc().OnSaveDocument(*parsed.output) != Document::SaveResult::Saved)
-        return 1;
-    return 0;
+    return Reported(session.Doc().OnSaveDocument(*parsed.output)) ? 0 : 1;
 }
 
 int ExportCsvCommand(const Arguments& arguments)
@@ -113,7 +111,7 @@ int ExportCsvCommand(const Arguments& arguments)
     if (!ReadInputs(session, parsed))
         return 1;
     session.ApplyView(parsed.view);
-    return session.Doc().ExportCsv(*parsed.output, CsvTexts{}).ok ? 0 : 1;
+    return Reported(session.Doc().ExportCsv(*parsed.output, CsvTexts{})) ? 0 : 1;
 }
 
 int Dump(const Arguments& arguments)

@@ -1,6 +1,5 @@
 #include "cli/HubProcess.h"
 
-#include "app/Notifications.h"
 #include "link/MainAppLink.h"
 
 #include <QCoreApplication>
@@ -44,22 +43,19 @@ uint16_t StartHub(QProcess& hub, const std::string& path, const QStringList& arg
     return port;
 }
 
-bool BenchFrame::event(QEvent* event)
+void BenchFrame::OnLinkUp()
 {
-    const NotificationEvent* notification = AsNotification(event);
-    if (!notification)
-        return QObject::event(event);
-    const NotificationIds& ids = Notifications();
-    if (notification->Id() == ids.tcpStatusChanged && !m_startSent) {
+    if (!m_startSent) {
         m_startSent = true;
         m_model.SendStartController();
-    } else if (notification->Id() == ids.destroyWindow) {
-        failed = true;
-        QCoreApplication::quit();
-    } else if (notification->Id() == ids.canMessageReceived) {
-        Drain();
     }
-    return true;
+}
+
+void BenchFrame::OnLinkFailed(const std::string& message)
+{
+    failed = true;
+    failure = message;
+    QCoreApplication::quit();
 }
 
 } // namespace canrx::cli

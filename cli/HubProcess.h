@@ -4,7 +4,6 @@
 
 #include "link/LinkPeers.h"
 
-#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -24,22 +23,28 @@ std::string HubPath();
 // printed (the process is then killed).
 uint16_t StartHub(QProcess& hub, const std::string& path, const QStringList& arguments, const char* who);
 
-// Stands in for the main frame: starts the controller once the link is up, ends the
-// event loop when the link is lost, and drains the pending queue on every received
-// notification the way the window's frame does.
-class BenchFrame : public QObject, public LinkMainFrame {
+// Stands in for the window: starts the controller once the link is up, ends the event
+// loop when the link is lost, and drains the pending queue whenever records wait, the
+// way the window does.
+class BenchFrame : public LinkWindow {
 public:
     explicit BenchFrame(MainAppLink& model) : m_model(model) {}
 
-    QObject* NotificationTarget() override { return this; }
+    void OnLinkUp() override;
+    void OnLinkFailed(const std::string& message) override;
+    void OnTelegramsPending() override { Drain(); }
+    void OnControllerStatusChanged(bool) override {}
+    void OnStationChanged() override {}
+    bool MayClose() override { return true; }
+    void OnCloseRequested() override {}
     void BringToFront() override {}
     uint32_t CurrentThemeCode() const override { return 0; }
     void InstallTheme(uint32_t) override {}
     void RefreshCommandState() override {}
     void ResetTriggerMarking() override {}
-    bool event(QEvent* event) override;
 
     bool failed = false;  // the link was lost or refused
+    std::string failure;  // why
 
 protected:
     virtual void Drain() = 0;

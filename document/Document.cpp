@@ -1,20 +1,17 @@
 #include "Document.h"
 
-#include "app/Notifications.h"
 #include "app/StringTable.h"
 #include "document/DocumentFile.h"
 #include "document/TraceFile.h"
 #include "document/XmlImport.h"
 #include "document/XmlReceiveList.h"
 #include "link/MainAppLink.h"
-#include "platform/MessageBoxes.h"
 #include "platform/SystemColours.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <deque>
 
 namespace canrx {
@@ -64,12 +61,6 @@ Document::Document(DocumentEnvironment environment)
 
 Document::~Document() = default;
 
-std::string Document::Fail(const std::string& text)
-{
-    m_env.messageBoxes.Show(text, MessageIcon::Warning, MessageButtons::Ok);
-    return text;
-}
-
 void Document::OnNewDocument()
 {
     m_data->Reset();
@@ -82,73 +73,42 @@ void Document::OnNewDocument()
 
 void Document::SendSettingsToMain()
 {
-    m_env.clientModel.SendFilter(m_data->ReceiveFilter());
-    m_env.clientModel.SendTrigger(Store().Trigger());
+    m_env.link.SendFilter(m_data->ReceiveFilter());
+    m_env.link.SendTrigger(Store().Trigger());
 }
 
-bool Document::PostImport(const std::filesystem::path& path, unsigned notification, std::string& message)
+Result Document::OnOpenDocument(const std::filesystem::path& path)
 {
-    const std::string text = path.string();
-    // A cut path would import another file, or none: refuse it instead.
-    if (text.size() >= CThreadBufferPool::BufferSize) {
-        message = Fail("The path is too long to be imported: " + text);
-        return false;
-    }
-    QObject* target = m_env.importTarget ? m_env.importTarget() : nullptr;
-    char* buffer = m_env.clientModel.BufferPool().Allocate();
-    if (!target || !buffer) {
-        m_env.clientModel.BufferPool().Release(buffer);
-        return false;
-    }
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    PostNotification(target, notification, reinterpret_cast<uintptr_t>(buffer), 0);
-    return true;
-}
-
-Document::OpenResult Document::OnOpenDocument(const std::filesystem::path& path, std::string* message)
-{
-    std::string ignored;
-    std::string& text = message ? *message : ignored;
     const InputFileKind kind = InputFileKindOf(path);
     if (kind != InputFileKind::Document) {
-        const unsigned id =
-            kind == InputFileKind::XmlReceiveList ? Notifications().importXmlFile : Notifications().importTraceFile;
-        return PostImport(path, id, text) ? OpenResult::ImportPosted : OpenResult::Failed;
+        if (!m_env.requestImport)
+            return Result::Cancelled();
+        m_env.requestImport(kind, path);
+        return Result::Success();
     }
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
     const DocumentFileResult result = LoadDocumentFile(path, Store(), m_data->ReceiveFilter(), windowText);
-    if (!result) {
-        text = Fail("Cannot open the document " + result.error + ".");
-        return OpenResult::Failed;
-    }
+    if (!result)
+        return Result::Failure("Cannot open the document " + result.error + ".");
     m_path = path;
     m_earlierVersion = result.earlierVersion;
     m_modified = false;
     SendSettingsToMain();
     UpdateFrameTitles();
-    return OpenResult::Loaded;
+    return Result::Success();
 }
 
-Document::SaveResult Document::OnSaveDocument(const std::filesystem::path& path, std::string* message)
+Result Document::OnSaveDocument(const std::filesystem::path& path)
 {
-    if (m_earlierVersion) {
-        if (m_env.messageBoxes.Show(Text(IDS_EARLIER_VERSION), MessageIcon::Warning, MessageButtons::YesNo)
-            != MessageAnswer::Yes)
-            return SaveResult::Cancelled;
-    }
     const DocumentFileResult result = SaveDocumentFile(path, Store(), m_data->ReceiveFilter());
-    if (!result) {
-        const std::string text = Fail("Cannot save the document: " + result.error + ".");
-        if (message)
-            *message = text;
-        return SaveResult::Failed;
-    }
+    if (!result)
+        return Result::Failure("Cannot save the document: " + result.error + ".");
     // The question is answered once the file is in the current version.
     m_earlierVersion = false;
     m_path = path;
     m_modified = false;
     UpdateFrameTitles();
-    return SaveResult::Saved;
+    return Result::Success();
 }
 
 void Document::SetModifiedFlag(bool modified)
@@ -170,16 +130,6 @@ void Document::UpdateFrameTitles()
         m_titleListener();
 }
 
-std::filesystem::path Document::TakeImportPath(CThreadBufferPool& pool, uintptr_t buffer)
-{
-    char* text = reinterpret_cast<char*>(buffer);
-    if (!text)
-        return {};
-    const std::filesystem::path path(std::string(text, strnlen(text, CThreadBufferPool::BufferSize)));
-    pool.Release(text);
-    return path;
-}
-
 void Document::StartImport(ImportStart start)
 {
     if (start == ImportStart::FromCommand)
@@ -188,7 +138,7 @@ void Document::StartImport(ImportStart start)
         m_data->Reset();
 }
 
-DocumentOutcome Document::ImportXmlFile(const std::filesystem::path& path, ImportStart start)
+Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart start)
 {
     StartImport(start);
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
@@ -197,20 +147,17 @@ DocumentOutcome Document::ImportXmlFile(const std::filesystem::path& path, Impor
     if (!list.scroll.empty() || !list.overwrite.empty())
         SetModifiedFlag(true);
     if (!list.ok)
-        return {false, Fail(Text(IDS_IMPORT_XML_FAILED))};
+        return Result::Failure(Text(IDS_IMPORT_XML_FAILED));
     SetModifiedFlag(true);
-    return {true, {}};
+    return Result::Success();
 }
 
-Document::TraceImport Document::ImportTraceFile(const std::filesystem::path& path, ImportStart start)
+Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart start)
 {
     StartImport(start);
-    TraceImport result;
     const TraceReadResult trace = ReadTraceFile(path, m_env.store.timeZone);
-    if (!trace.ok) {
-        result.outcome = {false, Fail(Text(IDS_IMPORT_TRACE_FAILED))};
-        return result;
-    }
+    if (!trace.ok)
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED));
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
     // most the store keeps; telegrams already in the document count when adding to it).
@@ -218,13 +165,9 @@ Document::TraceImport Document::ImportTraceFile(const std::filesystem::path& pat
                                                TelegramStore::MaxTelegramLimit);
     if (needed > store.TelegramLimit())
         store.SetTelegramLimit(static_cast<uint32_t>(needed));
-    m_env.clientModel.AppendPending(trace.records);
-    result.progressRange = m_env.clientModel.PendingCount();
-    QObject* target = m_env.importTarget ? m_env.importTarget() : nullptr;
-    PostNotification(target, Notifications().canMessageReceived, 0, 0);
+    m_env.link.QueueTelegrams(trace.records);
     SetModifiedFlag(true);
-    result.outcome.ok = true;
-    return result;
+    return Result::Success();
 }
 
 std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
@@ -234,9 +177,9 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
     std::size_t count = 0;
     RxTelegram record;
     if (limit == SIZE_MAX) {
-        m_env.clientModel.TakeAllPending(taken);
+        m_env.link.TakeAllPending(taken);
     } else {
-        while (count < limit && m_env.clientModel.TakePending(record)) {
+        while (count < limit && m_env.link.TakePending(record)) {
             taken.push_back(record);
             ++count;
         }
@@ -249,12 +192,12 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
     return taken.size();
 }
 
-DocumentOutcome Document::ExportCsv(const std::filesystem::path& path, const CsvTexts& texts)
+Result Document::ExportCsv(const std::filesystem::path& path, const CsvTexts& texts)
 {
     std::string error;
     if (!canrx::ExportCsv(Store(), path, error, texts))
-        return {false, Fail(Text(IDS_EXPORT_CSV_FAILED))};
-    return {true, {}};
+        return Result::Failure(Text(IDS_EXPORT_CSV_FAILED));
+    return Result::Success();
 }
 
 CsvTexts TranslatedCsvTexts()

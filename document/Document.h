@@ -2,15 +2,15 @@
 // The one document of the window: Document holds its data object
 // (Recording: the telegram store and the identifier filter block), the path
 // and title, the modified flag and the earlier-version flag. It creates new documents,
-// opens ".cmr" files (".xml" and ".trc" become imports posted to the main frame), saves
-// with the earlier-version question, runs the imports and the CSV export, and answers
-// the client model as its LinkDocument.
+// opens ".cmr" files (".xml" and ".trc" become import requests to the window), saves,
+// runs the imports and the CSV export, and answers the link as its LinkDocument.
 //
-// Failures a user must see are shown through MessageBoxes and also returned, so that
-// the window and canrx-cli report the same texts.
+// Failures a user must see come back as a Result carrying the message, so that the
+// window and canrx-cli report the same texts.
 
 #include "document/CsvExport.h"
 #include "link/LinkPeers.h"
+#include "platform/Result.h"
 #include "store/IdentifierFilter.h"
 #include "store/TelegramStore.h"
 
@@ -22,22 +22,19 @@
 #include <optional>
 #include <string>
 
-class QObject;
-
 namespace canrx {
 
 class MainAppLink;
-class CThreadBufferPool;
-class MessageBoxes;
 class TelegramDecoder;
+enum class InputFileKind;
 
 // What the document needs from the rest of the program. All references must outlive it.
 struct DocumentEnvironment {
     StoreEnvironment store;
-    MessageBoxes& messageBoxes;
-    MainAppLink& clientModel;
-    // Where the open path posts its import notifications (the main frame); null posts nothing.
-    std::function<QObject*()> importTarget;
+    MainAppLink& link;
+    // Opening a receive list or a trace asks the window to import it after the open
+    // returned; empty: such files cannot be opened.
+    std::function<void(InputFileKind, const std::filesystem::path&)> requestImport;
     // The store's symbol decoder (SymbolDatabase in the window); null gives none.
     std::function<std::unique_ptr<TelegramDecoder>()> makeDecoder;
 };
@@ -65,13 +62,6 @@ private:
 enum class InputFileKind { Document, XmlReceiveList, Trace };
 InputFileKind InputFileKindOf(const std::filesystem::path& path);
 
-// The outcome of an operation that may fail with a message the user saw.
-struct DocumentOutcome {
-    bool ok = false;
-    std::string message;  // the text shown, empty on success
-    explicit operator bool() const { return ok; }
-};
-
 class Document final : public LinkDocument {
 public:
     // Title of a document that has no file yet.
@@ -91,17 +81,14 @@ public:
     // to the main application.
     void OnNewDocument();
 
-    enum class OpenResult { Loaded, ImportPosted, Failed };
-    // ".xml" and ".trc" (any case) post an import to the import target and leave the
-    // document as it is; anything else is loaded as a document. A failed load shows its
-    // message and leaves the open document exactly as it was.
-    OpenResult OnOpenDocument(const std::filesystem::path& path, std::string* message = nullptr);
+    // ".xml" and ".trc" (any case) become an import request and leave the document as it
+    // is; anything else is loaded as a document. A failed load leaves the open document
+    // exactly as it was.
+    Result OnOpenDocument(const std::filesystem::path& path);
 
-    enum class SaveResult { Saved, Cancelled, Failed };
-    // Asks first (string 207) when the document came from an earlier version; No
-    // cancels and leaves it modified. A failed save shows its message and keeps the old
-    // file and the document as they were.
-    SaveResult OnSaveDocument(const std::filesystem::path& path, std::string* message = nullptr);
+    // A failed save keeps the old file and the document as they were. The window asks
+    // first (string 207) when the document came from an earlier version.
+    Result OnSaveDocument(const std::filesystem::path& path);
 
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
@@ -116,30 +103,22 @@ public:
     // Sends the identifier filter block and the trigger to the main application.
     void SendSettingsToMain();
 
-    // ---- imports (the main frame runs them on the import notifications) ----
+    // ---- imports (the window runs them on an import command or request) ----
     // FromCommand creates a new document first, FromOpen resets the data, IntoCurrent
     // adds to what the document holds (canrx-cli with several inputs).
     enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
-    struct TraceImport {
-        DocumentOutcome outcome;
-        std::size_t progressRange = 0;  // records waiting in the pending queue
-    };
-    // The path a posted import notification carries; releases the buffer to the pool.
-    static std::filesystem::path TakeImportPath(CThreadBufferPool& pool, uintptr_t buffer);
-    // From the command a new document is created first; from the open path the data are
-    // reset. What was imported before a failure stays (message 197).
-    DocumentOutcome ImportXmlFile(const std::filesystem::path& path, ImportStart start);
-    // Queues the records in the client model's pending queue, raises the telegram limit
-    // so that all are kept and posts the received notification to the import target;
-    // message 198 on failure.
-    TraceImport ImportTraceFile(const std::filesystem::path& path, ImportStart start);
-    // Hands up to `limit` pending records of the client model to the store, as the main
-    // frame's drain does; returns how many were taken.
+    // What was imported before a failure stays (message 197).
+    Result ImportXmlFile(const std::filesystem::path& path, ImportStart start);
+    // Queues the records in the link's pending queue, which tells the window, and raises
+    // the telegram limit so that all are kept; message 198 on failure.
+    Result ImportTraceFile(const std::filesystem::path& path, ImportStart start);
+    // Hands up to `limit` pending records of the link to the store, as the window's
+    // drain does; returns how many were taken.
     std::size_t AddPendingTelegrams(std::size_t limit, bool& triggerFired);
 
     // ---- export ----
     // The list the view shows; message 196 on failure.
-    DocumentOutcome ExportCsv(const std::filesystem::path& path, const CsvTexts& texts);
+    Result ExportCsv(const std::filesystem::path& path, const CsvTexts& texts);
 
     // ---- LinkDocument ----
     IdentifierFilterBlock ReceiveFilter() const override { return m_data->ReceiveFilter(); }
@@ -150,8 +129,6 @@ public:
     void UpdateFrameTitles() override;
 
 private:
-    std::string Fail(const std::string& text);
-    bool PostImport(const std::filesystem::path& path, unsigned notification, std::string& message);
     void StartImport(ImportStart start);
 
     DocumentEnvironment m_env;

@@ -1,21 +1,38 @@
 #pragma once
-// What the client model needs from the main frame and from the current document. The
-// window and the document implement these; tests use recording implementations.
+// What the link to the main application needs from the window and from the current
+// document. The window and the document implement these; tests use recording ones.
+// Every call comes on the user-interface thread.
 
 #include "store/IdentifierFilter.h"
 #include "store/Trigger.h"
 
 #include <cstdint>
-
-class QObject;
+#include <string>
 
 namespace canrx {
 
-class LinkMainFrame {
+class LinkWindow {
 public:
-    virtual ~LinkMainFrame() = default;
-    // Where the model posts or sends its notifications to the main frame.
-    virtual QObject* NotificationTarget() = 0;
+    virtual ~LinkWindow() = default;
+
+    // The link is up and the main application speaks our interface version.
+    virtual void OnLinkUp() = 0;
+    // The link could not be made, broke, or speaks another version: show the message,
+    // then close at once without questions.
+    virtual void OnLinkFailed(const std::string& message) = 0;
+    // Telegram records wait in the link's pending queue.
+    virtual void OnTelegramsPending() = 0;
+    // A new controller status is stored; settingsSent: the identifier filter and the
+    // trigger were sent to the main application again.
+    virtual void OnControllerStatusChanged(bool settingsSent) = 0;
+    // The station record was replaced.
+    virtual void OnStationChanged() = 0;
+    // The main application asks whether the window may close (the save question said yes).
+    virtual bool MayClose() = 0;
+    // The main application closes the window in order: save question, then the
+    // negotiated close.
+    virtual void OnCloseRequested() = 0;
+
     // Restore the window if it is minimised and bring it to the foreground.
     virtual void BringToFront() = 0;
     // The theme code in use and switching to another one of the theme table.

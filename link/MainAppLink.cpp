@@ -1,50 +1,13 @@
 #include "MainAppLink.h"
 
 #include "app/MainApplicationName.h"
-#include "app/Notifications.h"
 #include "app/StringTable.h"
 #include "link/Packages.h"
 #include "link/ThemeCodes.h"
-#include "platform/MessageBoxes.h"
-
-#include <QObject>
 
 #include <algorithm>
 
 namespace canrx {
-
-// The model's hidden window: receives the TCP client's notifications on the
-// user-interface thread and hands them to the model.
-class MainAppLink::HiddenWindowObject final : public QObject {
-public:
-    explicit HiddenWindowObject(MainAppLink& model) : m_model(model)
-    {
-        setObjectName(QStringLiteral("PROTMONCLIENTRXMODELL-{22D24953-FCCD-4539-A822-DCD9CEC9FFE6}"));
-    }
-
-    bool event(QEvent* event) override
-    {
-        const NotificationEvent* notification = AsNotification(event);
-        if (!notification)
-            return QObject::event(event);
-        const NotificationIds& ids = Notifications();
-        if (IsNotification(notification->Id(), ids.tcpStatusChanged)) {
-            // Only the link this model opened counts; the notification names its port.
-            const auto* peer = reinterpret_cast<const PeerIdentity*>(notification->W());
-            if (peer && peer->port == m_model.m_port)
-                m_model.OnLinkStatus();
-            return true;
-        }
-        if (IsNotification(notification->Id(), ids.tcpPackageReceived)) {
-            m_model.OnPackagesReceived();
-            return true;
-        }
-        return QObject::event(event);
-    }
-
-private:
-    MainAppLink& m_model;
-};
 
 MainAppLink::MainAppLink() = default;
 
@@ -53,34 +16,21 @@ MainAppLink::~MainAppLink()
     m_client.Disconnect();
 }
 
-bool MainAppLink::StartLink(LinkMainFrame* owner)
+void MainAppLink::StartLink(LinkWindow* window)
 {
-    m_frame = owner;
-    m_hiddenWindow = std::make_unique<HiddenWindowObject>(*this);
-    m_client.Connect(std::to_string(m_port), m_hiddenWindow.get());
-    return true;
+    m_window = window;
+    TcpClientEvents events;
+    events.statusChanged = [this] { Queue([this] { OnLinkStatus(); }); };
+    events.packageReceived = [this] {
+        if (!m_drainQueued.exchange(true))
+            Queue([this] { OnPackagesReceived(); });
+    };
+    m_client.Connect(std::to_string(m_port), std::move(events));
 }
 
 void MainAppLink::StopLink()
 {
     m_client.Disconnect();
-    m_hiddenWindow.reset();
-}
-
-QObject* MainAppLink::HiddenWindow() const
-{
-    return m_hiddenWindow.get();
-}
-
-QObject* MainAppLink::FrameTarget() const
-{
-    return m_frame ? m_frame->NotificationTarget() : nullptr;
-}
-
-void MainAppLink::ShowStop(const std::string& text) const
-{
-    if (m_messageBoxes)
-        m_messageBoxes->Show(text, MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void MainAppLink::Send(const LinkPackage& package)
@@ -127,10 +77,13 @@ void MainAppLink::SendTrigger(const TriggerSettings& trigger)
     Send(MakeTriggerToMain(m_station, trigger.ToBlock()));
 }
 
-void MainAppLink::AppendPending(const std::vector<RxTelegram>& records)
+void MainAppLink::QueueTelegrams(const std::vector<RxTelegram>& records)
 {
-    const std::lock_guard guard(m_pendingLock);
-    m_pending.insert(m_pending.end(), records.begin(), records.end());
+    {
+        const std::lock_guard guard(m_pendingLock);
+        m_pending.insert(m_pending.end(), records.begin(), records.end());
+    }
+    QueueForWindow([](LinkWindow& window) { window.OnTelegramsPending(); });
 }
 
 bool MainAppLink::TakePending(RxTelegram& record)
@@ -164,25 +117,25 @@ std::size_t MainAppLink::PendingCount() const
 
 void MainAppLink::OnLinkStatus()
 {
-    const NotificationIds& ids = Notifications();
     if (!m_client.IsConnected()) {
-        ShowStop(LoadString(IDS_NO_CONNECTION).toStdString());
-        PostNotification(FrameTarget(), ids.destroyWindow, 1);
+        const std::string text = LoadString(IDS_NO_CONNECTION).toStdString();
+        QueueForWindow([text](LinkWindow& window) { window.OnLinkFailed(text); });
         return;
     }
     if (!VersionMatches()) {
         QString text = LoadString(IDS_WRONG_VERSION);
         text.replace(QStringLiteral("%s"), QString::fromStdString(MainApplicationName()));
-        ShowStop(text.toStdString());
-        PostNotification(FrameTarget(), ids.destroyWindow, 1);
+        QueueForWindow([text = text.toStdString()](LinkWindow& window) { window.OnLinkFailed(text); });
         return;
     }
     SendClientState(true);
-    PostNotification(FrameTarget(), ids.tcpStatusChanged, 0, 0);
+    QueueForWindow([](LinkWindow& window) { window.OnLinkUp(); });
 }
 
 void MainAppLink::OnPackagesReceived()
 {
+    // Cleared first: a package queued while this drains queues the next drain.
+    m_drainQueued = false;
     const auto connection = m_client.Connection();
     if (!connection)
         return;
@@ -200,7 +153,6 @@ void MainAppLink::ProcessPackage(std::span<const uint8_t, LinkPackage::Size> byt
 
 void MainAppLink::HandlePackage(const LinkPackage& package)
 {
-    const NotificationIds& ids = Notifications();
     switch (static_cast<PackageType>(package.type)) {
     case PackageType::StationHost:
         m_station.host = FitText(package.station.host, StationRecord::HostSize - 1);
@@ -208,7 +160,7 @@ void MainAppLink::HandlePackage(const LinkPackage& package)
         break;
     case PackageType::StationInfo:
         m_station = StationInfoFromPackage(package);
-        PostNotification(FrameTarget(), ids.canHwInfoChanged);
+        QueueForWindow([](LinkWindow& window) { window.OnStationChanged(); });
         break;
     case PackageType::MainName:
         SetMainApplicationName(MainNameFromPackage(package));
@@ -219,16 +171,16 @@ void MainAppLink::HandlePackage(const LinkPackage& package)
         HandleCloseQuery(package);
         break;
     case PackageType::BringToFront:
-        if (m_frame)
-            m_frame->BringToFront();
+        if (m_window)
+            m_window->BringToFront();
         break;
     case PackageType::Close:
-        PostNotification(FrameTarget(), ids.destroyWindow, 0);
+        QueueForWindow([](LinkWindow& window) { window.OnCloseRequested(); });
         break;
     case PackageType::Theme: {
         const uint32_t code = PayloadU32(package);
-        if (m_frame && !ThemeName(code).empty() && code != m_frame->CurrentThemeCode())
-            m_frame->InstallTheme(code);
+        if (m_window && !ThemeName(code).empty() && code != m_window->CurrentThemeCode())
+            m_window->InstallTheme(code);
         break;
     }
     case PackageType::ControllerStatus:
@@ -254,12 +206,12 @@ void MainAppLink::HandleCloseQuery(const LinkPackage& package)
 {
     if (!TryTakeCloseSemaphore()) {
         // A close question is already open: show the window that asks it.
-        if (m_frame)
-            m_frame->BringToFront();
+        if (m_window)
+            m_window->BringToFront();
         return;
     }
-    const intptr_t result = SendNotification(FrameTarget(), Notifications().canCloseFrame);
-    Send(MakeCloseAnswer(package, result != 0));
+    const bool mayClose = m_window && m_window->MayClose();
+    Send(MakeCloseAnswer(package, mayClose));
     ReleaseCloseSemaphore();
 }
 
@@ -279,7 +231,7 @@ void MainAppLink::HandleControllerStatus(const LinkPackage& package)
         settingsSent = true;
     }
     m_status = status;
-    PostNotification(FrameTarget(), Notifications().canStatusChanged, settingsSent ? 1 : 0, 0);
+    QueueForWindow([settingsSent](LinkWindow& window) { window.OnControllerStatusChanged(settingsSent); });
 }
 
 void MainAppLink::HandleTelegrams(const LinkPackage& package)
@@ -296,7 +248,7 @@ void MainAppLink::HandleTelegrams(const LinkPackage& package)
             m_pending.push_back(ToRxTelegram(telegram));
         }
     }
-    PostNotification(FrameTarget(), Notifications().canMessageReceived);
+    QueueForWindow([](LinkWindow& window) { window.OnTelegramsPending(); });
 }
 
 void MainAppLink::HandleFilterFromMain(const LinkPackage& package)
@@ -308,8 +260,8 @@ void MainAppLink::HandleFilterFromMain(const LinkPackage& package)
         return;
     m_document->SetReceiveFilter(filter);
     m_document->SetModified();
-    if (m_frame)
-        m_frame->RefreshCommandState();
+    if (m_window)
+        m_window->RefreshCommandState();
 }
 
 void MainAppLink::HandleTriggerFromMain(const LinkPackage& package)
@@ -319,11 +271,11 @@ void MainAppLink::HandleTriggerFromMain(const LinkPackage& package)
     const TriggerSettings trigger = TriggerSettings::FromBlock(TriggerFromPackage(package));
     if (m_document->SetTrigger(trigger)) {
         m_document->SetModified();
-        if (m_frame)
-            m_frame->RefreshCommandState();
+        if (m_window)
+            m_window->RefreshCommandState();
     }
-    if (!trigger.enabled && m_frame)
-        m_frame->ResetTriggerMarking();
+    if (!trigger.enabled && m_window)
+        m_window->ResetTriggerMarking();
 }
 
 MainAppLink& TheMainAppLink()

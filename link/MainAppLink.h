@@ -1,17 +1,23 @@
 #pragma once
-// MainAppLink stands between the TCP client and the rest of the window: it
-// checks the main application's interface version, answers its requests, forwards its
-// settings pushes to the current document, turns telegram packages into RxTelegram
-// records for the user-interface thread and sends this window's requests. One instance
-// lives for the whole process (TheMainAppLink()); tests construct their own.
+// MainAppLink stands between the TCP client and the rest of the window: it checks the
+// main application's interface version, answers its requests, forwards its settings
+// pushes to the current document, turns telegram packages into RxTelegram records for
+// the user-interface thread and sends this window's requests. One instance lives for the
+// whole process (TheMainAppLink()); tests construct their own.
+//
+// The I/O thread reaches it only through queued calls; it tells the window what happened
+// through LinkWindow, each call queued as the window would have received a posted event,
+// so the order stays: status before the telegrams that follow it.
 
 #include "link/ControllerStatus.h"
 #include "link/LinkPeers.h"
 #include "link/StationRecord.h"
 #include "link/TcpClient.h"
-#include "link/ThreadBufferPool.h"
 #include "store/RxTelegram.h"
 
+#include <QObject>
+
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -21,11 +27,7 @@
 #include <string>
 #include <vector>
 
-class QObject;
-
 namespace canrx {
-
-class MessageBoxes;
 
 class MainAppLink {
 public:
@@ -44,14 +46,12 @@ public:
     const StationRecord& Station() const { return m_station; }
     void SetVersionGuid(const std::string& guid) { m_versionGuid = guid; }
 
-    // The parts of the window the model talks to; null while they do not exist.
-    void SetMainFrame(LinkMainFrame* frame) { m_frame = frame; }
+    // The parts of the window the link talks to; null while they do not exist.
+    void SetWindow(LinkWindow* window) { m_window = window; }
     void SetDocument(LinkDocument* document) { m_document = document; }
-    void SetMessageBoxes(MessageBoxes* boxes) { m_messageBoxes = boxes; }
 
-    // Creates the hidden notification object on the calling (user-interface) thread and
-    // connects to the main application. The owner becomes the main frame.
-    bool StartLink(LinkMainFrame* owner);
+    // Connects to the main application; the window hears of the outcome.
+    void StartLink(LinkWindow* window);
     void StopLink();
 
     // Requests to the main application.
@@ -71,8 +71,8 @@ public:
     void ReleaseCloseSemaphore() { m_closeSemaphore.release(); }
 
     // The pending telegram queue: the package handler and the trace import append, the
-    // main frame takes.
-    void AppendPending(const std::vector<RxTelegram>& records);
+    // window takes. Appending tells the window that records wait.
+    void QueueTelegrams(const std::vector<RxTelegram>& records);
     bool TakePending(RxTelegram& record);
     // Moves every waiting record to the end of `records`; one lock for the whole batch.
     std::size_t TakeAllPending(std::deque<RxTelegram>& records);
@@ -81,22 +81,30 @@ public:
     uint64_t ShedErrorFrames() const { return m_shedErrorFrames; }
 
     const ControllerStatus& Status() const { return m_status; }
-    CThreadBufferPool& BufferPool() { return m_bufferPool; }
     TcpClient& Client() { return m_client; }
-    QObject* HiddenWindow() const;
 
-    // Handlers of the hidden window's two notifications (user-interface thread).
+    // What the I/O thread reports, on the user-interface thread.
     void OnLinkStatus();
     void OnPackagesReceived();
     // One package as it came off the connection: skipped unless it is for this station.
     void ProcessPackage(std::span<const uint8_t, LinkPackage::Size> bytes);
 
 private:
-    class HiddenWindowObject;
-
     bool VersionMatches() const { return m_versionGuid == InterfaceVersionGuid; }
-    QObject* FrameTarget() const;
-    void ShowStop(const std::string& text) const;
+    // Runs the call on the user-interface thread after what is already queued there.
+    template <typename Call>
+    void Queue(Call call) { QMetaObject::invokeMethod(&m_thread, std::move(call), Qt::QueuedConnection); }
+    // Tells the window, queued; nothing without a window, or when it is gone by then.
+    template <typename Call>
+    void QueueForWindow(Call call)
+    {
+        if (!m_window)
+            return;
+        Queue([this, call = std::move(call)] {
+            if (m_window)
+                call(*m_window);
+        });
+    }
     void HandlePackage(const LinkPackage& package);
     void HandleControllerStatus(const LinkPackage& package);
     void HandleTelegrams(const LinkPackage& package);
@@ -104,7 +112,7 @@ private:
     void HandleFilterFromMain(const LinkPackage& package);
     void HandleTriggerFromMain(const LinkPackage& package);
 
-    CThreadBufferPool m_bufferPool;
+    QObject m_thread;  // the user-interface thread, for queued calls
     uint16_t m_port = 65535;
     StationRecord m_station;
     std::string m_versionGuid;
@@ -112,12 +120,12 @@ private:
     mutable std::mutex m_pendingLock;
     std::deque<RxTelegram> m_pending;  // guarded by m_pendingLock
     uint64_t m_shedErrorFrames = 0;
-    std::unique_ptr<HiddenWindowObject> m_hiddenWindow;
+    // Set while a drain of the received packages is queued: one call drains them all.
+    std::atomic<bool> m_drainQueued{false};
     std::binary_semaphore m_closeSemaphore{1};
     std::mutex m_sendLock;
-    LinkMainFrame* m_frame = nullptr;
+    LinkWindow* m_window = nullptr;
     LinkDocument* m_document = nullptr;
-    MessageBoxes* m_messageBoxes = nullptr;
     TcpClient m_client;  // last: its I/O thread ends before the rest goes
 };
 

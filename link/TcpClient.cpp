@@ -1,7 +1,5 @@
 #include "TcpClient.h"
 
-#include "app/Notifications.h"
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
 
@@ -14,10 +12,10 @@ TcpClient::~TcpClient()
     Disconnect();
 }
 
-void TcpClient::Connect(const std::string& portText, QObject* target)
+void TcpClient::Connect(const std::string& portText, TcpClientEvents events)
 {
     Disconnect();
-    m_target = target;
+    m_events = std::move(events);
     using boost::asio::ip::tcp;
     boost::system::error_code error;
     tcp::resolver resolver(m_io);
@@ -26,7 +24,7 @@ void TcpClient::Connect(const std::string& portText, QObject* target)
         // Nothing to connect to: the window learns it the same way as a refused connect.
         SetLastError(error ? error.message() : std::string("no address for port ") + portText);
         m_peer = {Host, 0};
-        PostStatus();
+        ReportStatus();
         return;
     }
     const tcp::endpoint endPoint = results.begin()->endpoint();
@@ -106,20 +104,21 @@ void TcpClient::OnConnected(const std::shared_ptr<TcpConnection>& connection, ui
     if (error) {
         SetLastError(error.message());
         if (connection->IsConnected()) {
-            connection->Close();  // its status callback posts the notification
+            connection->Close();  // its status callback reports it
             return;
         }
     } else {
         connection->Start(packageSize);
     }
-    PostStatus();
+    ReportStatus();
 }
 
 void TcpClient::OnCallback(const std::shared_ptr<TcpConnection>& connection, ConnectionEvent type)
 {
     switch (type) {
     case ConnectionEvent::Package:
-        PostNotification(m_target, Notifications().tcpPackageReceived, reinterpret_cast<uintptr_t>(&m_peer));
+        if (m_events.packageReceived)
+            m_events.packageReceived();
         break;
     case ConnectionEvent::Status: {
         {
@@ -129,15 +128,16 @@ void TcpClient::OnCallback(const std::shared_ptr<TcpConnection>& connection, Con
                 m_lastError = error.empty() ? connection->RemoteEndPointText() : error;
             }
         }
-        PostStatus();
+        ReportStatus();
         break;
     }
     }
 }
 
-void TcpClient::PostStatus()
+void TcpClient::ReportStatus()
 {
-    PostNotification(m_target, Notifications().tcpStatusChanged, reinterpret_cast<uintptr_t>(&m_peer));
+    if (m_events.statusChanged)
+        m_events.statusChanged();
 }
 
 } // namespace canrx

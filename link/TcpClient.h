@@ -1,8 +1,7 @@
 #pragma once
 // The TCP client that links this window to the main application on 127.0.0.1. It owns
-// one connection at a time and the I/O thread that runs it; the user-interface thread
-// learns of connection changes and received packages only through notifications posted
-// to the target object, each carrying the address of the peer identity as w.
+// one connection at a time and the I/O thread that runs it, and reports connection
+// changes and received packages through the callbacks it was given, on that thread.
 
 #include "link/TcpConnection.h"
 
@@ -11,18 +10,25 @@
 #include <boost/thread/thread.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-class QObject;
-
 namespace canrx {
 
-// The end point the client connects to; notifications point at it so a receiver can
-// check which link it comes from.
+// The end point the client connects to.
 struct PeerIdentity {
     std::string address;
     uint16_t port = 0;
+};
+
+// What the client reports, called on its I/O thread: the receiver must hand the work to
+// its own thread and return at once.
+struct TcpClientEvents {
+    // The connection came up, failed or closed; IsConnected() tells which.
+    std::function<void()> statusChanged;
+    // A package was queued; Connection()->TakeReceived() takes it.
+    std::function<void()> packageReceived;
 };
 
 class TcpClient {
@@ -35,8 +41,8 @@ public:
     TcpClient& operator=(const TcpClient&) = delete;
 
     // Closes any connection, then connects asynchronously to 127.0.0.1 at the decimal
-    // port text; the outcome arrives as a status notification at the target.
-    void Connect(const std::string& portText, QObject* target);
+    // port text; the outcome arrives as statusChanged.
+    void Connect(const std::string& portText, TcpClientEvents events);
     // Closes the connection, ends the I/O thread and waits for it.
     void Disconnect();
     // Hands a package to the connection; dropped when not connected.
@@ -51,12 +57,12 @@ private:
     void OnConnected(const std::shared_ptr<TcpConnection>& connection, uint16_t packageSize,
                      const boost::system::error_code& error);
     void OnCallback(const std::shared_ptr<TcpConnection>& connection, ConnectionEvent type);
-    void PostStatus();
+    void ReportStatus();
     void SetLastError(const std::string& text);
 
     boost::asio::io_context m_io;
     boost::thread m_thread;
-    QObject* m_target = nullptr;
+    TcpClientEvents m_events;
     PeerIdentity m_peer;
     mutable boost::mutex m_lock;             // connection and error text
     std::shared_ptr<TcpConnection> m_connection;

@@ -17,7 +17,7 @@ PackageSlot PackageSlot::FromPackage(const LinkPackage& package)
     return slot;
 }
 
-TcpConnection::TcpConnection(boost::asio::io_context& io) : m_socket(io)
+TcpConnection::TcpConnection(boost::asio::io_context& io) : m_socket(io), m_graceTimer(io)
 {
 }
 
@@ -47,6 +47,8 @@ void TcpConnection::Start(uint16_t packageSize)
 void TcpConnection::Close()
 {
     boost::system::error_code ignored;
+    m_graceTimer.cancel();
+    m_wantsRoom = false;
     if (m_connected.exchange(false)) {
         m_socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
         m_socket.close(ignored);
@@ -76,7 +78,8 @@ bool TcpConnection::TakeReceived(PackageSlot& slot)
         return false;
     slot = m_receiveQueue.front();
     m_receiveQueue.pop_front();
-    m_receiveTaken.notify_one();
+    if (m_wantsRoom.exchange(false))
+        boost::asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->RetryHeldPackage(false); });
     return true;
 }
 
@@ -117,20 +120,56 @@ void TcpConnection::OnRead(const boost::system::error_code& error, std::size_t b
         Close();
         return;
     }
-    if (bytes == m_packageSize) {
-        {
-            boost::mutex::scoped_lock guard(m_receiveLock);
-            if (m_receiveQueue.size() >= ReceiveQueueLimit)
-                m_receiveTaken.wait_for(guard, std::chrono::milliseconds(DropGraceMilliseconds),
-                                        [this] { return m_receiveQueue.size() < ReceiveQueueLimit; });
-            if (m_receiveQueue.size() >= ReceiveQueueLimit) {
-                m_receiveQueue.pop_front();
-                ++m_dropped;
-            }
-            m_receiveQueue.push_back(m_readSlot);
-        }
-        m_callback(shared_from_this(), ConnectionEvent::Package);
+    if (bytes != m_packageSize) {
+        StartRead();
+        return;
     }
+    if (!QueueReadPackage(false)) {
+        HoldReadPackage();
+        return;
+    }
+    m_callback(shared_from_this(), ConnectionEvent::Package);
+    StartRead();
+}
+
+bool TcpConnection::QueueReadPackage(bool graceOver)
+{
+    const boost::mutex::scoped_lock guard(m_receiveLock);
+    if (m_receiveQueue.size() >= ReceiveQueueLimit) {
+        if (!graceOver) {
+            // Set under the lock, so a package taken after this check posts a retry.
+            m_wantsRoom = true;
+            return false;
+        }
+        m_receiveQueue.pop_front();
+        ++m_dropped;
+    }
+    m_receiveQueue.push_back(m_readSlot);
+    return true;
+}
+
+void TcpConnection::HoldReadPackage()
+{
+    m_holding = true;
+    const uint64_t hold = ++m_holdCount;
+    m_graceTimer.expires_after(std::chrono::milliseconds(DropGraceMilliseconds));
+    m_graceTimer.async_wait([self = shared_from_this(), hold](const boost::system::error_code& error) {
+        // A grace that ended just as its package found room must not cut the next one short.
+        if (!error && hold == self->m_holdCount)
+            self->RetryHeldPackage(true);
+    });
+}
+
+void TcpConnection::RetryHeldPackage(bool graceOver)
+{
+    if (!m_connected || !m_holding)
+        return;
+    if (!QueueReadPackage(graceOver))
+        return;  // still full: the timer or the next taken package tries again
+    m_holding = false;
+    m_wantsRoom = false;
+    m_graceTimer.cancel();
+    m_callback(shared_from_this(), ConnectionEvent::Package);
     StartRead();
 }
 

@@ -11,8 +11,8 @@
 #include "link/LinkPackage.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/signals2/signal.hpp>
-#include <condition_variable>
 #include <boost/thread/mutex.hpp>
 
 #include <array>
@@ -39,9 +39,10 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
 public:
     // Received packages beyond this many make room by dropping the oldest.
     static constexpr std::size_t ReceiveQueueLimit = 101;
-    // Before dropping, the I/O thread gives the user-interface thread this long to take
+    // Before dropping, the connection gives the user-interface thread this long to take
     // a package: a window that is merely descheduled for a moment loses nothing, and the
-    // unread bytes hold the sender back through TCP meanwhile.
+    // unread bytes hold the sender back through TCP meanwhile. The read waits on a timer,
+    // never on a lock, so writes go on.
     static constexpr int DropGraceMilliseconds = 50;
 
     using CallbackSignal = boost::signals2::signal<void(std::shared_ptr<TcpConnection>, ConnectionEvent)>;
@@ -70,6 +71,12 @@ public:
 private:
     void StartRead();
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
+    // The read package waits while the receive queue is full: queued as soon as a package
+    // was taken, or in place of the oldest when the grace ran out. Then reading goes on.
+    void HoldReadPackage();
+    void RetryHeldPackage(bool graceOver);
+    // False while the queue is full and graceOver is not set.
+    bool QueueReadPackage(bool graceOver);
     void StartWrite();
     void OnWrite(const boost::system::error_code& error);
     void SetError(const boost::system::error_code& error);
@@ -78,8 +85,11 @@ private:
     std::atomic<bool> m_connected{false};
     uint16_t m_packageSize = static_cast<uint16_t>(LinkPackage::Size);
     PackageSlot m_readSlot;
+    boost::asio::steady_timer m_graceTimer;
+    bool m_holding = false;                  // I/O thread only: m_readSlot waits for room
+    uint64_t m_holdCount = 0;                // I/O thread only: tells a stale grace timer apart
+    std::atomic<bool> m_wantsRoom{false};    // a taker posts a retry while this is set
     mutable boost::mutex m_receiveLock;
-    std::condition_variable_any m_receiveTaken;
     std::deque<PackageSlot> m_receiveQueue;  // guarded by m_receiveLock
     std::deque<PackageSlot> m_sendQueue;     // I/O thread only
     std::string m_remoteEndPoint;            // guarded by m_receiveLock

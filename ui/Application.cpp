@@ -3,7 +3,9 @@
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
 #include "app/StringTable.h"
+#include "document/Document.h"
 #include "link/MainAppLink.h"
+#include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/MainWindow.h"
@@ -54,7 +56,6 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     m_model.SetPort(m_state.options.port);
     m_model.SetStation(m_state.options.station);
     m_model.SetVersionGuid(m_state.options.versionGuid);
-    m_model.SetMessageBoxes(m_boxes);
 
     const StartupKeys keys = ReadStartupKeys(*m_settings, m_state.section, ProgramDataFolder());
 
@@ -66,7 +67,7 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     StoreEnvironment environment{*m_settings, m_state.section, m_locale, m_timeZone, m_colours};
     MainWindow* frame = m_frame.get();
     m_document = std::make_unique<WindowDocument>(
-        DocumentEnvironment{environment, *m_boxes, m_model, [frame] { return static_cast<QObject*>(frame); }, nullptr},
+        frame->MakeDocumentEnvironment(environment), *m_boxes,
         [frame] {
             return QFileDialog::getSaveFileName(frame, {}, {}, LoadString(IDS_CMR_FILTER)).toStdString();
         });
@@ -88,15 +89,18 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     if (start.empty() && keys.openRecentFile && !recent.empty() && std::filesystem::exists(recent))
         start = recent;
     if (!start.empty()) {
-        if (!m_document->OpenDocument(start).ok)
+        const Result opened = m_document->OpenDocument(start);
+        if (!opened) {
+            if (!opened.Message().empty())
+                m_boxes->Show(opened.Message(), MessageIcon::Warning, MessageButtons::Ok);
             return false;
+        }
         m_frame->SetDocument(m_document.get());
     } else {
         m_document->NewDocument();
     }
 
-    if (!m_model.StartLink(m_frame.get()))
-        return false;
+    m_model.StartLink(m_frame.get());
     m_linkStarted = true;
     m_frame->show();
     return true;
@@ -108,9 +112,8 @@ void Application::ExitInstance()
         m_model.StopLink();
         m_linkStarted = false;
     }
-    m_model.SetMainFrame(nullptr);
+    m_model.SetWindow(nullptr);
     m_model.SetDocument(nullptr);
-    m_model.SetMessageBoxes(nullptr);
     if (m_frame && m_settings)
         m_settings->SetInt(m_state.section, KeyTheme, int(m_frame->CurrentThemeCode()));
     m_frame.reset();

@@ -1,9 +1,11 @@
 #pragma once
-// What the main frame needs from the current document: its telegram store and symbol
-// database, the modified flag, the save prompt before closing, and the file commands.
-// Besides it is the client model's document (LinkDocument).
+// What the window needs from the current document: its telegram store and symbol
+// database, the modified flag, the save question before closing, and the file commands.
+// Besides it is the link's document (LinkDocument). Failures come back as a Result
+// whose message the window shows.
 
 #include "link/LinkPeers.h"
+#include "platform/Result.h"
 
 #include <string>
 
@@ -11,11 +13,7 @@ namespace canrx {
 
 class TelegramStore;
 class SymbolDatabase;
-
-struct DocumentResult {
-    bool ok = true;
-    std::string message;  // shown to the user when not ok and not empty
-};
+enum class InputFileKind;
 
 class FrameDocument : public LinkDocument {
 public:
@@ -25,19 +23,20 @@ public:
     virtual bool IsModified() const = 0;
     virtual void SetModifiedFlag(bool modified) = 0;
     void SetModified() override { SetModifiedFlag(true); }
-    // Asks whether to save a modified document; false when the user cancelled.
+    // Asks whether to save a modified document; false when the user cancelled or the
+    // save failed (its message was shown).
     virtual bool SaveModified() = 0;
     virtual std::string PathName() const = 0;
 
-    virtual DocumentResult NewDocument() = 0;
-    // A document or, by its extension, an import.
-    virtual DocumentResult OpenDocument(const std::string& path) = 0;
-    virtual DocumentResult SaveDocument(const std::string& path) = 0;
-    virtual DocumentResult ExportCsv(const std::string& path) = 0;
+    virtual void NewDocument() = 0;
+    // A document or, by its extension, an import request.
+    virtual Result OpenDocument(const std::string& path) = 0;
+    // Cancelled when the user declined to save over a file of an earlier version.
+    virtual Result SaveDocument(const std::string& path) = 0;
+    virtual Result ExportCsv(const std::string& path) = 0;
     // fromCommand: the import command started it (a new document first); otherwise the
     // open path did (the data are reset).
-    virtual DocumentResult ImportXml(const std::string& path, bool fromCommand) = 0;
-    virtual DocumentResult ImportTrace(const std::string& path, bool fromCommand) = 0;
+    virtual Result Import(InputFileKind kind, const std::string& path, bool fromCommand) = 0;
 };
 
 } // namespace canrx

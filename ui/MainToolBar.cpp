@@ -66,7 +66,7 @@ QColor StateColour(ControllerState state)
 
 MainToolBar::MainToolBar(QWidget* parent) : QToolBar(parent)
 {
-    setObjectName(QStringLiteral("CCANMonitorToolBar"));
+    setObjectName(QString::fromLatin1(ObjectName));
     setWindowTitle(QCoreApplication::translate("MainWindow", "Tool bar"));
     setIconSize(QSize(16, 16));
 }

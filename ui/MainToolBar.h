@@ -18,6 +18,9 @@ QString ControllerStateText(ControllerState state);
 
 class MainToolBar final : public QToolBar {
 public:
+    // Saved in the window's bar state, so it keeps the spelling older settings hold.
+    static constexpr const char* ObjectName = "CCANMonitorToolBar";
+
     explicit MainToolBar(QWidget* parent = nullptr);
 
     // Adds the state button at the current end of the bar.

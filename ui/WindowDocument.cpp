@@ -1,5 +1,6 @@
 #include "WindowDocument.h"
 
+#include "app/StringTable.h"
 #include "platform/MessageBoxes.h"
 #include "symbols/SymbolDatabase.h"
 
@@ -7,8 +8,9 @@
 
 namespace canrx {
 
-WindowDocument::WindowDocument(DocumentEnvironment environment, std::function<std::string()> askSavePath)
-    : m_boxes(environment.messageBoxes), m_askSavePath(std::move(askSavePath))
+WindowDocument::WindowDocument(DocumentEnvironment environment, MessageBoxes& boxes,
+                               std::function<std::string()> askSavePath)
+    : m_boxes(boxes), m_askSavePath(std::move(askSavePath))
 {
     if (!environment.makeDecoder) {
         const StoreEnvironment store = environment.store;
@@ -39,44 +41,45 @@ bool WindowDocument::SaveModified()
         std::string path = PathName();
         if (path.empty() && m_askSavePath)
             path = m_askSavePath();
-        return !path.empty() && SaveDocument(path).ok;
+        if (path.empty())
+            return false;
+        const Result saved = SaveDocument(path);
+        if (!saved && !saved.Message().empty())
+            m_boxes.Show(saved.Message(), MessageIcon::Warning, MessageButtons::Ok);
+        return saved.Ok();
     }
     default: return false;
     }
 }
 
-DocumentResult WindowDocument::NewDocument()
+void WindowDocument::NewDocument()
 {
     m_doc->OnNewDocument();
-    return {};
 }
 
-DocumentResult WindowDocument::OpenDocument(const std::string& path)
+Result WindowDocument::OpenDocument(const std::string& path)
 {
-    // The document showed its failure already.
-    return {m_doc->OnOpenDocument(path) != Document::OpenResult::Failed, {}};
+    return m_doc->OnOpenDocument(path);
 }
 
-DocumentResult WindowDocument::SaveDocument(const std::string& path)
+Result WindowDocument::SaveDocument(const std::string& path)
 {
-    return {m_doc->OnSaveDocument(path) == Document::SaveResult::Saved, {}};
+    if (m_doc->EarlierVersion()
+        && m_boxes.Show(LoadString(IDS_EARLIER_VERSION).toStdString(), MessageIcon::Warning, MessageButtons::YesNo)
+               != MessageAnswer::Yes)
+        return Result::Cancelled();
+    return m_doc->OnSaveDocument(path);
 }
 
-DocumentResult WindowDocument::ExportCsv(const std::string& path)
+Result WindowDocument::ExportCsv(const std::string& path)
 {
-    return {m_doc->ExportCsv(path, TranslatedCsvTexts()).ok, {}};
+    return m_doc->ExportCsv(path, TranslatedCsvTexts());
 }
 
-DocumentResult WindowDocument::ImportXml(const std::string& path, bool fromCommand)
-{
-    const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
-    return {m_doc->ImportXmlFile(path, start).ok, {}};
-}
-
-DocumentResult WindowDocument::ImportTrace(const std::string& path, bool fromCommand)
+Result WindowDocument::Import(InputFileKind kind, const std::string& path, bool fromCommand)
 {
     const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
-    return {m_doc->ImportTraceFile(path, start).outcome.ok, {}};
+    return kind == InputFileKind::Trace ? m_doc->ImportTraceFile(path, start) : m_doc->ImportXmlFile(path, start);
 }
 
 } // namespace canrx

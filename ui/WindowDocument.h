@@ -1,6 +1,7 @@
 #pragma once
 // The window's FrameDocument: the document class with its symbol database, plus the
-// save question a modified document asks before it goes.
+// questions a document asks the user: save before it goes, and save over a file of an
+// earlier version.
 
 #include "document/Document.h"
 #include "ui/FrameDocument.h"
@@ -10,10 +11,12 @@
 
 namespace canrx {
 
+class MessageBoxes;
+
 class WindowDocument final : public FrameDocument {
 public:
     // askSavePath: asks the user for a file name; empty when cancelled.
-    WindowDocument(DocumentEnvironment environment, std::function<std::string()> askSavePath);
+    WindowDocument(DocumentEnvironment environment, MessageBoxes& boxes, std::function<std::string()> askSavePath);
     ~WindowDocument() override;
 
     Document& Doc() { return *m_doc; }
@@ -25,12 +28,11 @@ public:
     bool SaveModified() override;
     std::string PathName() const override { return m_doc->PathName().string(); }
 
-    DocumentResult NewDocument() override;
-    DocumentResult OpenDocument(const std::string& path) override;
-    DocumentResult SaveDocument(const std::string& path) override;
-    DocumentResult ExportCsv(const std::string& path) override;
-    DocumentResult ImportXml(const std::string& path, bool fromCommand) override;
-    DocumentResult ImportTrace(const std::string& path, bool fromCommand) override;
+    void NewDocument() override;
+    Result OpenDocument(const std::string& path) override;
+    Result SaveDocument(const std::string& path) override;
+    Result ExportCsv(const std::string& path) override;
+    Result Import(InputFileKind kind, const std::string& path, bool fromCommand) override;
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }
     void SetReceiveFilter(const IdentifierFilterBlock& filter) override { m_doc->SetReceiveFilter(filter); }

@@ -1,5 +1,5 @@
-// The document class: open by extension, load and save with their failures, the
-// earlier-version question, and the two imports on the road the window takes.
+// The document class: open by extension, load and save with their failures, files of an
+// earlier version, and the two imports on the road the window takes.
 
 #include "app/StringTable.h"
 #include "document/Archive.h"
@@ -7,9 +7,8 @@
 #include "document/DocumentFile.h"
 #include "document/TraceFile.h"
 #include "link/MainAppLink.h"
-#include "platform/MessageBoxes.h"
 #include "tests/document/DocumentTestSupport.h"
-#include "tests/link/LinkTestSupport.h"
+#include "tests/link/MainAppLinkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,48 +22,58 @@ protected:
     DocumentTest()
     {
         App();
+        model.SetWindow(&frame);
         document = std::make_unique<Document>(DocumentEnvironment{
-            fixture.Environment(), boxes, model, [this] { return static_cast<QObject*>(&frame); },
+            fixture.Environment(), model,
+            [this](InputFileKind kind, const std::filesystem::path& path) { requests.push_back({kind, path}); },
             [this] { return fixture.MakeDatabase(); }});
         document->SetTitleListener([this] { ++titleUpdates; });
     }
 
     std::vector<uint8_t> Snapshot() { return DocumentBytes(document->Store(), document->ReceiveFilter()); }
 
-    std::string Shown(std::size_t index) const { return boxes.ShownMessages().at(index).text; }
+    struct ImportRequest {
+        InputFileKind kind;
+        std::filesystem::path path;
+    };
 
     StoreFixture fixture;
-    RecordingMessageBoxes boxes;
     MainAppLink model;
-    NotificationRecorder frame;
+    RecordingFrame frame;
+    std::vector<ImportRequest> requests;
     TemporaryFolder folder;
     std::unique_ptr<Document> document;
     int titleUpdates = 0;
 };
 
-TEST_F(DocumentTest, XmlAndTraceFilesArePostedAsImports)
+TEST_F(DocumentTest, XmlAndTraceFilesBecomeImportRequests)
 {
     FillSample(document->Store(), *fixture.symbols);
     document->SetModifiedFlag(true);
     const std::vector<uint8_t> before = Snapshot();
     struct Case {
         const char* file;
-        unsigned notification;
+        InputFileKind kind;
     };
     const Case cases[] = {
-        {"log.xml", Notifications().importXmlFile},
-        {"LOG.XML", Notifications().importXmlFile},
-        {"trace.Trc", Notifications().importTraceFile},
+        {"log.xml", InputFileKind::XmlReceiveList},
+        {"LOG.XML", InputFileKind::XmlReceiveList},
+        {"trace.Trc", InputFileKind::Trace},
     };
     for (const Case& c : cases) {
-        frame.received.clear();
+        requests.clear();
         const auto path = folder / c.file;
-        EXPECT_EQ(document->OnOpenDocument(path), Document::OpenResult::ImportPosted) << c.file;
-        ASSERT_TRUE(WaitFor([&] { return frame.Count(c.notification) == 1; })) << c.file;
-        EXPECT_EQ(frame.received[0].l, 0) << "from the open path";
-        EXPECT_EQ(Document::TakeImportPath(model.BufferPool(), frame.received[0].w), path);
-        EXPECT_EQ(model.BufferPool().BytesInUse(), 0u);
+        EXPECT_TRUE(document->OnOpenDocument(path)) << c.file;
+        ASSERT_EQ(requests.size(), 1u) << c.file;
+        EXPECT_EQ(requests[0].kind, c.kind) << c.file;
+        EXPECT_EQ(requests[0].path, path);
     }
+    // A path longer than any fixed buffer travels whole.
+    requests.clear();
+    const auto deep = folder / (std::string(300, 'd') + ".xml");
+    EXPECT_TRUE(document->OnOpenDocument(deep));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, deep);
     EXPECT_EQ(Snapshot(), before) << "the open document stays";
     EXPECT_TRUE(document->IsModified());
 }
@@ -73,7 +82,7 @@ TEST_F(DocumentTest, LoadReplacesTheDataAndKeepsViewSwitches)
 {
     FillSample(document->Store(), *fixture.symbols);
     const auto path = folder / "saved.cmr";
-    ASSERT_EQ(document->OnSaveDocument(path), Document::SaveResult::Saved);
+    ASSERT_TRUE(document->OnSaveDocument(path));
     EXPECT_EQ(document->Title(), "saved.cmr");
     const std::vector<uint8_t> saved = Snapshot();
 
@@ -84,7 +93,7 @@ TEST_F(DocumentTest, LoadReplacesTheDataAndKeepsViewSwitches)
     document->Store().SetDataHex(false);
     const TelegramDecoder* decoder = fixture.database;
 
-    ASSERT_EQ(document->OnOpenDocument(path), Document::OpenResult::Loaded);
+    ASSERT_TRUE(document->OnOpenDocument(path));
     EXPECT_EQ(Snapshot(), saved);
     EXPECT_EQ(document->PathName(), path);
     EXPECT_FALSE(document->IsModified());
@@ -98,7 +107,7 @@ TEST_F(DocumentTest, FailedOpenLeavesTheDocumentAsItWas)
 {
     FillSample(document->Store(), *fixture.symbols);
     const auto good = folder / "good.cmr";
-    ASSERT_EQ(document->OnSaveDocument(good), Document::SaveResult::Saved);
+    ASSERT_TRUE(document->OnSaveDocument(good));
     document->SetModifiedFlag(true);
     const std::vector<uint8_t> before = Snapshot();
 
@@ -109,19 +118,16 @@ TEST_F(DocumentTest, FailedOpenLeavesTheDocumentAsItWas)
     truncated.resize(truncated.size() - 5);
     WriteBytes(folder / "cut.cmr", truncated);
     for (const char* name : {"new.cmr", "cut.cmr", "missing.cmr"}) {
-        boxes.Clear();
-        std::string message;
-        EXPECT_EQ(document->OnOpenDocument(folder / name, &message), Document::OpenResult::Failed) << name;
-        ASSERT_EQ(boxes.ShownMessages().size(), 1u) << name;
-        EXPECT_EQ(Shown(0), message);
-        EXPECT_NE(message.find(name), std::string::npos) << message;
+        const Result result = document->OnOpenDocument(folder / name);
+        EXPECT_FALSE(result) << name;
+        EXPECT_NE(result.Message().find(name), std::string::npos) << result.Message();
         EXPECT_EQ(Snapshot(), before) << name;
         EXPECT_EQ(document->PathName(), good);
         EXPECT_TRUE(document->IsModified());
     }
 }
 
-TEST_F(DocumentTest, EarlierVersionAsksBeforeSaving)
+TEST_F(DocumentTest, EarlierVersionHoldsUntilSavedInTheCurrentOne)
 {
     // A schema 1 file: the store object alone, ending after its lists.
     ArchiveWriter old;
@@ -131,26 +137,14 @@ TEST_F(DocumentTest, EarlierVersionAsksBeforeSaving)
         old.U32(value);
     const auto oldPath = folder / "old.cmr";
     WriteBytes(oldPath, old.Data());
-    ASSERT_EQ(document->OnOpenDocument(oldPath), Document::OpenResult::Loaded);
+    ASSERT_TRUE(document->OnOpenDocument(oldPath));
     EXPECT_TRUE(document->EarlierVersion());
     document->SetModifiedFlag(true);
 
-    boxes.QueueAnswer(MessageAnswer::No);
-    EXPECT_EQ(document->OnSaveDocument(oldPath), Document::SaveResult::Cancelled);
-    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
-    EXPECT_EQ(Shown(0), LoadString(IDS_EARLIER_VERSION).toStdString());
-    EXPECT_EQ(boxes.ShownMessages()[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Warning);
-    EXPECT_TRUE(document->IsModified());
-    EXPECT_EQ(FileBytes(oldPath), old.Data());
-
-    boxes.QueueAnswer(MessageAnswer::Yes);
-    EXPECT_EQ(document->OnSaveDocument(oldPath), Document::SaveResult::Saved);
+    ASSERT_TRUE(document->OnSaveDocument(oldPath));
     EXPECT_FALSE(document->EarlierVersion());
     EXPECT_FALSE(document->IsModified());
-    boxes.Clear();
-    EXPECT_EQ(document->OnSaveDocument(oldPath), Document::SaveResult::Saved);
-    EXPECT_TRUE(boxes.ShownMessages().empty()) << "asked once";
+    EXPECT_NE(FileBytes(oldPath), old.Data());
 }
 
 TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
@@ -164,11 +158,11 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     AppendTraceRecord(trace, {Telegrams, false, false, false, 0, 0, {}, uint8_t{2}});
     WriteBytes(folder / "t.trc", trace);
 
-    const auto result = document->ImportTraceFile(folder / "t.trc", Document::ImportStart::FromOpen);
-    ASSERT_TRUE(result.outcome.ok) << result.outcome.message;
-    EXPECT_EQ(result.progressRange, Telegrams + 1);
+    const Result result = document->ImportTraceFile(folder / "t.trc", Document::ImportStart::FromOpen);
+    ASSERT_TRUE(result) << result.Message();
+    EXPECT_EQ(model.PendingCount(), Telegrams + 1);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams + 1);
-    EXPECT_TRUE(WaitFor([&] { return frame.Count(Notifications().canMessageReceived) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return frame.Count(Call::TelegramsPending) == 1; }));
     bool fired = false;
     EXPECT_EQ(document->AddPendingTelegrams(100, fired), 100u) << "the drain may take a part";
     EXPECT_EQ(document->AddPendingTelegrams(SIZE_MAX, fired), Telegrams + 1 - 100);
@@ -180,10 +174,9 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     EXPECT_TRUE(document->IsModified());
 
     WriteText(folder / "bad.trc", "@TESKA-CANTRACX" + std::string(17, '\0'));
-    const auto bad = document->ImportTraceFile(folder / "bad.trc", Document::ImportStart::FromOpen);
-    EXPECT_FALSE(bad.outcome.ok);
-    EXPECT_EQ(bad.outcome.message, LoadString(IDS_IMPORT_TRACE_FAILED).toStdString());
-    EXPECT_EQ(boxes.ShownMessages().back().text, bad.outcome.message);
+    const Result bad = document->ImportTraceFile(folder / "bad.trc", Document::ImportStart::FromOpen);
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.Message(), LoadString(IDS_IMPORT_TRACE_FAILED).toStdString());
 }
 
 TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
@@ -192,7 +185,7 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
     WriteText(folder / "list.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="5"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList>
 <OverwriteList><E FrameType="Message" Count="3"><T Identifier="123" DLC="1" D1="7"/></E></OverwriteList></L>)");
     const auto result = document->ImportXmlFile(folder / "list.xml", Document::ImportStart::FromCommand);
-    ASSERT_TRUE(result.ok) << result.message;
+    ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(document->Store().ScrollSize(), 1u);
     EXPECT_EQ(document->Store().TelegramCounter(), 5u);
     EXPECT_EQ(document->Store().OverwriteGroupCount(), 1u);
@@ -200,16 +193,16 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
 
     WriteText(folder / "half.xml", R"(<L><ScrollList><E FrameType="Overrun"/></ScrollList></L>)");
     const auto half = document->ImportXmlFile(folder / "half.xml", Document::ImportStart::FromOpen);
-    EXPECT_FALSE(half.ok);
-    EXPECT_EQ(half.message, LoadString(IDS_IMPORT_XML_FAILED).toStdString());
+    EXPECT_FALSE(half);
+    EXPECT_EQ(half.Message(), LoadString(IDS_IMPORT_XML_FAILED).toStdString());
     EXPECT_EQ(document->Store().ScrollSize(), 1u) << "the scroll list read before the failure stays";
 }
 
 TEST_F(DocumentTest, CsvExportFailureShowsMessage196)
 {
     const auto result = document->ExportCsv(folder / "missing" / "x.csv", CsvTexts{});
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, LoadString(IDS_EXPORT_CSV_FAILED).toStdString());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Message(), LoadString(IDS_EXPORT_CSV_FAILED).toStdString());
 }
 
 } // namespace

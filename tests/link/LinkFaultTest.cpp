@@ -22,12 +22,10 @@ protected:
     // The link is lost: one message 229, one close-at-once to the frame, nothing more.
     void ExpectLostOnce()
     {
-        ASSERT_TRUE(WaitFor([&] { return frame.Count(ids.destroyWindow) == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::LinkFailed) == 1; }));
         Settle(300);
-        EXPECT_EQ(frame.Count(ids.destroyWindow), 1u);
-        EXPECT_EQ(frame.Of(ids.destroyWindow)[0].w, 1u);
-        ASSERT_EQ(boxes.ShownMessages().size(), 1u);
-        EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_NO_CONNECTION).toStdString());
+        EXPECT_EQ(frame.Count(Call::LinkFailed), 1u);
+        EXPECT_EQ(frame.Of(Call::LinkFailed)[0].message, LoadString(IDS_NO_CONNECTION).toStdString());
     }
 
     std::size_t TakeAll()
@@ -46,9 +44,8 @@ TEST_F(LinkFaultTest, GarbageIsReadAsPackagesForNobodyThenTheLinkStillWorks)
         byte = static_cast<uint8_t>(random());
     server.SendRaw(garbage.data(), garbage.size());
     Deliver(MakeTelegramsPackage(OurStation(), std::vector<WireTelegram>{Frame(0x321)}),
-            [&] { return frame.Count(ids.canMessageReceived) >= 1; });
-    EXPECT_TRUE(boxes.ShownMessages().empty());
-    EXPECT_EQ(frame.Count(ids.destroyWindow), 0u);
+            [&] { return frame.Count(Call::TelegramsPending) >= 1; });
+    EXPECT_EQ(frame.Count(Call::LinkFailed), 0u);
 }
 
 TEST_F(LinkFaultTest, PackageCutInTheMiddleThenCloseQueuesNothingAndReportsOnce)
@@ -94,7 +91,7 @@ TEST_F(LinkFaultTest, BurstOf10000PackagesWithOtherStationsBetweenLosesNothing)
     taken += TakeAll();
     EXPECT_TRUE(all);
     EXPECT_EQ(taken, std::size_t(packages) * perPackage);
-    EXPECT_TRUE(boxes.ShownMessages().empty());
+    EXPECT_EQ(frame.Count(Call::LinkFailed), 0u);
 }
 
 TEST_F(LinkFaultTest, TelegramPayloadLengths)
@@ -108,8 +105,8 @@ TEST_F(LinkFaultTest, TelegramPayloadLengths)
     for (const Case c : {Case{0, 0}, Case{81, 0}, Case{82, 1}, Case{4100, 50}, Case{65535, 50}}) {
         LinkPackage package = MakeTelegramsPackage(OurStation(), fifty);
         package.payloadLength = c.length;
-        const std::size_t notified = frame.Count(ids.canMessageReceived);
-        Deliver(package, [&] { return frame.Count(ids.canMessageReceived) == notified + 1; });
+        const std::size_t notified = frame.Count(Call::TelegramsPending);
+        Deliver(package, [&] { return frame.Count(Call::TelegramsPending) == notified + 1; });
         EXPECT_EQ(TakeAll(), c.records) << "payload length " << c.length;
     }
 }
@@ -124,12 +121,12 @@ TEST_F(LinkFaultTest, StationTextsWithoutTerminatorsStillAddressTheWindow)
     std::memset(&bytes[payload + 836], 'D', 256);
     std::memset(&bytes[payload + 1092], 'X', 256);
     server.SendRaw(bytes.data(), bytes.size());
-    ASSERT_TRUE(WaitFor([&] { return frame.Count(ids.canHwInfoChanged) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::StationChanged) == 1; }));
     EXPECT_EQ(model.Station().firstText, std::string(512, 'F'));
     EXPECT_EQ(model.Station().serialText, std::string(256, 'S'));
     EXPECT_EQ(model.Station().fourthText, std::string(256, 'X'));
     Deliver(MakeTelegramsPackage(model.Station(), std::vector<WireTelegram>{Frame(0x7)}),
-            [&] { return frame.Count(ids.canMessageReceived) == 1; });
+            [&] { return frame.Count(Call::TelegramsPending) == 1; });
     EXPECT_EQ(TakeAll(), 1u);
     const auto request = [&] {
         model.SendStartController();

@@ -1,14 +1,11 @@
 #pragma once
 // Helpers for tests that drive the link against a real TCP peer on 127.0.0.1: a
-// QCoreApplication for posted notifications, a blocking Asio server the test controls,
-// and an object that records the notifications it receives.
+// QCoreApplication for queued calls and a blocking Asio server the test controls.
 
-#include "app/Notifications.h"
 #include "link/LinkPackage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QObject>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -52,49 +49,6 @@ inline void Settle(int ms = 200)
 {
     WaitFor([] { return false; }, ms);
 }
-
-struct RecordedNotification {
-    unsigned id;
-    uintptr_t w;
-    intptr_t l;
-};
-
-class NotificationRecorder : public QObject {
-public:
-    bool event(QEvent* event) override
-    {
-        NotificationEvent* notification = AsNotification(event);
-        if (!notification)
-            return QObject::event(event);
-        received.push_back({notification->Id(), notification->W(), notification->L()});
-        if (notification->Id() == Notifications().canCloseFrame)
-            notification->SetResult(closeAnswer);
-        if (onNotification)
-            onNotification(*notification);
-        return true;
-    }
-
-    std::size_t Count(unsigned id) const
-    {
-        std::size_t count = 0;
-        for (const auto& n : received)
-            count += n.id == id ? 1 : 0;
-        return count;
-    }
-
-    std::vector<RecordedNotification> Of(unsigned id) const
-    {
-        std::vector<RecordedNotification> result;
-        for (const auto& n : received)
-            if (n.id == id)
-                result.push_back(n);
-        return result;
-    }
-
-    std::vector<RecordedNotification> received;
-    intptr_t closeAnswer = 1;
-    std::function<void(NotificationEvent&)> onNotification;
-};
 
 // A port on which nobody listens (bound once by the system, then released).
 inline uint16_t FreePort()

@@ -5,22 +5,60 @@
 #include "app/MainApplicationName.h"
 #include "link/MainAppLink.h"
 #include "link/Packages.h"
-#include "platform/MessageBoxes.h"
 #include "tests/link/LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace canrx {
 
-class RecordingFrame final : public test::NotificationRecorder, public LinkMainFrame {
+// What the link told the window, in order.
+enum class Call { LinkUp, LinkFailed, TelegramsPending, ControllerStatusChanged, StationChanged, MayClose, CloseRequested };
+
+struct RecordedCall {
+    Call call;
+    bool flag = false;    // settingsSent of a status change
+    std::string message;  // why the link failed
+};
+
+class RecordingFrame final : public LinkWindow {
 public:
-    QObject* NotificationTarget() override { return this; }
+    void OnLinkUp() override { calls.push_back({Call::LinkUp}); }
+    void OnLinkFailed(const std::string& message) override { calls.push_back({Call::LinkFailed, false, message}); }
+    void OnTelegramsPending() override { calls.push_back({Call::TelegramsPending}); }
+    void OnControllerStatusChanged(bool settingsSent) override
+    {
+        calls.push_back({Call::ControllerStatusChanged, settingsSent});
+    }
+    void OnStationChanged() override { calls.push_back({Call::StationChanged}); }
+    bool MayClose() override
+    {
+        calls.push_back({Call::MayClose});
+        return closeAnswer;
+    }
+    void OnCloseRequested() override { calls.push_back({Call::CloseRequested}); }
     void BringToFront() override { ++raised; }
     uint32_t CurrentThemeCode() const override { return theme; }
     void InstallTheme(uint32_t code) override { theme = code; ++themesInstalled; }
     void RefreshCommandState() override { ++refreshed; }
     void ResetTriggerMarking() override { ++triggerMarkingReset; }
 
+    std::size_t Count(Call call) const
+    {
+        return std::size_t(std::count_if(calls.begin(), calls.end(), [call](const auto& c) { return c.call == call; }));
+    }
+
+    std::vector<RecordedCall> Of(Call call) const
+    {
+        std::vector<RecordedCall> result;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(result), [call](const auto& c) { return c.call == call; });
+        return result;
+    }
+
+    std::vector<RecordedCall> calls;
+    bool closeAnswer = true;
     int raised = 0;
     uint32_t theme = 0x7444;
     int themesInstalled = 0;
@@ -87,7 +125,6 @@ protected:
         SetMainApplicationName("");
         model.SetStation(OurStation());
         model.SetVersionGuid(InterfaceVersionGuid);
-        model.SetMessageBoxes(&boxes);
         model.SetDocument(&document);
     }
 
@@ -97,9 +134,9 @@ protected:
     void LinkUp()
     {
         model.SetPort(server.Port());
-        ASSERT_TRUE(model.StartLink(&frame));
+        model.StartLink(&frame);
         ASSERT_TRUE(server.Accept());
-        ASSERT_TRUE(test::WaitFor([&] { return frame.Count(ids.tcpStatusChanged) == 1; }));
+        ASSERT_TRUE(test::WaitFor([&] { return frame.Count(Call::LinkUp) == 1; }));
         const auto state = server.Receive();
         ASSERT_TRUE(state);
         EXPECT_EQ(state->type, static_cast<uint16_t>(PackageType::ClientState));
@@ -118,17 +155,15 @@ protected:
     // the test knows the first was handled.
     void DeliverIgnored(const LinkPackage& package)
     {
-        const std::size_t before = frame.Count(ids.canHwInfoChanged);
+        const std::size_t before = frame.Count(Call::StationChanged);
         server.Send(package);
         server.Send(MakeStationInfo(model.Station(), model.Station()));
-        ASSERT_TRUE(test::WaitFor([&] { return frame.Count(ids.canHwInfoChanged) == before + 1; }));
+        ASSERT_TRUE(test::WaitFor([&] { return frame.Count(Call::StationChanged) == before + 1; }));
     }
 
-    const NotificationIds& ids = Notifications();
     test::TestServer server;
     RecordingFrame frame;
     RecordingDocument document;
-    RecordingMessageBoxes boxes;
     MainAppLink model;
 };
 

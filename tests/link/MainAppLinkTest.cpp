@@ -18,12 +18,10 @@ using test::WaitFor;
 TEST_F(MainAppLinkTest, UnreachableMainApplicationShows229AndClosesAtOnce)
 {
     model.SetPort(test::FreePort());
-    ASSERT_TRUE(model.StartLink(&frame));
-    ASSERT_TRUE(WaitFor([&] { return frame.Count(ids.destroyWindow) == 1; }));
-    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
-    EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_NO_CONNECTION).toStdString());
-    EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Stop);
-    EXPECT_EQ(frame.Of(ids.destroyWindow)[0].w, 1u);
+    model.StartLink(&frame);
+    ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::LinkFailed) == 1; }));
+    EXPECT_EQ(frame.Of(Call::LinkFailed)[0].message, LoadString(IDS_NO_CONNECTION).toStdString());
+    EXPECT_EQ(frame.calls.size(), 1u);
 }
 
 TEST_F(MainAppLinkTest, VersionMismatchShows235AndClosesAtOnce)
@@ -32,18 +30,14 @@ TEST_F(MainAppLinkTest, VersionMismatchShows235AndClosesAtOnce)
         SCOPED_TRACE(guid);
         MainAppLink mismatched;
         RecordingFrame mismatchedFrame;
-        RecordingMessageBoxes mismatchedBoxes;
         test::TestServer mainApplication;
         SetMainApplicationName("Hub");
         mismatched.SetVersionGuid(guid);
-        mismatched.SetMessageBoxes(&mismatchedBoxes);
         mismatched.SetPort(mainApplication.Port());
-        ASSERT_TRUE(mismatched.StartLink(&mismatchedFrame));
+        mismatched.StartLink(&mismatchedFrame);
         ASSERT_TRUE(mainApplication.Accept());
-        ASSERT_TRUE(WaitFor([&] { return mismatchedFrame.Count(ids.destroyWindow) == 1; }));
-        EXPECT_EQ(mismatchedFrame.Of(ids.destroyWindow)[0].w, 1u);
-        ASSERT_EQ(mismatchedBoxes.ShownMessages().size(), 1u);
-        EXPECT_EQ(mismatchedBoxes.ShownMessages()[0].text,
+        ASSERT_TRUE(WaitFor([&] { return mismatchedFrame.Count(Call::LinkFailed) == 1; }));
+        EXPECT_EQ(mismatchedFrame.Of(Call::LinkFailed)[0].message,
                   "This version of the Hub doesn't correspond with the version of the main window.");
         EXPECT_FALSE(mainApplication.Receive(200)) << "no client state for a foreign version";
 
@@ -61,27 +55,15 @@ TEST_F(MainAppLinkTest, VersionMismatchShows235AndClosesAtOnce)
 TEST_F(MainAppLinkTest, MatchingVersionAnnouncesTheLinkToTheFrame)
 {
     LinkUp();
-    EXPECT_TRUE(boxes.ShownMessages().empty());
-    EXPECT_EQ(frame.Of(ids.tcpStatusChanged)[0].w, 0u);
-    EXPECT_EQ(frame.Count(ids.destroyWindow), 0u);
+    EXPECT_EQ(frame.Count(Call::LinkFailed), 0u);
 }
 
 TEST_F(MainAppLinkTest, LosingTheMainApplicationShows229)
 {
     LinkUp();
     server.Close();
-    ASSERT_TRUE(WaitFor([&] { return frame.Count(ids.destroyWindow) == 1; }));
-    EXPECT_EQ(boxes.ShownMessages().at(0).text, LoadString(IDS_NO_CONNECTION).toStdString());
-}
-
-TEST_F(MainAppLinkTest, StatusNotificationForAnotherPortIsIgnored)
-{
-    LinkUp();
-    PeerIdentity stranger{"127.0.0.1", static_cast<uint16_t>(server.Port() + 1)};
-    PostNotification(model.HiddenWindow(), ids.tcpStatusChanged, reinterpret_cast<uintptr_t>(&stranger));
-    test::Settle(200);
-    EXPECT_EQ(frame.Count(ids.tcpStatusChanged), 1u);
-    EXPECT_FALSE(server.Receive(100)) << "a second client state was sent";
+    ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::LinkFailed) == 1; }));
+    EXPECT_EQ(frame.Of(Call::LinkFailed)[0].message, LoadString(IDS_NO_CONNECTION).toStdString());
 }
 
 TEST_F(MainAppLinkTest, BroadcastWithEmptyStationIsHandledOtherStationsAreIgnored)
@@ -102,7 +84,7 @@ TEST_F(MainAppLinkTest, StationPackagesReplaceTheRecord)
     LinkUp();
     StationRecord replacement = OurStation();
     replacement.fourthText = "renamed";
-    Deliver(MakeStationInfo(OurStation(), replacement), [&] { return frame.Count(ids.canHwInfoChanged) == 1; });
+    Deliver(MakeStationInfo(OurStation(), replacement), [&] { return frame.Count(Call::StationChanged) == 1; });
     EXPECT_EQ(model.Station(), replacement);
     DeliverIgnored(MakeStationHost(OurStation(), 7));  // addressed by the old record
 
@@ -119,12 +101,12 @@ TEST_F(MainAppLinkTest, AvailabilityChangeWhileStoppedResendsSettingsOnce)
     document.filter.accepted[0x123] = 0;
     document.trigger.enabled = 1;
     document.trigger.identifier = 0x321;
-    model.AppendPending({RxTelegram{}, RxTelegram{}});
+    model.QueueTelegrams({RxTelegram{}, RxTelegram{}});
     const ControllerStatus status{.available = 1, .started = 0};
 
     Deliver(MakeControllerStatusPackage(OurStation(), status),
-            [&] { return frame.Count(ids.canStatusChanged) == 1; });
-    EXPECT_EQ(frame.Of(ids.canStatusChanged)[0].w, 1u);
+            [&] { return frame.Count(Call::ControllerStatusChanged) == 1; });
+    EXPECT_EQ(frame.Of(Call::ControllerStatusChanged)[0].flag, true);
     EXPECT_EQ(model.PendingCount(), 0u);
     EXPECT_EQ(model.Status(), status);
     const auto filter = server.Receive();
@@ -135,10 +117,10 @@ TEST_F(MainAppLinkTest, AvailabilityChangeWhileStoppedResendsSettingsOnce)
     EXPECT_EQ(trigger->type, static_cast<uint16_t>(PackageType::TriggerToMain));
     EXPECT_EQ(TriggerSettings::FromBlock(TriggerFromPackage(*trigger)), document.trigger);
 
-    model.AppendPending({RxTelegram{}});
+    model.QueueTelegrams({RxTelegram{}});
     Deliver(MakeControllerStatusPackage(OurStation(), status),
-            [&] { return frame.Count(ids.canStatusChanged) == 2; });
-    EXPECT_EQ(frame.Of(ids.canStatusChanged)[1].w, 0u);
+            [&] { return frame.Count(Call::ControllerStatusChanged) == 2; });
+    EXPECT_EQ(frame.Of(Call::ControllerStatusChanged)[1].flag, false);
     EXPECT_EQ(model.PendingCount(), 1u);
     EXPECT_FALSE(server.Receive(200));
 }
@@ -147,20 +129,20 @@ TEST_F(MainAppLinkTest, AvailabilityChangeWhileStartedSendsNothing)
 {
     LinkUp();
     Deliver(MakeControllerStatusPackage(OurStation(), {.available = 1, .started = 0}),
-            [&] { return frame.Count(ids.canStatusChanged) == 1; });
+            [&] { return frame.Count(Call::ControllerStatusChanged) == 1; });
     ASSERT_TRUE(server.Receive() && server.Receive());
     Deliver(MakeControllerStatusPackage(OurStation(), {.available = 1, .started = 1}),
-            [&] { return frame.Count(ids.canStatusChanged) == 2; });
+            [&] { return frame.Count(Call::ControllerStatusChanged) == 2; });
     Deliver(MakeControllerStatusPackage(OurStation(), {.available = 0, .started = 1}),
-            [&] { return frame.Count(ids.canStatusChanged) == 3; });
-    EXPECT_EQ(frame.Of(ids.canStatusChanged)[2].w, 0u);
+            [&] { return frame.Count(Call::ControllerStatusChanged) == 3; });
+    EXPECT_EQ(frame.Of(Call::ControllerStatusChanged)[2].flag, false);
     EXPECT_FALSE(server.Receive(200));
 }
 
 TEST_F(MainAppLinkTest, CloseQueryIsAnsweredInTheQueryPackage)
 {
     LinkUp();
-    frame.closeAnswer = 1;
+    frame.closeAnswer = true;
     LinkPackage query = MakePackage(OurStation(), PackageType::CloseQuery);
     query.station.host = "asker";
     server.Send(query);
@@ -169,11 +151,11 @@ TEST_F(MainAppLinkTest, CloseQueryIsAnsweredInTheQueryPackage)
     EXPECT_EQ(answer->type, static_cast<uint16_t>(PackageType::CloseAnswer));
     EXPECT_EQ(PayloadU32(*answer), 1u);
     EXPECT_EQ(answer->station.host, "asker");
-    EXPECT_EQ(frame.Count(ids.canCloseFrame), 1u);
+    EXPECT_EQ(frame.Count(Call::MayClose), 1u);
     EXPECT_TRUE(model.TryTakeCloseSemaphore()) << "the semaphore is released after answering";
     model.ReleaseCloseSemaphore();
 
-    frame.closeAnswer = 0;
+    frame.closeAnswer = false;
     server.Send(query);
     const auto refusal = server.Receive();
     ASSERT_TRUE(refusal);
@@ -185,7 +167,7 @@ TEST_F(MainAppLinkTest, CloseQueryWhileACloseIsAnsweredRaisesTheWindowAndSendsNo
     LinkUp();
     ASSERT_TRUE(model.TryTakeCloseSemaphore());  // the user's own close is being answered
     Deliver(MakePackage(OurStation(), PackageType::CloseQuery), [&] { return frame.raised == 1; });
-    EXPECT_EQ(frame.Count(ids.canCloseFrame), 0u);
+    EXPECT_EQ(frame.Count(Call::MayClose), 0u);
     EXPECT_FALSE(server.Receive(200));
     model.ReleaseCloseSemaphore();
 }
@@ -194,8 +176,8 @@ TEST_F(MainAppLinkTest, FrontCloseAndThemeReachTheFrame)
 {
     LinkUp();
     Deliver(MakePackage(OurStation(), PackageType::BringToFront), [&] { return frame.raised == 1; });
-    Deliver(MakePackage(OurStation(), PackageType::Close), [&] { return frame.Count(ids.destroyWindow) == 1; });
-    EXPECT_EQ(frame.Of(ids.destroyWindow)[0].w, 0u) << "an orderly close may ask to save";
+    Deliver(MakePackage(OurStation(), PackageType::Close), [&] { return frame.Count(Call::CloseRequested) == 1; });
+    EXPECT_EQ(frame.Count(Call::LinkFailed), 0u) << "an orderly close may ask to save";
 
     server.Send(MakeTheme(OurStation(), 0x7444));  // already in use
     server.Send(MakeTheme(OurStation(), 0x1234));  // not in the table
@@ -207,7 +189,7 @@ TEST_F(MainAppLinkTest, TelegramsBecomePendingRecordsAndNotifyTheFrame)
 {
     LinkUp();
     const std::vector<WireTelegram> telegrams = {Frame(0x123), Frame(0x100 | WireExtendedBit), ErrorFrame()};
-    Deliver(MakeTelegramsPackage(OurStation(), telegrams), [&] { return frame.Count(ids.canMessageReceived) == 1; });
+    Deliver(MakeTelegramsPackage(OurStation(), telegrams), [&] { return frame.Count(Call::TelegramsPending) == 1; });
     std::deque<RxTelegram> records;
     ASSERT_EQ(model.TakeAllPending(records), 3u);
     for (std::size_t i = 0; i < telegrams.size(); ++i)
@@ -217,9 +199,10 @@ TEST_F(MainAppLinkTest, TelegramsBecomePendingRecordsAndNotifyTheFrame)
 TEST_F(MainAppLinkTest, ErrorFramesAreShedWhileMoreThan50RecordsWait)
 {
     LinkUp();
-    model.AppendPending(std::vector<RxTelegram>(50));
+    model.QueueTelegrams(std::vector<RxTelegram>(50));
     const std::vector<WireTelegram> telegrams = {ErrorFrame(), ErrorFrame(), Frame(0x10), ErrorFrame()};
-    Deliver(MakeTelegramsPackage(OurStation(), telegrams), [&] { return frame.Count(ids.canMessageReceived) == 1; });
+    // One call for the queued records, one for the package.
+    Deliver(MakeTelegramsPackage(OurStation(), telegrams), [&] { return frame.Count(Call::TelegramsPending) == 2; });
     // The first error frame still finds 50 waiting; after it, 51 wait and errors are shed.
     EXPECT_EQ(model.PendingCount(), 52u);
     EXPECT_EQ(model.ShedErrorFrames(), 2u);
@@ -294,22 +277,6 @@ TEST_F(MainAppLinkTest, RequestsCarryOurStationAndPauseFollowsTheStoredStatus)
     const auto resume = server.Receive();
     ASSERT_TRUE(resume);
     EXPECT_EQ(PayloadU32(*resume), 0u);
-}
-
-TEST(ThreadBufferPool, BudgetLimitsBuffersAndReleaseReturnsThem)
-{
-    CThreadBufferPool pool(3 * CThreadBufferPool::BufferSize);
-    char* a = pool.Allocate();
-    char* b = pool.Allocate();
-    char* c = pool.Allocate();
-    ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(pool.Allocate(), nullptr);
-    char stranger[CThreadBufferPool::BufferSize];
-    pool.Release(stranger);  // unknown: ignored
-    EXPECT_EQ(pool.BytesInUse(), 3 * CThreadBufferPool::BufferSize);
-    pool.Release(b);
-    EXPECT_EQ(pool.BytesInUse(), 2 * CThreadBufferPool::BufferSize);
-    EXPECT_NE(pool.Allocate(), nullptr);
 }
 
 } // namespace

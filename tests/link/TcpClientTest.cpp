@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace canrx {
 namespace {
 
-using test::NotificationRecorder;
 using test::TestServer;
 using test::WaitFor;
 
@@ -18,6 +19,17 @@ LinkPackage Numbered(uint32_t number)
     return MakePackageU32(StationRecord{}, PackageType::Theme, number);
 }
 
+// Counts what the client reports on its I/O thread.
+struct EventCounter {
+    std::atomic<int> status{0};
+    std::atomic<int> packages{0};
+
+    TcpClientEvents Events()
+    {
+        return {[this] { ++status; }, [this] { ++packages; }};
+    }
+};
+
 class TcpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { test::App(); }
@@ -25,35 +37,33 @@ protected:
 
     void ConnectTo(TestServer& server)
     {
-        client.Connect(std::to_string(server.Port()), &recorder);
+        client.Connect(std::to_string(server.Port()), events.Events());
         ASSERT_TRUE(server.Accept());
-        ASSERT_TRUE(WaitFor([&] { return recorder.Count(ids.tcpStatusChanged) == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return events.status == 1; }));
         ASSERT_TRUE(client.IsConnected());
     }
 
-    const NotificationIds& ids = Notifications();
-    NotificationRecorder recorder;
+    EventCounter events;
     TcpClient client;
 };
 
 TEST_F(TcpClientTest, NoListenerGivesOneStatusNotificationAndNeverConnects)
 {
-    client.Connect(std::to_string(test::FreePort()), &recorder);
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(ids.tcpStatusChanged) >= 1; }));
+    const uint16_t port = test::FreePort();
+    client.Connect(std::to_string(port), events.Events());
+    ASSERT_TRUE(WaitFor([&] { return events.status >= 1; }));
     test::Settle(300);
-    EXPECT_EQ(recorder.Count(ids.tcpStatusChanged), 1u);
-    EXPECT_EQ(recorder.received.size(), 1u);
+    EXPECT_EQ(events.status, 1);
+    EXPECT_EQ(events.packages, 0);
     EXPECT_FALSE(client.IsConnected());
     EXPECT_FALSE(client.LastErrorText().empty());
-    // The notification points at the peer identity, whose port is the one asked for.
-    const auto* peer = reinterpret_cast<const PeerIdentity*>(recorder.received[0].w);
-    EXPECT_EQ(peer, &client.Peer());
+    EXPECT_EQ(client.Peer().port, port);
 }
 
 TEST_F(TcpClientTest, AnUnusablePortTextIsReportedLikeARefusedConnect)
 {
-    client.Connect("no-port", &recorder);
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(ids.tcpStatusChanged) == 1; }));
+    client.Connect("no-port", events.Events());
+    ASSERT_TRUE(WaitFor([&] { return events.status == 1; }));
     EXPECT_FALSE(client.IsConnected());
 }
 
@@ -64,7 +74,7 @@ TEST_F(TcpClientTest, ReceiveQueueKeepsThe101NewestPackagesInOrder)
     for (uint32_t i = 0; i < 150; ++i)
         server.Send(Numbered(i));
     // Each package beyond the cap first waits out the drop grace.
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(ids.tcpPackageReceived) == 150; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return events.packages == 150; }, 15000));
     const auto connection = client.Connection();
     std::vector<uint32_t> numbers;
     PackageSlot slot;
@@ -76,6 +86,30 @@ TEST_F(TcpClientTest, ReceiveQueueKeepsThe101NewestPackagesInOrder)
     for (std::size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(numbers[i], 49 + i);
     EXPECT_EQ(connection->DroppedPackages(), 49u);
+}
+
+TEST_F(TcpClientTest, APackageTakenDuringTheGraceLetsTheWaitingOneInWithoutADrop)
+{
+    TestServer server;
+    ConnectTo(server);
+    for (uint32_t i = 0; i < TcpConnection::ReceiveQueueLimit; ++i)
+        server.Send(Numbered(i));
+    ASSERT_TRUE(WaitFor([&] { return events.packages == int(TcpConnection::ReceiveQueueLimit); }));
+    server.Send(Numbered(999));
+    // Writes go on while the read waits for room.
+    client.Send(PackageSlot::FromPackage(Numbered(7)));
+    const auto written = server.Receive(TcpConnection::DropGraceMilliseconds / 2);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(PayloadU32(*written), 7u);
+    PackageSlot slot;
+    ASSERT_TRUE(client.Connection()->TakeReceived(slot));
+    ASSERT_TRUE(WaitFor([&] { return events.packages == int(TcpConnection::ReceiveQueueLimit) + 1; }));
+    EXPECT_EQ(client.Connection()->DroppedPackages(), 0u);
+    std::vector<uint32_t> last;
+    while (client.Connection()->TakeReceived(slot))
+        last.push_back(PayloadU32(LinkPackage::FromBytes(slot.bytes)));
+    ASSERT_EQ(last.size(), TcpConnection::ReceiveQueueLimit);
+    EXPECT_EQ(last.back(), 999u);
 }
 
 TEST_F(TcpClientTest, PackagesLeaveInSendOrderWhole)
@@ -99,10 +133,10 @@ TEST_F(TcpClientTest, PeerClosingAfterHalfAPackageClosesOnceAndQueuesNothing)
     const auto bytes = Numbered(7).ToBytes();
     server.SendRaw(bytes.data(), bytes.size() / 2);
     server.Close();
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count(ids.tcpStatusChanged) == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return events.status == 2; }));
     test::Settle(200);
-    EXPECT_EQ(recorder.Count(ids.tcpStatusChanged), 2u);
-    EXPECT_EQ(recorder.Count(ids.tcpPackageReceived), 0u);
+    EXPECT_EQ(events.status, 2);
+    EXPECT_EQ(events.packages, 0);
     EXPECT_FALSE(client.IsConnected());
     PackageSlot slot;
     EXPECT_FALSE(client.Connection()->TakeReceived(slot));

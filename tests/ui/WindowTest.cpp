@@ -1,6 +1,9 @@
 // The receive window as users run it: real widgets on the offscreen platform, a real TCP
 // link to an in-test main application, settings in a temporary file.
 
+#include "app/StringTable.h"
+#include "document/Archive.h"
+#include "document/Document.h"
 #include "document/TraceFile.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
@@ -73,11 +76,9 @@ protected:
         model->SetStation(TestStation());
         model->SetPort(port ? port : server.Port());
         model->SetVersionGuid(versionGuid);
-        model->SetMessageBoxes(&boxes);
         frame = std::make_unique<MainWindow>(FrameContext{*settings, Section, *model, boxes, true, 96});
         document = std::make_unique<WindowDocument>(
-            DocumentEnvironment{StoreEnvironment{*settings, Section, locale, timeZone, colours}, boxes, *model,
-                                [this] { return static_cast<QObject*>(frame.get()); }, nullptr},
+            frame->MakeDocumentEnvironment(StoreEnvironment{*settings, Section, locale, timeZone, colours}), boxes,
             [] { return std::string(); });
         frame->SetDocument(document.get());
         frame->show();
@@ -85,7 +86,7 @@ protected:
         for (int page = 0; page < 2; ++page)
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 &frame->View(page).Model(), QAbstractItemModelTester::FailureReportingMode::Warning));
-        ASSERT_TRUE(model->StartLink(frame.get()));
+        model->StartLink(frame.get());
         if (!expectLink)
             return;
         ASSERT_TRUE(server.Accept());
@@ -138,7 +139,7 @@ protected:
 TEST_F(WindowTest, TelegramsAppearInScrollAndOverwriteModeWithTheirCellTexts)
 {
     Open();
-    frame->Execute(ID_MODE_SCROLL);
+    frame->Execute(Command::ModeScroll);
     server.SendTelegrams({
         Telegram(0x123, {0x11, 0x22, 0x33, 0x41, 0x42, 0x00, 0x7F, 0xFF}),
         Telegram(0x18DAF110 | WireExtendedBit, {0x02, 0x3E}),
@@ -161,14 +162,14 @@ TEST_F(WindowTest, TelegramsAppearInScrollAndOverwriteModeWithTheirCellTexts)
     EXPECT_EQ(ListModel().index(1, 2).data(TelegramListModel::TypeLabelsRole).toInt(), TelegramListModel::LabelExt);
     EXPECT_EQ(ListModel().headerData(3, Qt::Horizontal).toString(), "CAN ID (hex)");
 
-    frame->Execute(ID_ID_HEX);
+    frame->Execute(Command::IdentifierHex);
     EXPECT_EQ(Cell(0, CellColumn::IdOrName), "291");
     EXPECT_EQ(Cell(1, CellColumn::IdOrName), "417001744");
     EXPECT_EQ(ListModel().headerData(3, Qt::Horizontal).toString(), "CAN ID (dec)");
-    frame->Execute(ID_ID_HEX);
+    frame->Execute(Command::IdentifierHex);
 
-    frame->Execute(ID_MODE_OVERWRITE);
-    EXPECT_TRUE(frame->Action(ID_MODE_OVERWRITE)->isChecked());
+    frame->Execute(Command::ModeOverwrite);
+    EXPECT_TRUE(frame->Action(Command::ModeOverwrite)->isChecked());
     ASSERT_EQ(ListModel().rowCount(), 4);
     EXPECT_EQ(ListModel().columnCount(), 8);
     int row123 = -1;
@@ -214,10 +215,7 @@ TEST_F(WindowTest, TraceImportTakesTheReceiveQueueUnderItsProgressWindow)
         AppendTraceRecord(trace, {.offsetMs = i, .dlc = 1, .identifier = 0x300, .data = {uint8_t(i)}});
     const std::string path = QDir::temp().filePath("canrx-window-import.trc").toStdString();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(trace.data()), long(trace.size()));
-    char* buffer = model->BufferPool().Allocate();
-    ASSERT_NE(buffer, nullptr);
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
-    SendNotification(frame.get(), Notifications().importTraceFile, reinterpret_cast<uintptr_t>(buffer), 1);
+    frame->Import(InputFileKind::Trace, path);
     EXPECT_TRUE(frame->LoadProgressOpen()) << "opened before the queue is drained";
     ASSERT_TRUE(WaitRows(250));
     EXPECT_FALSE(frame->LoadProgressOpen()) << "closed when the queue is empty";
@@ -241,7 +239,7 @@ TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
     server.SendTelegrams({telegrams.begin(), telegrams.begin() + 50});
     ASSERT_TRUE(WaitRows(250));
     EXPECT_EQ(view.rowAt(0), top) << "the rows stay where they are";
-    EXPECT_FALSE(frame->Action(ID_MOST_RECENT)->isChecked());
+    EXPECT_FALSE(frame->Action(Command::MostRecent)->isChecked());
 }
 
 TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
@@ -251,13 +249,13 @@ TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
     trigger.enabled = 1;
     trigger.after = 2;
     Store().SetTrigger(trigger);
-    frame->Execute(ID_MODE_OVERWRITE);
+    frame->Execute(Command::ModeOverwrite);
     WireTelegram marked = Telegram(0x321, {1, 2});
     marked.flags2 = WireFlags::TriggerFulfilled;
     server.SendTelegrams({Telegram(0x320, {0}), marked, Telegram(0x322, {1})});
     ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == 3; }));
     EXPECT_EQ(Store().GetViewMode(), ViewMode::Scroll);
-    EXPECT_TRUE(frame->Action(ID_MODE_SCROLL)->isChecked());
+    EXPECT_TRUE(frame->Action(Command::ModeScroll)->isChecked());
     EXPECT_EQ(frame->MessagePaneText(), "Remaining telegrams: 1/2");
     ASSERT_TRUE(WaitRows(3));
     EXPECT_EQ(ListModel().index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 128))
@@ -294,13 +292,42 @@ TEST_F(WindowTest, CloseQueryIsAnsweredAndLaterTelegramsAreDropped)
     EXPECT_EQ(ListModel().rowCount(), 1);
 }
 
+TEST_F(WindowTest, SavingOverAnEarlierVersionAsksOnce)
+{
+    Open();
+    // A schema 1 file: the store object alone, ending after its lists.
+    ArchiveWriter old;
+    old.ClassRecord(1, "CDUVUvarizoZeDocDaten");
+    old.ClassRecord(1, "CDUVUvarizoZeMessageListe");
+    for (uint32_t value : {0u, 1u, 0u, 0u, 0u})
+        old.U32(value);
+    const std::string path = dir.filePath(QStringLiteral("old.cmr")).toStdString();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.Data().data()), long(old.Data().size()));
+    ASSERT_TRUE(document->OpenDocument(path));
+    boxes.Clear();
+
+    boxes.QueueAnswer(MessageAnswer::No);
+    EXPECT_FALSE(document->SaveDocument(path));
+    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+    EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_EARLIER_VERSION).toStdString());
+    EXPECT_EQ(boxes.ShownMessages()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(document->Doc().EarlierVersion()) << "declined: nothing written";
+
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    EXPECT_TRUE(document->SaveDocument(path));
+    boxes.Clear();
+    EXPECT_TRUE(document->SaveDocument(path));
+    EXPECT_TRUE(boxes.ShownMessages().empty()) << "asked once";
+}
+
 TEST_F(WindowTest, UsersCloseAnnouncesItAndClosesAfterTheDelay)
 {
     Open();
     const auto up = server.ReceiveType(PackageType::ClientState);
     ASSERT_TRUE(up);
     ASSERT_NE(PayloadU32(*up), 0u);
-    frame->Execute(ID_APP_EXIT);
+    frame->Execute(Command::Exit);
     const auto closing = server.ReceiveType(PackageType::ClientState);
     ASSERT_TRUE(closing);
     EXPECT_EQ(PayloadU32(*closing), 0u);
@@ -313,15 +340,15 @@ TEST_F(WindowTest, UsersCloseAnnouncesItAndClosesAfterTheDelay)
 TEST_F(WindowTest, TwoShowModeChangesWithin100msRebuildOnce)
 {
     Open();
-    frame->Execute(ID_SYMBOLIC_DECODING);
+    frame->Execute(Command::SymbolicDecoding);
     uitest::Turn(250);
     const int before = frame->RebuildCount();
-    frame->Execute(ID_SHOW_NONE);
-    frame->Execute(ID_SHOW_DECODED);
+    frame->Execute(Command::ShowNone);
+    frame->Execute(Command::ShowDecoded);
     uitest::Turn(350);
     EXPECT_EQ(frame->RebuildCount(), before + 1);
     EXPECT_EQ(document->Symbols().ShowRawData(), ShowRawMode::DecodedOnly);
-    EXPECT_TRUE(frame->Action(ID_SHOW_DECODED)->isChecked());
+    EXPECT_TRUE(frame->Action(Command::ShowDecoded)->isChecked());
 }
 
 TEST_F(WindowTest, VersionMismatchShowsItsMessageAndCloses)
@@ -399,14 +426,14 @@ TEST_F(WindowTest, ControllerStateShowsInTheToolBarAndMessagePane)
 {
     Open();
     EXPECT_EQ(frame->MessagePaneText(), "Ready");
-    EXPECT_TRUE(frame->Action(ID_START_CONTROLLER)->isChecked());
-    EXPECT_TRUE(frame->Action(ID_PAUSE_RECEIVING)->isEnabled());
+    EXPECT_TRUE(frame->Action(Command::StartController)->isChecked());
+    EXPECT_TRUE(frame->Action(Command::PauseReceiving)->isEnabled());
     server.SendStatus(true, true);
     ASSERT_TRUE(Wait([&] { return frame->MessagePaneText() == "Receive stopped"; }));
-    EXPECT_EQ(frame->Action(ID_PAUSE_RECEIVING)->text(), "Continue Receiving");
+    EXPECT_EQ(frame->Action(Command::PauseReceiving)->text(), "Continue Receiving");
     server.SendStatus(false);
     ASSERT_TRUE(Wait([&] { return frame->MessagePaneText() == "CAN controller inactive"; }));
-    EXPECT_FALSE(frame->Action(ID_PAUSE_RECEIVING)->isEnabled());
+    EXPECT_FALSE(frame->Action(Command::PauseReceiving)->isEnabled());
     EXPECT_EQ(frame->InterfacePaneText(), " ui-test (T-1) - CAN 1");
 }
 

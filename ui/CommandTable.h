@@ -1,0 +1,51 @@
+#pragma once
+// The one table of the window's commands: for each its text, shortcut, icon and whether
+// it is checkable, and when it is enabled, checked and visible. CommandTable creates an
+// action per row and sets their states from a snapshot of the window's state.
+
+#include "link/ControllerStatus.h"
+#include "store/CellText.h"
+#include "ui/Command.h"
+
+#include <QHash>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QObject;
+
+namespace canrx {
+
+// What the command states depend on, taken by the window before each refresh.
+struct CommandContext {
+    ControllerStatus status;
+    bool hasDocument = false;
+    bool hasRows = false;
+    bool filterEnabled = false;
+    bool triggerEnabled = false;
+    ViewMode mode = ViewMode::Scroll;
+    bool relativeTime = false;
+    bool mostRecent = true;
+    bool identifierHex = true;
+    bool dataHex = true;
+    bool decoding = false;
+    ShowRawMode showRaw = ShowRawMode::All;
+    bool showUndefined = false;
+};
+
+class CommandTable {
+public:
+    // Creates the actions as children of owner; a triggered action calls execute.
+    CommandTable(QObject* owner, std::function<void(Command)> execute);
+
+    QAction* Action(Command command) const { return m_actions.value(command); }
+    QList<QAction*> Actions() const { return m_actions.values(); }
+    // Enables, checks and shows every action as the table says for this state.
+    void Refresh(const CommandContext& context) const;
+
+private:
+    QHash<Command, QAction*> m_actions;
+};
+
+} // namespace canrx

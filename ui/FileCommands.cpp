@@ -1,0 +1,120 @@
+#include "FileCommands.h"
+
+#include "app/StringTable.h"
+#include "document/Document.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SettingsStore.h"
+#include "ui/Application.h"
+#include "ui/FrameDocument.h"
+#include "ui/ReceiveFeed.h"
+
+#include <QFileDialog>
+
+namespace canrx {
+
+FileCommands::FileCommands(QWidget& window, SettingsStore& settings, std::string section, MessageBoxes& boxes,
+                           ReceiveFeed& feed, std::function<void(bool reloaded)> documentChanged)
+    : m_window(window),
+      m_settings(settings),
+      m_section(std::move(section)),
+      m_boxes(boxes),
+      m_feed(feed),
+      m_documentChanged(std::move(documentChanged))
+{
+}
+
+void FileCommands::Report(const Result& result)
+{
+    if (!result && !result.Message().empty())
+        m_boxes.Show(result.Message(), MessageIcon::Warning, MessageButtons::Ok);
+}
+
+void FileCommands::New()
+{
+    if (!m_document || !m_document->SaveModified())
+        return;
+    m_document->NewDocument();
+    m_documentChanged(true);
+}
+
+void FileCommands::Open()
+{
+    if (!m_document || !m_document->SaveModified())
+        return;
+    const QString path = QFileDialog::getOpenFileName(
+        &m_window, {}, {},
+        LoadString(IDS_CMR_FILTER) + QStringLiteral(";;") + LoadString(IDS_XML_FILTER) + QStringLiteral(";;")
+            + LoadString(IDS_TRACE_FILTER));
+    if (!path.isEmpty())
+        OpenPath(path);
+}
+
+void FileCommands::OpenPath(const QString& path)
+{
+    if (!m_document)
+        return;
+    const Result result = m_document->OpenDocument(path.toStdString());
+    Report(result);
+    if (result && !m_document->PathName().empty())
+        RememberRecentFile(m_document->PathName());
+    m_documentChanged(true);
+}
+
+void FileCommands::OpenDropped(const QString& path)
+{
+    if (m_document && m_document->SaveModified())
+        OpenPath(path);
+}
+
+void FileCommands::RememberRecentFile(const std::string& path)
+{
+    m_settings.SetString(m_section, Application::KeyRecentFile, path);
+}
+
+void FileCommands::Save(bool saveAs)
+{
+    if (!m_document)
+        return;
+    QString path = QString::fromStdString(m_document->PathName());
+    if (saveAs || path.isEmpty())
+        path = QFileDialog::getSaveFileName(&m_window, {}, path, LoadString(IDS_CMR_FILTER));
+    if (path.isEmpty())
+        return;
+    const Result result = m_document->SaveDocument(path.toStdString());
+    Report(result);
+    if (result)
+        RememberRecentFile(path.toStdString());
+}
+
+void FileCommands::ExportCsv()
+{
+    if (!m_document)
+        return;
+    const QString path = QFileDialog::getSaveFileName(&m_window, {}, {}, LoadString(IDS_CSV_FILTER));
+    if (!path.isEmpty())
+        Report(m_document->ExportCsv(path.toStdString()));
+}
+
+void FileCommands::ImportCommand(InputFileKind kind)
+{
+    if (!m_document || !m_document->SaveModified())
+        return;
+    const int filter = kind == InputFileKind::XmlReceiveList ? IDS_XML_FILTER : IDS_TRACE_FILTER;
+    const QString path = QFileDialog::getOpenFileName(&m_window, {}, {}, LoadString(filter));
+    if (!path.isEmpty())
+        Import(kind, path.toStdString(), true);
+}
+
+void FileCommands::Import(InputFileKind kind, const std::string& path, bool fromCommand)
+{
+    if (!m_document)
+        return;
+    const Result result = m_document->Import(kind, path, fromCommand);
+    Report(result);
+    // The records wait in the link's pending queue; the feed adds them and steps this.
+    if (kind == InputFileKind::Trace && result)
+        m_feed.StartImportProgress(&m_window);
+    m_documentChanged(false);
+}
+
+} // namespace canrx

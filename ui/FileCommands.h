@@ -1,0 +1,59 @@
+#pragma once
+// The window's file commands: new, open (also by dropping a file), save, save as, the
+// CSV export and the two imports. They ask for paths, run the document's operation,
+// show its failure and keep the most recent file in the settings.
+
+#include "platform/Result.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace canrx {
+
+class FrameDocument;
+class MessageBoxes;
+class ReceiveFeed;
+class SettingsStore;
+enum class InputFileKind;
+
+class FileCommands {
+public:
+    // documentChanged: the document was loaded or cleared (reloaded), or an import added
+    // to it; the views follow it.
+    FileCommands(QWidget& window, SettingsStore& settings, std::string section, MessageBoxes& boxes,
+                 ReceiveFeed& feed, std::function<void(bool reloaded)> documentChanged);
+
+    void SetDocument(FrameDocument* document) { m_document = document; }
+
+    void New();
+    void Open();
+    // Opens a document, or imports a receive list or trace, as File > Open does.
+    void OpenPath(const QString& path);
+    // The document is asked first whether it may go.
+    void OpenDropped(const QString& path);
+    void Save(bool saveAs);
+    void ExportCsv();
+    void ImportCommand(InputFileKind kind);
+    // Runs an import; fromCommand: the import command asked (a new document first),
+    // otherwise File > Open did.
+    void Import(InputFileKind kind, const std::string& path, bool fromCommand);
+
+private:
+    void Report(const Result& result);
+    // The first entry of the recent-file list, which start-up may reopen.
+    void RememberRecentFile(const std::string& path);
+
+    QWidget& m_window;
+    SettingsStore& m_settings;
+    std::string m_section;
+    MessageBoxes& m_boxes;
+    ReceiveFeed& m_feed;
+    std::function<void(bool reloaded)> m_documentChanged;
+    FrameDocument* m_document = nullptr;
+};
+
+} // namespace canrx

@@ -1,0 +1,53 @@
+#pragma once
+// ReceiveFeed moves the telegram records waiting in the link into the document's store,
+// on the user-interface thread: one lock for everything waiting, then record by record
+// through the store, counting the trigger down and stepping the progress window of a
+// trace import. The window shows what a drain reports.
+
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QProgressDialog;
+class QWidget;
+
+namespace canrx {
+
+class FrameDocument;
+class MainAppLink;
+class RxTelegram;
+
+class ReceiveFeed {
+public:
+    // What one drain did, for the status bar and the window.
+    struct Drained {
+        bool added = false;          // records reached the store
+        bool triggerFired = false;   // the count after the trigger ran out
+        bool triggerMarked = false;  // a record carried the trigger mark
+        std::optional<QString> countdown;  // the trigger countdown's newest text
+    };
+
+    explicit ReceiveFeed(MainAppLink& link);
+    ~ReceiveFeed();
+
+    void SetDocument(FrameDocument* document) { m_document = document; }
+    // Takes every waiting record; discard drops them (the window agreed to close).
+    Drained Drain(bool discard);
+    // True once after records were added: the refresh timer repaints then.
+    bool TakeNewData();
+
+    // Opens the progress window of a trace import over the records now waiting.
+    void StartImportProgress(QWidget* parent);
+    bool ImportProgressOpen() const { return m_progress != nullptr; }
+
+private:
+    MainAppLink& m_link;
+    FrameDocument* m_document = nullptr;
+    std::deque<RxTelegram> m_drain;
+    std::unique_ptr<QProgressDialog> m_progress;
+    bool m_newData = false;
+};
+
+} // namespace canrx
