@@ -170,7 +170,7 @@ int BenchFiles(const Arguments& arguments)
     const double load = Seconds(Clock::now() - start);
 
     start = Clock::now();
-    if (!loaded.Doc().ExportCsv(csvPath, CsvTexts{}).ok)
+    if (!loaded.Doc().ExportCsv(csvPath, CsvTexts{}))
         return 1;
     const double exportCsv = Seconds(Clock::now() - start);
 

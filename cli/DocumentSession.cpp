@@ -82,9 +82,9 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
 {
     SymbolFileSideData sideData;
     Symbols().Clear();
-    const SymbolFileResult result = ReadSymbolFile(path, Symbols(), sideData);
+    const Result result = ReadSymbolFile(path, Symbols(), sideData);
     if (!result) {
-        std::fprintf(stderr, "canrx-cli: cannot read the symbol file %s: %s\n", path.c_str(), result.error.c_str());
+        std::fprintf(stderr, "canrx-cli: cannot read the symbol file %s: %s\n", path.c_str(), result.Message().c_str());
         return false;
     }
     Symbols().SetShowDecodedData(true);
@@ -115,9 +115,9 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
     const Start start = first ? Start::FromCommand : Start::IntoCurrent;
     const InputFileKind kind = InputFileKindOf(path);
     if (kind == InputFileKind::XmlReceiveList)
-        return m_document->ImportXmlFile(path, start).ok;
+        return m_document->ImportXmlFile(path, start).Ok();
     if (kind == InputFileKind::Trace) {
-        if (!m_document->ImportTraceFile(path, start).outcome.ok)
+        if (!m_document->ImportTraceFile(path, start).result)
             return false;
         bool fired = false;
         m_document->AddPendingTelegrams(SIZE_MAX, fired);

@@ -113,7 +113,7 @@ int ExportCsvCommand(const Arguments& arguments)
     if (!ReadInputs(session, parsed))
         return 1;
     session.ApplyView(parsed.view);
-    return session.Doc().ExportCsv(*parsed.output, CsvTexts{}).ok ? 0 : 1;
+    return session.Doc().ExportCsv(*parsed.output, CsvTexts{}).Ok() ? 0 : 1;
 }
 
 int Dump(const Arguments& arguments)

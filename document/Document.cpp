@@ -116,13 +116,13 @@ Document::OpenResult Document::OnOpenDocument(const std::filesystem::path& path,
         return PostImport(path, id, text) ? OpenResult::ImportPosted : OpenResult::Failed;
     }
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
-    const DocumentFileResult result = LoadDocumentFile(path, Store(), m_data->ReceiveFilter(), windowText);
-    if (!result) {
-        text = Fail("Cannot open the document " + result.error + ".");
+    const DocumentLoad load = LoadDocumentFile(path, Store(), m_data->ReceiveFilter(), windowText);
+    if (!load.result) {
+        text = Fail("Cannot open the document " + load.result.Message() + ".");
         return OpenResult::Failed;
     }
     m_path = path;
-    m_earlierVersion = result.earlierVersion;
+    m_earlierVersion = load.earlierVersion;
     m_modified = false;
     SendSettingsToMain();
     UpdateFrameTitles();
@@ -136,9 +136,9 @@ Document::SaveResult Document::OnSaveDocument(const std::filesystem::path& path,
             != MessageAnswer::Yes)
             return SaveResult::Cancelled;
     }
-    const DocumentFileResult result = SaveDocumentFile(path, Store(), m_data->ReceiveFilter());
+    const Result result = SaveDocumentFile(path, Store(), m_data->ReceiveFilter());
     if (!result) {
-        const std::string text = Fail("Cannot save the document: " + result.error + ".");
+        const std::string text = Fail("Cannot save the document: " + result.Message() + ".");
         if (message)
             *message = text;
         return SaveResult::Failed;
@@ -188,7 +188,7 @@ void Document::StartImport(ImportStart start)
         m_data->Reset();
 }
 
-DocumentOutcome Document::ImportXmlFile(const std::filesystem::path& path, ImportStart start)
+Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart start)
 {
     StartImport(start);
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
@@ -196,21 +196,18 @@ DocumentOutcome Document::ImportXmlFile(const std::filesystem::path& path, Impor
     ApplyXmlReceiveList(list, Store());
     if (!list.scroll.empty() || !list.overwrite.empty())
         SetModifiedFlag(true);
-    if (!list.ok)
-        return {false, Fail(Text(IDS_IMPORT_XML_FAILED))};
+    if (!list.result)
+        return Result::Failure(Fail(Text(IDS_IMPORT_XML_FAILED)));
     SetModifiedFlag(true);
-    return {true, {}};
+    return Result::Success();
 }
 
 Document::TraceImport Document::ImportTraceFile(const std::filesystem::path& path, ImportStart start)
 {
     StartImport(start);
-    TraceImport result;
-    const TraceReadResult trace = ReadTraceFile(path, m_env.store.timeZone);
-    if (!trace.ok) {
-        result.outcome = {false, Fail(Text(IDS_IMPORT_TRACE_FAILED))};
-        return result;
-    }
+    const TraceRecords trace = ReadTraceFile(path, m_env.store.timeZone);
+    if (!trace.result)
+        return {Result::Failure(Fail(Text(IDS_IMPORT_TRACE_FAILED)))};
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
     // most the store keeps; telegrams already in the document count when adding to it).
@@ -219,12 +216,11 @@ Document::TraceImport Document::ImportTraceFile(const std::filesystem::path& pat
     if (needed > store.TelegramLimit())
         store.SetTelegramLimit(static_cast<uint32_t>(needed));
     m_env.clientModel.AppendPending(trace.records);
-    result.progressRange = m_env.clientModel.PendingCount();
+    const std::size_t queued = m_env.clientModel.PendingCount();
     QObject* target = m_env.importTarget ? m_env.importTarget() : nullptr;
     PostNotification(target, Notifications().canMessageReceived, 0, 0);
     SetModifiedFlag(true);
-    result.outcome.ok = true;
-    return result;
+    return {Result::Success(), queued};
 }
 
 std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
@@ -249,12 +245,11 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
     return taken.size();
 }
 
-DocumentOutcome Document::ExportCsv(const std::filesystem::path& path, const CsvTexts& texts)
+Result Document::ExportCsv(const std::filesystem::path& path, const CsvTexts& texts)
 {
-    std::string error;
-    if (!canrx::ExportCsv(Store(), path, error, texts))
-        return {false, Fail(Text(IDS_EXPORT_CSV_FAILED))};
-    return {true, {}};
+    if (!canrx::ExportCsv(Store(), path, texts))
+        return Result::Failure(Fail(Text(IDS_EXPORT_CSV_FAILED)));
+    return Result::Success();
 }
 
 CsvTexts TranslatedCsvTexts()

@@ -11,6 +11,7 @@
 
 #include "document/CsvExport.h"
 #include "link/LinkPeers.h"
+#include "platform/Result.h"
 #include "store/IdentifierFilter.h"
 #include "store/TelegramStore.h"
 
@@ -65,13 +66,6 @@ private:
 enum class InputFileKind { Document, XmlReceiveList, Trace };
 InputFileKind InputFileKindOf(const std::filesystem::path& path);
 
-// The outcome of an operation that may fail with a message the user saw.
-struct DocumentOutcome {
-    bool ok = false;
-    std::string message;  // the text shown, empty on success
-    explicit operator bool() const { return ok; }
-};
-
 class Document final : public LinkDocument {
 public:
     // Title of a document that has no file yet.
@@ -121,14 +115,14 @@ public:
     // adds to what the document holds (canrx-cli with several inputs).
     enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
     struct TraceImport {
-        DocumentOutcome outcome;
+        Result result;  // its message is the text shown
         std::size_t progressRange = 0;  // records waiting in the pending queue
     };
     // The path a posted import notification carries; releases the buffer to the pool.
     static std::filesystem::path TakeImportPath(CThreadBufferPool& pool, uintptr_t buffer);
     // From the command a new document is created first; from the open path the data are
     // reset. What was imported before a failure stays (message 197).
-    DocumentOutcome ImportXmlFile(const std::filesystem::path& path, ImportStart start);
+    Result ImportXmlFile(const std::filesystem::path& path, ImportStart start);
     // Queues the records in the client model's pending queue, raises the telegram limit
     // so that all are kept and posts the received notification to the import target;
     // message 198 on failure.
@@ -139,7 +133,7 @@ public:
 
     // ---- export ----
     // The list the view shows; message 196 on failure.
-    DocumentOutcome ExportCsv(const std::filesystem::path& path, const CsvTexts& texts);
+    Result ExportCsv(const std::filesystem::path& path, const CsvTexts& texts);
 
     // ---- LinkDocument ----
     IdentifierFilterBlock ReceiveFilter() const override { return m_data->ReceiveFilter(); }

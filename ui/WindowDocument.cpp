@@ -64,19 +64,19 @@ DocumentResult WindowDocument::SaveDocument(const std::string& path)
 
 DocumentResult WindowDocument::ExportCsv(const std::string& path)
 {
-    return {m_doc->ExportCsv(path, TranslatedCsvTexts()).ok, {}};
+    return {m_doc->ExportCsv(path, TranslatedCsvTexts()).Ok(), {}};
 }
 
 DocumentResult WindowDocument::ImportXml(const std::string& path, bool fromCommand)
 {
     const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
-    return {m_doc->ImportXmlFile(path, start).ok, {}};
+    return {m_doc->ImportXmlFile(path, start).Ok(), {}};
 }
 
 DocumentResult WindowDocument::ImportTrace(const std::string& path, bool fromCommand)
 {
     const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
-    return {m_doc->ImportTraceFile(path, start).outcome.ok, {}};
+    return {m_doc->ImportTraceFile(path, start).result.Ok(), {}};
 }
 
 } // namespace canrx

@@ -164,9 +164,9 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     AppendTraceRecord(trace, {Telegrams, false, false, false, 0, 0, {}, uint8_t{2}});
     WriteBytes(folder / "t.trc", trace);
 
-    const auto result = document->ImportTraceFile(folder / "t.trc", Document::ImportStart::FromOpen);
-    ASSERT_TRUE(result.outcome.ok) << result.outcome.message;
-    EXPECT_EQ(result.progressRange, Telegrams + 1);
+    const auto imported = document->ImportTraceFile(folder / "t.trc", Document::ImportStart::FromOpen);
+    ASSERT_TRUE(imported.result) << imported.result.Message();
+    EXPECT_EQ(imported.progressRange, Telegrams + 1);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams + 1);
     EXPECT_TRUE(WaitFor([&] { return frame.Count(Notifications().canMessageReceived) == 1; }));
     bool fired = false;
@@ -181,9 +181,9 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
 
     WriteText(folder / "bad.trc", "@TESKA-CANTRACX" + std::string(17, '\0'));
     const auto bad = document->ImportTraceFile(folder / "bad.trc", Document::ImportStart::FromOpen);
-    EXPECT_FALSE(bad.outcome.ok);
-    EXPECT_EQ(bad.outcome.message, LoadString(IDS_IMPORT_TRACE_FAILED).toStdString());
-    EXPECT_EQ(boxes.ShownMessages().back().text, bad.outcome.message);
+    EXPECT_FALSE(bad.result);
+    EXPECT_EQ(bad.result.Message(), LoadString(IDS_IMPORT_TRACE_FAILED).toStdString());
+    EXPECT_EQ(boxes.ShownMessages().back().text, bad.result.Message());
 }
 
 TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
@@ -192,7 +192,7 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
     WriteText(folder / "list.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="5"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList>
 <OverwriteList><E FrameType="Message" Count="3"><T Identifier="123" DLC="1" D1="7"/></E></OverwriteList></L>)");
     const auto result = document->ImportXmlFile(folder / "list.xml", Document::ImportStart::FromCommand);
-    ASSERT_TRUE(result.ok) << result.message;
+    ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(document->Store().ScrollSize(), 1u);
     EXPECT_EQ(document->Store().TelegramCounter(), 5u);
     EXPECT_EQ(document->Store().OverwriteGroupCount(), 1u);
@@ -200,16 +200,16 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
 
     WriteText(folder / "half.xml", R"(<L><ScrollList><E FrameType="Overrun"/></ScrollList></L>)");
     const auto half = document->ImportXmlFile(folder / "half.xml", Document::ImportStart::FromOpen);
-    EXPECT_FALSE(half.ok);
-    EXPECT_EQ(half.message, LoadString(IDS_IMPORT_XML_FAILED).toStdString());
+    EXPECT_FALSE(half);
+    EXPECT_EQ(half.Message(), LoadString(IDS_IMPORT_XML_FAILED).toStdString());
     EXPECT_EQ(document->Store().ScrollSize(), 1u) << "the scroll list read before the failure stays";
 }
 
 TEST_F(DocumentTest, CsvExportFailureShowsMessage196)
 {
     const auto result = document->ExportCsv(folder / "missing" / "x.csv", CsvTexts{});
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, LoadString(IDS_EXPORT_CSV_FAILED).toStdString());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Message(), LoadString(IDS_EXPORT_CSV_FAILED).toStdString());
 }
 
 } // namespace
