@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     using namespace canrx;
@@ -37,7 +39,8 @@ int main(int argc, char** argv)
         frame.MakeDocumentEnvironment(StoreEnvironment{settings, section, locale, timeZone, colours}), boxes,
         [] { return std::string(); });
     SymbolFileSideData side;
-    ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document.Symbols(), side);
+    if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document.Symbols(), side); !read)
+        std::fprintf(stderr, "ui_screenshot: %s\n", read.Message().c_str());
     document.Symbols().SetShowDecodedData(decoding);
     frame.SetDocument(&document);
     frame.resize(1100, 560);

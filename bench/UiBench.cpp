@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -82,7 +83,8 @@ struct Window {
             [] { return std::string(); });
         if (decoding) {
             SymbolFileSideData side;
-            ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side);
+            if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side); !read)
+                std::fprintf(stderr, "ui_bench: %s\n", read.Message().c_str());
             document->Symbols().SetShowDecodedData(true);
         }
         document->Store().SetTelegramLimit(TelegramStore::MaxTelegramLimit);

@@ -144,14 +144,14 @@ int BenchDecode(const Arguments& arguments)
     const auto path = folder / "generated.symx";
     bool fileOk = true;
     const double writeNs = NanosecondsPerPass(seconds / 2, [&] {
-        fileOk = WriteSymbolFile(path, generated, generatedSide, 0).ok && fileOk;
+        fileOk = WriteSymbolFile(path, generated, generatedSide, 0).Ok() && fileOk;
     });
     SymbolDatabase database(locale);
     SymbolFileSideData side;
     const double readNs = NanosecondsPerPass(seconds / 2, [&] {
         database.Clear();
         side = {};
-        fileOk = ReadSymbolFile(path, database, side).ok && fileOk;
+        fileOk = ReadSymbolFile(path, database, side).Ok() && fileOk;
     });
     const auto fileBytes = std::filesystem::file_size(path);
     std::filesystem::remove_all(folder);

@@ -59,9 +59,9 @@ int Decode(const Arguments& arguments)
     const LocaleFormat& locale = separator ? static_cast<const LocaleFormat&>(fixedLocale) : systemLocale;
     SymbolDatabase decoder(locale);
     SymbolFileSideData sideData;
-    const SymbolFileResult read = ReadSymbolFile(symbolFile, decoder, sideData);
+    const Result read = ReadSymbolFile(symbolFile, decoder, sideData);
     if (!read) {
-        std::fprintf(stderr, "An error occurred while reading the symbol file.\n%s\n", read.error.c_str());
+        std::fprintf(stderr, "An error occurred while reading the symbol file.\n%s\n", read.Message().c_str());
         return 1;
     }
     decoder.SetShowDecodedData(true);

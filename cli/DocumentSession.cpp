@@ -83,9 +83,9 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
 {
     SymbolFileSideData sideData;
     Symbols().Clear();
-    const SymbolFileResult result = ReadSymbolFile(path, Symbols(), sideData);
+    const Result result = ReadSymbolFile(path, Symbols(), sideData);
     if (!result) {
-        std::fprintf(stderr, "canrx-cli: cannot read the symbol file %s: %s\n", path.c_str(), result.error.c_str());
+        std::fprintf(stderr, "canrx-cli: cannot read the symbol file %s: %s\n", path.c_str(), result.Message().c_str());
         return false;
     }
     Symbols().SetShowDecodedData(true);

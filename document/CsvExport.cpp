@@ -1,17 +1,13 @@
 #include "CsvExport.h"
 
+#include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "store/ErrorFrame.h"
 #include "store/TelegramStore.h"
 #include "store/CanIdentifier.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace canrx {
 
@@ -375,39 +371,14 @@ std::string CsvText(const TelegramStore& store, const CsvTexts& texts)
     return text;
 }
 
-bool ExportCsv(const TelegramStore& store, const std::filesystem::path& path, std::string& error,
-               const CsvTexts& texts)
+Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CsvTexts& texts)
 {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        error = "cannot create " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    // Truncate only once the file is ours, so that a file another program holds stays.
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(descriptor, 0) != 0) {
-        error = "cannot open " + path.string() + " for exclusive access: " + std::strerror(errno);
-        ::close(descriptor);
-        return false;
-    }
-    const bool written = WriteCsv(store, texts, [&](const std::string& piece) {
-        std::size_t done = 0;
-        while (done < piece.size()) {
-            const ssize_t n = ::write(descriptor, piece.data() + done, piece.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    });
-    if (!written)
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    if (::close(descriptor) != 0 && written) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    return written;
+    const auto produce = [&](const WritePiece& write) {
+        return WriteCsv(store, texts, [&](const std::string& piece) {
+            return write(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+        });
+    };
+    return ReplaceFile(path, produce, LockedTarget::Refuse);
 }
 
 } // namespace canrx

@@ -8,6 +8,8 @@
 // text) that holds ";", a double quote or a line break is quoted, with inner quotes
 // doubled, so that it cannot break the columns.
 
+#include "platform/Result.h"
+
 #include <filesystem>
 #include <string>
 
@@ -44,9 +46,9 @@ struct CsvTexts {
 // The whole file as text.
 std::string CsvText(const TelegramStore& store, const CsvTexts& texts = {});
 
-// Creates (or truncates) the file under an exclusive lock and writes it. False with the
-// reason when it cannot be created or a write fails.
-bool ExportCsv(const TelegramStore& store, const std::filesystem::path& path, std::string& error,
-               const CsvTexts& texts = {});
+// Replaces the file atomically (platform/FileIo.h), so a failed export leaves the old
+// file as it was. A file another program holds locked is not replaced: the user learns
+// that it is in use.
+Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CsvTexts& texts = {});
 
 } // namespace canrx

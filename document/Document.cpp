@@ -87,11 +87,11 @@ Result Document::OnOpenDocument(const std::filesystem::path& path)
         return Result::Success();
     }
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
-    const DocumentFileResult result = LoadDocumentFile(path, Store(), m_data->ReceiveFilter(), windowText);
-    if (!result)
-        return Result::Failure("Cannot open the document " + result.error + ".");
+    const DocumentLoad load = LoadDocumentFile(path, Store(), m_data->ReceiveFilter(), windowText);
+    if (!load.result)
+        return Result::Failure("Cannot open the document " + load.result.Message() + ".");
     m_path = path;
-    m_earlierVersion = result.earlierVersion;
+    m_earlierVersion = load.earlierVersion;
     m_modified = false;
     SendSettingsToMain();
     UpdateFrameTitles();
@@ -100,9 +100,9 @@ Result Document::OnOpenDocument(const std::filesystem::path& path)
 
 Result Document::OnSaveDocument(const std::filesystem::path& path)
 {
-    const DocumentFileResult result = SaveDocumentFile(path, Store(), m_data->ReceiveFilter());
+    const Result result = SaveDocumentFile(path, Store(), m_data->ReceiveFilter());
     if (!result)
-        return Result::Failure("Cannot save the document: " + result.error + ".");
+        return Result::Failure("Cannot save the document: " + result.Message() + ".");
     // The question is answered once the file is in the current version.
     m_earlierVersion = false;
     m_path = path;
@@ -146,7 +146,7 @@ Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart st
     ApplyXmlReceiveList(list, Store());
     if (!list.scroll.empty() || !list.overwrite.empty())
         SetModifiedFlag(true);
-    if (!list.ok)
+    if (!list.result)
         return Result::Failure(Text(IDS_IMPORT_XML_FAILED));
     SetModifiedFlag(true);
     return Result::Success();
@@ -155,8 +155,8 @@ Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart st
 Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart start)
 {
     StartImport(start);
-    const TraceReadResult trace = ReadTraceFile(path, m_env.store.timeZone);
-    if (!trace.ok)
+    const TraceRecords trace = ReadTraceFile(path, m_env.store.timeZone);
+    if (!trace.result)
         return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED));
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
@@ -194,8 +194,7 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
 
 Result Document::ExportCsv(const std::filesystem::path& path, const CsvTexts& texts)
 {
-    std::string error;
-    if (!canrx::ExportCsv(Store(), path, error, texts))
+    if (!canrx::ExportCsv(Store(), path, texts))
         return Result::Failure(Text(IDS_EXPORT_CSV_FAILED));
     return Result::Success();
 }

@@ -1,136 +1,15 @@
 #include "DocumentFile.h"
 
-#include "document/Archive.h"
+#include "document/DocumentFileFormat.h"
+#include "platform/FileIo.h"
 #include "store/TelegramStore.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace canrx {
 
 namespace {
-
-// ---- entry records ------------------------------------------------------------------
-
-bool IsCanFd(FrameType type)
-{
-    return type == FrameType::CanFd || type == FrameType::CanFdBitRateSwitch;
-}
-
-void WriteStamp(ArchiveWriter& out, const TimeStamp& stamp)
-{
-    out.U32(stamp.seconds);
-    out.U16(stamp.milliseconds);
-    out.U16(stamp.microseconds);
-}
-
-TimeStamp ReadStamp(ArchiveReader& in)
-{
-    TimeStamp stamp;
-    stamp.seconds = in.U32();
-    stamp.milliseconds = in.U16();
-    stamp.microseconds = in.U16();
-    return stamp;
-}
-
-void WriteEntry(ArchiveWriter& out, const ListEntry& e)
-{
-    out.U32(e.number);
-    out.U32(e.count);
-    WriteStamp(out, e.time);
-    WriteStamp(out, e.deltaTime);
-    out.U32(static_cast<uint32_t>(e.kind));
-    out.U8(e.errorCode);
-    out.U32(e.extended);
-    out.U32(e.identifier);
-    out.U32(static_cast<uint32_t>(e.frameType));
-    out.U32(e.selfReceived);
-    out.U8(e.dlc);
-    out.Bytes(std::span(e.data).first(IsCanFd(e.frameType) ? 64 : 8));
-    out.Bytes(e.reserved2);
-    out.U32(uint32_t(e.flags) | (uint32_t(e.subIndex) << 16));
-    out.U8(e.decodeGroup);
-    out.U32(e.textColour);
-    out.String(e.decodedText);
-}
-
-void ReadEntry(ArchiveReader& in, ListEntry& e)
-{
-    e.number = in.U32();
-    e.count = in.U32();
-    e.time = ReadStamp(in);
-    e.deltaTime = ReadStamp(in);
-    e.kind = static_cast<EntryKind>(in.U32());
-    e.errorCode = in.U8();
-    e.extended = in.U32();
-    e.identifier = in.U32();
-    e.frameType = static_cast<FrameType>(in.U32());
-    e.selfReceived = in.U32();
-    e.dlc = in.U8();
-    e.data.fill(0);
-    in.Bytes(std::span(e.data).first(IsCanFd(e.frameType) ? 64 : 8));
-    in.Bytes(e.reserved2);
-    const uint32_t flags = in.U32();
-    e.flags = static_cast<uint16_t>(flags);
-    e.subIndex = static_cast<uint16_t>(flags >> 16);
-    e.decodeGroup = in.U8();
-    e.textColour = in.U32();
-    e.decodedText = in.String();
-}
-
-// Entries of schemas 1 to 5: no microseconds, no count, no flags or texts.
-void ReadOldEntry(ArchiveReader& in, uint16_t schema, uint32_t windowTextColour, ListEntry& e)
-{
-    e = ListEntry();
-    e.number = in.U32();
-    e.time.seconds = in.U32();
-    e.time.milliseconds = in.U16();
-    e.time.microseconds = 0;
-    e.deltaTime.seconds = in.U32();
-    e.deltaTime.milliseconds = in.U16();
-    e.deltaTime.microseconds = 0;
-    if (schema >= 4) {
-        e.kind = static_cast<EntryKind>(in.U32());
-        e.errorCode = in.U8();
-    } else if (schema == 3) {
-        const uint32_t overrun = in.U32();
-        const uint32_t error = in.U32();
-        e.errorCode = in.U8();
-        e.kind = error ? EntryKind::Error : overrun ? EntryKind::Overrun : EntryKind::Message;
-    } else {
-        e.kind = in.U32() ? EntryKind::Overrun : EntryKind::Message;
-    }
-    e.extended = in.U32();
-    e.identifier = in.U32();
-    e.frameType = static_cast<FrameType>(in.U32());
-    e.dlc = in.U8();
-    in.Bytes(std::span(e.data).first(8));
-    e.textColour = windowTextColour;
-}
-
-// ---- the file's layout --------------------------------------------------------------
-
-struct StoredStatistics {
-    uint32_t key = 0;
-    IntervalStatistics statistics;
-};
-
-struct StoreSettings {
-    bool hasSettings = false;  // schema 1 files end after the lists
-    uint32_t recordInteractions = 1;
-    uint32_t recordErrorFrames = 1;
-    uint32_t telegramLimit = TelegramStore::DefaultTelegramLimit;
-    TriggerSettings trigger;
-    bool hasTail = false;      // trigger number, marks: schema 6
-    uint32_t triggerNumber = 0xFFFFFFFFu;
-    uint32_t markChanges = 1;
-    uint32_t markColour = 0;
-};
 
 // Where each section of a checked file starts, and the small sections themselves.
 struct Layout {
@@ -146,65 +25,28 @@ struct Layout {
     bool hasNames = false;
     std::size_t scrollNamesOffset = 0;
     std::size_t overwriteNamesOffset = 0;
-    std::vector<StoredStatistics> statistics;
+    std::vector<std::pair<uint32_t, IntervalStatistics>> statistics;
 };
 
-void WriteFilter(ArchiveWriter& out, const IdentifierFilterBlock& f)
+void ReadEntry(ArchiveReader& in, uint16_t schema, uint32_t windowTextColour, ListEntry& e)
 {
-    out.U8(f.maskOn);
-    out.U16(f.mask);
-    out.U16(f.value);
-    out.U8(f.mask2On);
-    out.U16(f.mask2);
-    out.U16(f.value2);
-    out.U8(f.listEdited);
-    out.Bytes(f.accepted);
-    out.U8(f.enabled);
+    if (schema == DocumentSchema)
+        EntryFields(in, e);
+    else
+        ReadEarlierEntry(in, schema, windowTextColour, e);
 }
 
-IdentifierFilterBlock ReadFilter(ArchiveReader& in)
+StoreSettings SettingsOf(const TelegramStore& store)
 {
-    IdentifierFilterBlock f;
-    f.maskOn = in.U8();
-    f.mask = in.U16();
-    f.value = in.U16();
-    f.mask2On = in.U8();
-    f.mask2 = in.U16();
-    f.value2 = in.U16();
-    f.listEdited = in.U8();
-    in.Bytes(f.accepted);
-    f.enabled = in.U8();
-    return f;
-}
-
-void WriteTrigger(ArchiveWriter& out, const TriggerSettings& t)
-{
-    out.U32(t.enabled);
-    out.U32(t.condition);
-    out.U32(t.behaviour);
-    out.U16(t.after);
-    out.U32(t.identifierType);
-    out.U32(t.identifier);
-    out.U32(t.remote);
-    out.U8(t.dlc);
-    out.Bytes(t.data);
-}
-
-void ReadTriggerStart(ArchiveReader& in, TriggerSettings& t)
-{
-    t.enabled = in.U32();
-    t.condition = in.U32();
-    t.behaviour = in.U32();
-    t.after = in.U16();
-    t.identifierType = in.U32();
-    t.identifier = in.U32();
-}
-
-void ReadTriggerEnd(ArchiveReader& in, TriggerSettings& t)
-{
-    t.remote = in.U32();
-    t.dlc = in.U8();
-    in.Bytes(t.data);
+    StoreSettings settings;
+    settings.recordInteractions = store.RecordInteractions() ? 1 : 0;
+    settings.recordErrorFrames = store.RecordErrorFrames() ? 1 : 0;
+    settings.telegramLimit = store.TelegramLimit();
+    settings.trigger = store.Trigger();
+    settings.triggerNumber = static_cast<uint32_t>(store.TriggerNumber());
+    settings.markChanges = store.MarkChanges() ? 1 : 0;
+    settings.markColour = store.MarkColour();
+    return settings;
 }
 
 void WriteStatistics(ArchiveWriter& out, const TelegramStore& store)
@@ -216,18 +58,12 @@ void WriteStatistics(ArchiveWriter& out, const TelegramStore& store)
     }
     out.U32(static_cast<uint32_t>(records.size()));
     for (const auto& [key, s] : records) {
-        out.U32(key);
-        WriteStamp(out, s.Minimum());
-        WriteStamp(out, s.Maximum());
-        WriteStamp(out, s.Average());
-        out.U64(s.SumMicros());
-        out.U32(s.Count());
+        const StatisticsHead head{key, s.Minimum(), s.Maximum(), s.Average(), s.SumMicros(), s.Count()};
+        StatisticsHeadFields(out, head);
     }
     for (const auto& [key, s] : records) {
-        WriteStamp(out, s.StandardDeviation());
-        out.F64(s.MeanCopy());
-        out.F64(s.Mean());
-        out.F64(s.Variance());
+        const StatisticsTail tail{s.StandardDeviation(), s.MeanCopy(), s.Mean(), s.Variance()};
+        StatisticsTailFields(out, tail);
     }
 }
 
@@ -237,13 +73,30 @@ bool CountFits(const ArchiveReader& in, uint32_t count, std::size_t minimumBytes
     return in.Ok() && in.Remaining() / minimumBytesEach >= count;
 }
 
-constexpr std::size_t MinimumEntryBytes = 77;      // schema 6 record with an empty text
-constexpr std::size_t MinimumOldEntryBytes = 39;   // schema 1 and 2 records
+constexpr std::size_t MinimumEntryBytes = 77;  // schema 6 entry with an empty text
 constexpr std::size_t StatisticsRecordBytes = 34 + 32;
 
-std::string Damaged(const char* section)
+std::string ScanStatistics(ArchiveReader& in, Layout& layout)
 {
-    return std::string("the file is damaged or truncated (") + section + ")";
+    const uint32_t keys = in.U32();
+    if (!CountFits(in, keys, StatisticsRecordBytes))
+        return Damaged("statistics");
+    std::vector<StatisticsHead> heads(keys);
+    std::vector<StatisticsTail> tails(keys);
+    for (StatisticsHead& head : heads)
+        StatisticsHeadFields(in, head);
+    for (StatisticsTail& tail : tails)
+        StatisticsTailFields(in, tail);
+    if (!in.Ok())
+        return Damaged("statistics");
+    layout.statistics.reserve(keys);
+    for (uint32_t i = 0; i < keys; ++i) {
+        const StatisticsHead& h = heads[i];
+        layout.statistics.emplace_back(
+            h.key, IntervalStatistics::FromState(h.minimum, h.maximum, h.sumMicros, h.count, tails[i].mean,
+                                                 tails[i].variance));
+    }
+    return {};
 }
 
 // Walks the whole file without keeping rows. Everything a load needs besides the rows
@@ -267,19 +120,13 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
     const bool current = schema == DocumentSchema;
     ListEntry entry;
     auto skipEntries = [&](uint32_t count) {
-        for (uint32_t i = 0; i < count && in.Ok(); ++i) {
-            if (current)
-                ReadEntry(in, entry);
-            else
-                ReadOldEntry(in, schema, 0, entry);
-        }
+        for (uint32_t i = 0; i < count && in.Ok(); ++i)
+            ReadEntry(in, schema, 0, entry);
     };
-    const std::size_t minimumEntry = current ? MinimumEntryBytes : MinimumOldEntryBytes;
+    const std::size_t minimumEntry = current ? MinimumEntryBytes : MinimumEarlierEntryBytes;
 
-    if (!current) {
-        in.U32();  // not used by this program
-        layout.settings.recordInteractions = in.U32();
-    }
+    if (!current)
+        ReadEarlierPrefix(in, layout.settings);
     layout.scrollCount = in.U32();
     if (!CountFits(in, layout.scrollCount, minimumEntry))
         return Damaged("scroll list");
@@ -293,38 +140,12 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
     skipEntries(layout.overwriteCount);
     if (!in.Ok())
         return Damaged("lists");
+    if (!current)
+        return ReadEarlierSettings(in, schema, layout.settings);
 
-    StoreSettings& settings = layout.settings;
-    if (!current) {
-        if (schema == 1)
-            return {};  // schema 1 files end after the lists
-        settings.hasSettings = true;
-        settings.recordErrorFrames = in.U32();
-        if (schema < 5)
-            settings.recordErrorFrames = 1;
-        settings.telegramLimit = in.U32();
-        ReadTriggerStart(in, settings.trigger);
-        if (schema >= 4)
-            ReadTriggerEnd(in, settings.trigger);
-        if (!in.Ok())
-            return Damaged("settings");
-        // The sections that follow in these versions are not known to this program.
-        if (!in.AtEnd())
-            return "documents of schema " + std::to_string(schema) + " are not supported";
-        return {};
-    }
-
-    settings.hasSettings = true;
-    settings.recordInteractions = in.U32();
-    settings.recordErrorFrames = in.U32();
-    settings.telegramLimit = in.U32();
-    ReadTriggerStart(in, settings.trigger);
-    ReadTriggerEnd(in, settings.trigger);
-    settings.hasTail = true;
-    settings.triggerNumber = in.U32();
-    settings.markChanges = in.U32();
-    settings.markColour = in.U32();
-    layout.filter = ReadFilter(in);
+    SettingsFields(in, layout.settings);
+    layout.settings.hasTail = true;
+    FilterFields(in, layout.filter);
     layout.hasFilter = true;
     if (!in.Ok())
         return Damaged("settings");
@@ -340,36 +161,7 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
         in.String();
     if (!in.Ok())
         return Damaged("names");
-
-    const uint32_t keys = in.U32();
-    if (!CountFits(in, keys, StatisticsRecordBytes))
-        return Damaged("statistics");
-    layout.statistics.resize(keys);
-    struct First {
-        TimeStamp minimum, maximum;
-        uint64_t sum;
-        uint32_t count;
-    };
-    std::vector<First> first(keys);
-    for (uint32_t i = 0; i < keys; ++i) {
-        layout.statistics[i].key = in.U32();
-        first[i].minimum = ReadStamp(in);
-        first[i].maximum = ReadStamp(in);
-        ReadStamp(in);  // the average follows from sum and count
-        first[i].sum = in.U64();
-        first[i].count = in.U32();
-    }
-    for (uint32_t i = 0; i < keys; ++i) {
-        ReadStamp(in);  // the standard deviation follows from the variance
-        in.F64();       // the mean copy equals the mean after the second interval
-        const double mean = in.F64();
-        const double variance = in.F64();
-        layout.statistics[i].statistics =
-            IntervalStatistics::FromState(first[i].minimum, first[i].maximum, first[i].sum, first[i].count, mean, variance);
-    }
-    if (!in.Ok())
-        return Damaged("statistics");
-    return {};
+    return ScanStatistics(in, layout);
 }
 
 bool SameTelegram(const ListEntry& a, const ListEntry& b)
@@ -409,13 +201,9 @@ void AppendGroups(TelegramStore& store, std::vector<std::vector<ListEntry>> grou
 void Apply(std::span<const uint8_t> bytes, const Layout& layout, TelegramStore& store,
            IdentifierFilterBlock& filter, uint32_t windowTextColour)
 {
-    const bool current = layout.schema == DocumentSchema;
     auto readAt = [&](std::size_t offset) { return ArchiveReader(bytes.subspan(offset)); };
     auto readRow = [&](ArchiveReader& rows, ArchiveReader& names, ListEntry& e) {
-        if (current)
-            ReadEntry(rows, e);
-        else
-            ReadOldEntry(rows, layout.schema, windowTextColour, e);
+        ReadEntry(rows, layout.schema, windowTextColour, e);
         e.name = layout.hasNames ? names.String() : std::string();
     };
 
@@ -446,15 +234,10 @@ void Apply(std::span<const uint8_t> bytes, const Layout& layout, TelegramStore& 
         store.SetMarkChanges(s.markChanges != 0);
         store.SetMarkColour(s.markColour);
     }
-    for (const StoredStatistics& record : layout.statistics)
-        store.RestoreStatistics(record.key, record.statistics);
+    for (const auto& [key, statistics] : layout.statistics)
+        store.RestoreStatistics(key, statistics);
     filter = layout.hasFilter ? layout.filter : IdentifierFilterBlock::Default();
     store.RebuildFilteredLists();
-}
-
-std::string ErrnoText(const char* what, const std::filesystem::path& path)
-{
-    return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
 }
 
 } // namespace
@@ -470,7 +253,7 @@ std::vector<uint8_t> DocumentBytes(const TelegramStore& store, const IdentifierF
     out.U32(scrollCount);
     for (uint32_t i = 0; i < scrollCount; ++i) {
         store.GetEntry(static_cast<int>(i), entry, true);
-        WriteEntry(out, entry);
+        EntryFields(out, std::as_const(entry));
     }
     out.U32(store.TelegramCounter());
     uint32_t overwriteCount = 0;
@@ -478,17 +261,12 @@ std::vector<uint8_t> DocumentBytes(const TelegramStore& store, const IdentifierF
     out.U32(overwriteCount);
     store.ForEachOverwriteGroup([&](const OverwriteGroup& group) {
         for (std::size_t i = 0; i < group.size(); ++i)
-            WriteEntry(out, group[i]);
+            EntryFields(out, group[i]);
     });
 
-    out.U32(store.RecordInteractions() ? 1 : 0);
-    out.U32(store.RecordErrorFrames() ? 1 : 0);
-    out.U32(store.TelegramLimit());
-    WriteTrigger(out, store.Trigger());
-    out.U32(static_cast<uint32_t>(store.TriggerNumber()));
-    out.U32(store.MarkChanges() ? 1 : 0);
-    out.U32(store.MarkColour());
-    WriteFilter(out, filter);
+    const StoreSettings settings = SettingsOf(store);
+    SettingsFields(out, settings);
+    FilterFields(out, filter);
 
     for (uint32_t i = 0; i < scrollCount; ++i) {
         store.GetEntry(static_cast<int>(i), entry, true);
@@ -502,114 +280,34 @@ std::vector<uint8_t> DocumentBytes(const TelegramStore& store, const IdentifierF
     return out.Data();
 }
 
-DocumentFileResult LoadDocumentBytes(std::span<const uint8_t> bytes, TelegramStore& store,
-                                     IdentifierFilterBlock& filter, uint32_t windowTextColour)
+DocumentLoad LoadDocumentBytes(std::span<const uint8_t> bytes, TelegramStore& store, IdentifierFilterBlock& filter,
+                               uint32_t windowTextColour)
 {
-    DocumentFileResult result;
+    DocumentLoad load;
     Layout layout;
-    result.error = Scan(bytes, layout);
-    if (!result.error.empty())
-        return result;
+    if (std::string error = Scan(bytes, layout); !error.empty()) {
+        load.result = Result::Failure(std::move(error));
+        return load;
+    }
     Apply(bytes, layout, store, filter, windowTextColour);
-    result.ok = true;
-    result.earlierVersion = layout.schema < DocumentSchema;
-    return result;
+    load.earlierVersion = layout.schema < DocumentSchema;
+    return load;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error)
+DocumentLoad LoadDocumentFile(const std::filesystem::path& path, TelegramStore& store, IdentifierFilterBlock& filter,
+                              uint32_t windowTextColour)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = ErrnoText("cannot open", path);
-        return false;
-    }
-    bytes.clear();
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (size < 0) {
-        error = ErrnoText("cannot read", path);
-        std::fclose(file);
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0 || read != bytes.size();
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    return true;
+    const WholeFile file = ReadWholeFile(path);
+    if (!file.result)
+        return {file.result};
+    DocumentLoad load = LoadDocumentBytes(file.bytes, store, filter, windowTextColour);
+    if (!load.result)
+        load.result = Result::Failure(path.string() + ": " + load.result.Message());
+    return load;
 }
 
-DocumentFileResult LoadDocumentFile(const std::filesystem::path& path, TelegramStore& store,
-                                    IdentifierFilterBlock& filter, uint32_t windowTextColour)
-{
-    std::vector<uint8_t> bytes;
-    DocumentFileResult result;
-    if (!ReadWholeFile(path, bytes, result.error))
-        return result;
-    result = LoadDocumentBytes(bytes, store, filter, windowTextColour);
-    if (!result.ok)
-        result.error = path.string() + ": " + result.error;
-    return result;
-}
-
-DocumentFileResult ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes)
-{
-    DocumentFileResult result;
-    // Renaming would replace a write-protected file; the user protected it for a reason.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
-        result.error = ErrnoText("cannot write", path);
-        return result;
-    }
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) {
-        result.error = ErrnoText("cannot write in the folder of", path);
-        return result;
-    }
-    std::size_t written = 0;
-    bool failed = false;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failed = true;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (failed || ::fsync(descriptor) != 0) {
-        result.error = ErrnoText("cannot write", path);
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        return result;
-    }
-    // Keep the permissions an existing file had; a new one gets the usual ones.
-    mode_t mode = 0666;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-    std::error_code ignored;
-    const auto status = std::filesystem::status(path, ignored);
-    if (!ignored && std::filesystem::exists(status))
-        mode = static_cast<mode_t>(status.permissions()) & 07777;
-    ::fchmod(descriptor, mode);
-    if (::close(descriptor) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        result.error = ErrnoText("cannot write", path);
-        ::unlink(temporary.c_str());
-        return result;
-    }
-    result.ok = true;
-    return result;
-}
-
-DocumentFileResult SaveDocumentFile(const std::filesystem::path& path, const TelegramStore& store,
-                                    const IdentifierFilterBlock& filter)
+Result SaveDocumentFile(const std::filesystem::path& path, const TelegramStore& store,
+                        const IdentifierFilterBlock& filter)
 {
     return ReplaceFile(path, DocumentBytes(store, filter));
 }

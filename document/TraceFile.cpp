@@ -1,11 +1,10 @@
 #include "TraceFile.h"
 
+#include "platform/FileIo.h"
 #include "store/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace canrx {
 
@@ -34,21 +33,17 @@ TimeStamp RecordTime(uint64_t baseMs, uint32_t offsetMs, int biasMinutes)
 
 } // namespace
 
-TraceReadResult ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone, std::size_t limit)
+TraceRecords ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone, std::size_t limit)
 {
-    TraceReadResult result;
-    if (file.size() < TraceHeaderSize || std::memcmp(file.data(), Magic, MagicSize) != 0) {
-        result.error = "not a trace file";
-        return result;
-    }
-    if (file[15] != 1) {
-        result.error = "unsupported trace file version " + std::to_string(file[15]);
-        return result;
-    }
+    if (file.size() < TraceHeaderSize || std::memcmp(file.data(), Magic, MagicSize) != 0)
+        return {Result::Failure("not a trace file")};
+    if (file[15] != 1)
+        return {Result::Failure("unsupported trace file version " + std::to_string(file[15]))};
+    TraceRecords trace;
     const uint64_t baseMs = ReadU64(file, 16);
     const int bias = zone.BiasMinutes();
     std::size_t offset = TraceHeaderSize;
-    while (offset < file.size() && result.records.size() < limit) {
+    while (offset < file.size() && trace.records.size() < limit) {
         // Copy at most one record's worth; bytes past the end of a truncated file stay 0.
         std::array<uint8_t, MaxRecordSize> bytes{};
         std::copy_n(file.begin() + offset, std::min(MaxRecordSize, file.size() - offset), bytes.begin());
@@ -84,28 +79,18 @@ TraceReadResult ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zon
             std::copy_n(bytes.begin() + 9, n, record.Data().begin());
             length = 9 + n;
         }
-        result.records.push_back(record);
+        trace.records.push_back(record);
         offset += length;
     }
-    result.ok = true;
-    return result;
+    return trace;
 }
 
-TraceReadResult ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo& zone, std::size_t limit)
+TraceRecords ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo& zone, std::size_t limit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        TraceReadResult result;
-        result.error = "cannot open " + path.string();
-        return result;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        TraceReadResult result;
-        result.error = "cannot read " + path.string();
-        return result;
-    }
-    return ReadTrace(bytes, zone, limit);
+    const WholeFile file = ReadWholeFile(path);
+    if (!file.result)
+        return {file.result};
+    return ReadTrace(file.bytes, zone, limit);
 }
 
 std::vector<uint8_t> TraceHeader(uint64_t baseTimeMs)

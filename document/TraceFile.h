@@ -4,13 +4,13 @@
 // import takes the same road through the store as live traffic.
 
 #include "platform/Locale.h"
+#include "platform/Result.h"
 #include "store/RxTelegram.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace canrx {
@@ -18,19 +18,18 @@ namespace canrx {
 inline constexpr std::size_t TraceHeaderSize = 32;
 inline constexpr std::size_t TraceRecordLimit = 1'000'000;
 
-struct TraceReadResult {
-    bool ok = false;
-    std::string error;                 // why the file was refused
-    std::vector<RxTelegram> records;
+struct TraceRecords {
+    Result result;
+    std::vector<RxTelegram> records;  // empty when the file was refused
 };
 
 // Reads at most `limit` records. A truncated last record is read as far as the file
 // goes, its missing bytes as zeros. A record of an event kind without a defined length
 // ends the walk: what came before it is kept.
-TraceReadResult ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone,
-                          std::size_t limit = TraceRecordLimit);
-TraceReadResult ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo& zone,
-                              std::size_t limit = TraceRecordLimit);
+TraceRecords ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone,
+                       std::size_t limit = TraceRecordLimit);
+TraceRecords ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo& zone,
+                           std::size_t limit = TraceRecordLimit);
 
 // A trace record as the hub and the benchmarks write it.
 struct TraceRecord {

@@ -137,8 +137,8 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
 {
     XmlReceiveList list;
     if (!parsed) {
-        list.error = std::string("malformed XML: ") + parsed.description() + " at offset " +
-                     std::to_string(parsed.offset);
+        list.result = Result::Failure(std::string("malformed XML: ") + parsed.description() + " at offset "
+                                      + std::to_string(parsed.offset));
         return list;
     }
     const int64_t correction = int64_t(zone.BiasMinutes()) * 60;
@@ -146,7 +146,7 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
         const char* name = scroll ? "ScrollList" : "OverwriteList";
         const pugi::xml_node listNode = FirstElementNamed(document, name);
         if (!listNode) {
-            list.error = std::string("no element \"") + name + "\"";
+            list.result = Result::Failure(std::string("no element \"") + name + "\"");
             return list;
         }
         uint32_t position = 0;
@@ -158,7 +158,6 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
                 .push_back(ReadEntry(child, scroll, position, correction, windowTextColour, list));
         }
     }
-    list.ok = true;
     return list;
 }
 
@@ -171,7 +170,7 @@ XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZ
     const pugi::xml_parse_result parsed = document.load_file(path.c_str());
     if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error) {
         XmlReceiveList list;
-        list.error = "cannot read " + path.string();
+        list.result = Result::Failure("cannot read " + path.string());
         return list;
     }
     return Read(document, parsed, zone, windowTextColour);

@@ -3,19 +3,19 @@
 // list, read into list rows without decoding.
 
 #include "platform/Locale.h"
+#include "platform/Result.h"
 #include "store/ListEntry.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace canrx {
 
 struct XmlReceiveList {
-    bool ok = false;
-    std::string error;
+    Result result;
     // Filled as far as the file could be read: when the overwrite list is missing the
     // scroll list is still here, and an import keeps it.
     std::vector<ListEntry> scroll;

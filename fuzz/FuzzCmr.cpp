@@ -43,16 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     filter.accepted[7] = 0;
     const std::vector<uint8_t> before = canrx::DocumentBytes(store, filter);
 
-    const auto result = canrx::LoadDocumentBytes(std::span<const uint8_t>(data, size), store, filter, 0);
-    if (!result.ok) {
-        FUZZ_CHECK(!result.error.empty());
+    const auto load = canrx::LoadDocumentBytes(std::span<const uint8_t>(data, size), store, filter, 0);
+    if (!load.result) {
+        FUZZ_CHECK(!load.result.Message().empty());
         FUZZ_CHECK(canrx::DocumentBytes(store, filter) == before);
         return 0;
     }
     const std::vector<uint8_t> saved = canrx::DocumentBytes(store, filter);
     canrx::TelegramStore again(environment.Get());
     canrx::IdentifierFilterBlock againFilter;
-    FUZZ_CHECK(canrx::LoadDocumentBytes(saved, again, againFilter, 0).ok);
+    FUZZ_CHECK(canrx::LoadDocumentBytes(saved, again, againFilter, 0).result.Ok());
     FUZZ_CHECK(canrx::DocumentBytes(again, againFilter) == saved);
     return 0;
 }

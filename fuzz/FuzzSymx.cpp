@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     canrx::SymbolFileSideData side;
     const auto result =
         canrx::ReadSymbolText(std::string_view(reinterpret_cast<const char*>(data), size), database, side);
-    FUZZ_CHECK(result.ok == result.error.empty());
+    FUZZ_CHECK(result.Ok() == result.Message().empty());
     database.SetShowDecodedData(true);
 
     canrx::ListEntry telegram;
@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    if (!result.ok)
+    if (!result)
         return 0;
     const std::string written = canrx::SymbolFileText(database, side, 0);
     canrx::SymbolDatabase reread(locale);
     canrx::SymbolFileSideData rereadSide;
     const auto again = canrx::ReadSymbolText(written, reread, rereadSide);
-    FUZZ_CHECK(again.ok);
+    FUZZ_CHECK(again.Ok());
     FUZZ_CHECK(reread.Messages().size() == database.Messages().size());
     FUZZ_CHECK(reread.Signals().size() == database.Signals().size());
     return 0;

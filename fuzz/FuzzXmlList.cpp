@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const canrx::FixedTimeZone zone(-60);
     const auto list = canrx::ParseXmlReceiveList(std::string_view(reinterpret_cast<const char*>(data), size), zone, 7);
-    FUZZ_CHECK(list.ok == list.error.empty());
-    if (!list.ok)
+    FUZZ_CHECK(list.result.Ok() == list.result.Message().empty());
+    if (!list.result)
         FUZZ_CHECK(list.overwrite.empty());
     for (std::size_t i = 0; i < list.overwrite.size(); ++i)
         FUZZ_CHECK(list.overwrite[i].number == i + 1);

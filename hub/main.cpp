@@ -80,8 +80,8 @@ int main(int argc, char** argv)
         } else if (option == "--trace" && i + 1 < arguments.size()) {
             // Only the spacing of the records matters, so no time-zone correction.
             auto trace = canrx::ReadTraceFile(arguments[++i], canrx::FixedTimeZone(0));
-            if (!trace.ok) {
-                std::fprintf(stderr, "canrx-hub: %s\n", trace.error.c_str());
+            if (!trace.result) {
+                std::fprintf(stderr, "canrx-hub: %s\n", trace.result.Message().c_str());
                 return 1;
             }
             options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));

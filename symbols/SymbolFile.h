@@ -2,6 +2,7 @@
 // Reading and writing ".symx" symbol files: the XML form (ISO-8859-1) of a symbol
 // database and its side data, shared with the symbol editor Tessaly.
 
+#include "platform/Result.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolRecords.h"
 
@@ -13,15 +14,6 @@
 
 namespace canrx {
 
-struct SymbolFileResult {
-    bool ok = false;
-    std::string error;  // what went wrong, for logs and the command line; empty on success
-
-    explicit operator bool() const { return ok; }
-    static SymbolFileResult Success() { return {true, {}}; }
-    static SymbolFileResult Failure(std::string why) { return {false, std::move(why)}; }
-};
-
 // Lets a wait window follow the work: the range is the item count of the current section.
 class SymbolFileProgress {
 public:
@@ -32,19 +24,18 @@ public:
 
 // Fills the database (which the caller has cleared) and the side data. A failure keeps
 // what the sections before the failing one stored.
-SymbolFileResult ReadSymbolFile(const std::filesystem::path& path, SymbolDatabase& database,
-                                SymbolFileSideData& sideData, SymbolFileProgress* progress = nullptr);
+Result ReadSymbolFile(const std::filesystem::path& path, SymbolDatabase& database, SymbolFileSideData& sideData,
+                      SymbolFileProgress* progress = nullptr);
 // The same from the bytes of a file.
-SymbolFileResult ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFileSideData& sideData,
-                                SymbolFileProgress* progress = nullptr);
+Result ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFileSideData& sideData,
+                      SymbolFileProgress* progress = nullptr);
 
 // The bytes of a symbol file; savedAtUtc (seconds since 1970) gives its "Date".
 std::string SymbolFileText(const SymbolDatabase& database, const SymbolFileSideData& sideData, int64_t savedAtUtc,
                            SymbolFileProgress* progress = nullptr);
 // Replaces the file. The new content is written beside it first, so a failed write
 // leaves the old file as it was.
-SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,
-                                 const SymbolFileSideData& sideData, int64_t savedAtUtc,
-                                 SymbolFileProgress* progress = nullptr);
+Result WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,
+                       const SymbolFileSideData& sideData, int64_t savedAtUtc, SymbolFileProgress* progress = nullptr);
 
 } // namespace canrx

@@ -3,6 +3,7 @@
 // resolves names defined by the ones before it.
 
 #include "symbols/FileNumbers.h"
+#include "platform/FileIo.h"
 #include "platform/TextCodec.h"
 #include "symbols/SymbolFile.h"
 
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 namespace canrx {
@@ -303,22 +302,22 @@ SymbolWatchlist ReadWatchlist(const pugi::xml_node& item, uint32_t id, const Sym
     return watchlist;
 }
 
-SymbolFileResult Missing(const char* section)
+Result Missing(const char* section)
 {
-    return SymbolFileResult::Failure(std::string("the section \"") + section + "\" is missing");
+    return Result::Failure(std::string("the section \"") + section + "\" is missing");
 }
 
 } // namespace
 
-SymbolFileResult ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFileSideData& sideData,
-                                SymbolFileProgress* progress)
+Result ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFileSideData& sideData,
+                      SymbolFileProgress* progress)
 {
     const std::string text = ToUtf8(bytes);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
-        return SymbolFileResult::Failure(std::string("not a valid XML document: ") + parsed.description()
+        return Result::Failure(std::string("not a valid XML document: ") + parsed.description()
                                          + " at offset " + std::to_string(parsed.offset));
 
     const pugi::xml_node description = FindSection(document, "Description");
@@ -351,27 +350,25 @@ SymbolFileResult ReadSymbolText(std::string_view bytes, SymbolDatabase& database
 
     const pugi::xml_node watchlists = FindSection(document, "Watchlists");
     if (!watchlists)
-        return SymbolFileResult::Success();
+        return Result::Success();
     const NameIndex messageNames = MessageNames(database);
     ForEachItem(watchlists, progress, [&](const pugi::xml_node& item) {
         sideData.watchlists.push_back(
             ReadWatchlist(item, sideData.NextWatchlistId(), database, messageNames, signalNames));
     });
-    return SymbolFileResult::Success();
+    return Result::Success();
 }
 
-SymbolFileResult ReadSymbolFile(const std::filesystem::path& path, SymbolDatabase& database,
-                                SymbolFileSideData& sideData, SymbolFileProgress* progress)
+Result ReadSymbolFile(const std::filesystem::path& path, SymbolDatabase& database, SymbolFileSideData& sideData,
+                      SymbolFileProgress* progress)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return SymbolFileResult::Failure("cannot open " + path.string());
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return SymbolFileResult::Failure("cannot read " + path.string());
-    SymbolFileResult result = ReadSymbolText(bytes, database, sideData, progress);
+    const WholeFile file = ReadWholeFile(path);
+    if (!file.result)
+        return file.result;
+    const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+    const Result result = ReadSymbolText(bytes, database, sideData, progress);
     if (!result)
-        result.error = path.string() + ": " + result.error;
+        return Result::Failure(path.string() + ": " + result.Message());
     return result;
 }
 

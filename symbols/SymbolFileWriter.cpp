@@ -245,8 +245,8 @@ std::string SymbolFileText(const SymbolDatabase& database, const SymbolFileSideD
     return Utf8XmlToLatin1(writer.text);
 }
 
-SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,
-                                 const SymbolFileSideData& sideData, int64_t savedAtUtc, SymbolFileProgress* progress)
+Result WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,
+                       const SymbolFileSideData& sideData, int64_t savedAtUtc, SymbolFileProgress* progress)
 {
     const std::string text = SymbolFileText(database, sideData, savedAtUtc, progress);
     std::filesystem::path temporary = path;
@@ -254,13 +254,13 @@ SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const Symbol
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file)
-            return SymbolFileResult::Failure("cannot create " + temporary.string());
+            return Result::Failure("cannot create " + temporary.string());
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();
         if (!file) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            return SymbolFileResult::Failure("cannot write " + temporary.string());
+            return Result::Failure("cannot write " + temporary.string());
         }
     }
     std::error_code error;
@@ -268,9 +268,9 @@ SymbolFileResult WriteSymbolFile(const std::filesystem::path& path, const Symbol
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return SymbolFileResult::Failure("cannot replace " + path.string() + ": " + error.message());
+        return Result::Failure("cannot replace " + path.string() + ": " + error.message());
     }
-    return SymbolFileResult::Success();
+    return Result::Success();
 }
 
 } // namespace canrx

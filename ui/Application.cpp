@@ -72,14 +72,14 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
             return QFileDialog::getSaveFileName(frame, {}, {}, LoadString(IDS_CMR_FILTER)).toStdString();
         });
     SymbolFileSideData sideData;
-    const SymbolLoadResult symbols =
+    const StartSymbolFile symbols =
         LoadStartSymbolFile(*m_settings, m_state.section, keys.symbolFilesDir, m_document->Symbols(), sideData);
     m_qtBoxes.SetParent(m_frame.get());
     m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme, int(DefaultThemeCode))));
     m_frame->SetDocument(m_document.get());
-    if (!symbols.ok)
+    if (!symbols.result)
         m_boxes->Show(LoadString(IDS_SYMBOL_READ_FAILED).toStdString() + "\n" + symbols.file.string() + ": "
-                          + symbols.error,
+                          + symbols.result.Message(),
                       MessageIcon::Warning, MessageButtons::Ok);
 
     // The start document: the one named on the command line, else the most recent one

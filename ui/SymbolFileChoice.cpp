@@ -26,21 +26,16 @@ std::optional<std::filesystem::path> ChooseSymbolFile(const std::filesystem::pat
     return files.front();
 }
 
-SymbolLoadResult LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
-                                     const std::filesystem::path& folder, SymbolDatabase& database,
-                                     SymbolFileSideData& sideData)
+StartSymbolFile LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
+                                    const std::filesystem::path& folder, SymbolDatabase& database,
+                                    SymbolFileSideData& sideData)
 {
-    SymbolLoadResult result;
     const auto file = ChooseSymbolFile(folder, settings.GetString(section, KeySymbolFileName, ""));
     if (!file)
-        return result;
-    result.file = *file;
+        return {};
     database.Clear();
     sideData = {};
-    const SymbolFileResult read = ReadSymbolFile(*file, database, sideData);
-    result.ok = read.ok;
-    result.error = read.error;
-    return result;
+    return {*file, ReadSymbolFile(*file, database, sideData)};
 }
 
 } // namespace canrx

@@ -19,12 +19,11 @@ std::optional<std::filesystem::path> ChooseSymbolFile(const std::filesystem::pat
 
 // Reads the remembered name, chooses, clears the database and loads the file into it.
 // No file is success with nothing loaded; a file that fails to read reports why.
-struct SymbolLoadResult {
-    bool ok = true;
+struct StartSymbolFile {
     std::filesystem::path file;  // empty when none was chosen
-    std::string error;
+    Result result;
 };
-SymbolLoadResult LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
+StartSymbolFile LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
                                      const std::filesystem::path& folder, SymbolDatabase& database,
                                      SymbolFileSideData& sideData);
 

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace canrx {
 namespace {
 
@@ -156,12 +161,52 @@ TEST(CsvExport, WritesTheFileAndReportsFailure)
     Add(*store, Telegram(0x123, {1, 2}, Ms(0)));
     const auto path = folder / "out.csv";
     WriteText(path, std::string(10000, 'x'));
-    std::string error;
-    ASSERT_TRUE(ExportCsv(*store, path, error)) << error;
+    const Result written = ExportCsv(*store, path);
+    ASSERT_TRUE(written) << written.Message();
     const auto bytes = FileBytes(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), CsvText(*store)) << "an existing file is truncated";
-    EXPECT_FALSE(ExportCsv(*store, folder / "missing" / "out.csv", error));
-    EXPECT_NE(error.find("out.csv"), std::string::npos);
+    const Result failed = ExportCsv(*store, folder / "missing" / "out.csv");
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.Message().find("out.csv"), std::string::npos);
+}
+
+// A failed export must not cost the user the file that was there.
+TEST(CsvExport, FailedExportKeepsTheOldFile)
+{
+    struct Case {
+        const char* name;
+        std::function<Result(const TelegramStore&, const std::filesystem::path&)> exportTo;
+    };
+    const Case cases[] = {
+        {"write fails half-way",
+         [](const TelegramStore& store, const std::filesystem::path& path) {
+             const FileSizeLimit limit(64);
+             return ExportCsv(store, path);
+         }},
+        {"another program holds the file",
+         [](const TelegramStore& store, const std::filesystem::path& path) {
+             const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+             ::flock(holder, LOCK_EX);
+             Result result = ExportCsv(store, path);
+             ::close(holder);
+             return result;
+         }},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        StoreFixture f;
+        auto store = f.MakeStore();
+        for (uint32_t i = 0; i < 10; ++i)
+            Add(*store, Telegram(0x123, {1, 2, 3, 4, 5, 6, 7, 8}, Ms(i)));
+        const auto path = folder / "out.csv";
+        WriteText(path, "old");
+        const Result result = c.exportTo(*store, path);
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_NE(result.Message().find("out.csv"), std::string::npos) << c.name << ": " << result.Message();
+        EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'})) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
+            << c.name << ": no temporary file left";
+    }
 }
 
 } // namespace

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace canrx {
 namespace {
 
@@ -108,9 +105,9 @@ TEST(DocumentFile, RoundTripKeepsListsNamesStatisticsSettingsAndFilter)
     auto loaded = g.MakeStore(true);
     DefineSampleMessages(*g.symbols);
     IdentifierFilterBlock loadedFilter;
-    const DocumentFileResult result = LoadDocumentBytes(bytes, *loaded, loadedFilter, WindowText);
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_FALSE(result.earlierVersion);
+    const DocumentLoad load = LoadDocumentBytes(bytes, *loaded, loadedFilter, WindowText);
+    ASSERT_TRUE(load.result) << load.result.Message();
+    EXPECT_FALSE(load.earlierVersion);
 
     EXPECT_EQ(ScrollRows(*loaded), ScrollRows(*original));
     EXPECT_EQ(OverwriteRows(*loaded), OverwriteRows(*original));
@@ -161,7 +158,7 @@ TEST(DocumentFile, LongAndWideNamesUseTheirStringForms)
     Stores g;
     auto loaded = g.MakeStore();
     IdentifierFilterBlock filter;
-    ASSERT_TRUE(LoadDocumentBytes(bytes, *loaded, filter, WindowText).ok);
+    ASSERT_TRUE(LoadDocumentBytes(bytes, *loaded, filter, WindowText).result);
     const auto rows = ScrollRows(*loaded);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].name, longName);
@@ -181,7 +178,7 @@ TEST(DocumentFile, FileEndingAfterTheFilterBlockLoadsWithoutNames)
         auto loaded = g.MakeStore();
         IdentifierFilterBlock loadedFilter;
         const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        if (LoadDocumentBytes(prefix, *loaded, loadedFilter, WindowText).ok && n < bytes.size()) {
+        if (LoadDocumentBytes(prefix, *loaded, loadedFilter, WindowText).result && n < bytes.size()) {
             cut = n;
             EXPECT_EQ(loadedFilter, filter);
             EXPECT_EQ(ScrollRows(*loaded).size(), ScrollRows(*original).size());
@@ -228,9 +225,9 @@ TEST(DocumentFile, RefusedFilesLeaveTheStoreAsItWas)
         auto store = g.Sample();
         const std::vector<uint8_t> before = DocumentBytes(*store, kept);
         IdentifierFilterBlock target = kept;
-        const DocumentFileResult result = LoadDocumentBytes(c.bytes, *store, target, WindowText);
-        EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.name << ": " << result.error;
+        const Result result = LoadDocumentBytes(c.bytes, *store, target, WindowText).result;
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_NE(result.Message().find(c.errorPart), std::string::npos) << c.name << ": " << result.Message();
         EXPECT_EQ(DocumentBytes(*store, target), before) << c.name;
     }
 }
@@ -310,14 +307,14 @@ TEST(DocumentFile, EarlierSchemasLoadAsFarAsKnown)
         auto store = f.MakeStore();
         IdentifierFilterBlock filter;
         filter.BlockAll();
-        const DocumentFileResult result =
+        const DocumentLoad load =
             LoadDocumentBytes(OldFile(c.schema, c.withSettings, c.trailing), *store, filter, WindowText);
-        ASSERT_EQ(result.ok, c.loads) << "schema " << c.schema << ": " << result.error;
+        ASSERT_EQ(load.result.Ok(), c.loads) << "schema " << c.schema << ": " << load.result.Message();
         if (!c.loads) {
-            EXPECT_NE(result.error.find("schema 4"), std::string::npos) << result.error;
+            EXPECT_NE(load.result.Message().find("schema 4"), std::string::npos) << load.result.Message();
             continue;
         }
-        EXPECT_TRUE(result.earlierVersion);
+        EXPECT_TRUE(load.earlierVersion);
         EXPECT_EQ(filter, IdentifierFilterBlock::Default()) << "no filter block in these files";
         const auto rows = ScrollRows(*store);
         ASSERT_EQ(rows.size(), 2u);
@@ -343,14 +340,14 @@ TEST_F(SaveFile, WritesAndReplacesWithoutLeftovers)
     auto store = f.Sample();
     const auto path = folder / "a.cmr";
     WriteText(path, "old");
-    ASSERT_TRUE(SaveDocumentFile(path, *store, {}).ok);
+    ASSERT_TRUE(SaveDocumentFile(path, *store, {}));
     EXPECT_EQ(FileBytes(path), DocumentBytes(*store, {}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no temporary file left";
 
     Stores g;
     auto loaded = g.MakeStore();
     IdentifierFilterBlock filter;
-    EXPECT_TRUE(LoadDocumentFile(path, *loaded, filter, WindowText).ok);
+    EXPECT_TRUE(LoadDocumentFile(path, *loaded, filter, WindowText).result);
 }
 
 TEST_F(SaveFile, FailedWriteKeepsTheOldFile)
@@ -358,18 +355,13 @@ TEST_F(SaveFile, FailedWriteKeepsTheOldFile)
     auto store = f.Sample();
     const auto path = folder / "a.cmr";
     WriteText(path, "old");
-    // A file size limit makes the write fail half-way, for root as for anyone.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved;
-    limit.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const DocumentFileResult result = SaveDocumentFile(path, *store, {});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.error.empty());
+    Result result;
+    {
+        const FileSizeLimit limit(64);
+        result = SaveDocumentFile(path, *store, {});
+    }
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.Message().empty());
     EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "temporary file removed";
 }
@@ -382,7 +374,7 @@ TEST_F(SaveFile, ReadOnlyFolderKeepsTheOldFile)
     const auto path = folder / "a.cmr";
     WriteText(path, "old");
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_FALSE(SaveDocumentFile(path, *store, {}).ok);
+    EXPECT_FALSE(SaveDocumentFile(path, *store, {}));
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
@@ -391,9 +383,9 @@ TEST_F(SaveFile, MissingFileIsReported)
 {
     auto store = f.MakeStore();
     IdentifierFilterBlock filter;
-    const DocumentFileResult result = LoadDocumentFile(folder / "missing.cmr", *store, filter, WindowText);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("missing.cmr"), std::string::npos);
+    const Result result = LoadDocumentFile(folder / "missing.cmr", *store, filter, WindowText).result;
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.Message().find("missing.cmr"), std::string::npos);
 }
 
 } // namespace
@@ -410,7 +402,7 @@ TEST(StoredFixture, SchemaSixFileFromEarlierCodeLoadsAndSavesUnchanged)
     Stores f;
     auto loaded = f.MakeStore();
     IdentifierFilterBlock filter;
-    ASSERT_TRUE(LoadDocumentBytes(stored, *loaded, filter, WindowText).ok);
+    ASSERT_TRUE(LoadDocumentBytes(stored, *loaded, filter, WindowText).result);
     EXPECT_EQ(DocumentBytes(*loaded, filter), stored);
 
     IdentifierFilterBlock sampleFilter;

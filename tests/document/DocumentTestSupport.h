@@ -1,35 +1,16 @@
 #pragma once
-// Shared pieces of the document tests: a store with a few rows of every kind, and a
-// temporary folder that is removed afterwards.
+// Shared pieces of the document tests: a store with a few rows of every kind, file
+// helpers, and (from tests/platform) a temporary folder and a file size limit.
 
+#include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/TemporaryFolder.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace canrx::test {
-
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "canrx-doc-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline std::vector<uint8_t> FileBytes(const std::filesystem::path& path)
 {

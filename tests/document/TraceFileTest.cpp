@@ -13,9 +13,9 @@ const FixedTimeZone utc(0);
 
 TEST(TraceFile, HeaderOnlyImportsNothing)
 {
-    const auto result = ReadTrace(TraceHeader(0), utc);
-    EXPECT_TRUE(result.ok);
-    EXPECT_TRUE(result.records.empty());
+    const auto trace = ReadTrace(TraceHeader(0), utc);
+    EXPECT_TRUE(trace.result);
+    EXPECT_TRUE(trace.records.empty());
 }
 
 TEST(TraceFile, RefusesWrongMagicVersionAndShortHeader)
@@ -27,11 +27,11 @@ TEST(TraceFile, RefusesWrongMagicVersionAndShortHeader)
     auto shortHeader = TraceHeader(0);
     shortHeader.resize(31);
     for (const auto& file : {wrongMagic, wrongVersion, shortHeader}) {
-        const auto result = ReadTrace(file, utc);
-        EXPECT_FALSE(result.ok);
-        EXPECT_FALSE(result.error.empty());
+        const auto trace = ReadTrace(file, utc);
+        EXPECT_FALSE(trace.result);
+        EXPECT_FALSE(trace.result.Message().empty());
     }
-    EXPECT_FALSE(ReadTraceFile("/nonexistent/file.trc", utc).ok);
+    EXPECT_FALSE(ReadTraceFile("/nonexistent/file.trc", utc).result);
 }
 
 TEST(TraceFile, RecordLengthsAndFields)
@@ -47,10 +47,10 @@ TEST(TraceFile, RecordLengthsAndFields)
     EXPECT_EQ(file.size(), 32u + 17 + 9 + 11 + 7 + 6 + 6);
 
     const FixedTimeZone utcPlusOne(-60);
-    const auto result = ReadTrace(file, utcPlusOne);
-    ASSERT_TRUE(result.ok);
-    ASSERT_EQ(result.records.size(), 6u);
-    const auto& r = result.records;
+    const auto trace = ReadTrace(file, utcPlusOne);
+    ASSERT_TRUE(trace.result);
+    ASSERT_EQ(trace.records.size(), 6u);
+    const auto& r = trace.records;
 
     EXPECT_EQ(r[0].Time(), (TimeStamp{999'996'401, 500, 0}));
     EXPECT_EQ(r[0].Info(), 12);
@@ -80,11 +80,11 @@ TEST(TraceFile, TruncatedLastRecordReadsAsFarAsTheFileGoes)
     auto file = TraceHeader(0);
     AppendTraceRecord(file, {.offsetMs = 1, .dlc = 8, .identifier = 0x100, .data = {9, 9, 9, 9, 9, 9, 9, 9}});
     file.resize(file.size() - 3);
-    const auto result = ReadTrace(file, utc);
-    ASSERT_TRUE(result.ok);
-    ASSERT_EQ(result.records.size(), 1u);
-    EXPECT_EQ(result.records[0].Data()[4], 9);
-    EXPECT_EQ(result.records[0].Data()[5], 0);
+    const auto trace = ReadTrace(file, utc);
+    ASSERT_TRUE(trace.result);
+    ASSERT_EQ(trace.records.size(), 1u);
+    EXPECT_EQ(trace.records[0].Data()[4], 9);
+    EXPECT_EQ(trace.records[0].Data()[5], 0);
 }
 
 TEST(TraceFile, LimitAndUnknownEventKind)
@@ -96,9 +96,9 @@ TEST(TraceFile, LimitAndUnknownEventKind)
 
     AppendTraceRecord(file, {.eventKind = 7});
     AppendTraceRecord(file, {.dlc = 0, .identifier = 2});
-    const auto result = ReadTrace(file, utc);
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(result.records.size(), 5u) << "an undefined event kind ends the walk";
+    const auto trace = ReadTrace(file, utc);
+    EXPECT_TRUE(trace.result);
+    EXPECT_EQ(trace.records.size(), 5u) << "an undefined event kind ends the walk";
 }
 
 TEST(TraceFile, ReadsFromDisk)
@@ -107,10 +107,10 @@ TEST(TraceFile, ReadsFromDisk)
     auto file = TraceHeader(0);
     AppendTraceRecord(file, {.dlc = 1, .identifier = 5, .data = {7}});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
-    const auto result = ReadTraceFile(path, utc);
+    const auto trace = ReadTraceFile(path, utc);
     std::filesystem::remove(path);
-    ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.records.at(0).Data()[0], 7);
+    ASSERT_TRUE(trace.result);
+    EXPECT_EQ(trace.records.at(0).Data()[0], 7);
 }
 
 } // namespace

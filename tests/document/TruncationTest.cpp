@@ -37,13 +37,13 @@ TEST(Truncation, DocumentPrefixes)
     const std::vector<uint8_t> before = DocumentBytes(*store, target);
     std::size_t loaded = 0;
     ForEachPrefix(bytes, [&](std::span<const uint8_t> prefix, std::size_t n) {
-        const DocumentFileResult result = LoadDocumentBytes(prefix, *store, target, 0);
-        if (result.ok) {
+        const Result result = LoadDocumentBytes(prefix, *store, target, 0).result;
+        if (result) {
             ++loaded;
             // Undo, so that the next prefix meets the same document.
-            ASSERT_TRUE(LoadDocumentBytes(before, *store, target, 0).ok);
+            ASSERT_TRUE(LoadDocumentBytes(before, *store, target, 0).result);
         } else {
-            EXPECT_FALSE(result.error.empty()) << n;
+            EXPECT_FALSE(result.Message().empty()) << n;
             ASSERT_EQ(DocumentBytes(*store, target), before) << n;
         }
     });
@@ -60,10 +60,10 @@ TEST(Truncation, TracePrefixes)
     AppendTraceRecord(bytes, {9, false, false, false, 0, 0, {}, uint8_t{8}});
     const FixedTimeZone zone(0);
     ForEachPrefix(bytes, [&](std::span<const uint8_t> prefix, std::size_t n) {
-        const TraceReadResult result = ReadTrace(prefix, zone);
-        EXPECT_EQ(result.ok, n >= TraceHeaderSize) << n;
-        EXPECT_EQ(result.ok, result.error.empty()) << n;
-        EXPECT_LE(result.records.size(), 8u);
+        const TraceRecords trace = ReadTrace(prefix, zone);
+        EXPECT_EQ(trace.result.Ok(), n >= TraceHeaderSize) << n;
+        EXPECT_EQ(trace.result.Ok(), trace.result.Message().empty()) << n;
+        EXPECT_LE(trace.records.size(), 8u);
     });
 }
 
@@ -76,13 +76,13 @@ TEST(Truncation, XmlPrefixes)
     ForEachPrefix(bytes, [&](std::span<const uint8_t> prefix, std::size_t n) {
         const XmlReceiveList list =
             ParseXmlReceiveList(std::string_view(reinterpret_cast<const char*>(prefix.data()), prefix.size()), zone, 0);
-        EXPECT_EQ(list.ok, list.error.empty()) << n;
-        if (list.ok)
+        EXPECT_EQ(list.result.Ok(), list.result.Message().empty()) << n;
+        if (list.result)
             ++succeeded;
     });
     EXPECT_GE(succeeded, 1u);
     const XmlReceiveList whole = ParseXmlReceiveList(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), zone, 0);
-    EXPECT_TRUE(whole.ok);
+    EXPECT_TRUE(whole.result);
     EXPECT_EQ(whole.scroll.size(), 7u);
     EXPECT_EQ(whole.overwrite.size(), 3u);
 }

@@ -15,7 +15,7 @@ XmlReceiveList Parse(const std::string& text, const TimeZoneInfo& zone = utc)
 TEST(XmlReceiveList, EmptyListsSucceed)
 {
     const auto list = Parse("<Vantik><Window><ScrollList/></Window><OverwriteList></OverwriteList></Vantik>");
-    EXPECT_TRUE(list.ok) << list.error;
+    EXPECT_TRUE(list.result) << list.result.Message();
     EXPECT_TRUE(list.scroll.empty());
     EXPECT_TRUE(list.overwrite.empty());
     EXPECT_FALSE(list.telegramCounter);
@@ -39,7 +39,7 @@ TEST(XmlReceiveList, ScrollEntries)
   </ScrollList>
   <OverwriteList/>
 </Log>)", FixedTimeZone(-60));
-    ASSERT_TRUE(list.ok) << list.error;
+    ASSERT_TRUE(list.result) << list.result.Message();
     ASSERT_EQ(list.scroll.size(), 8u);
     const auto& s = list.scroll;
 
@@ -79,7 +79,7 @@ TEST(XmlReceiveList, OverwriteEntriesAreNumberedByPosition)
         <!-- comment -->
         <E Count="3" FrameType="Overrun"/>
     </OverwriteList></R>)");
-    ASSERT_TRUE(list.ok);
+    ASSERT_TRUE(list.result);
     ASSERT_EQ(list.overwrite.size(), 2u);
     EXPECT_EQ(list.overwrite[0].number, 1u);
     EXPECT_EQ(list.overwrite[0].count, 12u);
@@ -91,18 +91,18 @@ TEST(XmlReceiveList, OverwriteEntriesAreNumberedByPosition)
 TEST(XmlReceiveList, FailuresKeepWhatWasRead)
 {
     const auto noOverwrite = Parse("<R><ScrollList><E FrameType=\"Start\"/></ScrollList></R>");
-    EXPECT_FALSE(noOverwrite.ok);
+    EXPECT_FALSE(noOverwrite.result);
     EXPECT_EQ(noOverwrite.scroll.size(), 1u) << "the scroll list read before the failure stays";
 
     const auto noScroll = Parse("<R><OverwriteList/></R>");
-    EXPECT_FALSE(noScroll.ok);
+    EXPECT_FALSE(noScroll.result);
     EXPECT_TRUE(noScroll.overwrite.empty());
 
     const auto malformed = Parse("<R><ScrollList><E></R>");
-    EXPECT_FALSE(malformed.ok);
-    EXPECT_FALSE(malformed.error.empty());
+    EXPECT_FALSE(malformed.result);
+    EXPECT_FALSE(malformed.result.Message().empty());
 
-    EXPECT_FALSE(ReadXmlReceiveList("/nonexistent/list.xml", utc, 0).ok);
+    EXPECT_FALSE(ReadXmlReceiveList("/nonexistent/list.xml", utc, 0).result);
 }
 
 } // namespace

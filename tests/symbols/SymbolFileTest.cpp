@@ -50,7 +50,7 @@ protected:
 TEST_F(SymbolFile, ReadsSectionsInAnyOrderWithEveryConversion)
 {
     const auto result = ReadSymbolFile(DataFolder / "unordered.symx", database, side);
-    ASSERT_TRUE(result) << result.error;
+    ASSERT_TRUE(result) << result.Message();
 
     EXPECT_EQ(side.description, "Line one\r\nZweite Zeile: Gr\u00fc\u00dfe");
     ASSERT_EQ(side.enumTables.size(), 1u);
@@ -157,9 +157,9 @@ TEST_P(MissingSection, FailsAndKeepsWhatWasRead)
     SymbolDatabase database(locale);
     SymbolFileSideData side;
     const auto result = ReadSymbolText(FileWith(sections), database, side);
-    EXPECT_EQ(result.ok, c.succeeds) << result.error;
+    EXPECT_EQ(result.Ok(), c.succeeds) << result.Message();
     if (!c.succeeds) {
-        EXPECT_THAT(result.error, testing::HasSubstr(c.missing));
+        EXPECT_THAT(result.Message(), testing::HasSubstr(c.missing));
     }
     EXPECT_EQ(side.enumTables.size(), c.enumTables);
     EXPECT_EQ(database.Signals().size(), c.signalCount);
@@ -207,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScaleText,
 
 TEST_F(SymbolFile, BadInputFailsWithAReason)
 {
-    EXPECT_THAT(ReadSymbolText("<Symbolfile><Description>", database, side).error,
+    EXPECT_THAT(ReadSymbolText("<Symbolfile><Description>", database, side).Message(),
                 testing::HasSubstr("not a valid XML document"));
-    EXPECT_THAT(ReadSymbolFile(DataFolder / "no-such-file.symx", database, side).error,
+    EXPECT_THAT(ReadSymbolFile(DataFolder / "no-such-file.symx", database, side).Message(),
                 testing::HasSubstr("cannot open"));
     EXPECT_TRUE(database.Signals().empty());
 }
@@ -304,7 +304,7 @@ TEST_F(SymbolFile, WritesTheFixedLayout)
     const fs::path path = folder.Path() / "small.symx";
     std::ofstream(path) << "old content";
     const auto result = WriteSymbolFile(path, database, side, march7th2024);
-    ASSERT_TRUE(result) << result.error;
+    ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(FileBytes(path), expected);
     EXPECT_FALSE(fs::exists(folder.Path() / "small.symx.saving"));
 }
@@ -353,7 +353,7 @@ TEST_F(SymbolFile, WriteThenReadGivesTheSameDatabase)
     SymbolDatabase reread(locale);
     SymbolFileSideData rereadSide;
     const auto result = ReadSymbolFile(path, reread, rereadSide);
-    ASSERT_TRUE(result) << result.error;
+    ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(Canonical(reread, rereadSide), Canonical(database, side));
     EXPECT_THAT(FileBytes(path), testing::EndsWith("</Symbolfile>"));
 }
@@ -376,7 +376,7 @@ TEST_F(SymbolFile, FailedWriteLeavesTheOldFile)
     fs::create_directory(folder.Path() / "kept.symx.saving");  // the new content cannot be written
     const auto result = WriteSymbolFile(path, database, side, 0);
     EXPECT_FALSE(result);
-    EXPECT_THAT(result.error, testing::HasSubstr("cannot"));
+    EXPECT_THAT(result.Message(), testing::HasSubstr("cannot"));
     EXPECT_EQ(FileBytes(path), "old content");
 }
 

@@ -1,0 +1,158 @@
+#include "FileIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace canrx {
+
+namespace {
+
+std::string ErrnoText(const char* what, const std::filesystem::path& path, int error = errno)
+{
+    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+}
+
+// Closes the descriptor on every way out of a function.
+class OpenDescriptor {
+public:
+    explicit OpenDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~OpenDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+
+    int Get() const { return m_descriptor; }
+    // Closes now, for the callers that must know whether the last write-back failed.
+    bool Close()
+    {
+        const int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int m_descriptor;
+};
+
+bool WriteAll(int descriptor, std::span<const uint8_t> bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The permissions an existing file had; a new one gets the usual ones.
+mode_t TargetMode(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::exists(status))
+        return static_cast<mode_t>(status.permissions()) & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+WholeFile ReadWholeFile(const std::filesystem::path& path)
+{
+    WholeFile file;
+    OpenDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (descriptor.Get() < 0) {
+        file.result = Result::Failure(ErrnoText("cannot open", path));
+        return file;
+    }
+    // A regular file is read in one go; the extra byte lets that read see the end.
+    constexpr std::size_t Chunk = 64 * 1024;
+    struct stat status {};
+    const bool regular = ::fstat(descriptor.Get(), &status) == 0 && S_ISREG(status.st_mode);
+    std::vector<uint8_t>& bytes = file.bytes;
+    bytes.resize(regular ? static_cast<std::size_t>(status.st_size) + 1 : Chunk);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(descriptor.Get(), bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            file.result = Result::Failure(ErrnoText("cannot read", path));
+            bytes.clear();
+            return file;
+        }
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+    return file;
+}
+
+Result ReplaceFile(const std::filesystem::path& path, const ProduceContent& produce, LockedTarget locked)
+{
+    // Renaming would replace a write-protected file; the user protected it for a reason.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return Result::Failure(ErrnoText("cannot write", path));
+
+    // The lock on the old file is held until the new one took its place, so that nobody
+    // takes it in between and then finds the file gone.
+    const bool refuseLocked = locked == LockedTarget::Refuse;
+    OpenDescriptor target(refuseLocked ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1);
+    if (refuseLocked && ((target.Get() < 0 && errno != ENOENT)
+                         || (target.Get() >= 0 && ::flock(target.Get(), LOCK_EX | LOCK_NB) != 0)))
+        return Result::Failure("cannot open " + path.string() + " for exclusive access: " + std::strerror(errno));
+
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    OpenDescriptor descriptor(::mkstemp(temporary.data()));
+    if (descriptor.Get() < 0)
+        return Result::Failure(ErrnoText("cannot write in the folder of", path));
+
+    int writeError = 0;
+    const bool produced = produce([&](std::span<const uint8_t> piece) {
+        if (WriteAll(descriptor.Get(), piece))
+            return true;
+        writeError = errno;
+        return false;
+    });
+    if (!produced) {
+        ::unlink(temporary.c_str());
+        return Result::Failure(writeError ? ErrnoText("cannot write", path, writeError) : "cannot write " + path.string());
+    }
+    if (::fsync(descriptor.Get()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Result::Failure(ErrnoText("cannot write", path, error));
+    }
+    ::fchmod(descriptor.Get(), TargetMode(path));
+    if (!descriptor.Close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return Result::Failure(ErrnoText("cannot write", path, error));
+    }
+    return Result::Success();
+}
+
+Result ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes)
+{
+    return ReplaceFile(path, [bytes](const WritePiece& write) { return write(bytes); });
+}
+
+} // namespace canrx

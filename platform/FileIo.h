@@ -1,0 +1,42 @@
+#pragma once
+// Whole-file reads and atomic file replacement for the file codecs: a save or export
+// either puts the complete new file in place or leaves the old one as it was. Failures
+// name the file and the system's reason.
+
+#include "platform/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace canrx {
+
+struct WholeFile {
+    Result result;
+    std::vector<uint8_t> bytes;  // empty when the file could not be read
+};
+
+// Works on anything that can be read to its end, also pipes.
+WholeFile ReadWholeFile(const std::filesystem::path& path);
+
+// Hands one piece of a file's new content to the file; false once writing failed.
+using WritePiece = std::function<bool(std::span<const uint8_t> piece)>;
+// Hands the whole content to `write`, piece by piece; false when it stopped early.
+using ProduceContent = std::function<bool(const WritePiece& write)>;
+
+// Whether a target that another program holds under an exclusive lock (flock) may be
+// replaced. Refuse is how an export tells the user the file is in use elsewhere.
+enum class LockedTarget { Replace, Refuse };
+
+// Writes the content to a temporary file in the target's folder and renames it over the
+// target only when everything was written and flushed; otherwise the temporary file is
+// removed. An existing target keeps its permissions; a write-protected one is refused,
+// since renaming would replace it anyway. Content is produced in pieces so that a large
+// export never has to be held in memory at once.
+Result ReplaceFile(const std::filesystem::path& path, const ProduceContent& produce,
+                   LockedTarget locked = LockedTarget::Replace);
+Result ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+} // namespace canrx
