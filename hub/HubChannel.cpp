@@ -21,10 +21,48 @@ std::string Hex(uint32_t value)
 
 } // namespace
 
-HubChannel::HubChannel(StationRecord station, std::unique_ptr<TelegramSource> source)
-    : m_station(std::move(station)), m_source(std::move(source))
+HubChannel::HubChannel(StationRecord station, std::unique_ptr<TelegramSource> source, uint64_t epochMicros,
+                       uint64_t takeLimit)
+    : m_station(std::move(station)), m_source(std::move(source)), m_epochMicros(epochMicros), m_takeLimit(takeLimit)
 {
     m_status.available = 1;
+}
+
+std::optional<WireTelegram> HubChannel::TakeDue(uint64_t untilMicros)
+{
+    if (m_sourceEnded)
+        return std::nullopt;
+    const auto next = m_source->NextTime();
+    if (!next || *next > untilMicros) {
+        m_sourceEnded = !next.has_value();
+        return std::nullopt;
+    }
+    WireTelegram telegram = m_source->Take();
+    telegram.timeMicros += m_epochMicros;
+    if (++m_taken >= m_takeLimit)
+        m_sourceEnded = true;
+    return telegram;
+}
+
+bool HubChannel::TakeEndReport()
+{
+    if (!m_sourceEnded || m_endReported)
+        return false;
+    m_endReported = true;
+    return true;
+}
+
+bool HubChannel::Apply(ChannelAction action, uint64_t now, std::vector<WireTelegram>& out)
+{
+    switch (action) {
+    case ChannelAction::Start: return Start(now, out);
+    case ChannelAction::Stop: return Stop(now, out);
+    case ChannelAction::Pause: return Pause(true, now, out);
+    case ChannelAction::Continue: return Pause(false, now, out);
+    case ChannelAction::BusOff: return BusOff(now, out);
+    case ChannelAction::Recover: return Recover();
+    }
+    return false;
 }
 
 WireTelegram HubChannel::Event(EntryKind kind, uint64_t now)
@@ -147,10 +185,10 @@ bool HubChannel::Process(WireTelegram telegram, std::vector<WireTelegram>& out)
         return false;
     m_remainingAfter = -1;
     if (static_cast<TriggerBehaviour>(m_trigger.behaviour) == TriggerBehaviour::StopController) {
-        Stop(telegram.timeMicros, out);
+        Apply(ChannelAction::Stop, telegram.timeMicros, out);
         m_note += std::string(m_note.empty() ? "" : "; ") + "trigger stops the controller";
     } else {
-        Pause(true, telegram.timeMicros, out);
+        Apply(ChannelAction::Pause, telegram.timeMicros, out);
         m_note += std::string(m_note.empty() ? "" : "; ") + "trigger stops receiving";
     }
     return true;

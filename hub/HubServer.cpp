@@ -4,12 +4,9 @@
 #include "hub/SimulatedBus.h"
 #include "hub/TraceSource.h"
 #include "link/Packages.h"
-#include "link/ThemeCodes.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
-#include <boost/asio/write.hpp>
 
 #include <unistd.h>
 
@@ -23,7 +20,6 @@ namespace canrx::hub {
 namespace {
 
 using boost::asio::ip::tcp;
-using Bytes = std::array<uint8_t, LinkPackage::Size>;
 
 constexpr auto TickPeriod = std::chrono::milliseconds(5);
 // Packages a flooded link keeps in flight; the socket's own backpressure does the rest.
@@ -38,19 +34,22 @@ uint64_t WallClockMicros()
                                      .count());
 }
 
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string RateText(double rate)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", rate);
     return text;
+}
+
+// What a window's request package asks of its channel's controller, if anything.
+std::optional<ChannelAction> RequestedAction(const LinkPackage& package)
+{
+    switch (static_cast<PackageType>(package.type)) {
+    case PackageType::StartController: return ChannelAction::Start;
+    case PackageType::StopController: return ChannelAction::Stop;
+    case PackageType::ReceivePause: return PayloadU32(package) != 0 ? ChannelAction::Pause : ChannelAction::Continue;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
@@ -67,85 +66,11 @@ StationRecord HubStation(std::size_t channelIndex)
     return station;
 }
 
-class HubServer::Session : public std::enable_shared_from_this<Session> {
-public:
-    Session(HubServer& hub, tcp::socket socket, int number) : m_hub(hub), m_socket(std::move(socket)), m_number(number)
-    {
-    }
-
-    int Number() const { return m_number; }
-    std::optional<std::size_t> channel;
-    std::size_t Queued() const { return m_writeQueue.size(); }
-    bool Closed() const { return m_closed; }
-
-    void Start() { Read(); }
-
-    void Send(const LinkPackage& package)
-    {
-        if (m_closed)
-            return;
-        m_writeQueue.push_back(package.ToBytes());
-        if (m_writeQueue.size() == 1)
-            Write();
-    }
-
-    void Close()
-    {
-        if (m_closed)
-            return;
-        m_closed = true;
-        boost::system::error_code ignored;
-        m_socket.shutdown(tcp::socket::shutdown_both, ignored);
-        m_socket.close(ignored);
-        m_hub.Remove(*this);
-    }
-
-private:
-    void Read()
-    {
-        boost::asio::async_read(m_socket, boost::asio::buffer(m_readBuffer),
-                                [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                                    if (self->m_closed)
-                                        return;
-                                    if (error) {
-                                        self->Close();
-                                        return;
-                                    }
-                                    self->m_hub.OnPackage(*self, LinkPackage::FromBytes(self->m_readBuffer));
-                                    self->Read();
-                                });
-    }
-
-    void Write()
-    {
-        boost::asio::async_write(m_socket, boost::asio::buffer(m_writeQueue.front()),
-                                 [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                                     if (self->m_closed)
-                                         return;
-                                     if (error) {
-                                         self->Close();
-                                         return;
-                                     }
-                                     self->m_writeQueue.pop_front();
-                                     if (!self->m_writeQueue.empty())
-                                         self->Write();
-                                     if (self->channel && self->m_hub.m_options.flood)
-                                         self->m_hub.Flood(*self->channel);
-                                 });
-    }
-
-    HubServer& m_hub;
-    tcp::socket m_socket;
-    int m_number;
-    Bytes m_readBuffer{};
-    std::deque<Bytes> m_writeQueue;
-    bool m_closed = false;
-};
-
 HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
     : m_io(io), m_options(options), m_acceptor(io), m_timer(io), m_input(io)
 {
     const uint64_t now = WallClockMicros();
+    const uint64_t takeLimit = options.count.value_or(UINT64_MAX);
     for (std::size_t i = 0; i < std::max<std::size_t>(options.channels, 1); ++i) {
         std::unique_ptr<TelegramSource> source;
         if (options.sequence)
@@ -154,13 +79,7 @@ HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
             source = std::make_unique<TraceSource>(options.trace, options.loop);
         else
             source = std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1));
-        m_channels.push_back(std::make_unique<HubChannel>(HubStation(i), std::move(source)));
-        m_taken.push_back(0);
-        m_forwarded.push_back(0);
-        m_withheld.push_back(0);
-        m_ended.push_back(false);
-        m_endReported.push_back(false);
-        m_epochMicros.push_back(now);
+        m_channels.push_back(std::make_unique<HubChannel>(HubStation(i), std::move(source), now, takeLimit));
     }
     m_started = std::chrono::steady_clock::now();
 }
@@ -212,7 +131,8 @@ void HubServer::Accept()
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         const auto remote = socket.remote_endpoint(ignored);
-        auto session = std::make_shared<Session>(*this, std::move(socket), m_nextSession++);
+        HubSession::Owner& owner = *this;
+        auto session = std::make_shared<HubSession>(owner, std::move(socket), m_nextSession++);
         m_sessions.push_back(session);
         std::ostringstream from;
         from << remote;
@@ -231,9 +151,9 @@ void HubServer::Accept()
     });
 }
 
-void HubServer::Bind(Session& session, std::size_t channelIndex)
+void HubServer::Bind(HubSession& session, std::size_t channelIndex)
 {
-    session.channel = channelIndex;
+    session.SetChannel(channelIndex);
     const HubChannel& channel = *m_channels[channelIndex];
     const std::string who = "window #" + std::to_string(session.Number());
     Log(who + " serves channel " + std::to_string(channelIndex));
@@ -242,10 +162,10 @@ void HubServer::Bind(Session& session, std::size_t channelIndex)
     session.Send(MakeControllerStatusPackage(channel.Station(), channel.Status()));
     Log("sent " + who + " PKG_MAIN_NAME, PKG_STATION_INFO, PKG_CONTROLLER_STATUS " + DescribeStatus(channel.Status()));
     if (m_options.autostart)
-        StartChannel(channelIndex);
+        Apply(channelIndex, ChannelAction::Start);
 }
 
-void HubServer::Remove(Session& session)
+void HubServer::OnClosed(HubSession& session)
 {
     Log("window #" + std::to_string(session.Number()) + " disconnected");
     // Leave the shared pointer alive until the handler that closed it has returned.
@@ -254,11 +174,17 @@ void HubServer::Remove(Session& session)
     });
 }
 
-std::vector<HubServer::Session*> HubServer::SessionsOf(std::size_t channelIndex) const
+void HubServer::OnWritten(HubSession& session)
 {
-    std::vector<Session*> sessions;
+    if (session.Channel() && m_options.flood)
+        Flood(*session.Channel());
+}
+
+std::vector<HubSession*> HubServer::SessionsOf(std::size_t channelIndex) const
+{
+    std::vector<HubSession*> sessions;
     for (const auto& session : m_sessions)
-        if (!session->Closed() && session->channel == channelIndex)
+        if (!session->Closed() && session->Channel() == channelIndex)
             sessions.push_back(session.get());
     return sessions;
 }
@@ -288,19 +214,13 @@ void HubServer::Feed(std::size_t channelIndex, uint64_t untilMicros, std::size_t
     std::size_t forwarded = 0;
     std::size_t taken = 0;
     bool statusChanged = false;
-    while (!m_ended[channelIndex] && forwarded < budget) {
-        const auto next = channel.Source().NextTime();
-        if (!next || *next > untilMicros) {
-            m_ended[channelIndex] = !next.has_value();
+    while (forwarded < budget) {
+        const auto telegram = channel.TakeDue(untilMicros);
+        if (!telegram)
             break;
-        }
-        WireTelegram telegram = channel.Source().Take();
-        telegram.timeMicros += Epoch(channelIndex);
         const std::size_t before = out.size();
-        statusChanged |= channel.Process(telegram, out);
+        statusChanged |= channel.Process(*telegram, out);
         forwarded += out.size() - before;
-        if (++m_taken[channelIndex] >= m_options.count.value_or(UINT64_MAX))
-            m_ended[channelIndex] = true;
         if (out.size() >= WireTelegram::MaxPerPackage)
             Forward(channelIndex, out);
         // A flood package stops with the trigger's behaviour, and a filter that blocks
@@ -313,23 +233,21 @@ void HubServer::Feed(std::size_t channelIndex, uint64_t untilMicros, std::size_t
         Log("channel " + std::to_string(channelIndex) + ": " + note);
     if (statusChanged)
         SendStatus(channelIndex);
-    if (m_ended[channelIndex] && !m_endReported[channelIndex]) {
-        m_endReported[channelIndex] = true;
-        Log("channel " + std::to_string(channelIndex) + ": source ended after " + std::to_string(m_taken[channelIndex])
+    if (channel.TakeEndReport())
+        Log("channel " + std::to_string(channelIndex) + ": source ended after " + std::to_string(channel.Taken())
             + " telegrams");
-    }
 }
 
 void HubServer::Flood(std::size_t channelIndex)
 {
     HubChannel& channel = *m_channels[channelIndex];
     for (;;) {
-        if (m_ended[channelIndex] || !channel.Forwarding())
+        if (channel.SourceEnded() || !channel.Forwarding())
             return;
         const auto sessions = SessionsOf(channelIndex);
         if (sessions.empty())
             return;
-        for (const Session* session : sessions)
+        for (const HubSession* session : sessions)
             if (session->Queued() >= FloodDepth)
                 return;
         // Source time runs ahead of the wall clock: one package's worth at a time.
@@ -341,7 +259,7 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
 {
     if (telegrams.empty())
         return;
-    const HubChannel& channel = *m_channels[channelIndex];
+    HubChannel& channel = *m_channels[channelIndex];
     const auto sessions = SessionsOf(channelIndex);
     for (std::size_t first = 0; first < telegrams.size(); first += WireTelegram::MaxPerPackage) {
         const std::size_t count = std::min(WireTelegram::MaxPerPackage, telegrams.size() - first);
@@ -349,12 +267,12 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
         const auto frames = static_cast<uint64_t>(
             std::count_if(part.begin(), part.end(), [](const WireTelegram& t) { return !(t.flags & WireFlags::Event); }));
         const LinkPackage package = MakeTelegramsPackage(channel.Station(), part);
-        for (Session* session : sessions) {
+        for (HubSession* session : sessions) {
             if (m_options.flood || session->Queued() < TimedQueueLimit) {
                 session->Send(package);
-                m_forwarded[channelIndex] += frames;
+                channel.CountForwarded(frames);
             } else {
-                m_withheld[channelIndex] += frames;
+                channel.CountWithheld(frames);
             }
         }
     }
@@ -364,20 +282,20 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
 void HubServer::SendStatus(std::size_t channelIndex)
 {
     const HubChannel& channel = *m_channels[channelIndex];
-    for (Session* session : SessionsOf(channelIndex))
+    for (HubSession* session : SessionsOf(channelIndex))
         session->Send(MakeControllerStatusPackage(channel.Station(), channel.Status()));
     Log("channel " + std::to_string(channelIndex) + " status: " + DescribeStatus(channel.Status()));
 }
 
-void HubServer::OnPackage(Session& session, const LinkPackage& package)
+void HubServer::OnPackage(HubSession& session, const LinkPackage& package)
 {
     const std::string who = "window #" + std::to_string(session.Number());
     for (std::size_t i = 0; i < m_channels.size(); ++i)
-        if (session.channel != i && package.station.Matches(m_channels[i]->Station())) {
+        if (session.Channel() != i && package.station.Matches(m_channels[i]->Station())) {
             Bind(session, i);
             break;
         }
-    const std::size_t index = session.channel.value_or(0);
+    const std::size_t index = session.Channel().value_or(0);
     HubChannel& channel = *m_channels[index];
     const std::string received = who + " sent " + PackageTypeName(package.type);
     switch (static_cast<PackageType>(package.type)) {
@@ -385,25 +303,13 @@ void HubServer::OnPackage(Session& session, const LinkPackage& package)
         Log(received + " " + std::to_string(PayloadU32(package)));
         break;
     case PackageType::Focused:
-        Log(received);
-        break;
     case PackageType::StartController:
-        Log(received);
-        if (!StartChannel(index))
-            SendStatus(index);
-        break;
     case PackageType::StopController:
         Log(received);
-        if (!StopChannel(index))
-            SendStatus(index);
         break;
-    case PackageType::ReceivePause: {
-        const bool stop = PayloadU32(package) != 0;
-        Log(received + " " + (stop ? "1" : "0"));
-        if (!(stop ? PauseChannel(index) : ContinueChannel(index)))
-            SendStatus(index);
+    case PackageType::ReceivePause:
+        Log(received + " " + (PayloadU32(package) != 0 ? "1" : "0"));
         break;
-    }
     case PackageType::FilterToMain:
         channel.SetFilter(FilterFromPackage(package));
         Log(received + ": " + DescribeFilter(channel.Filter()));
@@ -420,97 +326,58 @@ void HubServer::OnPackage(Session& session, const LinkPackage& package)
         Log(received + " (ignored)");
         break;
     }
+    // A request that changes nothing still gets the status back, so the window's view of
+    // the controller settles either way.
+    if (const auto action = RequestedAction(package); action && !Apply(index, *action))
+        SendStatus(index);
 }
 
-bool HubServer::StartChannel(std::size_t index)
+bool HubServer::Apply(std::size_t channelIndex, ChannelAction action)
 {
     std::vector<WireTelegram> events;
-    if (!m_channels[index]->Start(WallClockMicros(), events))
+    if (!m_channels[channelIndex]->Apply(action, WallClockMicros(), events))
         return false;
-    Forward(index, events);
-    SendStatus(index);
+    if (action == ChannelAction::Continue) {
+        // The window learns that receiving runs again before the continue event arrives.
+        SendStatus(channelIndex);
+        Forward(channelIndex, events);
+    } else {
+        // A pause or stop event is the last thing the window gets before the status.
+        Forward(channelIndex, events);
+        SendStatus(channelIndex);
+    }
+    // Flooding does nothing while the channel does not forward, so only the actions that
+    // resume forwarding set it going again.
     if (m_options.flood)
-        Flood(index);
+        Flood(channelIndex);
     return true;
 }
 
-bool HubServer::StopChannel(std::size_t index)
-{
-    std::vector<WireTelegram> events;
-    if (!m_channels[index]->Stop(WallClockMicros(), events))
-        return false;
-    Forward(index, events);
-    SendStatus(index);
-    return true;
-}
-
-bool HubServer::PauseChannel(std::size_t index)
-{
-    std::vector<WireTelegram> events;
-    if (!m_channels[index]->Pause(true, WallClockMicros(), events))
-        return false;
-    // The pause event is the last thing the window gets until it continues.
-    Forward(index, events);
-    SendStatus(index);
-    return true;
-}
-
-bool HubServer::ContinueChannel(std::size_t index)
-{
-    std::vector<WireTelegram> events;
-    if (!m_channels[index]->Pause(false, WallClockMicros(), events))
-        return false;
-    SendStatus(index);
-    Forward(index, events);
-    if (m_options.flood)
-        Flood(index);
-    return true;
-}
-
-bool HubServer::BusOffChannel(std::size_t index)
-{
-    std::vector<WireTelegram> events;
-    if (!m_channels[index]->BusOff(WallClockMicros(), events))
-        return false;
-    Forward(index, events);
-    SendStatus(index);
-    return true;
-}
-
-bool HubServer::RecoverChannel(std::size_t index)
-{
-    if (!m_channels[index]->Recover())
-        return false;
-    SendStatus(index);
-    if (m_options.flood)
-        Flood(index);
-    return true;
-}
-
-void HubServer::ForEachChannel(const char* what, bool (HubServer::*action)(std::size_t))
+void HubServer::ApplyToAll(ChannelAction action)
 {
     for (std::size_t i = 0; i < m_channels.size(); ++i)
-        if (!(this->*action)(i))
-            Log(std::string(what) + ": channel " + std::to_string(i) + " unchanged ("
+        if (!Apply(i, action))
+            Log(std::string(ChannelActionName(action)) + ": channel " + std::to_string(i) + " unchanged ("
                 + DescribeStatus(m_channels[i]->Status()) + ")");
 }
 
-void HubServer::Broadcast(const LinkPackage& package, const char* what)
+void HubServer::Broadcast(LinkPackage package)
 {
+    package.broadcast = 1;
     std::size_t count = 0;
     for (const auto& session : m_sessions)
         if (!session->Closed()) {
             session->Send(package);
             ++count;
         }
-    Log(std::string("sent ") + what + " to " + std::to_string(count) + " window(s)");
+    Log(std::string("sent ") + PackageTypeName(package.type) + " to " + std::to_string(count) + " window(s)");
 }
 
 void HubServer::LogCounts() const
 {
     for (std::size_t i = 0; i < m_channels.size(); ++i)
-        Log("channel " + std::to_string(i) + ": forwarded " + std::to_string(m_forwarded[i]) + " telegrams, withheld "
-            + std::to_string(m_withheld[i]) + " from windows too far behind");
+        Log("channel " + std::to_string(i) + ": forwarded " + std::to_string(m_channels[i]->Forwarded())
+            + " telegrams, withheld " + std::to_string(m_channels[i]->Withheld()) + " from windows too far behind");
 }
 
 void HubServer::ReadCommands()
@@ -543,60 +410,44 @@ void HubServer::ReadCommandLine()
 
 bool HubServer::Command(const std::string& line)
 {
-    const std::string text = Trim(line);
-    const auto space = text.find(' ');
-    const std::string word = text.substr(0, space);
-    const std::string argument = space == std::string::npos ? std::string() : Trim(text.substr(space + 1));
-    auto broadcastPackage = [](LinkPackage package) {
-        package.broadcast = 1;
-        return package;
-    };
+    return Execute(HubCommand::Parse(line));
+}
+
+bool HubServer::Execute(const HubCommand& command)
+{
     const StationRecord& any = m_channels[0]->Station();
-    if (word.empty())
-        return true;
-    if (word == "quit") {
+    switch (command.kind) {
+    case HubCommand::Kind::Nothing:
+        break;
+    case HubCommand::Kind::Quit:
         LogCounts();
         Log("quit");
         return false;
-    }
-    if (word == "start")
-        ForEachChannel("start", &HubServer::StartChannel);
-    else if (word == "stop")
-        ForEachChannel("stop", &HubServer::StopChannel);
-    else if (word == "pause")
-        ForEachChannel("pause", &HubServer::PauseChannel);
-    else if (word == "continue")
-        ForEachChannel("continue", &HubServer::ContinueChannel);
-    else if (word == "bus-off")
-        ForEachChannel("bus-off", &HubServer::BusOffChannel);
-    else if (word == "recover")
-        ForEachChannel("recover", &HubServer::RecoverChannel);
-    else if (word == "close")
-        Broadcast(broadcastPackage(MakePackage(any, PackageType::Close)), "PKG_CLOSE");
-    else if (word == "query-close")
-        Broadcast(broadcastPackage(MakePackage(any, PackageType::CloseQuery)), "PKG_CLOSE_QUERY");
-    else if (word == "front")
-        Broadcast(broadcastPackage(MakePackage(any, PackageType::BringToFront)), "PKG_BRING_TO_FRONT");
-    else if (word == "theme") {
-        const uint32_t code = static_cast<uint32_t>(std::strtoul(argument.c_str(), nullptr, 0));
-        if (ThemeName(code).empty()) {
-            Log("theme: unknown code '" + argument + "' (0x7436 to 0x7448)");
-            return true;
-        }
-        Broadcast(broadcastPackage(MakeTheme(any, code)), "PKG_THEME");
-    } else if (word == "name") {
-        m_options.name = argument;
-        Broadcast(broadcastPackage(MakeMainName(any, argument)), "PKG_MAIN_NAME");
-    } else if (word == "status") {
+    case HubCommand::Kind::Channel:
+        ApplyToAll(command.action);
+        break;
+    case HubCommand::Kind::Broadcast:
+        Broadcast(MakePackage(any, command.package));
+        break;
+    case HubCommand::Kind::Theme:
+        Broadcast(MakeTheme(any, command.themeCode));
+        break;
+    case HubCommand::Kind::Name:
+        m_options.name = command.text;
+        Broadcast(MakeMainName(any, command.text));
+        break;
+    case HubCommand::Kind::Status:
         for (std::size_t i = 0; i < m_channels.size(); ++i)
             Log("channel " + std::to_string(i) + " status: " + DescribeStatus(m_channels[i]->Status()) + ", windows "
-                + std::to_string(SessionsOf(i).size()) + ", telegrams " + std::to_string(m_taken[i]));
+                + std::to_string(SessionsOf(i).size()) + ", telegrams " + std::to_string(m_channels[i]->Taken()));
         LogCounts();
-    } else if (word == "help") {
-        Log("commands: start, stop, pause, continue, bus-off, recover, close, query-close, front, theme CODE, "
-            "name TEXT, status, quit");
-    } else {
-        Log("unknown command '" + word + "' (try help)");
+        break;
+    case HubCommand::Kind::Help:
+        Log(std::string(HubCommand::Help()));
+        break;
+    case HubCommand::Kind::Invalid:
+        Log(command.text);
+        break;
     }
     return true;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The hub's server: listens on 127.0.0.1, serves any number of windows, answers their
 // requests through the channel each serves, forwards telegrams from the channels'
-// sources (timed, or as fast as each link takes them) and takes commands on standard
-// input. Every action is logged as one line on standard output.
+// sources (timed, or as fast as each link takes them) and carries out the commands typed
+// on standard input. Every action is logged as one line on standard output.
 
+#include "hub/ChannelAction.h"
 #include "hub/HubChannel.h"
+#include "hub/HubCommand.h"
+#include "hub/HubSession.h"
 #include "link/LinkPackage.h"
 
 #include <boost/asio/io_context.hpp>
@@ -15,7 +18,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +41,10 @@ struct HubOptions {
     std::optional<double> sequence;
 };
 
-class HubServer {
+class HubServer : private HubSession::Owner {
 public:
     HubServer(boost::asio::io_context& io, const HubOptions& options);
-    ~HubServer();
+    ~HubServer() override;
 
     // Binds the listener; false (with the reason printed) when the port is taken.
     bool Listen();
@@ -54,7 +56,9 @@ public:
     bool Command(const std::string& line);
 
 private:
-    class Session;
+    void OnPackage(HubSession& session, const LinkPackage& package) override;
+    void OnWritten(HubSession& session) override;
+    void OnClosed(HubSession& session) override;
 
     void Accept();
     void Tick();
@@ -62,25 +66,19 @@ private:
     // window (flood).
     void Feed(std::size_t channelIndex, uint64_t untilMicros, std::size_t budget = SIZE_MAX);
     void ReadCommandLine();
+    bool Execute(const HubCommand& command);
     void Flood(std::size_t channelIndex);
     void Forward(std::size_t channelIndex, std::vector<WireTelegram>& telegrams);
     void SendStatus(std::size_t channelIndex);
-    void OnPackage(Session& session, const LinkPackage& package);
-    void Bind(Session& session, std::size_t channelIndex);
-    void Remove(Session& session);
-    std::vector<Session*> SessionsOf(std::size_t channelIndex) const;
+    void Bind(HubSession& session, std::size_t channelIndex);
+    std::vector<HubSession*> SessionsOf(std::size_t channelIndex) const;
     uint64_t SourceNow() const;
-    uint64_t Epoch(std::size_t channelIndex) const { return m_epochMicros[channelIndex]; }
     void Log(const std::string& line) const;
     void LogCounts() const;
-    void ForEachChannel(const char* what, bool (HubServer::*action)(std::size_t));
-    bool StartChannel(std::size_t index);
-    bool StopChannel(std::size_t index);
-    bool PauseChannel(std::size_t index);
-    bool ContinueChannel(std::size_t index);
-    bool BusOffChannel(std::size_t index);
-    bool RecoverChannel(std::size_t index);
-    void Broadcast(const LinkPackage& package, const char* what);
+    // Applies the action to the channel and tells its windows; false when nothing changed.
+    bool Apply(std::size_t channelIndex, ChannelAction action);
+    void ApplyToAll(ChannelAction action);
+    void Broadcast(LinkPackage package);
 
     boost::asio::io_context& m_io;
     HubOptions m_options;
@@ -89,13 +87,7 @@ private:
     boost::asio::posix::stream_descriptor m_input;
     boost::asio::streambuf m_inputBuffer;
     std::vector<std::unique_ptr<HubChannel>> m_channels;
-    std::vector<uint64_t> m_taken;        // source telegrams taken per channel
-    std::vector<uint64_t> m_forwarded;    // frames (not events) queued for a window
-    std::vector<uint64_t> m_withheld;     // frames a window too far behind did not get
-    std::vector<bool> m_ended;            // source ended or count reached
-    std::vector<bool> m_endReported;
-    std::vector<uint64_t> m_epochMicros;  // wall-clock time of source time 0
-    std::vector<std::shared_ptr<Session>> m_sessions;
+    std::vector<std::shared_ptr<HubSession>> m_sessions;
     std::chrono::steady_clock::time_point m_started;
     int m_nextSession = 1;
 };

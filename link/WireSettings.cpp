@@ -1,6 +1,7 @@
 #include "WireSettings.h"
 
 #include "store/LittleEndian.h"
+#include "store/RegisterIdentifier.h"
 
 #include <algorithm>
 
@@ -89,14 +90,7 @@ TriggerBlock WireTrigger::ToDocument() const
     block.after = after;
     const bool extended = identifier & (1u << 29);
     block.info = static_cast<uint16_t>((flags & 0x0F) | ((flags & 0x10) ? 0x40 : 0) | (extended ? 0x80 : 0));
-    if (extended) {
-        const uint32_t v = identifier << 3;
-        block.identifierBytes = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                                 static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-    } else {
-        const uint16_t v = static_cast<uint16_t>(identifier << 5);
-        block.identifierBytes = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v), 0, 0};
-    }
+    WriteRegisterIdentifier(block.identifierBytes, 0, identifier, extended);
     block.data = data;
     return block;
 }
@@ -109,13 +103,8 @@ WireTrigger WireTrigger::FromDocument(const TriggerBlock& block)
     trigger.behaviour = block.behaviour;
     trigger.after = block.after;
     trigger.flags = static_cast<uint16_t>((block.info & 0x0F) | ((block.info & 0x40) ? 0x10 : 0));
-    const auto& b = block.identifierBytes;
-    if (block.info & 0x80) {
-        const uint32_t v = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-        trigger.identifier = (v >> 3) | (1u << 29);
-    } else {
-        trigger.identifier = (((uint32_t(b[0]) << 8) | b[1]) >> 5) & 0x7FF;
-    }
+    const bool extended = block.info & 0x80;
+    trigger.identifier = ReadRegisterIdentifier(block.identifierBytes, 0, extended) | (extended ? 1u << 29 : 0);
     trigger.data = block.data;
     return trigger;
 }

@@ -1,6 +1,7 @@
 #include "RxTelegram.h"
 
 #include "LittleEndian.h"
+#include "RegisterIdentifier.h"
 
 #include <algorithm>
 
@@ -42,28 +43,12 @@ EntryKind RxTelegram::Kind() const
 
 uint32_t RxTelegram::Identifier() const
 {
-    const auto& b = m_bytes;
-    if (IsExtended()) {
-        const uint32_t value = (uint32_t(b[10]) << 24) | (uint32_t(b[11]) << 16) | (uint32_t(b[12]) << 8) | b[13];
-        return value >> 3;
-    }
-    const uint32_t value = (uint32_t(b[10]) << 8) | b[11];
-    return (value >> 5) & 0x7FF;
+    return ReadRegisterIdentifier(m_bytes, IdentifierOffset, IsExtended());
 }
 
 void RxTelegram::SetIdentifier(uint32_t identifier)
 {
-    if (IsExtended()) {
-        const uint32_t value = identifier << 3;
-        m_bytes[10] = static_cast<uint8_t>(value >> 24);
-        m_bytes[11] = static_cast<uint8_t>(value >> 16);
-        m_bytes[12] = static_cast<uint8_t>(value >> 8);
-        m_bytes[13] = static_cast<uint8_t>(value);
-    } else {
-        const uint16_t value = static_cast<uint16_t>(identifier << 5);
-        m_bytes[10] = static_cast<uint8_t>(value >> 8);
-        m_bytes[11] = static_cast<uint8_t>(value);
-    }
+    WriteRegisterIdentifier(m_bytes, IdentifierOffset, identifier, IsExtended());
 }
 
 std::span<const uint8_t, RxTelegram::DataSize> RxTelegram::Data() const

@@ -1,6 +1,7 @@
 #include "Trigger.h"
 
 #include "LittleEndian.h"
+#include "RegisterIdentifier.h"
 
 #include <algorithm>
 
@@ -40,14 +41,7 @@ TriggerBlock TriggerSettings::ToBlock() const
     block.behaviour = static_cast<uint8_t>(behaviour);
     block.after = after;
     const bool isExtended = identifierType != 0;
-    if (isExtended) {
-        const uint32_t value = identifier << 3;
-        block.identifierBytes = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                                 static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    } else {
-        const uint16_t value = static_cast<uint16_t>(identifier << 5);
-        block.identifierBytes = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value), 0, 0};
-    }
+    WriteRegisterIdentifier(block.identifierBytes, 0, identifier, isExtended);
     block.info = static_cast<uint16_t>((dlc & 0x0F) | (remote ? 0x40 : 0) | (isExtended ? 0x80 : 0));
     block.data = data;
     return block;
@@ -60,13 +54,8 @@ TriggerSettings TriggerSettings::FromBlock(const TriggerBlock& block)
     settings.condition = block.condition;
     settings.behaviour = block.behaviour;
     settings.after = block.after;
-    const auto& b = block.identifierBytes;
-    if (block.info & 0x80) {
-        settings.identifierType = 1;
-        settings.identifier = ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) >> 3;
-    } else {
-        settings.identifier = (((uint32_t(b[0]) << 8) | b[1]) >> 5) & 0x7FF;
-    }
+    settings.identifierType = (block.info & 0x80) ? 1 : 0;
+    settings.identifier = ReadRegisterIdentifier(block.identifierBytes, 0, settings.identifierType != 0);
     settings.remote = (block.info & 0x40) ? 1 : 0;
     settings.dlc = static_cast<uint8_t>(block.info & 0x0F);
     settings.data = block.data;

@@ -1,0 +1,66 @@
+#include "HubSession.h"
+
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+namespace canrx::hub {
+
+using boost::asio::ip::tcp;
+
+HubSession::HubSession(Owner& owner, tcp::socket socket, int number)
+    : m_owner(owner), m_socket(std::move(socket)), m_number(number)
+{
+}
+
+void HubSession::Send(const LinkPackage& package)
+{
+    if (m_closed)
+        return;
+    m_writeQueue.push_back(package.ToBytes());
+    if (m_writeQueue.size() == 1)
+        Write();
+}
+
+void HubSession::Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    boost::system::error_code ignored;
+    m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+    m_socket.close(ignored);
+    m_owner.OnClosed(*this);
+}
+
+bool HubSession::Ended(const boost::system::error_code& error)
+{
+    if (!m_closed && error)
+        Close();
+    return m_closed;
+}
+
+void HubSession::Read()
+{
+    boost::asio::async_read(m_socket, boost::asio::buffer(m_readBuffer),
+                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                                if (self->Ended(error))
+                                    return;
+                                self->m_owner.OnPackage(*self, LinkPackage::FromBytes(self->m_readBuffer));
+                                self->Read();
+                            });
+}
+
+void HubSession::Write()
+{
+    boost::asio::async_write(m_socket, boost::asio::buffer(m_writeQueue.front()),
+                             [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                                 if (self->Ended(error))
+                                     return;
+                                 self->m_writeQueue.pop_front();
+                                 if (!self->m_writeQueue.empty())
+                                     self->Write();
+                                 self->m_owner.OnWritten(*self);
+                             });
+}
+
+} // namespace canrx::hub
