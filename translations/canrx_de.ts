@@ -324,18 +324,6 @@ Möchten Sie dieses Dokument jetzt speichern?</translation>
         <source>The path is too long to be imported: </source>
         <translation>Der Pfad ist zu lang für den Import: </translation>
     </message>
-    <message>
-        <source>CAN-ID</source>
-        <translation>CAN-ID</translation>
-    </message>
-    <message>
-        <source>Data</source>
-        <translation>Daten</translation>
-    </message>
-    <message>
-        <source>Time Stamp</source>
-        <translation>Zeitstempel</translation>
-    </message>
 </context>
 <context>
     <name>TelegramListView</name>

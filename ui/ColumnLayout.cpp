@@ -8,18 +8,6 @@ namespace canrx {
 
 namespace {
 
-constexpr std::array<int, ScrollColumns> ScrollDefaults = {60, 240, 110, 85, 40, 220, 120};
-constexpr std::array<int, OverwriteColumns> OverwriteDefaults = {60, 240, 80, 110, 85, 40, 220, 120};
-constexpr std::array<const char*, ScrollColumns> ScrollKeys = {
-    "DUVUvarizoZeColumnWidthCANScrollNr",  "DUVUvarizoZeColumnWidthCANScrollTime",
-    "DUVUvarizoZeColumnWidthCANScrollMsgType", "DUVUvarizoZeColumnWidthCANScrollID",
-    "DUVUvarizoZeColumnWidthCANScrollDLC", "DUVUvarizoZeColumnWidthCANScrollData",
-    "DUVUvarizoZeColumnWidthCANScrollAscii"};
-constexpr std::array<const char*, OverwriteColumns> OverwriteKeys = {
-    "DUVUvarizoZeColumnWidthCANOverwriteNr",    "DUVUvarizoZeColumnWidthCANOverwriteTime",
-    "DUVUvarizoZeColumnWidthCANOverwriteCount", "DUVUvarizoZeColumnWidthCANOverwriteMsgType",
-    "DUVUvarizoZeColumnWidthCANOverwriteID",    "DUVUvarizoZeColumnWidthCANOverwriteDLC",
-    "DUVUvarizoZeColumnWidthCANOverwriteData",  "DUVUvarizoZeColumnWidthCANOverwriteAscii"};
 constexpr const char* ScrollOrderKey = "DUVUvarizoZeColumnOrderCANScroll";
 constexpr const char* OverwriteOrderKey = "DUVUvarizoZeColumnOrderCANOverwrite";
 
@@ -44,15 +32,14 @@ ColumnLayout::ColumnLayout(SettingsStore& settings, std::string section, int pix
     : m_settings(settings), m_section(std::move(section))
 {
     const int ppi = pixelsPerInch > 0 ? pixelsPerInch : 96;
-    auto init = [ppi](Mode& mode, std::span<const int> defaults) {
-        for (int value : defaults)
-            mode.defaultWidth.push_back(value * ppi / 96);
-        mode.width = mode.defaultWidth;
-        mode.index = Identity(defaults.size());
-        mode.order = Identity(defaults.size());
-    };
-    init(m_scroll, ScrollDefaults);
-    init(m_overwrite, OverwriteDefaults);
+    for (const ViewMode mode : {ViewMode::Scroll, ViewMode::Overwrite}) {
+        Mode& m = Of(mode);
+        for (const ListColumn& column : ListColumns(mode))
+            m.defaultWidth.push_back(column.kind.defaultWidth * ppi / 96);
+        m.width = m.defaultWidth;
+        m.index = Identity(m.width.size());
+        m.order = Identity(m.width.size());
+    }
     topEntryKey.number = 0xFFFFFFFFu;
     LoadWidths();
 }
@@ -64,10 +51,12 @@ ColumnLayout::~ColumnLayout()
 
 void ColumnLayout::LoadWidths()
 {
-    for (std::size_t i = 0; i < ScrollColumns; ++i)
-        m_scroll.width[i] = m_settings.GetInt(m_section, ScrollKeys[i], m_scroll.defaultWidth[i]);
-    for (std::size_t i = 0; i < OverwriteColumns; ++i)
-        m_overwrite.width[i] = m_settings.GetInt(m_section, OverwriteKeys[i], m_overwrite.defaultWidth[i]);
+    for (const ViewMode mode : {ViewMode::Scroll, ViewMode::Overwrite}) {
+        Mode& m = Of(mode);
+        const auto columns = ListColumns(mode);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            m.width[i] = m_settings.GetInt(m_section, columns[i].widthKey, m.defaultWidth[i]);
+    }
 }
 
 void ColumnLayout::LoadOrders()
@@ -85,10 +74,12 @@ void ColumnLayout::LoadOrders()
 
 void ColumnLayout::Save() const
 {
-    for (std::size_t i = 0; i < ScrollColumns; ++i)
-        m_settings.SetInt(m_section, ScrollKeys[i], m_scroll.width[i]);
-    for (std::size_t i = 0; i < OverwriteColumns; ++i)
-        m_settings.SetInt(m_section, OverwriteKeys[i], m_overwrite.width[i]);
+    for (const ViewMode mode : {ViewMode::Scroll, ViewMode::Overwrite}) {
+        const Mode& m = Of(mode);
+        const auto columns = ListColumns(mode);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            m_settings.SetInt(m_section, columns[i].widthKey, m.width[i]);
+    }
     m_settings.SetBinary(m_section, ScrollOrderKey, OrderBytes(m_scroll.order));
     m_settings.SetBinary(m_section, OverwriteOrderKey, OrderBytes(m_overwrite.order));
 }
@@ -96,10 +87,10 @@ void ColumnLayout::Save() const
 void ColumnLayout::AssignColumns(ViewMode mode, bool decoding)
 {
     Mode& m = Of(mode);
-    const int dlc = mode == ViewMode::Scroll ? int(ScrollColumn::Dlc) : int(OverwriteColumn::Dlc);
+    const auto columns = ListColumns(mode);
     int next = 0;
     for (std::size_t logical = 0; logical < m.index.size(); ++logical)
-        m.index[logical] = (decoding && int(logical) == dlc) ? -1 : next++;
+        m.index[logical] = (decoding && !columns[logical].kind.shownWhileDecoding) ? -1 : next++;
 }
 
 int ColumnLayout::ColumnCount(ViewMode mode) const

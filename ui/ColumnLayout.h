@@ -2,26 +2,19 @@
 // The column layout both telegram list views share: for each display mode the list
 // column of every logical column, its current and default width and the display order.
 // Widths are read when the layout is created, orders by the views at their first
-// update; both are written back when the layout is destroyed.
+// update; both are written back when the layout is destroyed. The default widths and the
+// settings keys of the widths are those of ListColumns.
 
 #include "platform/SettingsStore.h"
 #include "store/ListEntry.h"
 #include "store/CellText.h"
+#include "ui/ListColumns.h"
 
-#include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace canrx {
-
-// Logical columns in their fixed order per mode.
-enum class ScrollColumn : int { No, Time, Type, Id, Dlc, Data, Ascii, Count_ };
-enum class OverwriteColumn : int { No, Time, Count, Type, Id, Dlc, Data, Ascii, Count_ };
-
-inline constexpr std::size_t ScrollColumns = 7;
-inline constexpr std::size_t OverwriteColumns = 8;
 
 class ColumnLayout {
 public:

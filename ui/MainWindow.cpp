@@ -191,18 +191,9 @@ void MainWindow::CreateMenus()
 
 void MainWindow::FillColumnsMenu(QMenu* menu)
 {
+    // Refilled each time it opens, so its commands act on the view shown then.
     menu->clear();
-    TelegramListView& view = CurrentView();
-    const bool overwrite = view.Model().Mode() == ViewMode::Overwrite;
-    static const char* const scrollTexts[] = {"No", "Time Stamp", "Type", "CAN-ID", "DLC", "Data", "Data (ASCII)"};
-    static const char* const overwriteTexts[] = {"No", "Time Stamp", "Count", "Type", "CAN-ID", "DLC", "Data", "Data (ASCII)"};
-    const int count = overwrite ? int(OverwriteColumns) : int(ScrollColumns);
-    for (int logical = 0; logical < count; ++logical) {
-        QAction* action = menu->addAction(T(overwrite ? overwriteTexts[logical] : scrollTexts[logical]));
-        action->setCheckable(true);
-        action->setChecked(view.IsColumnShown(logical));
-        connect(action, &QAction::triggered, this, [this, logical] { CurrentView().ToggleColumn(logical); });
-    }
+    CurrentView().AddColumnCommands(*menu);
 }
 
 void MainWindow::CreateToolBar()

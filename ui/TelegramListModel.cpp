@@ -3,6 +3,7 @@
 #include "link/StationRecord.h"
 #include "store/TelegramStore.h"
 #include "ui/ColumnLayout.h"
+#include "ui/ListColumns.h"
 
 #include <QCoreApplication>
 
@@ -12,26 +13,12 @@ namespace {
 
 QString T(const char* text)
 {
-    return QCoreApplication::translate("TelegramListView", text);
+    return QCoreApplication::translate(ListTextContext, text);
 }
 
 QColor FromColorRef(uint32_t bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-// Logical columns of each mode in their fixed order, as the store names them.
-constexpr CellColumn ScrollCells[] = {CellColumn::Number, CellColumn::Time,  CellColumn::Type, CellColumn::IdOrName,
-                                      CellColumn::Dlc,    CellColumn::Data, CellColumn::Ascii};
-constexpr CellColumn OverwriteCells[] = {CellColumn::Number,   CellColumn::Time, CellColumn::Count,
-                                         CellColumn::Type,     CellColumn::IdOrName, CellColumn::Dlc,
-                                         CellColumn::Data,     CellColumn::Ascii};
-
-CellColumn CellOfLogical(ViewMode mode, int logical)
-{
-    if (logical < 0)
-        return CellColumn::Number;
-    return mode == ViewMode::Scroll ? ScrollCells[logical] : OverwriteCells[logical];
 }
 
 } // namespace
@@ -128,7 +115,7 @@ int TelegramListModel::ListColumn(int logicalColumn) const
 
 CellColumn TelegramListModel::CellColumnOf(int listColumn) const
 {
-    return CellOfLogical(m_mode, LogicalColumn(listColumn));
+    return Kind(LogicalColumn(listColumn)).cell;
 }
 
 bool TelegramListModel::RowEntry(int row, ListEntry& entry) const
@@ -222,14 +209,8 @@ QVariant TelegramListModel::data(const QModelIndex& index, int role) const
     const int logical = LogicalColumn(index.column());
     if (role == LogicalColumnRole)
         return logical;
-    if (role == Qt::TextAlignmentRole) {
-        const CellColumn cell = CellOfLogical(m_mode, logical);
-        if (cell == CellColumn::Type || cell == CellColumn::Dlc || (cell == CellColumn::IdOrName && m_decoding))
-            return int(Qt::AlignCenter);
-        if (cell == CellColumn::Count || cell == CellColumn::IdOrName)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    if (role == Qt::TextAlignmentRole)
+        return Alignment(logical);
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::BackgroundRole && role != EventKindRole
         && role != EventTextRole && role != TypeLabelsRole && role != ChangeMaskRole && role != MarkColourRole
         && role != Qt::ToolTipRole)
@@ -237,7 +218,7 @@ QVariant TelegramListModel::data(const QModelIndex& index, int role) const
     const ListEntry* entry = CachedRow(index.row());
     if (!entry)
         return {};
-    const CellColumn cell = CellOfLogical(m_mode, logical);
+    const CellColumn cell = Kind(logical).cell;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -278,54 +259,55 @@ QVariant TelegramListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+const ColumnKind& TelegramListModel::Kind(int logical) const
+{
+    return ListColumnAt(m_mode, logical).kind;
+}
+
+bool TelegramListModel::SwitchedOn(HeadingSwitch which) const
+{
+    if (!m_store)
+        return false;
+    switch (which) {
+    case HeadingSwitch::None: return false;
+    case HeadingSwitch::RelativeTime: return m_store->RelativeTime();
+    case HeadingSwitch::DecimalIdentifier: return !m_store->IdentifierHex();
+    case HeadingSwitch::DecimalData: return !m_store->DataHex();
+    }
+    return false;
+}
+
+int TelegramListModel::Alignment(int logical) const
+{
+    const ColumnKind& kind = Kind(logical);
+    switch (m_decoding ? kind.decodedAlignment : kind.alignment) {
+    case ColumnAlignment::Center: return int(Qt::AlignCenter);
+    case ColumnAlignment::Right: return int(Qt::AlignRight | Qt::AlignVCenter);
+    case ColumnAlignment::Left: break;
+    }
+    return int(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 QString TelegramListModel::HeaderText(int logical) const
 {
-    const bool relative = m_store && m_store->RelativeTime();
-    const bool idHex = !m_store || m_store->IdentifierHex();
-    const bool dataHex = !m_store || m_store->DataHex();
-    switch (CellOfLogical(m_mode, logical)) {
-    case CellColumn::Number: return T("No");
-    case CellColumn::Time: return relative ? T("Time stamp (relative)") : T("Time stamp (absolute)");
-    case CellColumn::Count: return T("Count");
-    case CellColumn::Type: return T("Type");
-    case CellColumn::IdOrName:
-        if (m_decoding)
-            return T("Name");
-        return idHex ? T("CAN ID (hex)") : T("CAN ID (dec)");
-    case CellColumn::Dlc: return T("DLC");
-    case CellColumn::Data:
-        if (m_decoding)
-            return T("Data (decoded)");
-        return dataHex ? T("Data (hex)") : T("Data (dec)");
-    case CellColumn::Ascii: return T("Data (ASCII)");
-    }
-    return {};
+    const ColumnKind& kind = Kind(logical);
+    if (m_decoding && kind.decodedHeading)
+        return T(kind.decodedHeading);
+    return T(SwitchedOn(kind.headingSwitch) ? kind.switchedHeading : kind.heading);
 }
 
 QString TelegramListModel::HeaderTip(int logical) const
 {
-    switch (CellOfLogical(m_mode, logical)) {
-    case CellColumn::Number: return T("Consecutively numbering of messages");
-    case CellColumn::Time:
-        if (m_store && m_store->RelativeTime())
-            return T("Time stamp of the message relative to the previous\nFormat: <second>,<millisecond>,<microsecond>");
-        return T("Time stamp of the message\nFormat: <date> <hour>:<minute>:<second>,<millisecond>,<microsecond>");
-    case CellColumn::Count: return T("Number of messages to the associated message identifier");
-    case CellColumn::Type: {
-        QString tip = T("Ext: Extended Frame Format\nRTR: Remote Frame");
-        const uint32_t kind = m_station ? m_station->interfaceKind : 0;
-        if (kind == 0 || kind == 2 || kind == 3 || kind == 5)
+    const ColumnKind& kind = Kind(logical);
+    QString tip = T(SwitchedOn(kind.headingSwitch) && kind.switchedTip ? kind.switchedTip : kind.tip);
+    if (kind.cell == CellColumn::Type) {
+        const uint32_t interfaceKind = m_station ? m_station->interfaceKind : 0;
+        if (interfaceKind == 0 || interfaceKind == 2 || interfaceKind == 3 || interfaceKind == 5)
             tip += QStringLiteral("\r\n") + T("SR: Self sent message");
         if (m_station && m_station->canFd)
             tip += QStringLiteral("\r\n\r\n") + T("FD: CAN FD Frame\nBRS: Baudrate Switch");
-        return tip;
     }
-    case CellColumn::IdOrName: return T("Message identifier");
-    case CellColumn::Dlc: return T("Number of bytes of data");
-    case CellColumn::Data: return T("Data bytes of the message");
-    case CellColumn::Ascii: return T("Data bytes of the message in ASCII view");
-    }
-    return {};
+    return tip;
 }
 
 QVariant TelegramListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -336,14 +318,7 @@ QVariant TelegramListModel::headerData(int section, Qt::Orientation orientation,
     switch (role) {
     case Qt::DisplayRole: return HeaderText(logical);
     case Qt::ToolTipRole: return HeaderTip(logical);
-    case Qt::TextAlignmentRole: {
-        const CellColumn cell = CellOfLogical(m_mode, logical);
-        if (cell == CellColumn::Type || cell == CellColumn::Dlc || (cell == CellColumn::IdOrName && m_decoding))
-            return int(Qt::AlignCenter);
-        if (cell == CellColumn::Count || cell == CellColumn::IdOrName)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    case Qt::TextAlignmentRole: return Alignment(logical);
     default: return {};
     }
 }

@@ -8,6 +8,7 @@
 
 #include "store/ListEntry.h"
 #include "store/CellText.h"
+#include "ui/ListColumns.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -76,6 +77,9 @@ private:
         bool operator==(const FrontKey&) const = default;
     };
 
+    const ColumnKind& Kind(int logical) const;
+    bool SwitchedOn(HeadingSwitch which) const;
+    int Alignment(int logical) const;
     FrontKey Front() const;
     const ListEntry* CachedRow(int row) const;
     QString HeaderText(int logical) const;

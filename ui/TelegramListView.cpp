@@ -3,6 +3,7 @@
 #include "store/TelegramStore.h"
 #include "ui/ClipboardBlock.h"
 #include "ui/ColumnLayout.h"
+#include "ui/ListColumns.h"
 #include "ui/TelegramDelegate.h"
 
 #include <QApplication>
@@ -26,12 +27,8 @@ namespace {
 
 QString T(const char* text)
 {
-    return QCoreApplication::translate("TelegramListView", text);
+    return QCoreApplication::translate(ListTextContext, text);
 }
-
-// Texts of the show/hide commands, by logical column of each mode.
-const char* const ScrollCommandTexts[] = {"No", "Time Stamp", "Type", "CAN-ID", "DLC", "Data", "Data (ASCII)"};
-const char* const OverwriteCommandTexts[] = {"No", "Time Stamp", "Count", "Type", "CAN-ID", "DLC", "Data", "Data (ASCII)"};
 
 } // namespace
 
@@ -255,17 +252,20 @@ void TelegramListView::ResetColumns()
     viewport()->update();
 }
 
-void TelegramListView::FillColumnMenu(QMenu& menu)
+void TelegramListView::AddColumnCommands(QMenu& menu)
 {
-    QMenu* columns = menu.addMenu(T("&Columns"));
-    const bool overwrite = m_model->Mode() == ViewMode::Overwrite;
-    const int count = overwrite ? int(OverwriteColumns) : int(ScrollColumns);
-    for (int logical = 0; logical < count; ++logical) {
-        QAction* action = columns->addAction(T(overwrite ? OverwriteCommandTexts[logical] : ScrollCommandTexts[logical]));
+    const auto columns = ListColumns(m_model->Mode());
+    for (int logical = 0; logical < int(columns.size()); ++logical) {
+        QAction* action = menu.addAction(T(columns[std::size_t(logical)].kind.menuText));
         action->setCheckable(true);
         action->setChecked(IsColumnShown(logical));
         connect(action, &QAction::triggered, this, [this, logical] { ToggleColumn(logical); });
     }
+}
+
+void TelegramListView::FillColumnMenu(QMenu& menu)
+{
+    AddColumnCommands(*menu.addMenu(T("&Columns")));
     connect(menu.addAction(T("Automatic Column Width")), &QAction::triggered, this, [this] { AutoColumnWidth(); });
     connect(menu.addAction(T("Reset Columns")), &QAction::triggered, this, [this] { ResetColumns(); });
 }

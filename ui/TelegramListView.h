@@ -40,6 +40,8 @@ public:
     void ToggleColumn(int logicalColumn);
     void AutoColumnWidth();
     void ResetColumns();
+    // One checkable show/hide command per logical column, as the columns menus list them.
+    void AddColumnCommands(QMenu& menu);
     // Builds the "&Columns" submenu and the two width commands into a menu.
     void FillColumnMenu(QMenu& menu);
 

@@ -67,6 +67,8 @@ struct ExtractionCase {
     int32_t byteOrder;
     int32_t dataType;
     uint64_t expected;
+    // A failing case reports its parameter; the name says which row it was.
+    friend void PrintTo(const ExtractionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Extraction : public testing::TestWithParam<ExtractionCase> {};
@@ -105,6 +107,7 @@ struct TextCase {
     unsigned startBit;
     SignalSpec layout;
     const char* expected;
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SignalTextFormat : public testing::TestWithParam<TextCase> {};

@@ -96,6 +96,8 @@ struct RangeCase {
     double offset;
     double minimum;
     double maximum;
+    // A failing case reports its parameter; the name says which row it was.
+    friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AutomaticRange : public testing::TestWithParam<RangeCase> {};

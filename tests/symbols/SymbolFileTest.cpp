@@ -142,6 +142,8 @@ struct MissingCase {
     const char* missing;
     bool succeeds;
     std::size_t enumTables, signalCount, messages, watchlists;
+    // A failing case reports its parameter; the section name says which row it was.
+    friend void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.missing; }
 };
 
 class MissingSection : public testing::TestWithParam<MissingCase> {};
@@ -181,6 +183,7 @@ struct ScaleCase {
     const char* text;
     double scale;
     int places;
+    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScaleText : public testing::TestWithParam<ScaleCase> {};

@@ -57,6 +57,32 @@ TEST(ColumnLayout, HiddenColumnsAndOrdersSurviveARestart)
     EXPECT_EQ(layout.Of(ViewMode::Scroll).width[int(ScrollColumn::Data)], 220);
 }
 
+TEST(ColumnLayout, WidthsAreKeptUnderTheKeysUsersSettingsAlreadyHold)
+{
+    const std::vector<std::string> scrollKeys = {
+        "DUVUvarizoZeColumnWidthCANScrollNr",   "DUVUvarizoZeColumnWidthCANScrollTime",
+        "DUVUvarizoZeColumnWidthCANScrollMsgType", "DUVUvarizoZeColumnWidthCANScrollID",
+        "DUVUvarizoZeColumnWidthCANScrollDLC",  "DUVUvarizoZeColumnWidthCANScrollData",
+        "DUVUvarizoZeColumnWidthCANScrollAscii"};
+    const std::vector<std::string> overwriteKeys = {
+        "DUVUvarizoZeColumnWidthCANOverwriteNr",    "DUVUvarizoZeColumnWidthCANOverwriteTime",
+        "DUVUvarizoZeColumnWidthCANOverwriteCount", "DUVUvarizoZeColumnWidthCANOverwriteMsgType",
+        "DUVUvarizoZeColumnWidthCANOverwriteID",    "DUVUvarizoZeColumnWidthCANOverwriteDLC",
+        "DUVUvarizoZeColumnWidthCANOverwriteData",  "DUVUvarizoZeColumnWidthCANOverwriteAscii"};
+    MemorySettingsStore settings;
+    for (std::size_t i = 0; i < scrollKeys.size(); ++i)
+        settings.SetInt(section, scrollKeys[i], 100 + int(i));
+    for (std::size_t i = 0; i < overwriteKeys.size(); ++i)
+        settings.SetInt(section, overwriteKeys[i], 200 + int(i));
+    {
+        ColumnLayout layout(settings, section);
+        EXPECT_EQ(layout.Of(ViewMode::Scroll).width, (std::vector<int>{100, 101, 102, 103, 104, 105, 106}));
+        EXPECT_EQ(layout.Of(ViewMode::Overwrite).width, (std::vector<int>{200, 201, 202, 203, 204, 205, 206, 207}));
+        layout.Of(ViewMode::Overwrite).width[int(OverwriteColumn::Count)] = 333;
+    }
+    EXPECT_EQ(settings.GetInt(section, "DUVUvarizoZeColumnWidthCANOverwriteCount", 0), 333);
+}
+
 TEST(ColumnLayout, StoredOrderOfTheWrongLengthKeepsTheDefault)
 {
     MemorySettingsStore settings;

@@ -1,6 +1,7 @@
 #include "app/StringTable.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/Application.h"
+#include "ui/ListColumns.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,23 @@ TEST(Translation, TheGermanCatalogueShipsBesideTheProgram)
               QStringLiteral("CAN-Controller gestartet"));
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Ready"));
+}
+
+TEST(Translation, EveryColumnTextOfTheListsHasAGermanText)
+{
+    uitest::UiApp();
+    QTranslator translator;
+    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    QStringList missing;
+    for (const ViewMode mode : {ViewMode::Scroll, ViewMode::Overwrite})
+        for (const ListColumn& column : ListColumns(mode)) {
+            const ColumnKind& kind = column.kind;
+            for (const char* text : {kind.menuText, kind.heading, kind.switchedHeading, kind.decodedHeading, kind.tip,
+                                     kind.switchedTip})
+                if (text && translator.translate(ListTextContext, text).isEmpty())
+                    missing << QString::fromUtf8(text);
+        }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "tests/ui/ModelTesterFindings.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/ClipboardBlock.h"
 #include "ui/ColumnLayout.h"
@@ -43,14 +44,6 @@ using uitest::Wait;
 
 constexpr const char* Section = "Options (ui-test_v1)";
 
-// Model tester findings arrive as warnings; the tests fail on any.
-QStringList g_modelFailures;
-void RecordModelFailures(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg && text.contains(QLatin1String("FAIL")))
-        g_modelFailures << text;
-}
-
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,15 +51,12 @@ protected:
         UiApp();
         ASSERT_TRUE(dir.isValid());
         settings = QSettingsStore::ForFile(dir.filePath(QStringLiteral("settings.ini")).toStdString());
-        g_modelFailures.clear();
-        previousHandler = qInstallMessageHandler(RecordModelFailures);
     }
 
     void TearDown() override
     {
         Close();
-        qInstallMessageHandler(previousHandler);
-        EXPECT_TRUE(g_modelFailures.isEmpty()) << g_modelFailures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(modelFindings.Text(), "");
     }
 
     // Opens the window on a link to the in-test main application; the controller runs.
@@ -133,7 +123,7 @@ protected:
     std::unique_ptr<MainWindow> frame;
     std::unique_ptr<WindowDocument> document;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-    QtMessageHandler previousHandler = nullptr;
+    uitest::ModelTesterFindings modelFindings;
 };
 
 TEST_F(WindowTest, TelegramsAppearInScrollAndOverwriteModeWithTheirCellTexts)
