@@ -36,12 +36,12 @@ int main(int argc, char** argv)
     const std::string section = "Options (screenshot)";
     MainWindow frame(FrameContext{settings, section, model, boxes, false, 96});
     WindowDocument document(
-        frame.MakeDocumentEnvironment(StoreEnvironment{settings, section, locale, timeZone, colours}), boxes,
+        frame.MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
         [] { return std::string(); });
     SymbolFileSideData side;
     if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document.Symbols(), side); !read)
         std::fprintf(stderr, "ui_screenshot: %s\n", read.Message().c_str());
-    document.Symbols().SetShowDecodedData(decoding);
+    frame.View().Display().decoding.showDecoded = decoding;
     frame.SetDocument(&document);
     frame.resize(1100, 560);
     frame.show();

@@ -79,13 +79,13 @@ struct Window {
         model.SetStation(hub::HubStation(0));
         frame = std::make_unique<MainWindow>(FrameContext{settings, Section, model, boxes, false, 96});
         document = std::make_unique<WindowDocument>(
-            frame->MakeDocumentEnvironment(StoreEnvironment{settings, Section, locale, timeZone, colours}), boxes,
+            frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
             [] { return std::string(); });
         if (decoding) {
             SymbolFileSideData side;
             if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side); !read)
                 std::fprintf(stderr, "ui_bench: %s\n", read.Message().c_str());
-            document->Symbols().SetShowDecodedData(true);
+            frame->View().Display().decoding.showDecoded = true;
         }
         document->Store().SetTelegramLimit(TelegramStore::MaxTelegramLimit);
         frame->SetDocument(document.get());

@@ -159,7 +159,6 @@ int BenchDecode(const Arguments& arguments)
         std::fprintf(stderr, "the generated symbol file could not be written and read back\n");
         return 1;
     }
-    database.SetShowDecodedData(true);
 
     const std::vector<ListEntry> telegrams = Telegrams(4096);
 
@@ -203,12 +202,10 @@ int BenchDecode(const Arguments& arguments)
 
     // The store adding telegrams with decoding on, as the window does.
     auto owned = std::make_unique<SymbolDatabase>(locale);
-    owned->SetShowDecodedData(true);
     for (const auto& message : database.Messages())
         owned->SetMessage(message.key, message);
     for (const auto& signal : database.Signals())
         owned->AddSignal(signal.id, signal);
-    MemorySettingsStore settings;
     const FixedTimeZone zone(0);
     const FixedSystemColours colours;
     std::vector<RxTelegram> records;
@@ -222,8 +219,11 @@ int BenchDecode(const Arguments& arguments)
     }
     double addNs = 0;
     {
-        TelegramStore store({settings, "Options (bench)", locale, zone, colours}, std::move(owned));
+        TelegramStore store({locale, zone, colours}, std::move(owned));
         store.SetTelegramLimit(TelegramStore::MaxTelegramLimit);
+        DisplayOptions decoding;
+        decoding.decoding.showDecoded = true;
+        store.SetDisplay(decoding);
         bool fired = false;
         // Measured with the ring buffer full, as after the first seconds at bus load: its
         // growth to the cap is a one-time cost that would otherwise dominate a short run.

@@ -91,7 +91,6 @@ void GenerateSymbols(SymbolDatabase& database)
         }
         database.SetMessage(MakeMessageKey(0x100u + m, false), message);
     }
-    database.SetShowDecodedData(true);
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
@@ -150,6 +149,7 @@ int BenchFiles(const Arguments& arguments)
     {
         DocumentSession session;
         GenerateSymbols(session.Symbols());
+        session.SetDecoding(true);
         importOn = TimeImport(session, tracePath);
         rowsOn = session.Doc().Store().ScrollSize();
     }
@@ -170,7 +170,7 @@ int BenchFiles(const Arguments& arguments)
     const double load = Seconds(Clock::now() - start);
 
     start = Clock::now();
-    if (!Reported(loaded.Doc().ExportCsv(csvPath, CsvTexts{})))
+    if (!Reported(loaded.Doc().ExportCsv(csvPath, loaded.Format(), CsvTexts{})))
         return 1;
     const double exportCsv = Seconds(Clock::now() - start);
 

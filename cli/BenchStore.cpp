@@ -120,12 +120,13 @@ double ScreenMicros(TelegramStore& store, const std::vector<CellColumn>& columns
     const int rows = 50;
     const int repeats = 2000;
     const int first = store.GetItemCount() / 2;
+    const CellFormat format = store.CurrentCellFormat(store.Display().mode);
     std::size_t characters = 0;
     const auto start = Clock::now();
     for (int r = 0; r < repeats; ++r) {
         for (int row = first; row < first + rows; ++row) {
             for (const CellColumn column : columns)
-                characters += store.GetCellText(column, row).size();
+                characters += store.GetCellText(column, row, format).size();
         }
     }
     const double seconds = Seconds(Clock::now() - start);
@@ -216,7 +217,6 @@ int BenchStore(const Arguments& arguments)
     // on (with all raw rows shown) and setting a filter text puts the display filter in
     // use for the rebuild figure.
     auto decoder = std::make_unique<SymbolDatabase>(platform.locale);
-    SymbolDatabase& switches = *decoder;
     // Give back what the stores of the speed cases left in the heap, so the baseline
     // is the bare process.
     malloc_trim(0);
@@ -243,18 +243,22 @@ int BenchStore(const Arguments& arguments)
     const std::vector<CellColumn> overwriteColumns = {CellColumn::Number, CellColumn::Time, CellColumn::Count,
                                                       CellColumn::Type, CellColumn::IdOrName, CellColumn::Dlc,
                                                       CellColumn::Data, CellColumn::Ascii};
+    DisplayOptions display = store.Display();
     const double scrollScreen = ScreenMicros(store, scrollColumns);
-    store.SetViewMode(ViewMode::Overwrite);
+    display.mode = ViewMode::Overwrite;
+    store.SetDisplay(display);
     const double overwriteScreen = ScreenMicros(store, overwriteColumns);
-    store.SetViewMode(ViewMode::Scroll);
+    display.mode = ViewMode::Scroll;
+    store.SetDisplay(display);
     std::printf("read paths on the store with %zu telegrams:\n", store.ScrollSize());
     std::printf("  cell texts of one screen (50 rows): scroll %.1f us, overwrite %.1f us\n", scrollScreen,
                 overwriteScreen);
 
     // Decoding on with every raw row shown and a name filter: the filter is in use and
     // every stored (plain) row passes, the costliest rebuild.
-    switches.SetShowDecodedData(true);
-    store.SetDisplayFilter({"speed", false, true, true});
+    display.decoding.showDecoded = true;
+    display.filter = {"speed", false, true, true};
+    store.SetDisplay(display);
     const auto start = Clock::now();
     store.RebuildFilteredLists();
     const double rebuild = Seconds(Clock::now() - start);

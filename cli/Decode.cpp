@@ -64,7 +64,6 @@ int Decode(const Arguments& arguments)
         std::fprintf(stderr, "An error occurred while reading the symbol file.\n%s\n", read.Message().c_str());
         return 1;
     }
-    decoder.SetShowDecodedData(true);
 
     int failures = 0;
     std::string line;

@@ -68,7 +68,7 @@ bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& op
 DocumentSession::DocumentSession() : m_locale(std::make_unique<SystemLocaleFormat>())
 {
     m_document = std::make_unique<Document>(DocumentEnvironment{
-        StoreEnvironment{m_settings, "Options (canrx-cli)", *m_locale, m_timeZone, m_colours}, TheMainAppLink(), nullptr,
+        StoreEnvironment{*m_locale, m_timeZone, m_colours}, TheMainAppLink(), nullptr,
         [this] { return std::make_unique<SymbolDatabase>(*m_locale); }});
 }
 
@@ -88,26 +88,39 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
         std::fprintf(stderr, "canrx-cli: cannot read the symbol file %s: %s\n", path.c_str(), result.Message().c_str());
         return false;
     }
-    Symbols().SetShowDecodedData(true);
+    SetDecoding(true);
     return true;
 }
 
 void DocumentSession::ApplyView(const ViewOptions& options)
 {
     TelegramStore& store = m_document->Store();
-    store.SetViewMode(options.overwrite ? ViewMode::Overwrite : ViewMode::Scroll);
-    store.SetIdentifierHex(!options.identifierDecimal);
-    store.SetDataHex(!options.dataDecimal);
-    store.SetRelativeTime(options.relative);
+    DisplayOptions display = store.Display();
+    display.mode = options.overwrite ? ViewMode::Overwrite : ViewMode::Scroll;
+    display.identifierHex = !options.identifierDecimal;
+    display.dataHex = !options.dataDecimal;
+    display.relativeTime = options.relative;
     if (options.showRaw)
-        Symbols().SetShowRawData(*options.showRaw);
+        display.decoding.showRaw = *options.showRaw;
     if (options.hideUndefined)
-        Symbols().SetShowUndefinedData(false);
-    DisplayFilterSettings filter = store.DisplayFilter();
-    filter.text = options.filter.value_or("");
-    filter.invert = options.invert;
-    store.SetDisplayFilter(filter);
+        display.decoding.showUndefined = false;
+    display.filter.text = options.filter.value_or("");
+    display.filter.invert = options.invert;
+    store.SetDisplay(display);
     store.RebuildFilteredLists();
+}
+
+void DocumentSession::SetDecoding(bool on)
+{
+    DisplayOptions display = m_document->Store().Display();
+    display.decoding.showDecoded = on;
+    m_document->Store().SetDisplay(display);
+}
+
+CellFormat DocumentSession::Format() const
+{
+    const TelegramStore& store = m_document->Store();
+    return store.CurrentCellFormat(store.Display().mode);
 }
 
 bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)

@@ -53,14 +53,16 @@ public:
 
     // Reads a symbol file and switches decoding on; false (message printed) on failure.
     bool LoadSymbols(const std::filesystem::path& path);
+    void SetDecoding(bool on);
     // Applies the switches (after the inputs were read).
     void ApplyView(const ViewOptions& options);
+    // The cell format of the list the switches show.
+    CellFormat Format() const;
     // Loads a ".cmr" or imports a ".trc" or ".xml" into the document; `first` starts a
     // new document, later inputs add to it. False (message printed) on failure.
     bool AddInput(const std::filesystem::path& path, bool first);
 
 private:
-    MemorySettingsStore m_settings;
     std::unique_ptr<LocaleFormat> m_locale;
     SystemTimeZone m_timeZone;
     FixedSystemColours m_colours;

@@ -111,7 +111,7 @@ int ExportCsvCommand(const Arguments& arguments)
     if (!ReadInputs(session, parsed))
         return 1;
     session.ApplyView(parsed.view);
-    return Reported(session.Doc().ExportCsv(*parsed.output, CsvTexts{})) ? 0 : 1;
+    return Reported(session.Doc().ExportCsv(*parsed.output, session.Format(), CsvTexts{})) ? 0 : 1;
 }
 
 int Dump(const Arguments& arguments)
@@ -128,7 +128,8 @@ int Dump(const Arguments& arguments)
         return 1;
     session.ApplyView(parsed.view);
     const TelegramStore& store = session.Doc().Store();
-    const std::vector<CellColumn> columns = Columns(store.GetViewMode());
+    const CellFormat format = session.Format();
+    const std::vector<CellColumn> columns = Columns(format.mode);
     std::string line;
     const int rows = store.GetItemCount();
     for (int row = 0; row < rows; ++row) {
@@ -137,7 +138,7 @@ int Dump(const Arguments& arguments)
             if (c)
                 line += '\t';
             // The ASCII column holds the data bytes as Latin-1 characters.
-            const std::string cell = store.GetCellText(columns[c], row);
+            const std::string cell = store.GetCellText(columns[c], row, format);
             line += columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell;
         }
         line += '\n';

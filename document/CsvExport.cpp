@@ -43,13 +43,12 @@ void AppendFormat(std::string& out, const char* format, unsigned value)
 // Writes the rows of one list; the formats of each field follow the view's switches.
 class CsvWriter {
 public:
-    CsvWriter(const TelegramStore& store, const CsvTexts& texts, std::string& out)
-        : m_texts(texts), m_out(out)
+    CsvWriter(const CellFormat& format, const CsvTexts& texts, std::string& out)
+        : m_texts(texts), m_out(out), m_format(format)
     {
-        m_overwrite = store.GetViewMode() == ViewMode::Overwrite;
-        m_decoding = store.Decoder().ShowDecodedData();
-        m_showRaw = store.Decoder().ShowRawData();
-        m_format = store.CurrentCellFormat(store.GetViewMode());
+        m_overwrite = format.mode == ViewMode::Overwrite;
+        m_decoding = format.decoding;
+        m_showRaw = format.showRaw;
         m_separator = m_format.locale->DecimalSeparator();
     }
 
@@ -324,16 +323,16 @@ private:
 };
 
 // Hands the text to `flush` in pieces of about a megabyte; stops when it fails.
-bool WriteCsv(const TelegramStore& store, const CsvTexts& texts,
+bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts,
               const std::function<bool(const std::string&)>& flush)
 {
     constexpr std::size_t Chunk = 1 << 20;
     std::string out;
     out.reserve(Chunk + 4096);
-    CsvWriter writer(store, texts, out);
+    CsvWriter writer(format, texts, out);
     writer.Header();
     ListEntry entry;
-    if (store.GetViewMode() == ViewMode::Overwrite) {
+    if (format.mode == ViewMode::Overwrite) {
         const int rows = store.GetOverwriteRowCount();
         for (int i = 0; i < rows; ++i) {
             if (store.GetOverwriteRow(i, entry))
@@ -361,20 +360,21 @@ bool WriteCsv(const TelegramStore& store, const CsvTexts& texts,
 
 } // namespace
 
-std::string CsvText(const TelegramStore& store, const CsvTexts& texts)
+std::string CsvText(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts)
 {
     std::string text;
-    WriteCsv(store, texts, [&](const std::string& piece) {
+    WriteCsv(store, format, texts, [&](const std::string& piece) {
         text += piece;
         return true;
     });
     return text;
 }
 
-Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CsvTexts& texts)
+Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CellFormat& format,
+                 const CsvTexts& texts)
 {
     const auto produce = [&](const WritePiece& write) {
-        return WriteCsv(store, texts, [&](const std::string& piece) {
+        return WriteCsv(store, format, texts, [&](const std::string& piece) {
             return write(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
         });
     };

@@ -1,7 +1,7 @@
 #pragma once
 // CSV export of the list a view shows: scroll or overwrite list (filtered while the
-// display filter is in use), laid out by the store's switches (decoding, hexadecimal or
-// decimal, absolute or relative time). ";" separates fields, lines end with CR LF, the
+// display filter is in use), laid out by the view's cell format (mode, decoding,
+// hexadecimal or decimal, absolute or relative time). ";" separates fields, lines end with CR LF, the
 // text is UTF-8.
 //
 // Fields stand as they are; only a field taken from a symbol file (a name or a decoded
@@ -9,6 +9,7 @@
 // doubled, so that it cannot break the columns.
 
 #include "platform/Result.h"
+#include "store/CellText.h"
 
 #include <filesystem>
 #include <string>
@@ -43,12 +44,13 @@ struct CsvTexts {
     std::string busOff = "CAN controller - Bus off";
 };
 
-// The whole file as text.
-std::string CsvText(const TelegramStore& store, const CsvTexts& texts = {});
+// The whole file as text. The format needs its locale and time zone.
+std::string CsvText(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts = {});
 
 // Replaces the file atomically (platform/FileIo.h), so a failed export leaves the old
 // file as it was. A file another program holds locked is not replaced: the user learns
 // that it is in use.
-Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CsvTexts& texts = {});
+Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CellFormat& format,
+                 const CsvTexts& texts = {});
 
 } // namespace canrx

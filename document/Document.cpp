@@ -192,9 +192,9 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
     return taken.size();
 }
 
-Result Document::ExportCsv(const std::filesystem::path& path, const CsvTexts& texts)
+Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts)
 {
-    if (!canrx::ExportCsv(Store(), path, texts))
+    if (!canrx::ExportCsv(Store(), path, format, texts))
         return Result::Failure(Text(IDS_EXPORT_CSV_FAILED));
     return Result::Success();
 }

@@ -117,8 +117,8 @@ public:
     std::size_t AddPendingTelegrams(std::size_t limit, bool& triggerFired);
 
     // ---- export ----
-    // The list the view shows; message 196 on failure.
-    Result ExportCsv(const std::filesystem::path& path, const CsvTexts& texts);
+    // The list a view in this format shows; message 196 on failure.
+    Result ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts);
 
     // ---- LinkDocument ----
     IdentifierFilterBlock ReceiveFilter() const override { return m_data->ReceiveFilter(); }

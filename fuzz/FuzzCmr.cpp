@@ -4,18 +4,16 @@
 #include "document/DocumentFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Locale.h"
-#include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
 
 namespace {
 
 struct Environment {
-    canrx::MemorySettingsStore settings;
     canrx::FixedLocaleFormat locale{','};
     canrx::FixedTimeZone zone{0};
     canrx::FixedSystemColours colours;
-    canrx::StoreEnvironment Get() { return {settings, "Options (fuzz)", locale, zone, colours}; }
+    canrx::StoreEnvironment Get() { return {locale, zone, colours}; }
 };
 
 // A document with a little of everything, so that a refused load has something to keep.

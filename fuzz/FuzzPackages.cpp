@@ -1,4 +1,4 @@
-// The client model's package handler: a stream of 5466-byte packages. Packages for
+// The link's package handler: a stream of 5466-byte packages. Packages for
 // another station change nothing; a telegram package queues at most 50 records.
 
 #include "fuzz/FuzzCheck.h"

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto result =
         canrx::ReadSymbolText(std::string_view(reinterpret_cast<const char*>(data), size), database, side);
     FUZZ_CHECK(result.Ok() == result.Message().empty());
-    database.SetShowDecodedData(true);
 
     canrx::ListEntry telegram;
     for (std::size_t i = 0; i < telegram.data.size(); ++i)

@@ -20,6 +20,7 @@ enum class CellColumn { Number, Time, Count, Type, IdOrName, Dlc, Data, Ascii };
 
 struct CellFormat {
     ViewMode mode = ViewMode::Scroll;
+    bool decoding = false;  // symbolic decoding: names and decoded texts in place of numbers
     bool identifierHex = true;
     bool dataHex = true;
     bool relativeTime = false;

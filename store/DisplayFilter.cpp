@@ -5,11 +5,12 @@
 
 namespace canrx {
 
-bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DisplayFilterSettings& filter)
+bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DecodingSwitches& decoding,
+                          const DisplayFilterSettings& filter)
 {
-    if (!decoder.ShowDecodedData())
+    if (!decoding.showDecoded)
         return false;
-    if (decoder.ShowRawData() != ShowRawMode::All || !decoder.ShowUndefinedData())
+    if (decoding.showRaw != ShowRawMode::All || !decoding.showUndefined)
         return true;
     if (decoder.AnyMessageDisabled())
         return true;
@@ -24,16 +25,16 @@ std::string LowerCase(std::string_view text)
     return lower;
 }
 
-bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
-                   std::string_view lowerText, const CellFormat& format)
+bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DecodingSwitches& decoding,
+                   const DisplayFilterSettings& filter, std::string_view lowerText, const CellFormat& format)
 {
-    const ShowRawMode showRaw = decoder.ShowRawData();
+    const ShowRawMode showRaw = decoding.showRaw;
     if (!row.Has(EntryFlags::DecodingApplied))
         return PlainRowPasses(row.kind, showRaw);
     if (row.Has(EntryFlags::RawRow))
         return showRaw == ShowRawMode::All || (showRaw == ShowRawMode::DecodedOnly && !row.Has(EntryFlags::Undefined));
     if (row.Has(EntryFlags::Undefined))
-        return decoder.ShowUndefinedData();
+        return decoding.showUndefined;
     if (!decoder.IsDecodedMessage(MessageKey(row)))
         return false;
     if (lowerText.empty())

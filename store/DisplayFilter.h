@@ -22,7 +22,8 @@ struct DisplayFilterSettings {
 };
 
 // False while decoding is off: then views read the full lists.
-bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DisplayFilterSettings& filter);
+bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DecodingSwitches& decoding,
+                          const DisplayFilterSettings& filter);
 
 std::string LowerCase(std::string_view text);
 
@@ -35,7 +36,7 @@ inline bool PlainRowPasses(EntryKind kind, ShowRawMode showRaw)
 
 // The row test, for use while the filter is in use. lowerText is the filter text
 // lower-cased; format decides how the name and data cells read.
-bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DisplayFilterSettings& filter,
-                   std::string_view lowerText, const CellFormat& format);
+bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DecodingSwitches& decoding,
+                   const DisplayFilterSettings& filter, std::string_view lowerText, const CellFormat& format);
 
 } // namespace canrx

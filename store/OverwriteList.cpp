@@ -38,9 +38,39 @@ OverwriteGroup::OverwriteGroup(const std::vector<ListEntry>& rows)
     m_present = true;
 }
 
+GroupKey OverwriteList::KeyOf(const ListEntry& row)
+{
+    return {static_cast<uint32_t>(row.kind), row.extended, row.identifier, static_cast<uint32_t>(row.frameType)};
+}
+
+uint32_t OverwriteList::FirstWithKey(const GroupKey& key) const
+{
+    const uint32_t slot = m_keyIndex.Find(key, [&](uint32_t found) { return KeyOf(m_groups[found].front()) == key; });
+    return slot == GroupKeyIndex::None ? NoSlot : slot;
+}
+
+void OverwriteList::PutIndexed(uint32_t slot, const std::vector<ListEntry>& rows)
+{
+    Put(slot, rows);
+    const GroupKey key = KeyOf(rows.front());
+    const uint32_t first = FirstWithKey(key);
+    if (first == NoSlot || first == slot) {
+        if (first == NoSlot)
+            m_keyIndex.Insert(key, slot);
+        return;
+    }
+    // Several groups of one key (multiplexed messages, imports): the add operation finds
+    // the first of them in list order and walks on from there.
+    uint32_t last = first;
+    while (m_groups[last].NextSameKey() != NoSlot)
+        last = m_groups[last].NextSameKey();
+    m_groups[last].SetNextSameKey(slot);
+}
+
 void OverwriteList::Clear()
 {
     m_groups.clear();
+    m_keyIndex.Clear();
     m_rowCount = 0;
     m_order.clear();
     m_sorted = false;

@@ -6,6 +6,7 @@
 // (groups laid end to end) resolve through prefix sums, not by walking the groups.
 // The filtered overwrite list is a second instance in which groups may be absent.
 
+#include "store/GroupKeyIndex.h"
 #include "store/ListEntry.h"
 #include "store/OverwriteStatistics.h"
 
@@ -65,8 +66,18 @@ private:
 class OverwriteList {
 public:
     using Group = OverwriteGroup;
+    static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
 
     void Clear();
+
+    // The frame key a row is grouped by: kind, format, identifier and frame type.
+    static GroupKey KeyOf(const ListEntry& row);
+    // The first group in slot order with the key, or NoSlot. Only groups added through
+    // PutIndexed are found; the others follow it through NextSameKey.
+    uint32_t FirstWithKey(const GroupKey& key) const;
+    // Put, and makes the group findable by its key: the first of its key directly, later
+    // ones chained behind the last group of the key.
+    void PutIndexed(uint32_t slot, const std::vector<ListEntry>& rows);
 
     bool Has(uint32_t slot) const { return slot < m_groups.size() && !m_groups[slot].empty(); }
     const Group& At(uint32_t slot) const { return m_groups[slot]; }
@@ -97,6 +108,7 @@ private:
     void EnsureLayout() const;
 
     std::vector<Group> m_groups;
+    GroupKeyIndex m_keyIndex;  // key -> first slot
     std::size_t m_rowCount = 0;
     mutable std::vector<uint32_t> m_order;
     // Why the order may be stale: a group was appended (only column 0 ascending keeps

@@ -15,6 +15,15 @@ namespace canrx {
 // Which CAN telegram rows are shown beside decoded rows.
 enum class ShowRawMode : int { None = 0, All = 1, DecodedOnly = 2 };
 
+// The decoding switches of the view: decode while adding, and which rows show.
+struct DecodingSwitches {
+    bool showDecoded = false;
+    ShowRawMode showRaw = ShowRawMode::All;
+    bool showUndefined = true;
+
+    friend bool operator==(const DecodingSwitches&, const DecodingSwitches&) = default;
+};
+
 // The message key of a row: bit 31 set for an extended identifier, bits 0-28 the identifier.
 constexpr uint32_t MessageKey(const ListEntry& entry)
 {
@@ -25,10 +34,6 @@ class TelegramDecoder {
 public:
     virtual ~TelegramDecoder() = default;
 
-    // The three display switches; the store decodes only while ShowDecodedData is set.
-    virtual bool ShowDecodedData() const = 0;
-    virtual ShowRawMode ShowRawData() const = 0;
-    virtual bool ShowUndefinedData() const = 0;
     // True when the user switched off at least one message of the loaded symbol files.
     virtual bool AnyMessageDisabled() const = 0;
 
@@ -39,14 +44,12 @@ public:
     virtual bool ExpandRows(const ListEntry& telegram, std::vector<ListEntry>& rows) const = 0;
     virtual std::string RowText(const ListEntry& row) const = 0;
     virtual std::optional<uint32_t> MultiplexorValue(const ListEntry& telegram) const = 0;
+    // True when a message of the loaded files has the key and is switched on.
     virtual bool IsDecodedMessage(uint32_t key) const = 0;
 };
 
 class NoTelegramDecoder final : public TelegramDecoder {
 public:
-    bool ShowDecodedData() const override { return false; }
-    ShowRawMode ShowRawData() const override { return ShowRawMode::All; }
-    bool ShowUndefinedData() const override { return true; }
     bool AnyMessageDisabled() const override { return false; }
     std::string MessageName(const ListEntry&) const override { return "UNDEFINED"; }
     uint32_t RowColour(const ListEntry&) const override { return 0x000000FF; }

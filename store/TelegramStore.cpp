@@ -1,35 +1,15 @@
 #include "TelegramStore.h"
 
 #include "platform/Locale.h"
-#include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 
 namespace canrx {
 
 namespace {
 
-namespace Key {
-constexpr const char* ViewMode = "DUVUvarizoZeViewModeCAN";
-constexpr const char* RelativeTime = "DUVUvarizoZeTimeStampRelativ";
-constexpr const char* ScrollEnd = "DUVUvarizoZeScrollEnd";
-constexpr const char* IdentifierHex = "DUVUvarizoZeCANIDHex";
-constexpr const char* DataHex = "DUVUvarizoZeDataHex";
-constexpr const char* FilterText = "DUVUvarizoZeFilterText";
-constexpr const char* FilterInvert = "DUVUvarizoZeFilterInvertFilter";
-constexpr const char* FilterName = "DUVUvarizoZeFilterEnableColumnMessageName";
-constexpr const char* FilterData = "DUVUvarizoZeFilterEnableColumnData";
-constexpr const char* SortColumn = "DUVUvarizoZeColumnSortInfoOverwriteColNo";
-constexpr const char* SortAscending = "DUVUvarizoZeColumnSortInfoOverwriteAscending";
-} // namespace Key
-
 bool HasOverwriteKind(EntryKind kind)
 {
     return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
-}
-
-GroupKey KeyOf(const ListEntry& entry)
-{
-    return {static_cast<uint32_t>(entry.kind), entry.extended, entry.identifier, static_cast<uint32_t>(entry.frameType)};
 }
 
 // A data text and an ASCII text on the stack, for comparing telegrams without allocating.
@@ -50,57 +30,17 @@ struct MarkTexts {
 
 } // namespace
 
-TelegramStore::TelegramStore(StoreEnvironment environment,
-                                                     std::unique_ptr<TelegramDecoder> decoder)
+TelegramStore::TelegramStore(StoreEnvironment environment, std::unique_ptr<TelegramDecoder> decoder)
     : m_env(std::move(environment)),
       m_decoder(decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>()),
       m_scroll(RowRing::capacity_type(RingBufferCap, 0), CountingAllocator<StoredRow>(&m_scrollAllocated)),
       m_filteredScroll(RowRing::capacity_type(RingBufferCap, 0),
                        CountingAllocator<StoredRow>(&m_filteredScrollAllocated))
 {
-    ReadSettings();
     Reset();
 }
 
-TelegramStore::~TelegramStore()
-{
-    WriteSettings();
-}
-
-void TelegramStore::ReadSettings()
-{
-    const SettingsStore& s = m_env.settings;
-    const std::string& section = m_env.section;
-    m_viewMode = s.GetInt(section, Key::ViewMode, 0) == 1 ? ViewMode::Overwrite : ViewMode::Scroll;
-    m_relativeTime = s.GetInt(section, Key::RelativeTime, 0) != 0;
-    m_scrollToEnd = s.GetInt(section, Key::ScrollEnd, 1) != 0;
-    m_identifierHex = s.GetInt(section, Key::IdentifierHex, 1) != 0;
-    m_dataHex = s.GetInt(section, Key::DataHex, 1) != 0;
-    m_filter.text = s.GetString(section, Key::FilterText, "");
-    m_filter.invert = s.GetInt(section, Key::FilterInvert, 0) != 0;
-    m_filter.searchName = s.GetInt(section, Key::FilterName, 1) != 0;
-    m_filter.searchData = s.GetInt(section, Key::FilterData, 1) != 0;
-    m_lowerFilterText = LowerCase(m_filter.text);
-    m_sortColumn = s.GetInt(section, Key::SortColumn, 0);
-    m_sortAscending = s.GetInt(section, Key::SortAscending, 1) != 0;
-}
-
-void TelegramStore::WriteSettings() const
-{
-    SettingsStore& s = m_env.settings;
-    const std::string& section = m_env.section;
-    s.SetInt(section, Key::ViewMode, static_cast<int>(m_viewMode));
-    s.SetInt(section, Key::RelativeTime, m_relativeTime ? 1 : 0);
-    s.SetInt(section, Key::ScrollEnd, m_scrollToEnd ? 1 : 0);
-    s.SetInt(section, Key::IdentifierHex, m_identifierHex ? 1 : 0);
-    s.SetInt(section, Key::DataHex, m_dataHex ? 1 : 0);
-    s.SetString(section, Key::FilterText, m_filter.text);
-    s.SetInt(section, Key::FilterInvert, m_filter.invert ? 1 : 0);
-    s.SetInt(section, Key::FilterName, m_filter.searchName ? 1 : 0);
-    s.SetInt(section, Key::FilterData, m_filter.searchData ? 1 : 0);
-    s.SetInt(section, Key::SortColumn, m_sortColumn);
-    s.SetInt(section, Key::SortAscending, m_sortAscending ? 1 : 0);
-}
+TelegramStore::~TelegramStore() = default;
 
 void TelegramStore::SetDecoder(std::unique_ptr<TelegramDecoder> decoder)
 {
@@ -125,7 +65,6 @@ void TelegramStore::Clear()
     m_telegramCounter = 0;
     m_scroll.clear();
     m_overwrite.Clear();
-    m_groupIndex.Clear();
     RebuildFilteredLists();
     m_triggerNumber = -1;
 }
@@ -143,7 +82,7 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
 
     const bool filterInUse = IsDisplayFilterInUse();
     m_decodedRows.clear();
-    if (entry.kind == EntryKind::Message && m_decoder->ShowDecodedData()) {
+    if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded) {
         Decode(entry, m_decodedRows);
         Append(entry, filterInUse);
         for (const ListEntry& row : m_decodedRows)
@@ -221,7 +160,7 @@ int TelegramStore::GetItemCount() const
 {
     if (m_suspended)
         return 0;
-    if (m_viewMode == ViewMode::Overwrite)
+    if (m_display.mode == ViewMode::Overwrite)
         return GetOverwriteRowCount();
     return static_cast<int>(IsDisplayFilterInUse() ? m_filteredScroll.size() : m_scroll.size());
 }
@@ -237,32 +176,27 @@ bool TelegramStore::GetEntry(int index, ListEntry& entry, bool fromFullList) con
 
 CellFormat TelegramStore::CurrentCellFormat(ViewMode mode) const
 {
-    CellFormat format;
-    format.mode = mode;
-    format.identifierHex = m_identifierHex;
-    format.dataHex = m_dataHex;
-    format.relativeTime = m_relativeTime;
-    format.showRaw = m_decoder->ShowRawData();
+    CellFormat format = FormatOf(m_display, mode);
     format.locale = &m_env.locale;
     format.timeZone = &m_env.timeZone;
     return format;
 }
 
-bool TelegramStore::VisibleRow(int index, ListEntry& row) const
+bool TelegramStore::VisibleRow(ViewMode mode, int index, ListEntry& row) const
 {
-    if (m_viewMode == ViewMode::Overwrite)
+    if (mode == ViewMode::Overwrite)
         return GetOverwriteRow(index, row);
     return GetEntry(index, row, false);
 }
 
-std::string TelegramStore::GetCellText(CellColumn column, int row) const
+std::string TelegramStore::GetCellText(CellColumn column, int row, const CellFormat& format) const
 {
     if (m_suspended)
         return {};
     ListEntry entry;
-    if (!VisibleRow(row, entry))
+    if (!VisibleRow(format.mode, row, entry))
         return {};
-    return CellText(entry, column, CurrentCellFormat(m_viewMode));
+    return CellText(entry, column, format);
 }
 
 void TelegramStore::RebuildFilteredLists()
@@ -272,7 +206,7 @@ void TelegramStore::RebuildFilteredLists()
     if (!IsDisplayFilterInUse())
         return;
     const CellFormat format = CurrentCellFormat(ViewMode::Scroll);
-    const ShowRawMode showRaw = m_decoder->ShowRawData();
+    const ShowRawMode showRaw = m_display.decoding.showRaw;
     ListEntry row;
     for (const StoredRow& stored : m_scroll) {
         // Rows the decoder did not touch pass or fail by their kind alone; only decoded
@@ -282,38 +216,33 @@ void TelegramStore::RebuildFilteredLists()
             passes = PlainRowPasses(stored.Kind(), showRaw);
         } else {
             stored.UnpackInto(row);
-            passes = PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, format);
+            passes = PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format);
         }
         if (passes)
             m_filteredScroll.push_back(stored);
     }
-    for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
+    for (const uint32_t slot : m_overwrite.Order(m_display.Sort()))
         UpdateFilteredGroup(slot, true);
 }
 
 // ---- overwrite list ---------------------------------------------------------------
 
-uint32_t TelegramStore::FirstGroupWithKey(const GroupKey& key) const
-{
-    return m_groupIndex.Find(key, [&](uint32_t slot) { return KeyOf(m_overwrite.At(slot).front()) == key; });
-}
-
 uint32_t TelegramStore::FindGroup(const ListEntry& entry) const
 {
-    uint32_t slot = FirstGroupWithKey(KeyOf(entry));
-    if (slot == GroupKeyIndex::None)
+    uint32_t slot = m_overwrite.FirstWithKey(OverwriteList::KeyOf(entry));
+    if (slot == NoSlot)
         return NoSlot;
     // Telegrams of a decoded message with a multiplexor share a group only when their
     // multiplexor values agree (a group whose telegram yields no value matches any).
     std::optional<uint32_t> multiplexor;
-    if (m_decoder->IsDecodedMessage(MessageKey(entry)))
+    if (m_display.decoding.showDecoded && m_decoder->IsDecodedMessage(MessageKey(entry)))
         multiplexor = m_decoder->MultiplexorValue(entry);
     if (!multiplexor && m_overwrite.At(slot).NextSameKey() == NoSlot)
         return slot;
     // Groups are searched from the front of the list: the first match in list order wins.
     uint32_t best = NoSlot;
     std::size_t bestPosition = 0;
-    const OverwriteSort sort = CurrentSort();
+    const OverwriteSort sort = m_display.Sort();
     for (; slot != NoSlot; slot = m_overwrite.At(slot).NextSameKey()) {
         if (multiplexor) {
             const auto other = m_decoder->MultiplexorValue(m_overwrite.At(slot).front());
@@ -381,12 +310,12 @@ void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<Li
         if (MarksApply(key)) {
             if (marks.present) {
                 MarkTexts after;
-                after.Fill(key, m_dataHex);
+                after.Fill(key, m_display.dataHex);
                 MarkChangedCharacters(before.Data(), after.Data(), marks.dataMask);
                 MarkChangedCharacters(before.Ascii(), after.Ascii(), marks.asciiMask);
-                marks.hex = m_dataHex;
+                marks.hex = m_display.dataHex;
             } else {
-                marks = {0, 0, true, m_dataHex};
+                marks = {0, 0, true, m_display.dataHex};
             }
         }
         return;
@@ -402,26 +331,10 @@ void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<Li
         FillDecodedRows(decoded, key, decodedRows);
         rows.insert(rows.end(), decoded.begin(), decoded.end());
     }
-    m_overwrite.Put(slot, rows);
+    m_overwrite.PutIndexed(slot, rows);
     if (MarksApply(rows.front()))
-        m_overwrite.Edit(slot).Marks() = {0, 0, true, m_dataHex};
-    IndexGroup(slot, KeyOf(entry));
+        m_overwrite.Edit(slot).Marks() = {0, 0, true, m_display.dataHex};
     UpdateFilteredGroup(slot, true);
-}
-
-void TelegramStore::IndexGroup(uint32_t slot, const GroupKey& key)
-{
-    const uint32_t first = FirstGroupWithKey(key);
-    if (first == GroupKeyIndex::None) {
-        m_groupIndex.Insert(key, slot);
-        return;
-    }
-    // Several groups of one key (multiplexed messages, imports): the add operation finds
-    // the first of them in list order and walks on from there.
-    uint32_t last = first;
-    while (m_overwrite.At(last).NextSameKey() != NoSlot)
-        last = m_overwrite.At(last).NextSameKey();
-    m_overwrite.Edit(last).SetNextSameKey(slot);
 }
 
 void TelegramStore::UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent)
@@ -441,11 +354,6 @@ bool TelegramStore::MarksApply(const ListEntry& keyRow) const
     return m_markChanges && keyRow.kind == EntryKind::Message && keyRow.frameType != FrameType::Remote;
 }
 
-OverwriteSort TelegramStore::CurrentSort() const
-{
-    return {m_sortColumn, m_sortAscending, m_relativeTime, m_decoder->ShowDecodedData()};
-}
-
 const OverwriteList& TelegramStore::ShownOverwrite() const
 {
     return IsDisplayFilterInUse() ? m_filteredOverwrite : m_overwrite;
@@ -460,7 +368,7 @@ bool TelegramStore::GetOverwriteRow(int index, ListEntry& row) const
 {
     if (index < 0)
         return false;
-    const ListEntry* found = ShownOverwrite().Row(static_cast<std::size_t>(index), CurrentSort());
+    const ListEntry* found = ShownOverwrite().Row(static_cast<std::size_t>(index), m_display.Sort());
     if (!found)
         return false;
     row = *found;
@@ -469,22 +377,13 @@ bool TelegramStore::GetOverwriteRow(int index, ListEntry& row) const
 
 std::size_t TelegramStore::RowsBefore(uint32_t number) const
 {
-    return ShownOverwrite().RowsBefore(number, CurrentSort());
+    return ShownOverwrite().RowsBefore(number, m_display.Sort());
 }
 
 void TelegramStore::SortOverwrite()
 {
-    m_overwrite.Sort(CurrentSort());
-    m_filteredOverwrite.Sort(CurrentSort());
-}
-
-bool TelegramStore::SetOverwriteSort(int column, bool ascending)
-{
-    if (column == m_sortColumn && ascending == m_sortAscending)
-        return false;
-    m_sortColumn = column;
-    m_sortAscending = ascending;
-    return true;
+    m_overwrite.Sort(m_display.Sort());
+    m_filteredOverwrite.Sort(m_display.Sort());
 }
 
 std::optional<IntervalStatistics> TelegramStore::GetStatistics(uint32_t number) const
@@ -521,9 +420,7 @@ void TelegramStore::AppendLoadedGroup(std::vector<ListEntry> rows)
     const uint32_t slot = static_cast<uint32_t>(m_overwrite.GroupCount());
     for (ListEntry& row : rows)
         row.number = slot + 1;
-    const GroupKey key = KeyOf(rows.front());
-    m_overwrite.Put(slot, rows);
-    IndexGroup(slot, key);
+    m_overwrite.PutIndexed(slot, rows);
 }
 
 void TelegramStore::RestoreStatistics(uint32_t number, const IntervalStatistics& statistics)
@@ -545,12 +442,13 @@ void TelegramStore::SetMarkChanges(bool on)
 
 bool TelegramStore::IsDisplayFilterInUse() const
 {
-    return canrx::IsDisplayFilterInUse(*m_decoder, m_filter);
+    return canrx::IsDisplayFilterInUse(*m_decoder, m_display.decoding, m_display.filter);
 }
 
 bool TelegramStore::PassesDisplayFilter(const ListEntry& row) const
 {
-    return PassesRowTest(row, *m_decoder, m_filter, m_lowerFilterText, CurrentCellFormat(ViewMode::Scroll));
+    return PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText,
+                         CurrentCellFormat(ViewMode::Scroll));
 }
 
 std::vector<ListEntry> TelegramStore::FilterGroup(const OverwriteGroup& group) const
@@ -560,18 +458,18 @@ std::vector<ListEntry> TelegramStore::FilterGroup(const OverwriteGroup& group) c
         return passing;
     const CellFormat format = CurrentCellFormat(ViewMode::Overwrite);
     for (std::size_t i = 0; i < group.size(); ++i) {
-        if (PassesRowTest(group[i], *m_decoder, m_filter, m_lowerFilterText, format))
+        if (PassesRowTest(group[i], *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format))
             passing.push_back(group[i]);
     }
     return passing;
 }
 
-bool TelegramStore::SetDisplayFilter(const DisplayFilterSettings& filter)
+bool TelegramStore::SetDisplay(const DisplayOptions& options)
 {
-    if (filter == m_filter)
+    if (options == m_display)
         return false;
-    m_filter = filter;
-    m_lowerFilterText = LowerCase(filter.text);
+    m_display = options;
+    m_lowerFilterText = LowerCase(options.filter.text);
     return true;
 }
 
@@ -586,7 +484,7 @@ bool TelegramStore::SetTrigger(const TriggerSettings& trigger)
 std::optional<int> TelegramStore::Find(const FindKey& key, int selectedRow) const
 {
     return FindRow(key, selectedRow, GetItemCount(),
-                   [this](int index, ListEntry& row) { return VisibleRow(index, row); });
+                   [this](int index, ListEntry& row) { return VisibleRow(m_display.mode, index, row); });
 }
 
 } // namespace canrx

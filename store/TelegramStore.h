@@ -2,16 +2,17 @@
 // The telegram store of one document. It keeps the scroll list (every accepted telegram
 // and event in arrival order, up to the telegram limit), the overwrite list (one group
 // per telegram key, with interval statistics and change marks), their filtered copies
-// for display, the trigger state and the switches the list views read, and produces
-// every cell text the views show. Symbolic decoding reaches it through the injected
-// TelegramDecoder. Only the user-interface thread touches it.
+// for display and the trigger state, and produces the cell texts the views ask for.
+// How the lists are shown (DisplayOptions) is owned by the window and handed in.
+// Symbolic decoding reaches it through the injected TelegramDecoder. Only the
+// user-interface thread touches it.
 
 #include "store/ListEntry.h"
 #include "store/CellText.h"
 #include "store/CountingAllocator.h"
 #include "store/DisplayFilter.h"
+#include "store/DisplayOptions.h"
 #include "store/Find.h"
-#include "store/GroupKeyIndex.h"
 #include "store/OverwriteList.h"
 #include "store/OverwriteStatistics.h"
 #include "store/RxTelegram.h"
@@ -29,16 +30,12 @@
 
 namespace canrx {
 
-class SettingsStore;
 class LocaleFormat;
 class TimeZoneInfo;
 class SystemColours;
 
-// The platform services the store reads. All must outlive the store; the settings
-// section is "Options (<profile>)".
+// The platform services the store reads. All must outlive the store.
 struct StoreEnvironment {
-    SettingsStore& settings;
-    std::string section;
     const LocaleFormat& locale;
     const TimeZoneInfo& timeZone;
     const SystemColours& colours;
@@ -51,11 +48,9 @@ public:
     static constexpr uint32_t MaxTelegramLimit = 1000000;
     static constexpr uint32_t DefaultTelegramLimit = 10000;
 
-    // Reads the eleven user settings, then applies the document defaults (Reset).
-    // A null decoder means no symbolic decoding (NoTelegramDecoder).
-    explicit TelegramStore(StoreEnvironment environment,
-                                       std::unique_ptr<TelegramDecoder> decoder = nullptr);
-    // Writes the eleven user settings back.
+    // Starts with the document defaults (Reset). A null decoder means no symbolic
+    // decoding (NoTelegramDecoder).
+    explicit TelegramStore(StoreEnvironment environment, std::unique_ptr<TelegramDecoder> decoder = nullptr);
     ~TelegramStore();
     TelegramStore(const TelegramStore&) = delete;
     TelegramStore& operator=(const TelegramStore&) = delete;
@@ -78,8 +73,8 @@ public:
     int GetItemCount() const;
     // Entry of the (filtered, unless fromFullList) scroll list; false outside the range.
     bool GetEntry(int index, ListEntry& entry, bool fromFullList = false) const;
-    // Text of one visible cell in the current view mode; empty outside the range.
-    std::string GetCellText(CellColumn column, int row) const;
+    // Text of one visible cell of the format's mode; empty outside the range.
+    std::string GetCellText(CellColumn column, int row, const CellFormat& format) const;
     // Refills both filtered lists from the full lists; after the filter settings, the
     // decoding switches or the symbol files changed.
     void RebuildFilteredLists();
@@ -100,9 +95,6 @@ public:
     std::size_t OverwriteGroupCount() const { return m_overwrite.GroupCount(); }
     // Sorts both overwrite lists by the sort state now (reading them sorts them anyway).
     void SortOverwrite();
-    int OverwriteSortColumn() const { return m_sortColumn; }
-    bool OverwriteSortAscending() const { return m_sortAscending; }
-    bool SetOverwriteSort(int column, bool ascending);
     // Nothing until the key had two telegrams.
     std::optional<IntervalStatistics> GetStatistics(uint32_t number) const;
     std::optional<ChangeMarks> GetChangeMarks(uint32_t number) const;
@@ -110,7 +102,7 @@ public:
     template <typename Visit>
     void ForEachOverwriteGroup(Visit visit) const
     {
-        for (const uint32_t slot : m_overwrite.Order(CurrentSort()))
+        for (const uint32_t slot : m_overwrite.Order(m_display.Sort()))
             visit(m_overwrite.At(slot));
     }
     // "Reset marker".
@@ -125,12 +117,16 @@ public:
     void SetTelegramCounter(uint32_t counter) { m_telegramCounter = counter; }
     void SetTriggerNumber(int32_t number) { m_triggerNumber = number; }
 
+    // How the lists are shown. Changing the filter or the decoding switches takes effect
+    // for the filtered lists with RebuildFilteredLists, a new sort with SortOverwrite.
+    const DisplayOptions& Display() const { return m_display; }
+    // False when nothing changed.
+    bool SetDisplay(const DisplayOptions& options);
+
     // Display filter.
     bool IsDisplayFilterInUse() const;
     bool PassesDisplayFilter(const ListEntry& row) const;  // as the scroll view shows it
     std::vector<ListEntry> FilterGroup(const OverwriteGroup& group) const;
-    const DisplayFilterSettings& DisplayFilter() const { return m_filter; }
-    bool SetDisplayFilter(const DisplayFilterSettings& filter);
 
     // Trigger.
     const TriggerSettings& Trigger() const { return m_trigger; }
@@ -155,42 +151,27 @@ public:
     void SetMarkColour(uint32_t colour) { m_markColour = colour; }
     uint32_t TelegramCounter() const { return m_telegramCounter; }
 
-    // View switches (user settings).
-    ViewMode GetViewMode() const { return m_viewMode; }
-    void SetViewMode(ViewMode mode) { m_viewMode = mode; }
-    bool RelativeTime() const { return m_relativeTime; }
-    void SetRelativeTime(bool on) { m_relativeTime = on; }
-    bool ScrollToEnd() const { return m_scrollToEnd; }
-    void SetScrollToEnd(bool on) { m_scrollToEnd = on; }
-    bool IdentifierHex() const { return m_identifierHex; }
-    void SetIdentifierHex(bool on) { m_identifierHex = on; }
-    bool DataHex() const { return m_dataHex; }
-    void SetDataHex(bool on) { m_dataHex = on; }
     // While suspended (a document loads) the views see no rows and no texts.
     bool Suspended() const { return m_suspended; }
     void SetSuspended(bool on) { m_suspended = on; }
 
+    // The cell format of a mode under the display options, with the store's locale.
     CellFormat CurrentCellFormat(ViewMode mode) const;
 
 private:
     using RowRing = boost::circular_buffer_space_optimized<StoredRow, CountingAllocator<StoredRow>>;
-    static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
+    static constexpr uint32_t NoSlot = OverwriteList::NoSlot;
 
-    void ReadSettings();
-    void WriteSettings() const;
     void Append(const ListEntry& row, bool filterInUse);
     void Decode(ListEntry& entry, std::vector<ListEntry>& rows) const;
     void EnforceTelegramLimit();
     uint32_t FindGroup(const ListEntry& entry) const;
-    uint32_t FirstGroupWithKey(const GroupKey& key) const;
-    void IndexGroup(uint32_t slot, const GroupKey& key);
     static void FillDecodedRows(std::vector<ListEntry>& rows, const ListEntry& keyRow,
                                 const std::vector<ListEntry>& decodedRows);
     void UpdateFilteredGroup(uint32_t slot, bool appendWhenAbsent);
     bool MarksApply(const ListEntry& keyRow) const;
-    OverwriteSort CurrentSort() const;
     const OverwriteList& ShownOverwrite() const;
-    bool VisibleRow(int index, ListEntry& row) const;
+    bool VisibleRow(ViewMode mode, int index, ListEntry& row) const;
 
     StoreEnvironment m_env;
     std::unique_ptr<TelegramDecoder> m_decoder;
@@ -202,7 +183,6 @@ private:
     RowRing m_filteredScroll;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;
-    GroupKeyIndex m_groupIndex;  // key -> first slot
 
     // Document fields.
     bool m_recordInteractions = true;
@@ -215,16 +195,8 @@ private:
     int32_t m_triggerNumber = -1;
     int32_t m_remainingAfterTrigger = -1;
 
-    // User settings.
-    ViewMode m_viewMode = ViewMode::Scroll;
-    bool m_relativeTime = false;
-    bool m_scrollToEnd = true;
-    bool m_identifierHex = true;
-    bool m_dataHex = true;
-    DisplayFilterSettings m_filter;
-    std::string m_lowerFilterText;
-    int m_sortColumn = 0;
-    bool m_sortAscending = true;
+    DisplayOptions m_display;
+    std::string m_lowerFilterText;  // the display filter's text, lower-cased once
     bool m_suspended = false;
 
     // Scratch space reused per telegram so that adding allocates nothing in steady state.

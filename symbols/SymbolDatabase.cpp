@@ -39,23 +39,7 @@ SymbolDatabase::SymbolDatabase(const LocaleFormat& locale) : m_locale(locale)
     ResetIndexes();
 }
 
-SymbolDatabase::SymbolDatabase(const LocaleFormat& locale, SettingsStore& settings, std::string section)
-    : m_locale(locale), m_settings(&settings), m_section(std::move(section))
-{
-    ResetIndexes();
-    m_showDecodedData = m_settings->GetInt(m_section, ShowDecodedDataKey, 0) != 0;
-    m_showRawData = m_settings->GetInt(m_section, ShowRawDataKey, 1);
-    m_showUndefinedData = m_settings->GetInt(m_section, ShowUndefinedDataKey, 1) != 0;
-}
-
-SymbolDatabase::~SymbolDatabase()
-{
-    if (!m_settings)
-        return;
-    m_settings->SetInt(m_section, ShowDecodedDataKey, m_showDecodedData ? 1 : 0);
-    m_settings->SetInt(m_section, ShowRawDataKey, m_showRawData);
-    m_settings->SetInt(m_section, ShowUndefinedDataKey, m_showUndefinedData ? 1 : 0);
-}
+SymbolDatabase::~SymbolDatabase() = default;
 
 void SymbolDatabase::ResetIndexes()
 {
@@ -161,8 +145,6 @@ uint32_t SymbolDatabase::RowColour(const ListEntry& telegram) const
 
 bool SymbolDatabase::IsDecodedMessage(uint32_t key) const
 {
-    if (!m_showDecodedData)
-        return false;
     const SymbolMessage* message = FindMessage(key);
     return message && message->enabled != 0;
 }

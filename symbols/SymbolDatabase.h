@@ -7,7 +7,6 @@
 // start bit of the signal the row stands for in decodeGroup.
 
 #include "platform/Locale.h"
-#include "platform/SettingsStore.h"
 #include "store/TelegramDecoder.h"
 #include "symbols/SymbolRecords.h"
 #include "symbols/PositionIndex.h"
@@ -22,16 +21,10 @@ namespace canrx {
 
 class SymbolDatabase : public TelegramDecoder {
 public:
-    static constexpr const char* ShowDecodedDataKey = "DUVUvarizoZeCANdbShowDecodedData";
-    static constexpr const char* ShowRawDataKey = "DUVUvarizoZeCANdbShowRawData";
-    static constexpr const char* ShowUndefinedDataKey = "DUVUvarizoZeCANdbShowUndefinedData";
     static constexpr const char* UndefinedName = "UNDEFINED";
     static constexpr uint32_t UndefinedColour = 0x000000FF;
 
-    // Display settings at their defaults; nothing is saved.
     explicit SymbolDatabase(const LocaleFormat& locale);
-    // Reads the display settings from the section now and writes them back when destroyed.
-    SymbolDatabase(const LocaleFormat& locale, SettingsStore& settings, std::string section);
     ~SymbolDatabase() override;
 
     SymbolDatabase(const SymbolDatabase&) = delete;
@@ -54,13 +47,6 @@ public:
     const std::vector<SymbolMessage>& Messages() const { return m_messages; }
     const std::vector<SymbolSignal>& Signals() const { return m_signals; }
 
-    // Display settings.
-    bool ShowDecodedData() const override { return m_showDecodedData; }
-    ShowRawMode ShowRawData() const override { return static_cast<ShowRawMode>(m_showRawData); }
-    bool ShowUndefinedData() const override { return m_showUndefinedData; }
-    void SetShowDecodedData(bool on) { m_showDecodedData = on; }
-    void SetShowRawData(ShowRawMode mode) { m_showRawData = static_cast<int>(mode); }
-    void SetShowUndefinedData(bool on) { m_showUndefinedData = on; }
     bool AnyMessageDisabled() const override { return m_disabledMessages > 0; }
 
     // Decoding.
@@ -78,18 +64,12 @@ private:
     void ResetIndexes();
 
     const LocaleFormat& m_locale;
-    SettingsStore* m_settings = nullptr;
-    std::string m_section;
 
     std::vector<SymbolMessage> m_messages;
     PositionIndex m_messageIndex;  // key -> position in m_messages
     std::vector<SymbolSignal> m_signals;
     PositionIndex m_signalIndex;   // id -> position in m_signals
     std::size_t m_disabledMessages = 0;
-
-    bool m_showDecodedData = false;
-    int m_showRawData = static_cast<int>(ShowRawMode::All);
-    bool m_showUndefinedData = true;
 };
 
 } // namespace canrx

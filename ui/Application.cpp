@@ -64,7 +64,7 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     m_frame = std::make_unique<MainWindow>(FrameContext{*m_settings, m_state.section, m_model, *m_boxes,
                                                         IsDebugModeOn(QDir::currentPath().toStdString()), ppi});
 
-    StoreEnvironment environment{*m_settings, m_state.section, m_locale, m_timeZone, m_colours};
+    StoreEnvironment environment{m_locale, m_timeZone, m_colours};
     MainWindow* frame = m_frame.get();
     m_document = std::make_unique<WindowDocument>(
         frame->MakeDocumentEnvironment(environment), *m_boxes,

@@ -64,6 +64,7 @@ QFont DefaultListFont()
 MainWindow::MainWindow(FrameContext context, QWidget* parent)
     : QMainWindow(parent),
       m_context(std::move(context)),
+      m_view(m_context.settings, m_context.section),
       m_commands(this, [this](Command command) { Execute(command); }),
       m_feed(m_context.model),
       m_files(*this, m_context.settings, m_context.section, m_context.boxes, m_feed,
@@ -238,7 +239,7 @@ void MainWindow::CreatePages()
 {
     m_pages = new QStackedWidget(this);
     for (int page = 0; page < 2; ++page) {
-        m_views[page] = new TelegramListView(*m_layout, m_pages);
+        m_views[page] = new TelegramListView(*m_layout, m_view, m_pages);
         m_views[page]->setObjectName(page == 0 ? QStringLiteral("ListPlain") : QStringLiteral("ListDecoded"));
         m_views[page]->SetStation(&m_context.model.Station());
         m_views[page]->SetLiveCheck([this] {
@@ -275,6 +276,7 @@ void MainWindow::SetDocument(FrameDocument* document)
     m_context.model.SetDocument(document);
     m_feed.SetDocument(document);
     m_files.SetDocument(document);
+    ApplyDisplay();
     for (auto* view : m_views)
         view->SetStore(document ? &document->Store() : nullptr);
     UpdatePageVisibility();
@@ -282,9 +284,15 @@ void MainWindow::SetDocument(FrameDocument* document)
     UpdateCommandStates();
 }
 
+void MainWindow::ApplyDisplay()
+{
+    if (m_document)
+        m_document->Store().SetDisplay(m_view.Display());
+}
+
 TelegramListView& MainWindow::CurrentView() const
 {
-    const bool decoding = m_document && m_document->Symbols().ShowDecodedData();
+    const bool decoding = m_document && m_view.Display().decoding.showDecoded;
     return *m_views[decoding ? 1 : 0];
 }
 
@@ -322,7 +330,7 @@ void MainWindow::DrainReceiveQueue()
 
 void MainWindow::OnTriggerFired()
 {
-    if (m_document && m_document->Store().GetViewMode() == ViewMode::Overwrite)
+    if (m_view.Display().mode == ViewMode::Overwrite)
         OnMode(ViewMode::Scroll);
     BringToFront();
 }
@@ -486,20 +494,19 @@ void MainWindow::UpdateCommandStates()
     CommandContext context;
     context.status = m_context.model.Status();
     context.hasDocument = m_document != nullptr;
+    const DisplayOptions& display = m_view.Display();
+    context.mode = display.mode;
+    context.relativeTime = display.relativeTime;
+    context.mostRecent = m_view.MostRecent();
+    context.identifierHex = display.identifierHex;
+    context.dataHex = display.dataHex;
+    context.decoding = display.decoding.showDecoded;
+    context.showRaw = display.decoding.showRaw;
+    context.showUndefined = display.decoding.showUndefined;
     if (m_document) {
-        const TelegramStore& store = m_document->Store();
-        const SymbolDatabase& symbols = m_document->Symbols();
-        context.hasRows = store.GetItemCount() > 0;
+        context.hasRows = m_document->Store().GetItemCount() > 0;
         context.filterEnabled = m_document->ReceiveFilter().enabled != 0;
         context.triggerEnabled = m_document->Trigger().enabled != 0;
-        context.mode = store.GetViewMode();
-        context.relativeTime = store.RelativeTime();
-        context.mostRecent = store.ScrollToEnd();
-        context.identifierHex = store.IdentifierHex();
-        context.dataHex = store.DataHex();
-        context.decoding = symbols.ShowDecodedData();
-        context.showRaw = symbols.ShowRawData();
-        context.showUndefined = symbols.ShowUndefinedData();
     }
     m_commands.Refresh(context);
 }
@@ -510,7 +517,7 @@ void MainWindow::Execute(Command command)
 {
     MainAppLink& link = m_context.model;
     const ControllerStatus& status = link.Status();
-    TelegramStore* store = m_document ? &m_document->Store() : nullptr;
+    DisplayOptions& display = m_view.Display();
     switch (command) {
     case Command::FileNew: m_files.New(); break;
     case Command::FileOpen: m_files.Open(); break;
@@ -534,43 +541,36 @@ void MainWindow::Execute(Command command)
     case Command::ModeScroll: OnMode(ViewMode::Scroll); break;
     case Command::ModeOverwrite: OnMode(ViewMode::Overwrite); break;
     case Command::TimeRelative:
-        if (store) {
-            store->SetRelativeTime(!store->RelativeTime());
-            store->SortOverwrite();
-            UpdateAllViews(TelegramListView::HintRebuildColumns);
-        }
+        display.relativeTime = !display.relativeTime;
+        ApplyDisplay();
+        if (m_document)
+            m_document->Store().SortOverwrite();
+        UpdateAllViews(TelegramListView::HintRebuildColumns);
         break;
     case Command::MostRecent:
-        if (store) {
-            store->SetScrollToEnd(!store->ScrollToEnd());
-            UpdateAllViews(TelegramListView::HintRowCount);
-        }
+        m_view.SetMostRecent(!m_view.MostRecent());
+        UpdateAllViews(TelegramListView::HintRowCount);
         break;
     case Command::IdentifierHex:
-        if (store) {
-            store->SetIdentifierHex(!store->IdentifierHex());
-            UpdateAllViews(TelegramListView::HintRebuildColumns);
-        }
+        display.identifierHex = !display.identifierHex;
+        ApplyDisplay();
+        UpdateAllViews(TelegramListView::HintRebuildColumns);
         break;
     case Command::DataHex:
-        if (store) {
-            store->SetDataHex(!store->DataHex());
-            UpdateAllViews(TelegramListView::HintRebuildColumns);
-        }
+        display.dataHex = !display.dataHex;
+        ApplyDisplay();
+        UpdateAllViews(TelegramListView::HintRebuildColumns);
         break;
     case Command::ShowTelegrams:
-        if (m_document)
-            OnShowTelegrams(m_document->Symbols().ShowRawData() == ShowRawMode::None ? ShowRawMode::All
-                                                                                      : ShowRawMode::None);
+        OnShowTelegrams(display.decoding.showRaw == ShowRawMode::None ? ShowRawMode::All : ShowRawMode::None);
         break;
     case Command::ShowNone: OnShowTelegrams(ShowRawMode::None); break;
     case Command::ShowAll: OnShowTelegrams(ShowRawMode::All); break;
     case Command::ShowDecoded: OnShowTelegrams(ShowRawMode::DecodedOnly); break;
     case Command::ShowUndefined:
-        if (m_document) {
-            m_document->Symbols().SetShowUndefinedData(!m_document->Symbols().ShowUndefinedData());
-            RestartRebuildTimer();
-        }
+        display.decoding.showUndefined = !display.decoding.showUndefined;
+        ApplyDisplay();
+        RestartRebuildTimer();
         break;
     case Command::Font: OnFont(); break;
     case Command::ResetColumns: CurrentView().ResetColumns(); break;
@@ -648,8 +648,9 @@ void MainWindow::OnSymbolicDecoding()
 {
     if (!m_document)
         return;
-    SymbolDatabase& symbols = m_document->Symbols();
-    symbols.SetShowDecodedData(!symbols.ShowDecodedData());
+    DecodingSwitches& decoding = m_view.Display().decoding;
+    decoding.showDecoded = !decoding.showDecoded;
+    ApplyDisplay();
     m_document->Store().ResetChangeMarks();
     m_document->Store().RebuildFilteredLists();
     UpdatePageVisibility();
@@ -659,21 +660,20 @@ void MainWindow::OnSymbolicDecoding()
 
 void MainWindow::OnMode(ViewMode mode)
 {
-    if (!m_document || m_document->Store().GetViewMode() == mode)
+    if (!m_document || m_view.Display().mode == mode)
         return;
-    m_document->Store().SetViewMode(mode);
+    m_view.Display().mode = mode;
+    ApplyDisplay();
     UpdateAllViews(TelegramListView::HintRebuildColumns);
     UpdateCommandStates();
 }
 
 void MainWindow::OnShowTelegrams(ShowRawMode mode)
 {
-    if (!m_document)
+    if (!m_document || m_view.Display().decoding.showRaw == mode)
         return;
-    SymbolDatabase& symbols = m_document->Symbols();
-    if (symbols.ShowRawData() == mode)
-        return;
-    symbols.SetShowRawData(mode);
+    m_view.Display().decoding.showRaw = mode;
+    ApplyDisplay();
     RestartRebuildTimer();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/FileCommands.h"
 #include "ui/ReceiveFeed.h"
 #include "ui/Themes.h"
+#include "ui/ViewSettings.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -90,6 +91,7 @@ public:
     TelegramListView& View(int page) const { return *m_views[page]; }
     TelegramListView& CurrentView() const;
     ColumnLayout& Layout() const { return *m_layout; }
+    ViewSettings& View() { return m_view; }
     MainToolBar& ToolBar() const { return *m_toolBar; }
     QString MessagePaneText() const;
     QString InterfacePaneText() const;
@@ -122,6 +124,8 @@ private:
     void FillColumnsMenu(QMenu* menu);
 
     void OnDocumentChanged(bool reloaded);
+    // Hands the view settings' display options to the document's store.
+    void ApplyDisplay();
     void OnRebuildTimer();
     void RestartRebuildTimer(int delayMs = RebuildDelayMs);
 
@@ -149,6 +153,7 @@ private:
 
     FrameContext m_context;
     FrameDocument* m_document = nullptr;
+    ViewSettings m_view;
     CommandTable m_commands;
     ReceiveFeed m_feed;
     FileCommands m_files;

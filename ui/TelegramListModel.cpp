@@ -44,8 +44,8 @@ void TelegramListModel::RebuildColumns()
     // honest announcement.
     beginResetModel();
     if (m_store) {
-        m_mode = m_store->GetViewMode();
-        m_decoding = m_store->Decoder().ShowDecodedData();
+        m_mode = m_store->Display().mode;
+        m_decoding = m_store->Display().decoding.showDecoded;
     }
     m_layout.AssignColumns(m_mode, m_decoding);
     m_columns = m_layout.ColumnCount(m_mode);
@@ -270,9 +270,9 @@ bool TelegramListModel::SwitchedOn(HeadingSwitch which) const
         return false;
     switch (which) {
     case HeadingSwitch::None: return false;
-    case HeadingSwitch::RelativeTime: return m_store->RelativeTime();
-    case HeadingSwitch::DecimalIdentifier: return !m_store->IdentifierHex();
-    case HeadingSwitch::DecimalData: return !m_store->DataHex();
+    case HeadingSwitch::RelativeTime: return m_store->Display().relativeTime;
+    case HeadingSwitch::DecimalIdentifier: return !m_store->Display().identifierHex;
+    case HeadingSwitch::DecimalData: return !m_store->Display().dataHex;
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
 #include "ui/TelegramDelegate.h"
+#include "ui/ViewSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,8 +33,8 @@ QString T(const char* text)
 
 } // namespace
 
-TelegramListView::TelegramListView(ColumnLayout& layout, QWidget* parent)
-    : QTableView(parent), m_layout(layout), m_model(new TelegramListModel(layout, this)),
+TelegramListView::TelegramListView(ColumnLayout& layout, ViewSettings& settings, QWidget* parent)
+    : QTableView(parent), m_layout(layout), m_settings(settings), m_model(new TelegramListModel(layout, this)),
       m_delegate(new TelegramDelegate(*this))
 {
     setModel(m_model);
@@ -114,9 +115,10 @@ void TelegramListView::ApplyColumnLayout()
     ApplyOrder();
     const bool overwrite = mode == ViewMode::Overwrite;
     header->setSortIndicatorShown(overwrite);
-    if (overwrite && m_model->Store())
-        header->setSortIndicator(m_model->Store()->OverwriteSortColumn(),
-                                 m_model->Store()->OverwriteSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (overwrite && m_model->Store()) {
+        const DisplayOptions& display = m_model->Store()->Display();
+        header->setSortIndicator(display.sortColumn, display.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
     m_applying = false;
 }
 
@@ -148,7 +150,7 @@ void TelegramListView::RefreshRowCount()
     if (!store)
         return;
     if (m_model->Mode() == ViewMode::Scroll) {
-        if (store->ScrollToEnd()) {
+        if (m_settings.MostRecent()) {
             if (appended || verticalScrollBar()->value() != verticalScrollBar()->maximum())
                 scrollToBottom();
         } else {
@@ -196,7 +198,7 @@ void TelegramListView::CheckAutoFollow()
     const QScrollBar* bar = verticalScrollBar();
     if (bar->value() >= bar->maximum())
         return;
-    store->SetScrollToEnd(false);
+    m_settings.SetMostRecent(false);
     ListEntry top;
     if (store->GetEntry(std::max(0, rowAt(0)), top))
         m_layout.topEntryKey = top;
@@ -316,10 +318,10 @@ void TelegramListView::OnSectionClicked(int listColumn)
         ApplyColumnLayout();  // the header moved its arrow; put it back
         return;
     }
-    bool ascending = true;
-    if (store->OverwriteSortColumn() == listColumn)
-        ascending = !store->OverwriteSortAscending();
-    store->SetOverwriteSort(listColumn, ascending);
+    DisplayOptions& display = m_settings.Display();
+    display.sortAscending = display.sortColumn == listColumn ? !display.sortAscending : true;
+    display.sortColumn = listColumn;
+    store->SetDisplay(display);
     store->SortOverwrite();
     ApplyColumnLayout();
     m_model->RefreshTexts();
@@ -412,7 +414,7 @@ bool TelegramListView::ShowStatisticsTip(const QPoint& at, const QPoint& globalA
 {
     TelegramStore* store = m_model->Store();
     const QModelIndex index = indexAt(at);
-    if (!store || !index.isValid() || m_model->Mode() != ViewMode::Overwrite || !store->RelativeTime()
+    if (!store || !index.isValid() || m_model->Mode() != ViewMode::Overwrite || !store->Display().relativeTime
         || m_model->CellColumnOf(index.column()) != CellColumn::Time)
         return false;
     ListEntry row;

@@ -17,6 +17,7 @@ namespace canrx {
 
 class ColumnLayout;
 class TelegramDelegate;
+class ViewSettings;
 
 class TelegramListView final : public QTableView {
 public:
@@ -24,7 +25,8 @@ public:
     static constexpr int HintRowCount = 0;
     static constexpr int HintRebuildColumns = 1;
 
-    TelegramListView(ColumnLayout& layout, QWidget* parent = nullptr);
+    // Both lists of a window share the layout and the view settings.
+    TelegramListView(ColumnLayout& layout, ViewSettings& settings, QWidget* parent = nullptr);
 
     TelegramListModel& Model() { return *m_model; }
     void SetStore(TelegramStore* store);
@@ -71,6 +73,7 @@ private:
     int FindRowOf(const ListEntry& key) const;
 
     ColumnLayout& m_layout;
+    ViewSettings& m_settings;
     TelegramListModel* m_model;
     TelegramDelegate* m_delegate;
     std::function<bool()> m_live;

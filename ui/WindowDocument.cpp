@@ -15,7 +15,7 @@ WindowDocument::WindowDocument(DocumentEnvironment environment, MessageBoxes& bo
     if (!environment.makeDecoder) {
         const StoreEnvironment store = environment.store;
         environment.makeDecoder = [store] {
-            return std::make_unique<SymbolDatabase>(store.locale, store.settings, store.section);
+            return std::make_unique<SymbolDatabase>(store.locale);
         };
     }
     m_doc = std::make_unique<Document>(std::move(environment));
@@ -73,7 +73,8 @@ Result WindowDocument::SaveDocument(const std::string& path)
 
 Result WindowDocument::ExportCsv(const std::string& path)
 {
-    return m_doc->ExportCsv(path, TranslatedCsvTexts());
+    const TelegramStore& store = m_doc->Store();
+    return m_doc->ExportCsv(path, store.CurrentCellFormat(store.Display().mode), TranslatedCsvTexts());
 }
 
 Result WindowDocument::Import(InputFileKind kind, const std::string& path, bool fromCommand)

@@ -36,10 +36,21 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// The export as the store's display options lay it out.
+std::string Csv(const TelegramStore& store)
+{
+    return CsvText(store, store.CurrentCellFormat(store.Display().mode));
+}
+
+Result Export(const TelegramStore& store, const std::filesystem::path& path)
+{
+    return ExportCsv(store, path, store.CurrentCellFormat(store.Display().mode));
+}
+
 // Data lines only (the two header lines dropped).
 std::vector<std::string> Rows(const TelegramStore& store)
 {
-    auto lines = Lines(CsvText(store));
+    auto lines = Lines(Csv(store));
     lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size()));
     return lines;
 }
@@ -48,13 +59,15 @@ TEST(CsvExport, EmptyListGivesTheTwoHeaderLines)
 {
     StoreFixture f;
     auto store = f.MakeStore();
-    EXPECT_EQ(CsvText(*store), Header1 + Header2);
-    store->SetRelativeTime(true);
-    store->SetIdentifierHex(false);
-    store->SetDataHex(false);
-    EXPECT_EQ(Lines(CsvText(*store))[0], "No;Time stamp (relative);;Type;CAN ID (dec);Data (dec)");
-    store->SetViewMode(ViewMode::Overwrite);
-    EXPECT_EQ(Lines(CsvText(*store))[0], "No;Time stamp (relative);;Count;CAN ID (dec);Data (dec)");
+    EXPECT_EQ(Csv(*store), Header1 + Header2);
+    ChangeDisplay(*store, [&](DisplayOptions& d) {
+        d.relativeTime = true;
+        d.identifierHex = false;
+        d.dataHex = false;
+    });
+    EXPECT_EQ(Lines(Csv(*store))[0], "No;Time stamp (relative);;Type;CAN ID (dec);Data (dec)");
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.mode = ViewMode::Overwrite; });
+    EXPECT_EQ(Lines(Csv(*store))[0], "No;Time stamp (relative);;Count;CAN ID (dec);Data (dec)");
 }
 
 TEST(CsvExport, ScrollRowsWithoutDecoding)
@@ -99,9 +112,9 @@ TEST(CsvExport, DecimalAndRelativeSwitches)
     auto store = f.MakeStore();
     Add(*store, Telegram(0x123, {1, 200}, Ms(0)));
     Add(*store, Telegram(0x123, {1, 200}, Ms(10)));
-    store->SetIdentifierHex(false);
-    store->SetDataHex(false);
-    store->SetRelativeTime(true);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.identifierHex = false; });
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.dataHex = false; });
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.relativeTime = true; });
     EXPECT_EQ(Rows(*store), (std::vector<std::string>{"1;-;-;;291;001;200", "2;-;  0,010,000;;291;001;200"}));
 }
 
@@ -113,7 +126,7 @@ TEST(CsvExport, OverwriteRows)
     Add(*store, Telegram(0x123, {1, 3}, Ms(10)));
     Add(*store, EventRecord(EntryKind::Overrun, Ms(20)));
     Add(*store, EventRecord(EntryKind::Start, Ms(30)));
-    store->SetViewMode(ViewMode::Overwrite);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.mode = ViewMode::Overwrite; });
     EXPECT_EQ(Rows(*store), (std::vector<std::string>{"1;" + Date + ";00:01:40,010,000;2;123;01;03", "2;-;-;1;-;Overrun"}));
 }
 
@@ -125,8 +138,8 @@ TEST(CsvExport, DecodedRowsContinuationsAndQuoting)
     Add(*store, Telegram(0x123, {1, 2}, Ms(0)));
     Add(*store, Telegram(0x456, {5}, Ms(0)));
     const std::string time = ";" + Date + ";00:01:40,000,000;";
-    EXPECT_EQ(Lines(CsvText(*store))[0], "No;Time stamp (absolute);;Type;Name;Data (decoded)");
-    EXPECT_EQ(Lines(CsvText(*store))[1], ";Date;Time");
+    EXPECT_EQ(Lines(Csv(*store))[0], "No;Time stamp (absolute);;Type;Name;Data (decoded)");
+    EXPECT_EQ(Lines(Csv(*store))[1], ";Date;Time");
     EXPECT_EQ(Rows(*store), (std::vector<std::string>{
                                 "1" + time + ";;ID:123  01 02",
                                 ";;;;\"Speed;km\";v = 1",
@@ -146,7 +159,7 @@ TEST(CsvExport, DecodedRowsContinuationsAndQuoting)
 
     f.symbols->ShowRaw(ShowRawMode::All);
     store->RebuildFilteredLists();
-    store->SetViewMode(ViewMode::Overwrite);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.mode = ViewMode::Overwrite; });
     const auto rows = Rows(*store);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "1" + time + "1;;ID:123  01 02");
@@ -161,11 +174,11 @@ TEST(CsvExport, WritesTheFileAndReportsFailure)
     Add(*store, Telegram(0x123, {1, 2}, Ms(0)));
     const auto path = folder / "out.csv";
     WriteText(path, std::string(10000, 'x'));
-    const Result written = ExportCsv(*store, path);
+    const Result written = Export(*store, path);
     ASSERT_TRUE(written) << written.Message();
     const auto bytes = FileBytes(path);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), CsvText(*store)) << "an existing file is truncated";
-    const Result failed = ExportCsv(*store, folder / "missing" / "out.csv");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Csv(*store)) << "an existing file is truncated";
+    const Result failed = Export(*store, folder / "missing" / "out.csv");
     EXPECT_FALSE(failed);
     EXPECT_NE(failed.Message().find("out.csv"), std::string::npos);
 }
@@ -181,13 +194,13 @@ TEST(CsvExport, FailedExportKeepsTheOldFile)
         {"write fails half-way",
          [](const TelegramStore& store, const std::filesystem::path& path) {
              const FileSizeLimit limit(64);
-             return ExportCsv(store, path);
+             return Export(store, path);
          }},
         {"another program holds the file",
          [](const TelegramStore& store, const std::filesystem::path& path) {
              const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
              ::flock(holder, LOCK_EX);
-             Result result = ExportCsv(store, path);
+             Result result = Export(store, path);
              ::close(holder);
              return result;
          }},

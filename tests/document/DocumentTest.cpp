@@ -27,6 +27,7 @@ protected:
             fixture.Environment(), model,
             [this](InputFileKind kind, const std::filesystem::path& path) { requests.push_back({kind, path}); },
             [this] { return fixture.MakeDatabase(); }});
+        fixture.symbols->Attach(document->Store());
         document->SetTitleListener([this] { ++titleUpdates; });
     }
 
@@ -89,16 +90,18 @@ TEST_F(DocumentTest, LoadReplacesTheDataAndKeepsViewSwitches)
     document->OnNewDocument();
     EXPECT_EQ(document->Title(), Document::DefaultTitle);
     EXPECT_EQ(document->Store().ScrollSize(), 0u);
-    document->Store().SetViewMode(ViewMode::Overwrite);
-    document->Store().SetDataHex(false);
+    ChangeDisplay(document->Store(), [&](DisplayOptions& d) {
+        d.mode = ViewMode::Overwrite;
+        d.dataHex = false;
+    });
     const TelegramDecoder* decoder = fixture.database;
 
     ASSERT_TRUE(document->OnOpenDocument(path));
     EXPECT_EQ(Snapshot(), saved);
     EXPECT_EQ(document->PathName(), path);
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(document->Store().GetViewMode(), ViewMode::Overwrite) << "view switches stay";
-    EXPECT_FALSE(document->Store().DataHex());
+    EXPECT_EQ(document->Store().Display().mode, ViewMode::Overwrite) << "view switches stay";
+    EXPECT_FALSE(document->Store().Display().dataHex);
     EXPECT_EQ(&document->Store().Decoder(), decoder) << "the symbol database stays";
     EXPECT_GT(titleUpdates, 0);
 }
@@ -200,7 +203,7 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
 
 TEST_F(DocumentTest, CsvExportFailureShowsMessage196)
 {
-    const auto result = document->ExportCsv(folder / "missing" / "x.csv", CsvTexts{});
+    const auto result = document->ExportCsv(folder / "missing" / "x.csv", document->Store().CurrentCellFormat(ViewMode::Scroll), CsvTexts{});
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Message(), LoadString(IDS_EXPORT_CSV_FAILED).toStdString());
 }

@@ -166,18 +166,18 @@ TEST_F(StoreCells, GetCellTextFollowsViewModeAndSwitches)
     Add(*store, Telegram(0x1A, {0x20}, {1, 0, 0}));
     Add(*store, Telegram(0x1A, {0x21}, {2, 0, 0}));
     EXPECT_EQ(store->GetItemCount(), 2);
-    EXPECT_EQ(store->GetCellText(CellColumn::Data, 1), "21");
-    EXPECT_EQ(store->GetCellText(CellColumn::Data, 2), "") << "outside the range";
-    store->SetDataHex(false);
-    EXPECT_EQ(store->GetCellText(CellColumn::Data, 1), "033");
-    store->SetViewMode(ViewMode::Overwrite);
+    EXPECT_EQ(Cell(*store, CellColumn::Data, 1), "21");
+    EXPECT_EQ(Cell(*store, CellColumn::Data, 2), "") << "outside the range";
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.dataHex = false; });
+    EXPECT_EQ(Cell(*store, CellColumn::Data, 1), "033");
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.mode = ViewMode::Overwrite; });
     EXPECT_EQ(store->GetItemCount(), 1);
-    EXPECT_EQ(store->GetCellText(CellColumn::Count, 0), "2");
-    store->SetRelativeTime(true);
-    EXPECT_EQ(store->GetCellText(CellColumn::Time, 0), "  1,000,000");
+    EXPECT_EQ(Cell(*store, CellColumn::Count, 0), "2");
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.relativeTime = true; });
+    EXPECT_EQ(Cell(*store, CellColumn::Time, 0), "  1,000,000");
     store->SetSuspended(true);
     EXPECT_EQ(store->GetItemCount(), 0);
-    EXPECT_EQ(store->GetCellText(CellColumn::Count, 0), "");
+    EXPECT_EQ(Cell(*store, CellColumn::Count, 0), "");
 }
 
 } // namespace

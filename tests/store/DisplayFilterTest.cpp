@@ -27,26 +27,27 @@ TEST(DisplayFilter, InUseOnlyWhileDecodingAndSomethingNarrows)
     const FixedLocaleFormat locale;
     SymbolDatabase decoder(locale);
     TestSymbols symbols(decoder);
+    DecodingSwitches decoding{true, ShowRawMode::All, true};
     DisplayFilterSettings filter;
-    EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter)) << "all rows shown, no text";
+    EXPECT_FALSE(IsDisplayFilterInUse(decoder, decoding, filter)) << "all rows shown, no text";
     filter.text = "speed";
-    EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter));
+    EXPECT_TRUE(IsDisplayFilterInUse(decoder, decoding, filter));
     filter.searchName = filter.searchData = false;
-    EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter)) << "no column to search";
-    symbols.ShowRaw(ShowRawMode::DecodedOnly);
-    EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter));
-    symbols.ShowRaw(ShowRawMode::All);
-    symbols.ShowUndefined(false);
-    EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter));
-    symbols.ShowUndefined(true);
+    EXPECT_FALSE(IsDisplayFilterInUse(decoder, decoding, filter)) << "no column to search";
+    decoding.showRaw = (ShowRawMode::DecodedOnly);
+    EXPECT_TRUE(IsDisplayFilterInUse(decoder, decoding, filter));
+    decoding.showRaw = (ShowRawMode::All);
+    decoding.showUndefined = (false);
+    EXPECT_TRUE(IsDisplayFilterInUse(decoder, decoding, filter));
+    decoding.showUndefined = (true);
     symbols.Message(1, "M", {});
-    EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter));
+    EXPECT_FALSE(IsDisplayFilterInUse(decoder, decoding, filter));
     symbols.Enable(1, false);
-    EXPECT_TRUE(IsDisplayFilterInUse(decoder, filter)) << "a disabled message";
-    symbols.Decoding(false);
+    EXPECT_TRUE(IsDisplayFilterInUse(decoder, decoding, filter)) << "a disabled message";
+    decoding.showDecoded = (false);
     filter.text = "speed";
     filter.searchName = true;
-    EXPECT_FALSE(IsDisplayFilterInUse(decoder, filter)) << "decoding off filters nothing";
+    EXPECT_FALSE(IsDisplayFilterInUse(decoder, decoding, filter)) << "decoding off filters nothing";
 }
 
 TEST(DisplayFilter, RowTestByRowKindAndShowMode)
@@ -54,6 +55,7 @@ TEST(DisplayFilter, RowTestByRowKindAndShowMode)
     const FixedLocaleFormat locale;
     SymbolDatabase decoder(locale);
     TestSymbols symbols(decoder);
+    DecodingSwitches decoding{true, ShowRawMode::All, true};
     symbols.Message(0x100, "VehicleSpeed", {"v"});
     const DisplayFilterSettings filter;
     const CellFormat format;
@@ -83,9 +85,9 @@ TEST(DisplayFilter, RowTestByRowKindAndShowMode)
         {"decoded row of an unknown message", Row(Applied, 0x101, "X"), ShowRawMode::All, true, false},
     };
     for (const Case& c : cases) {
-        symbols.ShowRaw(c.showRaw);
-        symbols.ShowUndefined(c.showUndefined);
-        EXPECT_EQ(PassesRowTest(c.row, decoder, filter, "", format), c.passes) << c.what;
+        decoding.showRaw = (c.showRaw);
+        decoding.showUndefined = (c.showUndefined);
+        EXPECT_EQ(PassesRowTest(c.row, decoder, decoding, filter, "", format), c.passes) << c.what;
     }
 }
 
@@ -94,25 +96,26 @@ TEST(DisplayFilter, TextMatchesNameOrDataCaseInsensitivelyAndInverts)
     const FixedLocaleFormat locale;
     SymbolDatabase decoder(locale);
     TestSymbols symbols(decoder);
+    DecodingSwitches decoding{true, ShowRawMode::All, true};
     symbols.Message(0x100, "VehicleSpeed", {});
     symbols.Message(0x200, "Brake", {});
     const CellFormat format;
     const ListEntry speed = Row(Applied, 0x100, "VehicleSpeed", "v = 50");
     const ListEntry brake = Row(Applied, 0x200, "", "pressure = 3 BAR");
     DisplayFilterSettings filter{"SPEED", false, true, true};
-    EXPECT_TRUE(PassesRowTest(speed, decoder, filter, LowerCase(filter.text), format));
-    EXPECT_FALSE(PassesRowTest(brake, decoder, filter, LowerCase(filter.text), format));
+    EXPECT_TRUE(PassesRowTest(speed, decoder, decoding, filter, LowerCase(filter.text), format));
+    EXPECT_FALSE(PassesRowTest(brake, decoder, decoding, filter, LowerCase(filter.text), format));
     filter.invert = true;
-    EXPECT_FALSE(PassesRowTest(speed, decoder, filter, LowerCase(filter.text), format));
-    EXPECT_TRUE(PassesRowTest(brake, decoder, filter, LowerCase(filter.text), format));
+    EXPECT_FALSE(PassesRowTest(speed, decoder, decoding, filter, LowerCase(filter.text), format));
+    EXPECT_TRUE(PassesRowTest(brake, decoder, decoding, filter, LowerCase(filter.text), format));
     filter = {"bar", false, false, true};
-    EXPECT_TRUE(PassesRowTest(brake, decoder, filter, "bar", format)) << "data column";
+    EXPECT_TRUE(PassesRowTest(brake, decoder, decoding, filter, "bar", format)) << "data column";
     filter.searchData = false;
     filter.searchName = true;
-    EXPECT_FALSE(PassesRowTest(brake, decoder, filter, "bar", format)) << "name column only";
+    EXPECT_FALSE(PassesRowTest(brake, decoder, decoding, filter, "bar", format)) << "name column only";
     // Invert never applies to the empty text.
     filter = {"", true, true, true};
-    EXPECT_TRUE(PassesRowTest(speed, decoder, filter, "", format));
+    EXPECT_TRUE(PassesRowTest(speed, decoder, decoding, filter, "", format));
 }
 
 class FilteredLists : public ::testing::Test, public StoreFixture {};
@@ -122,7 +125,7 @@ TEST_F(FilteredLists, AddAndRebuildFillTheFilteredLists)
     auto store = MakeStore(true);
     symbols->Message(0x100, "VehicleSpeed", {"v", "odo"});
     symbols->Message(0x200, "Brake", {"p"});
-    store->SetDisplayFilter({"speed", false, true, true});
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.filter = {"speed", false, true, true}; });
     Add(*store, Telegram(0x100, {50, 7}));
     Add(*store, Telegram(0x200, {1}));
     Add(*store, EventRecord(EntryKind::Pause));
@@ -134,7 +137,7 @@ TEST_F(FilteredLists, AddAndRebuildFillTheFilteredLists)
     EXPECT_EQ(entry.name, "VehicleSpeed");
     EXPECT_EQ(store->GetOverwriteRowCount(), 3) << "two raw rows and the named row";
 
-    store->SetDisplayFilter({"brake", false, true, true});
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.filter = {"brake", false, true, true}; });
     store->RebuildFilteredLists();
     ASSERT_TRUE(store->GetEntry(2, entry));
     EXPECT_EQ(entry.name, "Brake");

@@ -131,16 +131,16 @@ TEST_F(Overwrite, SortsByEachColumnAndDirectionWhenRead)
         {3, true, {0x30, 0x20, 0x10}},  // column 3 leaves the last order
     };
     for (const Case& c : cases) {
-        store->SetOverwriteSort(c.column, c.ascending);
+        ChangeDisplay(*store, [&](DisplayOptions& d) { d.sortColumn = c.column; d.sortAscending = c.ascending; });
         EXPECT_EQ(RowIdentifiers(*store), c.order) << "column " << c.column << (c.ascending ? " up" : " down");
     }
     // Relative time sorts by the interval: 0x20 had 5 ms, 0x30 2 ms, 0x10 none (no-time
     // sorts last ascending because its seconds are all ones).
-    store->SetRelativeTime(true);
-    store->SetOverwriteSort(1, true);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.relativeTime = true; });
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.sortColumn = 1; d.sortAscending = true; });
     EXPECT_EQ(RowIdentifiers(*store), (std::vector<uint32_t>{0x30, 0x20, 0x10}));
     // A new telegram re-sorts at the next read: 0x10 becomes the busiest with count 4.
-    store->SetOverwriteSort(2, false);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.sortColumn = 2; d.sortAscending = false; });
     for (int i = 0; i < 3; ++i)
         Add(*store, Telegram(0x10, {}, Ms(20 + i)));
     EXPECT_EQ(RowIdentifiers(*store), (std::vector<uint32_t>{0x10, 0x30, 0x20}));
@@ -157,7 +157,7 @@ TEST_F(Overwrite, SortByNameWithDecodingUsesFirstNameElseHexIdentifier)
     Add(*store, Telegram(0x7, {}));
     Add(*store, Telegram(0xB, {}));  // undefined: the copy is named "UNDEFINED"
     Add(*store, Telegram(0x9, {}));
-    store->SetOverwriteSort(4, true);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.sortColumn = 4; d.sortAscending = true; });
     std::vector<std::string> names;
     ListEntry row;
     for (int i = 0; store->GetOverwriteRow(i, row); ++i) {
@@ -186,7 +186,7 @@ TEST_F(Overwrite, FlatIndexAndRowsBeforeSpanGroupsOfDifferentSizes)
     EXPECT_EQ(row.identifier, 2u);
     EXPECT_TRUE(row.Has(EntryFlags::Undefined));
 
-    store->SetOverwriteSort(0, false);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.sortColumn = 0; d.sortAscending = false; });
     EXPECT_EQ(store->RowsBefore(1), 2u);
     EXPECT_EQ(store->RowsBefore(2), 0u);
 }
@@ -205,7 +205,7 @@ TEST_F(Overwrite, MultiplexedMessageGetsOneGroupPerMultiplexorValue)
     EXPECT_EQ(row.data[1], 5);
     // Decoding off: the multiplexor no longer separates; the first group in list order wins.
     symbols->Decoding(false);
-    store->SetOverwriteSort(0, false);
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.sortColumn = 0; d.sortAscending = false; });
     Add(*store, Telegram(0x50, {7, 0}));
     EXPECT_EQ(store->OverwriteGroupCount(), 2u);
     store->GetOverwriteRow(0, row);

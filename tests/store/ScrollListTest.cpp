@@ -225,38 +225,12 @@ TEST_F(ScrollList, DecodedTelegramRowsCarryTextsIndicesNameAndColour)
     EXPECT_EQ(onlyCopy.name, "Empty");
 }
 
-TEST_F(ScrollList, ElevenSettingsAreReadAtConstructionAndWrittenAtDestruction)
+TEST_F(ScrollList, NewStoreStartsWithTheDocumentDefaults)
 {
-    {
-        auto store = MakeStore();
-        EXPECT_EQ(store->GetViewMode(), ViewMode::Scroll);
-        EXPECT_TRUE(store->ScrollToEnd());
-        EXPECT_TRUE(store->IdentifierHex());
-        EXPECT_EQ(store->OverwriteSortColumn(), 0);
-        EXPECT_TRUE(store->OverwriteSortAscending());
-        EXPECT_EQ(store->DisplayFilter(), DisplayFilterSettings());
-        store->SetViewMode(ViewMode::Overwrite);
-        store->SetRelativeTime(true);
-        store->SetScrollToEnd(false);
-        store->SetIdentifierHex(false);
-        store->SetDataHex(false);
-        store->SetDisplayFilter({"Speed", true, false, true});
-        store->SetOverwriteSort(2, false);
-        store->SetTelegramLimit(7);  // a document field: not a user setting
-    }
-    EXPECT_EQ(settings.GetString("Options (test)", "DUVUvarizoZeFilterText", ""), "Speed");
-    EXPECT_EQ(settings.GetInt("Options (test)", "DUVUvarizoZeColumnSortInfoOverwriteColNo", -1), 2);
     auto store = MakeStore();
-    EXPECT_EQ(store->GetViewMode(), ViewMode::Overwrite);
-    EXPECT_TRUE(store->RelativeTime());
-    EXPECT_FALSE(store->ScrollToEnd());
-    EXPECT_FALSE(store->IdentifierHex());
-    EXPECT_FALSE(store->DataHex());
-    EXPECT_EQ(store->DisplayFilter(), (DisplayFilterSettings{"Speed", true, false, true}));
-    EXPECT_EQ(store->OverwriteSortColumn(), 2);
-    EXPECT_FALSE(store->OverwriteSortAscending());
     EXPECT_EQ(store->TelegramLimit(), TelegramStore::DefaultTelegramLimit);
     EXPECT_EQ(store->MarkColour(), colours.Colour(SystemColour::Highlight));
+    EXPECT_EQ(store->Display(), DisplayOptions()) << "how the lists are shown is the window's to say";
 }
 
 TEST(StoredRow, PacksAndUnpacksEveryFieldLosslessly)

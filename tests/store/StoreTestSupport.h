@@ -46,10 +46,17 @@ inline TimeStamp Ms(uint32_t milliseconds)
 // Sets up a real symbol database for the store tests: signal i of a message is an
 // unsigned byte at data byte i, so a telegram's data bytes are its signal values and a
 // row reads "<signal> = <byte>". A multiplexed message's first signal is its
-// multiplexor. Decoding starts switched on.
+// multiplexor. Decoding starts switched on in the store it is attached to.
 class TestSymbols {
 public:
-    explicit TestSymbols(SymbolDatabase& database) : m_database(database) { m_database.SetShowDecodedData(true); }
+    explicit TestSymbols(SymbolDatabase& database) : m_database(database) { m_switches.showDecoded = true; }
+
+    // The store whose decoding switches Decoding, ShowRaw and ShowUndefined set.
+    void Attach(TelegramStore& store)
+    {
+        m_store = &store;
+        Push();
+    }
 
     void Message(uint32_t key, std::string name, const std::vector<std::string>& signalNames,
                  uint32_t colour = NoMessageColour, bool multiplexed = false)
@@ -84,24 +91,55 @@ public:
         m_database.SetMessage(key, message);
     }
 
-    void Decoding(bool on) { m_database.SetShowDecodedData(on); }
-    void ShowRaw(ShowRawMode mode) { m_database.SetShowRawData(mode); }
-    void ShowUndefined(bool on) { m_database.SetShowUndefinedData(on); }
+    void Decoding(bool on)
+    {
+        m_switches.showDecoded = on;
+        Push();
+    }
+    void ShowRaw(ShowRawMode mode)
+    {
+        m_switches.showRaw = mode;
+        Push();
+    }
+    void ShowUndefined(bool on)
+    {
+        m_switches.showUndefined = on;
+        Push();
+    }
 
 private:
+    void Push()
+    {
+        if (!m_store)
+            return;
+        DisplayOptions display = m_store->Display();
+        display.decoding = m_switches;
+        m_store->SetDisplay(display);
+    }
+
     SymbolDatabase& m_database;
+    DecodingSwitches m_switches;
+    TelegramStore* m_store = nullptr;
 };
+
+// Changes one display option of a store.
+template <typename Change>
+void ChangeDisplay(TelegramStore& store, Change change)
+{
+    DisplayOptions display = store.Display();
+    change(display);
+    store.SetDisplay(display);
+}
 
 // A store on pinned platform services (comma separator, dd.MM.yyyy, UTC).
 struct StoreFixture {
-    MemorySettingsStore settings;
     FixedLocaleFormat locale{',', "dd.MM.yyyy"};
     FixedTimeZone timeZone{0};
     FixedSystemColours colours;
     std::optional<TestSymbols> symbols;  // sets up the store's symbol database, when it has one
     SymbolDatabase* database = nullptr;     // owned by the store
 
-    StoreEnvironment Environment() { return {settings, "Options (test)", locale, timeZone, colours}; }
+    StoreEnvironment Environment() { return {locale, timeZone, colours}; }
 
     // A symbol database for a store to own, set up through `symbols`.
     std::unique_ptr<SymbolDatabase> MakeDatabase()
@@ -117,9 +155,17 @@ struct StoreFixture {
         if (!withDecoder)
             return std::make_unique<TelegramStore>(Environment());
         auto owned = MakeDatabase();
-        return std::make_unique<TelegramStore>(Environment(), std::move(owned));
+        auto store = std::make_unique<TelegramStore>(Environment(), std::move(owned));
+        symbols->Attach(*store);
+        return store;
     }
 };
+
+// A cell as the store's display options show it.
+inline std::string Cell(const TelegramStore& store, CellColumn column, int row)
+{
+    return store.GetCellText(column, row, store.CurrentCellFormat(store.Display().mode));
+}
 
 inline bool Add(TelegramStore& store, const RxTelegram& record)
 {

@@ -346,7 +346,6 @@ TEST_F(Decoding, DisabledMessageKeepsRowsButLosesNameAndColour)
 {
     const uint32_t a = AddSignal("A");
     AddMessage(0x102, "M", {{a, 0}});
-    decoder.SetShowDecodedData(true);
     EXPECT_TRUE(decoder.IsDecodedMessage(0x102));
     EXPECT_FALSE(decoder.AnyMessageDisabled());
 
@@ -365,11 +364,10 @@ TEST_F(Decoding, DisabledMessageKeepsRowsButLosesNameAndColour)
     EXPECT_FALSE(decoder.AnyMessageDisabled());
 }
 
-TEST_F(Decoding, IsDecodedMessageOnlyWhileDecodingIsOn)
+TEST_F(Decoding, IsDecodedMessageByIdentifierAndFormat)
 {
-    AddMessage(0x103, "M", {});
     EXPECT_FALSE(decoder.IsDecodedMessage(0x103));
-    decoder.SetShowDecodedData(true);
+    AddMessage(0x103, "M", {});
     EXPECT_TRUE(decoder.IsDecodedMessage(0x103));
     EXPECT_FALSE(decoder.IsDecodedMessage(0x80000103));
 }

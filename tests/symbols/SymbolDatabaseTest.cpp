@@ -125,29 +125,5 @@ INSTANTIATE_TEST_SUITE_P(
                               1.7976931348623157e308}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(SymbolDatabaseSettings, ReadOnCreationAndWrittenOnDestruction)
-{
-    const FixedLocaleFormat locale(',');
-    MemorySettingsStore settings;
-    const std::string section = "Options (Test)";
-    {
-        SymbolDatabase decoder(locale, settings, section);
-        EXPECT_FALSE(decoder.ShowDecodedData());
-        EXPECT_EQ(decoder.ShowRawData(), ShowRawMode::All);
-        EXPECT_TRUE(decoder.ShowUndefinedData());
-        decoder.SetShowDecodedData(true);
-        decoder.SetShowRawData(ShowRawMode::DecodedOnly);
-        decoder.SetShowUndefinedData(false);
-    }
-    EXPECT_EQ(settings.GetInt(section, "DUVUvarizoZeCANdbShowDecodedData", -1), 1);
-    EXPECT_EQ(settings.GetInt(section, "DUVUvarizoZeCANdbShowRawData", -1), 2);
-    EXPECT_EQ(settings.GetInt(section, "DUVUvarizoZeCANdbShowUndefinedData", -1), 0);
-
-    const SymbolDatabase again(locale, settings, section);
-    EXPECT_TRUE(again.ShowDecodedData());
-    EXPECT_EQ(again.ShowRawData(), ShowRawMode::DecodedOnly);
-    EXPECT_FALSE(again.ShowUndefinedData());
-}
-
 } // namespace
 } // namespace canrx

@@ -67,10 +67,12 @@ protected:
     void Show(const ViewSwitches& view)
     {
         fixture.symbols->Decoding(view.decoding);
-        store->SetViewMode(view.mode);
-        store->SetRelativeTime(view.relativeTime);
-        store->SetIdentifierHex(view.identifierHex);
-        store->SetDataHex(view.dataHex);
+        test::ChangeDisplay(*store, [&](DisplayOptions& d) {
+            d.mode = view.mode;
+            d.relativeTime = view.relativeTime;
+            d.identifierHex = view.identifierHex;
+            d.dataHex = view.dataHex;
+        });
         store->RebuildFilteredLists();
         model.RebuildColumns();
     }
@@ -115,7 +117,8 @@ protected:
 
     test::StoreFixture fixture;
     std::unique_ptr<TelegramStore> store;
-    ColumnLayout layout{fixture.settings, "Options (test)"};
+    MemorySettingsStore settings;
+    ColumnLayout layout{settings, "Options (test)"};
     TelegramListModel model{layout};
     uitest::ModelTesterFindings findings;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
@@ -252,7 +255,7 @@ TEST_F(TelegramListModelTest, DisplayFilterNarrowsTheRows)
     model.RefreshRowCount();
     ASSERT_EQ(Column(CellColumn::IdOrName), " | VehicleSpeed |  | Brake") << "a raw and a decoded row per telegram";
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    store->SetDisplayFilter({"speed", false, true, true});
+    test::ChangeDisplay(*store, [&](DisplayOptions& d) { d.filter = {"speed", false, true, true}; });
     store->RebuildFilteredLists();
     model.RefreshRowCount();
     EXPECT_EQ(Ranges(removed), "3-3");

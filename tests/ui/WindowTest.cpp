@@ -68,7 +68,7 @@ protected:
         model->SetVersionGuid(versionGuid);
         frame = std::make_unique<MainWindow>(FrameContext{*settings, Section, *model, boxes, true, 96});
         document = std::make_unique<WindowDocument>(
-            frame->MakeDocumentEnvironment(StoreEnvironment{*settings, Section, locale, timeZone, colours}), boxes,
+            frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
             [] { return std::string(); });
         frame->SetDocument(document.get());
         frame->show();
@@ -220,11 +220,11 @@ TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
         telegrams.push_back(Telegram(0x200, {uint8_t(i)}, 0, 1700000000000000ull + i * 100));
     server.SendTelegrams(telegrams);
     ASSERT_TRUE(WaitRows(200));
-    ASSERT_TRUE(Store().ScrollToEnd());
+    ASSERT_TRUE(frame->View().MostRecent());
     TelegramListView& view = frame->CurrentView();
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_Home);
-    ASSERT_TRUE(Wait([&] { return !Store().ScrollToEnd(); }, 1000));
+    ASSERT_TRUE(Wait([&] { return !frame->View().MostRecent(); }, 1000));
     const int top = view.rowAt(0);
     server.SendTelegrams({telegrams.begin(), telegrams.begin() + 50});
     ASSERT_TRUE(WaitRows(250));
@@ -244,7 +244,7 @@ TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
     marked.flags2 = WireFlags::TriggerFulfilled;
     server.SendTelegrams({Telegram(0x320, {0}), marked, Telegram(0x322, {1})});
     ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == 3; }));
-    EXPECT_EQ(Store().GetViewMode(), ViewMode::Scroll);
+    EXPECT_EQ(Store().Display().mode, ViewMode::Scroll);
     EXPECT_TRUE(frame->Action(Command::ModeScroll)->isChecked());
     EXPECT_EQ(frame->MessagePaneText(), "Remaining telegrams: 1/2");
     ASSERT_TRUE(WaitRows(3));
@@ -337,7 +337,7 @@ TEST_F(WindowTest, TwoShowModeChangesWithin100msRebuildOnce)
     frame->Execute(Command::ShowDecoded);
     uitest::Turn(350);
     EXPECT_EQ(frame->RebuildCount(), before + 1);
-    EXPECT_EQ(document->Symbols().ShowRawData(), ShowRawMode::DecodedOnly);
+    EXPECT_EQ(Store().Display().decoding.showRaw, ShowRawMode::DecodedOnly);
     EXPECT_TRUE(frame->Action(Command::ShowDecoded)->isChecked());
 }
 
