@@ -9,6 +9,8 @@
 #include "ui/ReceiveFeed.h"
 
 #include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
 
 namespace canrx {
 
@@ -21,6 +23,14 @@ FileCommands::FileCommands(QWidget& window, SettingsStore& settings, std::string
       m_feed(feed),
       m_documentChanged(std::move(documentChanged))
 {
+}
+
+std::optional<QString> FileCommands::FirstLocalFile(const QMimeData& data)
+{
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return std::nullopt;
 }
 
 void FileCommands::Report(const Result& result)

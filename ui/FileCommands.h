@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+class QMimeData;
 class QWidget;
 
 namespace canrx {
@@ -28,6 +30,9 @@ public:
                  ReceiveFeed& feed, std::function<void(bool reloaded)> documentChanged);
 
     void SetDocument(FrameDocument* document) { m_document = document; }
+
+    // The first local file of what is dragged or dropped on the window.
+    static std::optional<QString> FirstLocalFile(const QMimeData& data);
 
     void New();
     void Open();

@@ -4,59 +4,33 @@
 #include "document/Document.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
-#include "platform/SettingsStore.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/ColumnLayout.h"
 #include "ui/FrameDocument.h"
+#include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
+#include "ui/StatusPanes.h"
+#include "ui/WindowState.h"
 #include "ui/TelegramListView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDialog>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QUrl>
 
 namespace canrx {
 
 namespace {
 
-constexpr const char* KeyFont = "DUVUvarizoZeFont";
-constexpr const char* KeyBarState = "DUVUvarizoZeBarState";
-constexpr const char* KeyPlacement = "DUVUvarizoZeWindowPlacement";
-
 QString T(const char* text)
 {
     return QCoreApplication::translate("MainWindow", text);
-}
-
-std::vector<uint8_t> ToBytes(const QByteArray& bytes)
-{
-    return {bytes.begin(), bytes.end()};
-}
-
-QByteArray FromBytes(const std::vector<uint8_t>& bytes)
-{
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-// "Courier New" at 13 pixels, fixed pitch: the list font when none is stored.
-QFont DefaultListFont()
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(13);
-    font.setWeight(QFont::Normal);
-    return font;
 }
 
 } // namespace
@@ -65,6 +39,7 @@ MainWindow::MainWindow(FrameContext context, QWidget* parent)
     : QMainWindow(parent),
       m_context(std::move(context)),
       m_view(m_context.settings, m_context.section),
+      m_state(m_context.settings, m_context.section),
       m_commands(this, [this](Command command) { Execute(command); }),
       m_feed(m_context.model),
       m_files(*this, m_context.settings, m_context.section, m_context.boxes, m_feed,
@@ -85,14 +60,11 @@ MainWindow::MainWindow(FrameContext context, QWidget* parent)
     CreatePages();
     CreateMenus();
     CreateToolBar();
-    CreateStatusBar();
-    LoadFont();
+    m_panes = std::make_unique<StatusPanes>(*statusBar());
+    SetListFont(m_state.ListFont());
     resize(1000 * m_context.pixelsPerInch / 96, 640 * m_context.pixelsPerInch / 96);
     m_initialGeometry = geometry();
-    if (const auto state = m_context.settings.GetBinary(m_context.section, KeyBarState))
-        restoreState(FromBytes(*state));
-    if (const auto placement = m_context.settings.GetBinary(m_context.section, KeyPlacement))
-        restoreGeometry(FromBytes(*placement));
+    m_state.Restore(*this);
 
     m_toolBar->SetControllerState(ControllerState::NotAvailable);
     m_refreshTimer.setInterval(RefreshPeriodMs);
@@ -108,84 +80,19 @@ MainWindow::MainWindow(FrameContext context, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    SaveFrameState();
-    m_context.settings.SetBinary(m_context.section, KeyFont, ToBytes(m_listFont.toString().toUtf8()));
+    m_state.Save(*this);
+    m_state.SaveListFont(m_listFont);
     // The views go before the layout they share; the layout then writes widths and orders.
     delete m_pages;
     m_pages = nullptr;
     m_layout.reset();
 }
 
-void MainWindow::SaveFrameState()
-{
-    m_context.settings.SetBinary(m_context.section, KeyBarState, ToBytes(saveState()));
-    m_context.settings.SetBinary(m_context.section, KeyPlacement, ToBytes(saveGeometry()));
-}
-
 void MainWindow::CreateMenus()
 {
-    QMenu* file = menuBar()->addMenu(T("&File"));
-    file->addAction(Action(Command::FileNew));
-    file->addAction(Action(Command::FileOpen));
-    file->addAction(Action(Command::FileSave));
-    file->addAction(Action(Command::FileSaveAs));
-    file->addSeparator();
-    file->addMenu(T("&Export"))->addAction(Action(Command::ExportCsv));
-    QMenu* import = file->addMenu(T("&Import"));
-    import->addAction(Action(Command::ImportXml));
-    import->addAction(Action(Command::ImportTrace));
-    file->addSeparator();
-    file->addAction(Action(Command::Properties));
-    file->addSeparator();
-    file->addAction(Action(Command::Exit));
-
-    QMenu* edit = menuBar()->addMenu(T("&Edit"));
-    edit->addAction(Action(Command::Find));
-    edit->addAction(Action(Command::FindNext));
-    edit->addAction(Action(Command::FindPrevious));
-    edit->addSeparator();
-    edit->addAction(Action(Command::ClearView));
-
-    QMenu* view = menuBar()->addMenu(T("&View"));
-    view->addAction(Action(Command::ModeScroll));
-    view->addAction(Action(Command::ModeOverwrite));
-    view->addSeparator();
-    view->addAction(Action(Command::SymbolicDecoding));
-    view->addAction(Action(Command::ShowTelegrams));
-    QMenu* show = view->addMenu(T("CAN Telegrams"));
-    show->addAction(Action(Command::ShowNone));
-    show->addAction(Action(Command::ShowAll));
-    show->addAction(Action(Command::ShowDecoded));
-        view->addAction(Action(Command::ShowUndefined));
-    view->addSeparator();
-    view->addAction(Action(Command::TimeRelative));
-    view->addAction(Action(Command::MostRecent));
-    view->addAction(Action(Command::IdentifierHex));
-    view->addAction(Action(Command::DataHex));
-    view->addSeparator();
-    m_columnsMenu = view->addMenu(T("&Columns"));
+    m_columnsMenu = BuildMenuBar(*menuBar(), m_commands, m_context.debugMode);
     connect(m_columnsMenu, &QMenu::aboutToShow, this, [this] { FillColumnsMenu(m_columnsMenu); });
     FillColumnsMenu(m_columnsMenu);
-    view->addAction(Action(Command::AutoColumnWidth));
-    view->addAction(Action(Command::ResetColumns));
-    view->addSeparator();
-    view->addAction(Action(Command::Font));
-    view->addAction(Action(Command::ResetWindowLayout));
-    view->addSeparator();
-    view->addAction(Action(Command::Settings));
-
-    QMenu* can = menuBar()->addMenu(T("&CAN"));
-    can->addAction(Action(Command::StartController));
-    can->addAction(Action(Command::StopController));
-    can->addAction(Action(Command::PauseReceiving));
-    can->addSeparator();
-    can->addAction(Action(Command::Filter));
-    can->addAction(Action(Command::Trigger));
-
-    if (m_context.debugMode) {
-        m_debugMenu = menuBar()->addMenu(T("&Debug"));
-        m_debugMenu->addAction(Action(Command::AddMessages));
-    }
     // Shortcuts work whether or not a menu shows the command.
     addActions(m_commands.Actions());
 }
@@ -201,38 +108,7 @@ void MainWindow::CreateToolBar()
 {
     m_toolBar = new MainToolBar(this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    auto add = [this](std::initializer_list<Command> commands) {
-        for (Command command : commands)
-            m_toolBar->addAction(Action(command));
-    };
-    add({Command::FileNew, Command::FileOpen, Command::FileSave});
-    m_toolBar->addSeparator();
-    m_toolBar->AddStateButton();
-    add({Command::StartController, Command::StopController, Command::PauseReceiving});
-    m_toolBar->addSeparator();
-    add({Command::ClearView, Command::Filter, Command::Trigger});
-    m_toolBar->addSeparator();
-    add({Command::SymbolicDecoding});
-    m_toolBar->addSeparator();
-    add({Command::ModeScroll, Command::ModeOverwrite});
-    m_toolBar->addSeparator();
-    add({Command::TimeRelative, Command::MostRecent});
-    m_toolBar->addSeparator();
-    add({Command::Find});
-}
-
-void MainWindow::CreateStatusBar()
-{
-    m_triggerIcon = new QLabel(this);
-    m_triggerIcon->setPixmap(LampIcon(QColor(255, 200, 0)).pixmap(16, 16));
-    m_triggerIcon->hide();
-    m_messagePane = new QLabel(this);
-    m_messagePane->setObjectName(QStringLiteral("MessagePane"));
-    m_interfacePane = new QLabel(this);
-    m_interfacePane->setObjectName(QStringLiteral("InterfacePane"));
-    statusBar()->addWidget(m_triggerIcon);
-    statusBar()->addWidget(m_messagePane, 1);
-    statusBar()->addPermanentWidget(m_interfacePane);
+    BuildToolBar(*m_toolBar, m_commands);
 }
 
 void MainWindow::CreatePages()
@@ -250,17 +126,6 @@ void MainWindow::CreatePages()
     }
     m_layout->LoadOrders();
     setCentralWidget(m_pages);
-}
-
-void MainWindow::LoadFont()
-{
-    QFont font = DefaultListFont();
-    if (const auto stored = m_context.settings.GetBinary(m_context.section, KeyFont)) {
-        QFont read;
-        if (read.fromString(QString::fromUtf8(FromBytes(*stored))))
-            font = read;
-    }
-    SetListFont(font);
 }
 
 void MainWindow::SetListFont(const QFont& font)
@@ -319,11 +184,9 @@ void MainWindow::DrainReceiveQueue()
 {
     const ReceiveFeed::Drained drained = m_feed.Drain(m_close.Agreed());
     if (drained.triggerMarked)
-        m_triggerIcon->show();
-    if (drained.countdown) {
-        m_statusText = *drained.countdown;
-        m_messagePane->setText(m_statusText);
-    }
+        m_panes->ShowTriggerMark();
+    if (drained.countdown)
+        m_panes->ShowCountdown(*drained.countdown);
     if (drained.triggerFired)
         OnTriggerFired();
 }
@@ -337,8 +200,7 @@ void MainWindow::OnTriggerFired()
 
 void MainWindow::ResetTriggerMarking()
 {
-    m_statusText.clear();
-    m_triggerIcon->hide();
+    m_panes->ResetTrigger();
     ShowIdleText();
 }
 
@@ -406,7 +268,7 @@ void MainWindow::OnStationChanged()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_close.OnCloseEvent()) {
-        SaveFrameState();
+        m_state.Save(*this);
         event->accept();
     } else {
         event->ignore();
@@ -445,29 +307,18 @@ DocumentEnvironment MainWindow::MakeDocumentEnvironment(StoreEnvironment store)
 
 void MainWindow::ShowIdleText()
 {
-    const ControllerStatus& status = m_context.model.Status();
-    QString text;
-    if (!status.available)
-        text = T("No CAN controller available");
-    else if (!status.started)
-        text = T("CAN controller inactive");
-    else if (m_document && m_document->Store().RemainingAfterTrigger() != -1 && !m_statusText.isEmpty())
-        text = m_statusText;
-    else if (!status.receivingStopped)
-        text = T("Ready");
-    else
-        text = T("Receive stopped");
-    m_messagePane->setText(text);
+    const bool countdown = m_document && m_document->Store().RemainingAfterTrigger() != -1;
+    m_panes->ShowIdle(m_context.model.Status(), countdown);
 }
 
 QString MainWindow::MessagePaneText() const
 {
-    return m_messagePane->text();
+    return m_panes->MessageText();
 }
 
 QString MainWindow::InterfacePaneText() const
 {
-    return m_interfacePane->text();
+    return m_panes->InterfaceText();
 }
 
 void MainWindow::UpdateControllerButton()
@@ -478,13 +329,7 @@ void MainWindow::UpdateControllerButton()
 void MainWindow::UpdateInterfacePane()
 {
     const StationRecord& station = m_context.model.Station();
-    const QString text = station.interfaceKind != 0
-                             ? QStringLiteral(" ") + QString::fromStdString(StationDisplayName(station))
-                             : QString();
-    m_interfacePane->setText(text);
-    m_interfacePane->setToolTip(QString::fromUtf8(InterfaceKindName(station.interfaceKind).data(),
-                                                  qsizetype(InterfaceKindName(station.interfaceKind).size())));
-    m_interfacePane->setMinimumWidth(std::max(100, m_interfacePane->fontMetrics().horizontalAdvance(text) + 5));
+    m_panes->ShowStation(station);
     setWindowTitle(QStringLiteral("%1 - %2").arg(QString::fromStdString(StationDisplayName(station)),
                                                  QApplication::applicationDisplayName()));
 }
@@ -576,7 +421,7 @@ void MainWindow::Execute(Command command)
     case Command::ResetColumns: CurrentView().ResetColumns(); break;
     case Command::AutoColumnWidth: CurrentView().AutoColumnWidth(); break;
     case Command::ResetWindowLayout: OnResetWindowLayout(); break;
-    case Command::AddMessages: OnAddMessages(); break;
+    case Command::AddMessages: m_feed.QueueSampleTelegrams(); break;
     // Dialogs that come with a later version of the window.
     case Command::Properties:
     case Command::Filter:
@@ -599,23 +444,16 @@ void MainWindow::OnDocumentChanged(bool reloaded)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) {
-            event->acceptProposedAction();
-            return;
-        }
-    }
+    if (FileCommands::FirstLocalFile(*event->mimeData()))
+        event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
     // One document at a time: the first local file counts, as the shell's open did.
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
+    if (const auto path = FileCommands::FirstLocalFile(*event->mimeData())) {
         event->acceptProposedAction();
-        m_files.OpenDropped(url.toLocalFile());
-        return;
+        m_files.OpenDropped(*path);
     }
 }
 
@@ -690,26 +528,6 @@ void MainWindow::OnResetWindowLayout()
     if (isMaximized() || isMinimized())
         showNormal();
     setGeometry(m_initialGeometry);
-}
-
-void MainWindow::OnAddMessages()
-{
-    // Two telegrams stamped now, as if the main application had sent them.
-    const auto now = QDateTime::currentDateTimeUtc();
-    const qint64 ms = now.toMSecsSinceEpoch();
-    const TimeStamp stamp{uint32_t(ms / 1000), uint16_t(ms % 1000), 0};
-    std::vector<RxTelegram> records(2);
-    records[0].SetTime(stamp);
-    records[0].SetInfo(8);
-    records[0].SetIdentifier(0x123);
-    for (std::size_t i = 0; i < 8; ++i)
-        records[0].Data()[i] = uint8_t(0x11 * (i + 1));
-    records[1].SetTime(stamp);
-    records[1].SetInfo(uint16_t(4 | RxInfo::Extended));
-    records[1].SetIdentifier(0x18DAF110);
-    records[1].Data()[0] = 0x02;
-    records[1].Data()[1] = 0x3E;
-    m_context.model.QueueTelegrams(records);
 }
 
 } // namespace canrx

@@ -16,6 +16,7 @@
 #include "ui/ReceiveFeed.h"
 #include "ui/Themes.h"
 #include "ui/ViewSettings.h"
+#include "ui/WindowState.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -25,13 +26,13 @@
 #include <string>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QStackedWidget;
 
 namespace canrx {
 
 class MainToolBar;
+class StatusPanes;
 class TelegramListView;
 class MainAppLink;
 class ColumnLayout;
@@ -119,7 +120,6 @@ protected:
 private:
     void CreateMenus();
     void CreateToolBar();
-    void CreateStatusBar();
     void CreatePages();
     void FillColumnsMenu(QMenu* menu);
 
@@ -145,15 +145,13 @@ private:
     void OnPauseReceiving();
     void OnShowTelegrams(ShowRawMode mode);
     void OnFont();
-    void OnAddMessages();
     void OnResetWindowLayout();
 
-    void LoadFont();
-    void SaveFrameState();
 
     FrameContext m_context;
     FrameDocument* m_document = nullptr;
     ViewSettings m_view;
+    WindowState m_state;
     CommandTable m_commands;
     ReceiveFeed m_feed;
     FileCommands m_files;
@@ -162,17 +160,13 @@ private:
     QStackedWidget* m_pages = nullptr;
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;
-    QLabel* m_messagePane = nullptr;
-    QLabel* m_triggerIcon = nullptr;
-    QLabel* m_interfacePane = nullptr;
+    std::unique_ptr<StatusPanes> m_panes;
     QMenu* m_columnsMenu = nullptr;
-    QMenu* m_debugMenu = nullptr;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;
     QFont m_listFont;
     ThemeSwitcher m_themes;
     QRect m_initialGeometry;
-    QString m_statusText;  // the trigger countdown's text
     int m_rebuildCount = 0;
 };
 

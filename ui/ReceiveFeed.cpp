@@ -6,6 +6,7 @@
 #include "ui/FrameDocument.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -68,6 +69,24 @@ ReceiveFeed::Drained ReceiveFeed::Drain(bool discard)
 bool ReceiveFeed::TakeNewData()
 {
     return std::exchange(m_newData, false);
+}
+
+void ReceiveFeed::QueueSampleTelegrams()
+{
+    const qint64 ms = QDateTime::currentDateTimeUtc().toMSecsSinceEpoch();
+    const TimeStamp stamp{uint32_t(ms / 1000), uint16_t(ms % 1000), 0};
+    std::vector<RxTelegram> records(2);
+    records[0].SetTime(stamp);
+    records[0].SetInfo(8);
+    records[0].SetIdentifier(0x123);
+    for (std::size_t i = 0; i < 8; ++i)
+        records[0].Data()[i] = uint8_t(0x11 * (i + 1));
+    records[1].SetTime(stamp);
+    records[1].SetInfo(uint16_t(4 | RxInfo::Extended));
+    records[1].SetIdentifier(0x18DAF110);
+    records[1].Data()[0] = 0x02;
+    records[1].Data()[1] = 0x3E;
+    m_link.QueueTelegrams(records);
 }
 
 void ReceiveFeed::StartImportProgress(QWidget* parent)

@@ -38,6 +38,10 @@ public:
     // True once after records were added: the refresh timer repaints then.
     bool TakeNewData();
 
+    // Two telegrams stamped now, queued as if the main application had sent them (the
+    // debug menu's "Add Messages").
+    void QueueSampleTelegrams();
+
     // Opens the progress window of a trace import over the records now waiting.
     void StartImportProgress(QWidget* parent);
     bool ImportProgressOpen() const { return m_progress != nullptr; }

@@ -1,0 +1,107 @@
+#include "MainMenus.h"
+
+#include "ui/CommandTable.h"
+#include "ui/MainToolBar.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace canrx {
+
+namespace {
+
+QString T(const char* text)
+{
+    return QCoreApplication::translate("MainWindow", text);
+}
+
+} // namespace
+
+QMenu* BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode)
+{
+    auto Action = [&commands](Command command) { return commands.Action(command); };
+    QMenu* file = bar.addMenu(T("&File"));
+    file->addAction(Action(Command::FileNew));
+    file->addAction(Action(Command::FileOpen));
+    file->addAction(Action(Command::FileSave));
+    file->addAction(Action(Command::FileSaveAs));
+    file->addSeparator();
+    file->addMenu(T("&Export"))->addAction(Action(Command::ExportCsv));
+    QMenu* import = file->addMenu(T("&Import"));
+    import->addAction(Action(Command::ImportXml));
+    import->addAction(Action(Command::ImportTrace));
+    file->addSeparator();
+    file->addAction(Action(Command::Properties));
+    file->addSeparator();
+    file->addAction(Action(Command::Exit));
+
+    QMenu* edit = bar.addMenu(T("&Edit"));
+    edit->addAction(Action(Command::Find));
+    edit->addAction(Action(Command::FindNext));
+    edit->addAction(Action(Command::FindPrevious));
+    edit->addSeparator();
+    edit->addAction(Action(Command::ClearView));
+
+    QMenu* view = bar.addMenu(T("&View"));
+    view->addAction(Action(Command::ModeScroll));
+    view->addAction(Action(Command::ModeOverwrite));
+    view->addSeparator();
+    view->addAction(Action(Command::SymbolicDecoding));
+    view->addAction(Action(Command::ShowTelegrams));
+    QMenu* show = view->addMenu(T("CAN Telegrams"));
+    show->addAction(Action(Command::ShowNone));
+    show->addAction(Action(Command::ShowAll));
+    show->addAction(Action(Command::ShowDecoded));
+    view->addAction(Action(Command::ShowUndefined));
+    view->addSeparator();
+    view->addAction(Action(Command::TimeRelative));
+    view->addAction(Action(Command::MostRecent));
+    view->addAction(Action(Command::IdentifierHex));
+    view->addAction(Action(Command::DataHex));
+    view->addSeparator();
+    QMenu* columns = view->addMenu(T("&Columns"));
+    view->addAction(Action(Command::AutoColumnWidth));
+    view->addAction(Action(Command::ResetColumns));
+    view->addSeparator();
+    view->addAction(Action(Command::Font));
+    view->addAction(Action(Command::ResetWindowLayout));
+    view->addSeparator();
+    view->addAction(Action(Command::Settings));
+
+    QMenu* can = bar.addMenu(T("&CAN"));
+    can->addAction(Action(Command::StartController));
+    can->addAction(Action(Command::StopController));
+    can->addAction(Action(Command::PauseReceiving));
+    can->addSeparator();
+    can->addAction(Action(Command::Filter));
+    can->addAction(Action(Command::Trigger));
+
+    if (debugMode)
+        bar.addMenu(T("&Debug"))->addAction(Action(Command::AddMessages));
+    return columns;
+}
+
+void BuildToolBar(MainToolBar& bar, const CommandTable& commands)
+{
+    auto add = [&](std::initializer_list<Command> list) {
+        for (Command command : list)
+            bar.addAction(commands.Action(command));
+    };
+    add({Command::FileNew, Command::FileOpen, Command::FileSave});
+    bar.addSeparator();
+    bar.AddStateButton();
+    add({Command::StartController, Command::StopController, Command::PauseReceiving});
+    bar.addSeparator();
+    add({Command::ClearView, Command::Filter, Command::Trigger});
+    bar.addSeparator();
+    add({Command::SymbolicDecoding});
+    bar.addSeparator();
+    add({Command::ModeScroll, Command::ModeOverwrite});
+    bar.addSeparator();
+    add({Command::TimeRelative, Command::MostRecent});
+    bar.addSeparator();
+    add({Command::Find});
+}
+
+} // namespace canrx
