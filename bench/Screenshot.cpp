@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     StationRecord station = hub::HubStation(0);
     model.SetStation(station);
     const std::string section = "Options (screenshot)";
-    MainWindow frame(FrameContext{settings, section, model, boxes, false, 96});
+    MainWindow frame(WindowContext{settings, section, model, boxes, false, 96});
     WindowDocument document(
         frame.MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
         [] { return std::string(); });

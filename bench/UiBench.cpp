@@ -77,7 +77,7 @@ struct Window {
     {
         App();
         model.SetStation(hub::HubStation(0));
-        frame = std::make_unique<MainWindow>(FrameContext{settings, Section, model, boxes, false, 96});
+        frame = std::make_unique<MainWindow>(WindowContext{settings, Section, model, boxes, false, 96});
         document = std::make_unique<WindowDocument>(
             frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
             [] { return std::string(); });

@@ -1,6 +1,6 @@
 // bench link: a real canrx-hub floods telegrams over loopback into the real TCP client
-// and client model of this process; the figure is how many telegrams per second come
-// out of the model's pending queue, as the main frame would take them.
+// and link of this process; the figure is how many telegrams per second come
+// out of the model's pending queue, as the window would take them.
 
 #include "cli/Commands.h"
 #include "cli/HubProcess.h"
@@ -122,7 +122,7 @@ int BenchLink(const Arguments& arguments)
         return 1;
     }
     const double perSecond = static_cast<double>(frame.telegrams) / frame.seconds;
-    std::printf("bench link: canrx-hub --flood over loopback -> TCP client -> client model -> pending queue\n");
+    std::printf("bench link: canrx-hub --flood over loopback -> TCP client -> link -> pending queue\n");
     std::printf("  telegrams taken       %llu in %.3f s\n", static_cast<unsigned long long>(frame.telegrams),
                 frame.seconds);
     std::printf("  telegrams per second  %.0f\n", perSecond);

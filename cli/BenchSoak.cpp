@@ -1,5 +1,5 @@
 // bench soak: a real canrx-hub sends a counting sequence at the bus limit (timed, not
-// flooded) over loopback into the real TCP client and client model; every drained record
+// flooded) over loopback into the real TCP client and link; every drained record
 // goes into a real store as the window's frame adds it. The counter in each telegram
 // shows what was lost, repeated or reordered on the way.
 
@@ -280,7 +280,7 @@ int BenchSoak(const Arguments& arguments)
     const double activeSeconds = static_cast<double>(frame.lastMs - frame.firstMs) / 1000;
     const uint64_t lost = check.Gaps();
     const uint64_t missing = sent.forwarded > check.Received() ? sent.forwarded - check.Received() : 0;
-    std::printf("bench soak: canrx-hub --sequence %.0f/s (timed) over loopback -> TCP client -> client model -> "
+    std::printf("bench soak: canrx-hub --sequence %.0f/s (timed) over loopback -> TCP client -> link -> "
                 "store (limit %u)\n",
                 rate, store.TelegramLimit());
     std::printf("  run                   %.1f s of telegrams%s\n", activeSeconds,

@@ -95,7 +95,7 @@ private:
     RxTelegram m_current;
 };
 
-// Feeds the records one AddTelegram call each, as the main frame drains its queue.
+// Feeds the records one AddTelegram call each, as the window drains its queue.
 // The records are generated in runs of 50 (one telegrams package) outside the timed part.
 double Feed(TelegramStore& store, TelegramSource& source, uint64_t count)
 {

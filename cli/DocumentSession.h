@@ -2,7 +2,7 @@
 // A document as canrx-cli uses it: the window's document class on in-memory settings,
 // with the view switches of the command line, messages on standard error, and inputs
 // taken the same way the window takes them (".cmr" loaded, ".xml" and ".trc" imported,
-// trace records through the client model's pending queue into the store).
+// trace records through the link's pending queue into the store).
 
 #include "cli/Commands.h"
 #include "document/Document.h"

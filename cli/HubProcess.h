@@ -1,6 +1,6 @@
 #pragma once
 // What the link benchmarks share: starting a canrx-hub beside canrx-cli (its port is
-// learnt from its first lines) and a stand-in for the main frame.
+// learnt from its first lines) and a stand-in for the window.
 
 #include "link/LinkPeers.h"
 

@@ -61,7 +61,7 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
 
     const QScreen* screen = QApplication::primaryScreen();
     const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
-    m_frame = std::make_unique<MainWindow>(FrameContext{*m_settings, m_state.section, m_model, *m_boxes,
+    m_frame = std::make_unique<MainWindow>(WindowContext{*m_settings, m_state.section, m_model, *m_boxes,
                                                         IsDebugModeOn(QDir::currentPath().toStdString()), ppi});
 
     StoreEnvironment environment{m_locale, m_timeZone, m_colours};

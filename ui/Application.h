@@ -1,7 +1,7 @@
 #pragma once
 // Application: the application object of the receive window. Start-up reads the
 // command line, fixes the settings section, chooses the look, creates the document and
-// the main frame, loads the symbol file, opens the start document and starts the link;
+// the window, loads the symbol file, opens the start document and starts the link;
 // the exit takes the link down and saves the look.
 
 #include "app/Startup.h"
@@ -19,7 +19,7 @@ namespace canrx {
 
 class MainWindow;
 class MainAppLink;
-class FrameDocument;
+class ShownDocument;
 class SettingsStore;
 
 class Application {
@@ -38,8 +38,8 @@ public:
     bool InitInstance(const std::vector<std::string>& arguments);
     void ExitInstance();
 
-    MainWindow* MainFrame() const { return m_frame.get(); }
-    FrameDocument* Document() const { return m_document.get(); }
+    MainWindow* Window() const { return m_frame.get(); }
+    ShownDocument* Document() const { return m_document.get(); }
     const StartupState& State() const { return m_state; }
     SettingsStore& Settings() const { return *m_settings; }
 
@@ -55,7 +55,7 @@ private:
     SystemTimeZone m_timeZone;
     PaletteSystemColours m_colours;
     StartupState m_state;
-    std::unique_ptr<FrameDocument> m_document;
+    std::unique_ptr<ShownDocument> m_document;
     std::unique_ptr<MainWindow> m_frame;
     bool m_linkStarted = false;
     QTranslator m_translator;

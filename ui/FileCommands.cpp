@@ -5,7 +5,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "ui/Application.h"
-#include "ui/FrameDocument.h"
+#include "ui/ShownDocument.h"
 #include "ui/ReceiveFeed.h"
 
 #include <QFileDialog>

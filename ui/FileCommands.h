@@ -16,7 +16,7 @@ class QWidget;
 
 namespace canrx {
 
-class FrameDocument;
+class ShownDocument;
 class MessageBoxes;
 class ReceiveFeed;
 class SettingsStore;
@@ -29,7 +29,7 @@ public:
     FileCommands(QWidget& window, SettingsStore& settings, std::string section, MessageBoxes& boxes,
                  ReceiveFeed& feed, std::function<void(bool reloaded)> documentChanged);
 
-    void SetDocument(FrameDocument* document) { m_document = document; }
+    void SetDocument(ShownDocument* document) { m_document = document; }
 
     // The first local file of what is dragged or dropped on the window.
     static std::optional<QString> FirstLocalFile(const QMimeData& data);
@@ -58,7 +58,7 @@ private:
     MessageBoxes& m_boxes;
     ReceiveFeed& m_feed;
     std::function<void(bool reloaded)> m_documentChanged;
-    FrameDocument* m_document = nullptr;
+    ShownDocument* m_document = nullptr;
 };
 
 } // namespace canrx

@@ -7,7 +7,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/ColumnLayout.h"
-#include "ui/FrameDocument.h"
+#include "ui/ShownDocument.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
 #include "ui/StatusPanes.h"
@@ -35,7 +35,7 @@ QString T(const char* text)
 
 } // namespace
 
-MainWindow::MainWindow(FrameContext context, QWidget* parent)
+MainWindow::MainWindow(WindowContext context, QWidget* parent)
     : QMainWindow(parent),
       m_context(std::move(context)),
       m_view(m_context.settings, m_context.section),
@@ -135,7 +135,7 @@ void MainWindow::SetListFont(const QFont& font)
         view->SetListFont(font);
 }
 
-void MainWindow::SetDocument(FrameDocument* document)
+void MainWindow::SetDocument(ShownDocument* document)
 {
     m_document = document;
     m_context.model.SetDocument(document);

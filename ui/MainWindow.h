@@ -36,13 +36,13 @@ class StatusPanes;
 class TelegramListView;
 class MainAppLink;
 class ColumnLayout;
-class FrameDocument;
+class ShownDocument;
 class MessageBoxes;
 class SettingsStore;
 enum class InputFileKind;
 
 // What the window is given by the application object.
-struct FrameContext {
+struct WindowContext {
     SettingsStore& settings;
     std::string section;
     MainAppLink& model;
@@ -57,12 +57,12 @@ public:
     static constexpr int RebuildDelayMs = 100;
     static constexpr int CloseDelayMs = CloseNegotiation::CloseDelayMs;
 
-    explicit MainWindow(FrameContext context, QWidget* parent = nullptr);
+    explicit MainWindow(WindowContext context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The current document; the window shows its store. Null detaches.
-    void SetDocument(FrameDocument* document);
-    FrameDocument* Document() const { return m_document; }
+    void SetDocument(ShownDocument* document);
+    ShownDocument* Document() const { return m_document; }
 
     // LinkWindow.
     void OnLinkUp() override;
@@ -148,8 +148,8 @@ private:
     void OnResetWindowLayout();
 
 
-    FrameContext m_context;
-    FrameDocument* m_document = nullptr;
+    WindowContext m_context;
+    ShownDocument* m_document = nullptr;
     ViewSettings m_view;
     WindowState m_state;
     CommandTable m_commands;

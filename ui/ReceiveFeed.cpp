@@ -3,7 +3,7 @@
 #include "app/StringTable.h"
 #include "link/MainAppLink.h"
 #include "store/TelegramStore.h"
-#include "ui/FrameDocument.h"
+#include "ui/ShownDocument.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace canrx {
 
-class FrameDocument;
+class ShownDocument;
 class MainAppLink;
 class RxTelegram;
 
@@ -32,7 +32,7 @@ public:
     explicit ReceiveFeed(MainAppLink& link);
     ~ReceiveFeed();
 
-    void SetDocument(FrameDocument* document) { m_document = document; }
+    void SetDocument(ShownDocument* document) { m_document = document; }
     // Takes every waiting record; discard drops them (the window agreed to close).
     Drained Drain(bool discard);
     // True once after records were added: the refresh timer repaints then.
@@ -48,7 +48,7 @@ public:
 
 private:
     MainAppLink& m_link;
-    FrameDocument* m_document = nullptr;
+    ShownDocument* m_document = nullptr;
     std::deque<RxTelegram> m_drain;
     std::unique_ptr<QProgressDialog> m_progress;
     bool m_newData = false;

@@ -1,10 +1,10 @@
 #pragma once
-// The window's FrameDocument: the document class with its symbol database, plus the
+// The window's ShownDocument: the document class with its symbol database, plus the
 // questions a document asks the user: save before it goes, and save over a file of an
 // earlier version.
 
 #include "document/Document.h"
-#include "ui/FrameDocument.h"
+#include "ui/ShownDocument.h"
 
 #include <functional>
 #include <memory>
@@ -13,7 +13,7 @@ namespace canrx {
 
 class MessageBoxes;
 
-class WindowDocument final : public FrameDocument {
+class WindowDocument final : public ShownDocument {
 public:
     // askSavePath: asks the user for a file name; empty when cancelled.
     WindowDocument(DocumentEnvironment environment, MessageBoxes& boxes, std::function<std::string()> askSavePath);

@@ -1,5 +1,5 @@
-// The client model against a real server on 127.0.0.1, with recording stand-ins for the
-// main frame and the document.
+// The link against a real server on 127.0.0.1, with recording stand-ins for the
+// window and the document.
 
 #include "app/MainApplicationName.h"
 #include "app/StringTable.h"

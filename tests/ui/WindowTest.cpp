@@ -66,7 +66,7 @@ protected:
         model->SetStation(TestStation());
         model->SetPort(port ? port : server.Port());
         model->SetVersionGuid(versionGuid);
-        frame = std::make_unique<MainWindow>(FrameContext{*settings, Section, *model, boxes, true, 96});
+        frame = std::make_unique<MainWindow>(WindowContext{*settings, Section, *model, boxes, true, 96});
         document = std::make_unique<WindowDocument>(
             frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
             [] { return std::string(); });

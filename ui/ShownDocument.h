@@ -15,7 +15,7 @@ class TelegramStore;
 class SymbolDatabase;
 enum class InputFileKind;
 
-class FrameDocument : public LinkDocument {
+class ShownDocument : public LinkDocument {
 public:
     virtual TelegramStore& Store() = 0;
     virtual SymbolDatabase& Symbols() = 0;
