@@ -41,6 +41,11 @@ const std::map<int, const char*>& EnglishTexts()
         {IDS_SYMX_FILTER, QT_TRANSLATE_NOOP("StringTable", "CAN Symbol Editor Files (*.symx)")},
         {IDS_XML_FILTER, QT_TRANSLATE_NOOP("StringTable", "XML Files (*.xml)")},
         {IDS_TRACE_FILTER, QT_TRANSLATE_NOOP("StringTable", "Trace Files (*.trc)")},
+        {IDS_CONNECTION_LOST, QT_TRANSLATE_NOOP("StringTable", "The connection to the main application was lost.")},
+        {IDS_RECOVER_JOURNAL,
+         QT_TRANSLATE_NOOP("StringTable", "A receive window ended without saving %1 telegrams from %2 to %3.\n\n"
+                                          "Open them?")},
+        {IDS_JOURNAL_FILTER, QT_TRANSLATE_NOOP("StringTable", "Receive Journals (*.rxj)")},
     };
     return texts;
 }

@@ -27,6 +27,10 @@ enum StringId : int {
     IDS_SYMX_FILTER = 408,
     IDS_XML_FILTER = 409,
     IDS_TRACE_FILTER = 410,
+    // Texts of this program beyond the first version's table.
+    IDS_CONNECTION_LOST = 1001,
+    IDS_RECOVER_JOURNAL = 1002,
+    IDS_JOURNAL_FILTER = 1003,
 };
 
 // The text in the current UI language; an unknown id gives an empty text.

@@ -32,6 +32,7 @@ public:
 
     void OnLinkUp() override;
     void OnLinkFailed(const std::string& message) override;
+    void OnLinkLost(const std::string& message) override { OnLinkFailed(message); }
     void OnTelegramsPending() override { Drain(); }
     void OnControllerStatusChanged(bool) override {}
     void OnStationChanged() override {}

@@ -17,9 +17,11 @@ public:
 
     // The link is up and the main application speaks our interface version.
     virtual void OnLinkUp() = 0;
-    // The link could not be made, broke, or speaks another version: show the message,
-    // then close at once without questions.
+    // The link could not be made or speaks another version: show the message, then close
+    // at once without questions.
     virtual void OnLinkFailed(const std::string& message) = 0;
+    // The link was up and broke: show the message; the recording is the user's to keep.
+    virtual void OnLinkLost(const std::string& message) = 0;
     // Telegram records wait in the link's pending queue.
     virtual void OnTelegramsPending() = 0;
     // A new controller status is stored; settingsSent: the identifier filter and the

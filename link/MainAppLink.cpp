@@ -118,6 +118,14 @@ std::size_t MainAppLink::PendingCount() const
 void MainAppLink::OnLinkStatus()
 {
     if (!m_client.IsConnected()) {
+        if (m_up) {
+            // A recording may be open: the window decides what becomes of it.
+            m_up = false;
+            m_status = ControllerStatus();
+            const std::string text = LoadString(IDS_CONNECTION_LOST).toStdString();
+            QueueForWindow([text](LinkWindow& window) { window.OnLinkLost(text); });
+            return;
+        }
         const std::string text = LoadString(IDS_NO_CONNECTION).toStdString();
         QueueForWindow([text](LinkWindow& window) { window.OnLinkFailed(text); });
         return;
@@ -128,6 +136,7 @@ void MainAppLink::OnLinkStatus()
         QueueForWindow([text = text.toStdString()](LinkWindow& window) { window.OnLinkFailed(text); });
         return;
     }
+    m_up = true;
     SendClientState(true);
     QueueForWindow([](LinkWindow& window) { window.OnLinkUp(); });
 }

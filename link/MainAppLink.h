@@ -81,6 +81,8 @@ public:
     uint64_t ShedErrorFrames() const { return m_shedErrorFrames; }
 
     const ControllerStatus& Status() const { return m_status; }
+    // The link came up with a matching version and has not been lost since.
+    bool IsUp() const { return m_up; }
     TcpClient& Client() { return m_client; }
 
     // What the I/O thread reports, on the user-interface thread.
@@ -117,6 +119,7 @@ private:
     StationRecord m_station;
     std::string m_versionGuid;
     ControllerStatus m_status;
+    bool m_up = false;
     mutable std::mutex m_pendingLock;
     std::deque<RxTelegram> m_pending;  // guarded by m_pendingLock
     uint64_t m_shedErrorFrames = 0;

@@ -50,6 +50,22 @@ Möchten Sie dieses Dokument jetzt speichern?</translation>
         <translation>Datei wird geladen, bitte warten...</translation>
     </message>
     <message>
+        <source>The connection to the main application was lost.</source>
+        <translation>Die Verbindung zur Hauptanwendung ist abgebrochen.</translation>
+    </message>
+    <message>
+        <source>A receive window ended without saving %1 telegrams from %2 to %3.
+
+Open them?</source>
+        <translation>Ein Empfangsfenster wurde beendet, ohne %1 Telegramme von %2 bis %3 zu speichern.
+
+Sollen sie geöffnet werden?</translation>
+    </message>
+    <message>
+        <source>Receive Journals (*.rxj)</source>
+        <translation>Empfangsjournale (*.rxj)</translation>
+    </message>
+    <message>
         <source>No connection could be made to the main application. Please check if it is running.</source>
         <translation>Es konnte keine Verbindung zur Hauptanwendung hergestellt werden. Bitte prüfen Sie, ob sie läuft.</translation>
     </message>
@@ -96,6 +112,10 @@ Möchten Sie dieses Dokument jetzt speichern?</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>No connection to the main application</source>
+        <translation>Keine Verbindung zur Hauptanwendung</translation>
+    </message>
     <message>
         <source>&amp;All CAN Telegrams</source>
         <translation>&amp;Alle CAN-Telegramme</translation>

@@ -182,7 +182,7 @@ void MainWindow::ClearSelections()
 
 void MainWindow::DrainReceiveQueue()
 {
-    const ReceiveFeed::Drained drained = m_feed.Drain(m_close.Agreed());
+    const ReceiveFeed::Drained drained = m_feed.Drain();
     if (drained.triggerMarked)
         m_panes->ShowTriggerMark();
     if (drained.countdown)
@@ -259,6 +259,21 @@ void MainWindow::OnLinkFailed(const std::string& message)
     close();
 }
 
+void MainWindow::OnLinkLost(const std::string& message)
+{
+    m_context.boxes.Show(message, MessageIcon::Stop, MessageButtons::Ok);
+    m_offline = true;
+    ShowIdleText();
+    UpdateControllerButton();
+    UpdateCommandStates();
+    // The recording is what the user came for: saved or given up, the window goes;
+    // cancelled, it stays open to be looked at, exported and saved later.
+    if (m_document && m_document->IsModified() && !m_document->SaveModified())
+        return;
+    m_close.CloseNow();
+    close();
+}
+
 void MainWindow::OnStationChanged()
 {
     UpdateInterfacePane();
@@ -307,6 +322,10 @@ DocumentEnvironment MainWindow::MakeDocumentEnvironment(StoreEnvironment store)
 
 void MainWindow::ShowIdleText()
 {
+    if (m_offline) {
+        m_panes->ShowMessage(T("No connection to the main application"));
+        return;
+    }
     const bool countdown = m_document && m_document->Store().RemainingAfterTrigger() != -1;
     m_panes->ShowIdle(m_context.model.Status(), countdown);
 }

@@ -67,6 +67,7 @@ public:
     // LinkWindow.
     void OnLinkUp() override;
     void OnLinkFailed(const std::string& message) override;
+    void OnLinkLost(const std::string& message) override;
     void OnTelegramsPending() override { DrainReceiveQueue(); }
     void OnControllerStatusChanged(bool settingsSent) override;
     void OnStationChanged() override;
@@ -97,6 +98,8 @@ public:
     QString MessagePaneText() const;
     QString InterfacePaneText() const;
     bool CloseAgreed() const { return m_close.Agreed(); }
+    // The link to the main application broke and the user kept the window open.
+    bool Offline() const { return m_offline; }
     // How often the store rebuilt its visible rows on the rebuild timer.
     int RebuildCount() const { return m_rebuildCount; }
     const QFont& ListFont() const { return m_listFont; }
@@ -168,6 +171,7 @@ private:
     ThemeSwitcher m_themes;
     QRect m_initialGeometry;
     int m_rebuildCount = 0;
+    bool m_offline = false;
 };
 
 } // namespace canrx

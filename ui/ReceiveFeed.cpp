@@ -27,14 +27,14 @@ ReceiveFeed::ReceiveFeed(MainAppLink& link) : m_link(link)
 
 ReceiveFeed::~ReceiveFeed() = default;
 
-ReceiveFeed::Drained ReceiveFeed::Drain(bool discard)
+ReceiveFeed::Drained ReceiveFeed::Drain()
 {
     Drained drained;
     // One lock for everything waiting; the records are handled after it is released.
     m_link.TakeAllPending(m_drain);
     if (m_drain.empty())
         return drained;
-    if (discard || !m_document) {
+    if (!m_document) {
         m_drain.clear();
         return drained;
     }

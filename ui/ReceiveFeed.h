@@ -33,8 +33,9 @@ public:
     ~ReceiveFeed();
 
     void SetDocument(ShownDocument* document) { m_document = document; }
-    // Takes every waiting record; discard drops them (the window agreed to close).
-    Drained Drain(bool discard);
+    // Takes every waiting record. An agreed close does not stop reception: until the
+    // window is gone, what arrives belongs to the recording.
+    Drained Drain();
     // True once after records were added: the refresh timer repaints then.
     bool TakeNewData();
 

@@ -50,6 +50,11 @@ void StatusPanes::ShowIdle(const ControllerStatus& status, bool countdownRunning
     m_messagePane->setText(text);
 }
 
+void StatusPanes::ShowMessage(const QString& text)
+{
+    m_messagePane->setText(text);
+}
+
 void StatusPanes::ShowTriggerMark()
 {
     m_triggerIcon->show();

@@ -19,6 +19,7 @@ public:
 
     // The controller's state; the trigger countdown instead while it runs.
     void ShowIdle(const ControllerStatus& status, bool countdownRunning);
+    void ShowMessage(const QString& text);
     // A telegram carried the trigger mark.
     void ShowTriggerMark();
     void ShowCountdown(const QString& text);

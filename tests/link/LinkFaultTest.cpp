@@ -19,13 +19,14 @@ using test::WaitFor;
 
 class LinkFaultTest : public MainAppLinkTest {
 protected:
-    // The link is lost: one message 229, one close-at-once to the frame, nothing more.
+    // The link is lost: the window hears it once, nothing more.
     void ExpectLostOnce()
     {
-        ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::LinkFailed) == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::LinkLost) == 1; }));
         Settle(300);
-        EXPECT_EQ(frame.Count(Call::LinkFailed), 1u);
-        EXPECT_EQ(frame.Of(Call::LinkFailed)[0].message, LoadString(IDS_NO_CONNECTION).toStdString());
+        EXPECT_EQ(frame.Count(Call::LinkLost), 1u);
+        EXPECT_EQ(frame.Count(Call::LinkFailed), 0u);
+        EXPECT_EQ(frame.Of(Call::LinkLost)[0].message, LoadString(IDS_CONNECTION_LOST).toStdString());
     }
 
     std::size_t TakeAll()

@@ -15,7 +15,16 @@
 namespace canrx {
 
 // What the link told the window, in order.
-enum class Call { LinkUp, LinkFailed, TelegramsPending, ControllerStatusChanged, StationChanged, MayClose, CloseRequested };
+enum class Call {
+    LinkUp,
+    LinkFailed,
+    LinkLost,
+    TelegramsPending,
+    ControllerStatusChanged,
+    StationChanged,
+    MayClose,
+    CloseRequested
+};
 
 struct RecordedCall {
     Call call;
@@ -27,6 +36,7 @@ class RecordingFrame final : public LinkWindow {
 public:
     void OnLinkUp() override { calls.push_back({Call::LinkUp}); }
     void OnLinkFailed(const std::string& message) override { calls.push_back({Call::LinkFailed, false, message}); }
+    void OnLinkLost(const std::string& message) override { calls.push_back({Call::LinkLost, false, message}); }
     void OnTelegramsPending() override { calls.push_back({Call::TelegramsPending}); }
     void OnControllerStatusChanged(bool settingsSent) override
     {

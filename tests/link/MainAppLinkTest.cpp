@@ -58,12 +58,17 @@ TEST_F(MainAppLinkTest, MatchingVersionAnnouncesTheLinkToTheFrame)
     EXPECT_EQ(frame.Count(Call::LinkFailed), 0u);
 }
 
-TEST_F(MainAppLinkTest, LosingTheMainApplicationShows229)
+TEST_F(MainAppLinkTest, LosingTheMainApplicationSaysTheLinkWasLostAndLeavesTheWindowOpen)
 {
     LinkUp();
+    Deliver(MakeControllerStatusPackage(OurStation(), {.available = 1, .started = 1}),
+            [&] { return model.Status().started == 1; });
     server.Close();
-    ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::LinkFailed) == 1; }));
-    EXPECT_EQ(frame.Of(Call::LinkFailed)[0].message, LoadString(IDS_NO_CONNECTION).toStdString());
+    ASSERT_TRUE(WaitFor([&] { return frame.Count(Call::LinkLost) == 1; }));
+    EXPECT_EQ(frame.Of(Call::LinkLost)[0].message, LoadString(IDS_CONNECTION_LOST).toStdString());
+    EXPECT_EQ(frame.Count(Call::LinkFailed), 0u) << "no close at once";
+    EXPECT_FALSE(model.IsUp());
+    EXPECT_EQ(model.Status(), ControllerStatus()) << "no controller behind a lost link";
 }
 
 TEST_F(MainAppLinkTest, BroadcastWithEmptyStationIsHandledOtherStationsAreIgnored)

@@ -252,7 +252,7 @@ TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
         << "the trigger row is marked";
 }
 
-TEST_F(WindowTest, CloseQueryIsAnsweredAndLaterTelegramsAreDropped)
+TEST_F(WindowTest, CloseQueryIsAnsweredAndLaterTelegramsStillArrive)
 {
     Open();
     server.SendTelegrams({Telegram(0x100, {1})});
@@ -275,11 +275,58 @@ TEST_F(WindowTest, CloseQueryIsAnsweredAndLaterTelegramsAreDropped)
     EXPECT_TRUE(frame->CloseAgreed());
     EXPECT_FALSE(document->IsModified());
 
+    // The main application did not close the window: an answer is not a close.
     server.SendTelegrams({Telegram(0x101, {2}), Telegram(0x102, {3})});
-    ASSERT_TRUE(Wait([&] { return model->PendingCount() == 0; }));
-    uitest::Turn(250);
-    EXPECT_EQ(Store().TelegramCounter(), 1u);
-    EXPECT_EQ(ListModel().rowCount(), 1);
+    ASSERT_TRUE(WaitRows(3));
+    EXPECT_EQ(Store().TelegramCounter(), 3u);
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(WindowTest, LostMainApplicationAsksToSaveTheRecording)
+{
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"cancel keeps the window open, offline", MessageAnswer::Cancel, true},
+        {"no lets the recording go", MessageAnswer::No, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        server.SendTelegrams({Telegram(0x100, {1}), Telegram(0x101, {2})});
+        ASSERT_TRUE(WaitRows(2));
+        boxes.Clear();
+        boxes.QueueAnswer(MessageAnswer::Ok);
+        boxes.QueueAnswer(c.answer);
+        server.Vanish();
+        ASSERT_TRUE(Wait([&] { return boxes.ShownMessages().size() == 2; }, 5000));
+        EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_CONNECTION_LOST).toStdString());
+        EXPECT_EQ(boxes.ShownMessages()[1].buttons, MessageButtons::YesNoCancel) << "the save question";
+        uitest::Turn(100);
+        EXPECT_EQ(frame->isVisible(), c.staysOpen);
+        if (c.staysOpen) {
+            EXPECT_TRUE(frame->Offline());
+            EXPECT_EQ(frame->MessagePaneText(), "No connection to the main application");
+            EXPECT_FALSE(frame->Action(Command::StartController)->isEnabled());
+            EXPECT_FALSE(frame->Action(Command::PauseReceiving)->isEnabled());
+            EXPECT_TRUE(frame->Action(Command::ExportCsv)->isEnabled()) << "the recording can still be exported";
+            EXPECT_EQ(ListModel().rowCount(), 2);
+        }
+        Close();
+    }
+}
+
+TEST_F(WindowTest, LostMainApplicationWithNothingUnsavedClosesAfterTheMessage)
+{
+    Open();
+    ASSERT_FALSE(document->IsModified());
+    server.Vanish();
+    ASSERT_TRUE(Wait([&] { return !frame->isVisible(); }, 5000));
+    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+    EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_CONNECTION_LOST).toStdString());
 }
 
 TEST_F(WindowTest, SavingOverAnEarlierVersionAsksOnce)

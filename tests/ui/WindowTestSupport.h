@@ -104,6 +104,13 @@ public:
         }
     }
 
+    // The main application vanishes: its end of the link closes.
+    void Vanish()
+    {
+        boost::system::error_code ignored;
+        m_socket.close(ignored);
+    }
+
     // The next package of a type, skipping others; nothing when none comes in time.
     std::optional<LinkPackage> ReceiveType(PackageType type, int timeoutMs = 3000)
     {
