@@ -130,8 +130,10 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
     const InputFileKind kind = InputFileKindOf(path);
     if (kind == InputFileKind::XmlReceiveList)
         return Reported(m_document->ImportXmlFile(path, start));
-    if (kind == InputFileKind::Trace) {
-        if (!Reported(m_document->ImportTraceFile(path, start)))
+    if (kind == InputFileKind::Trace || kind == InputFileKind::Journal) {
+        const Result imported = kind == InputFileKind::Trace ? m_document->ImportTraceFile(path, start)
+                                                             : m_document->ImportJournalFile(path, start);
+        if (!Reported(imported))
             return false;
         bool fired = false;
         m_document->AddPendingTelegrams(SIZE_MAX, fired);

@@ -2,6 +2,7 @@
 
 #include "app/StringTable.h"
 #include "document/DocumentFile.h"
+#include "document/ReceiveJournal.h"
 #include "document/TraceFile.h"
 #include "document/XmlImport.h"
 #include "document/XmlReceiveList.h"
@@ -25,6 +26,8 @@ InputFileKind InputFileKindOf(const std::filesystem::path& path)
         return InputFileKind::XmlReceiveList;
     if (extension == ".trc")
         return InputFileKind::Trace;
+    if (extension == JournalExtension)
+        return InputFileKind::Journal;
     return InputFileKind::Document;
 }
 
@@ -158,16 +161,37 @@ Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart 
     const TraceRecords trace = ReadTraceFile(path, m_env.store.timeZone);
     if (!trace.result)
         return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED));
+    QueueImported(trace.records);
+    return Result::Success();
+}
+
+Result Document::ImportJournalFile(const std::filesystem::path& path, ImportStart start)
+{
+    StartImport(start);
+    const TraceRecords journal = ReadJournalFile(path);
+    if (!journal.result)
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + journal.result.Message());
+    QueueImported(journal.records);
+    return Result::Success();
+}
+
+void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart start)
+{
+    StartImport(start);
+    QueueImported(records);
+}
+
+void Document::QueueImported(const std::vector<RxTelegram>& records)
+{
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
     // most the store keeps; telegrams already in the document count when adding to it).
-    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + trace.records.size(),
+    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + records.size(),
                                                TelegramStore::MaxTelegramLimit);
     if (needed > store.TelegramLimit())
         store.SetTelegramLimit(static_cast<uint32_t>(needed));
-    m_env.link.QueueTelegrams(trace.records);
+    m_env.link.QueueTelegrams(records);
     SetModifiedFlag(true);
-    return Result::Success();
 }
 
 std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)

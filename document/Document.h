@@ -57,9 +57,9 @@ private:
     IdentifierFilterBlock m_filter;
 };
 
-// What a file is by its extension (any case): ".xml" a receive list and ".trc" a trace,
-// both imported; anything else a document.
-enum class InputFileKind { Document, XmlReceiveList, Trace };
+// What a file is by its extension (any case): ".xml" a receive list, ".trc" a trace and
+// ".rxj" a receive journal, all imported; anything else a document.
+enum class InputFileKind { Document, XmlReceiveList, Trace, Journal };
 InputFileKind InputFileKindOf(const std::filesystem::path& path);
 
 class Document final : public LinkDocument {
@@ -112,6 +112,10 @@ public:
     // Queues the records in the link's pending queue, which tells the window, and raises
     // the telegram limit so that all are kept; message 198 on failure.
     Result ImportTraceFile(const std::filesystem::path& path, ImportStart start);
+    // A receive journal file, the same way.
+    Result ImportJournalFile(const std::filesystem::path& path, ImportStart start);
+    // Records read elsewhere (a journal left behind), the same way.
+    void ImportRecords(const std::vector<RxTelegram>& records, ImportStart start);
     // Hands up to `limit` pending records of the link to the store, as the window's
     // drain does; returns how many were taken.
     std::size_t AddPendingTelegrams(std::size_t limit, bool& triggerFired);
@@ -130,6 +134,7 @@ public:
 
 private:
     void StartImport(ImportStart start);
+    void QueueImported(const std::vector<RxTelegram>& records);
 
     DocumentEnvironment m_env;
     std::unique_ptr<Recording> m_data;

@@ -4,6 +4,7 @@
 #include "app/ProgramFolders.h"
 #include "app/StringTable.h"
 #include "document/Document.h"
+#include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
@@ -29,6 +30,40 @@ Application::Application(MainAppLink& model, std::unique_ptr<SettingsStore> sett
 bool Application::LoadGermanCatalogue(QTranslator& translator)
 {
     return translator.load(QStringLiteral("canrx_de"), QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+}
+
+ShownDocument* Application::Document() const
+{
+    return m_document.get();
+}
+
+std::filesystem::path Application::JournalFolder()
+{
+    return ProgramDataFolder() / "Journals";
+}
+
+void Application::OfferAbandonedJournals(const std::filesystem::path& root)
+{
+    for (AbandonedJournal& journal : ClaimAbandonedJournals(root)) {
+        const TraceRecords read = journal.Read(TelegramStore::MaxTelegramLimit);
+        if (!read.records.empty()) {
+            const auto time = [this](const RxTelegram& record) {
+                return QString::fromStdString(AbsoluteTimeText(record.Time(), m_locale, m_timeZone));
+            };
+            const QString question = LoadString(IDS_RECOVER_JOURNAL)
+                                         .arg(read.records.size())
+                                         .arg(time(read.records.front()), time(read.records.back()));
+            if (m_boxes->Show(question.toStdString(), MessageIcon::Question, MessageButtons::YesNo)
+                == MessageAnswer::Yes) {
+                m_document->Doc().ImportRecords(read.records, canrx::Document::ImportStart::FromCommand);
+                m_frame->SetDocument(m_document.get());
+                // The link is not up yet to tell the window: take them now, and into this
+                // window's own journal with them.
+                m_frame->DrainReceiveQueue();
+            }
+        }
+        journal.Remove();
+    }
 }
 
 Application::~Application()
@@ -62,7 +97,8 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     const QScreen* screen = QApplication::primaryScreen();
     const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
     m_frame = std::make_unique<MainWindow>(WindowContext{*m_settings, m_state.section, m_model, *m_boxes,
-                                                        IsDebugModeOn(QDir::currentPath().toStdString()), ppi});
+                                                         IsDebugModeOn(QDir::currentPath().toStdString()), ppi,
+                                                         JournalFolder()});
 
     StoreEnvironment environment{m_locale, m_timeZone, m_colours};
     MainWindow* frame = m_frame.get();
@@ -100,6 +136,7 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
         m_document->NewDocument();
     }
 
+    OfferAbandonedJournals(JournalFolder());
     m_model.StartLink(m_frame.get());
     m_linkStarted = true;
     m_frame->show();

@@ -11,6 +11,7 @@
 
 #include <QTranslator>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace canrx {
 class MainWindow;
 class MainAppLink;
 class ShownDocument;
+class WindowDocument;
 class SettingsStore;
 
 class Application {
@@ -39,14 +41,20 @@ public:
     void ExitInstance();
 
     MainWindow* Window() const { return m_frame.get(); }
-    ShownDocument* Document() const { return m_document.get(); }
+    ShownDocument* Document() const;
     const StartupState& State() const { return m_state; }
     SettingsStore& Settings() const { return *m_settings; }
 
     // The German catalogue beside the program; false when it cannot be loaded.
     static bool LoadGermanCatalogue(QTranslator& translator);
 
+    // The receive journals below the program's data folder.
+    static std::filesystem::path JournalFolder();
+
 private:
+    // Offers the journals of windows that ended without saving; a yes opens them.
+    void OfferAbandonedJournals(const std::filesystem::path& root);
+
     MainAppLink& m_model;
     std::unique_ptr<SettingsStore> m_settings;
     QtMessageBoxes m_qtBoxes;
@@ -55,7 +63,7 @@ private:
     SystemTimeZone m_timeZone;
     PaletteSystemColours m_colours;
     StartupState m_state;
-    std::unique_ptr<ShownDocument> m_document;
+    std::unique_ptr<WindowDocument> m_document;
     std::unique_ptr<MainWindow> m_frame;
     bool m_linkStarted = false;
     QTranslator m_translator;

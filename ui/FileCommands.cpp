@@ -15,7 +15,7 @@
 namespace canrx {
 
 FileCommands::FileCommands(QWidget& window, SettingsStore& settings, std::string section, MessageBoxes& boxes,
-                           ReceiveFeed& feed, std::function<void(bool reloaded)> documentChanged)
+                           ReceiveFeed& feed, std::function<void(DocumentChange)> documentChanged)
     : m_window(window),
       m_settings(settings),
       m_section(std::move(section)),
@@ -44,7 +44,7 @@ void FileCommands::New()
     if (!m_document || !m_document->SaveModified())
         return;
     m_document->NewDocument();
-    m_documentChanged(true);
+    m_documentChanged(DocumentChange::Replaced);
 }
 
 void FileCommands::Open()
@@ -54,7 +54,7 @@ void FileCommands::Open()
     const QString path = QFileDialog::getOpenFileName(
         &m_window, {}, {},
         LoadString(IDS_CMR_FILTER) + QStringLiteral(";;") + LoadString(IDS_XML_FILTER) + QStringLiteral(";;")
-            + LoadString(IDS_TRACE_FILTER));
+            + LoadString(IDS_TRACE_FILTER) + QStringLiteral(";;") + LoadString(IDS_JOURNAL_FILTER));
     if (!path.isEmpty())
         OpenPath(path);
 }
@@ -67,7 +67,7 @@ void FileCommands::OpenPath(const QString& path)
     Report(result);
     if (result && !m_document->PathName().empty())
         RememberRecentFile(m_document->PathName());
-    m_documentChanged(true);
+    m_documentChanged(DocumentChange::Replaced);
 }
 
 void FileCommands::OpenDropped(const QString& path)
@@ -92,8 +92,10 @@ void FileCommands::Save(bool saveAs)
         return;
     const Result result = m_document->SaveDocument(path.toStdString());
     Report(result);
-    if (result)
+    if (result) {
         RememberRecentFile(path.toStdString());
+        m_documentChanged(DocumentChange::Saved);
+    }
 }
 
 void FileCommands::ExportCsv()
@@ -122,9 +124,9 @@ void FileCommands::Import(InputFileKind kind, const std::string& path, bool from
     const Result result = m_document->Import(kind, path, fromCommand);
     Report(result);
     // The records wait in the link's pending queue; the feed adds them and steps this.
-    if (kind == InputFileKind::Trace && result)
+    if ((kind == InputFileKind::Trace || kind == InputFileKind::Journal) && result)
         m_feed.StartImportProgress(&m_window);
-    m_documentChanged(false);
+    m_documentChanged(fromCommand ? DocumentChange::Restarted : DocumentChange::Added);
 }
 
 } // namespace canrx

@@ -22,12 +22,18 @@ class ReceiveFeed;
 class SettingsStore;
 enum class InputFileKind;
 
+// What a file command did to the document, for the views and the receive journal.
+enum class DocumentChange {
+    Replaced,   // new or opened: the views take the document afresh
+    Restarted,  // emptied for an import whose records follow
+    Added,      // an import adds to what the document holds
+    Saved,      // written to its file: nothing received so far is at risk
+};
+
 class FileCommands {
 public:
-    // documentChanged: the document was loaded or cleared (reloaded), or an import added
-    // to it; the views follow it.
     FileCommands(QWidget& window, SettingsStore& settings, std::string section, MessageBoxes& boxes,
-                 ReceiveFeed& feed, std::function<void(bool reloaded)> documentChanged);
+                 ReceiveFeed& feed, std::function<void(DocumentChange)> documentChanged);
 
     void SetDocument(ShownDocument* document) { m_document = document; }
 
@@ -57,7 +63,7 @@ private:
     std::string m_section;
     MessageBoxes& m_boxes;
     ReceiveFeed& m_feed;
-    std::function<void(bool reloaded)> m_documentChanged;
+    std::function<void(DocumentChange)> m_documentChanged;
     ShownDocument* m_document = nullptr;
 };
 

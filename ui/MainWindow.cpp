@@ -2,6 +2,7 @@
 
 #include "app/Profile.h"
 #include "document/Document.h"
+#include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
@@ -43,7 +44,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
       m_commands(this, [this](Command command) { Execute(command); }),
       m_feed(m_context.model),
       m_files(*this, m_context.settings, m_context.section, m_context.boxes, m_feed,
-              [this](bool reloaded) { OnDocumentChanged(reloaded); }),
+              [this](DocumentChange change) { OnDocumentChanged(change); }),
       m_close(
           m_context.model,
           [this] {
@@ -56,6 +57,12 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAcceptDrops(true);
+    if (!m_context.journalFolder.empty()) {
+        // Without a journal the window still records; it only loses the crash copy.
+        Result created;
+        m_journal = JournalWriter::Create(m_context.journalFolder, TelegramStore::DefaultTelegramLimit, created);
+        m_feed.SetJournal(m_journal.get());
+    }
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
     CreateMenus();
@@ -206,6 +213,8 @@ void MainWindow::ResetTriggerMarking()
 
 void MainWindow::OnRefreshTimer()
 {
+    if (m_journal)
+        (void)m_journal->Flush();
     if (m_feed.TakeNewData()) {
         CurrentView().OnUpdate(TelegramListView::HintRowCount);
         UpdateCommandStates();
@@ -284,6 +293,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_close.OnCloseEvent()) {
         m_state.Save(*this);
+        // Closed as the user agreed (saved, or not wanted): the crash copy has done its job.
+        if (m_journal)
+            m_journal->Discard();
         event->accept();
     } else {
         event->ignore();
@@ -453,11 +465,13 @@ void MainWindow::Execute(Command command)
     UpdateCommandStates();
 }
 
-void MainWindow::OnDocumentChanged(bool reloaded)
+void MainWindow::OnDocumentChanged(DocumentChange change)
 {
-    if (reloaded)
+    if (m_journal && change != DocumentChange::Added)
+        m_journal->Restart();
+    if (change == DocumentChange::Replaced)
         SetDocument(m_document);
-    else
+    else if (change != DocumentChange::Saved)
         UpdateAllViews(TelegramListView::HintRebuildColumns);
 }
 
@@ -496,6 +510,8 @@ void MainWindow::OnClearView()
     TelegramStore& store = m_document->Store();
     store.Clear();
     store.ResetChangeMarks();
+    if (m_journal)
+        m_journal->Restart();
     m_layout->topEntryKey.number = 0xFFFFFFFFu;
     UpdateAllViews(TelegramListView::HintRowCount);
     m_document->SetModifiedFlag(true);

@@ -22,6 +22,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 
@@ -31,6 +33,7 @@ class QStackedWidget;
 
 namespace canrx {
 
+class JournalWriter;
 class MainToolBar;
 class StatusPanes;
 class TelegramListView;
@@ -49,6 +52,8 @@ struct WindowContext {
     MessageBoxes& boxes;
     bool debugMode = false;
     int pixelsPerInch = 96;
+    // Where the receive journal goes; empty keeps none.
+    std::filesystem::path journalFolder;
 };
 
 class MainWindow final : public QMainWindow, public LinkWindow {
@@ -100,6 +105,8 @@ public:
     bool CloseAgreed() const { return m_close.Agreed(); }
     // The link to the main application broke and the user kept the window open.
     bool Offline() const { return m_offline; }
+    // The receive journal; null when the window keeps none.
+    JournalWriter* Journal() const { return m_journal.get(); }
     // How often the store rebuilt its visible rows on the rebuild timer.
     int RebuildCount() const { return m_rebuildCount; }
     const QFont& ListFont() const { return m_listFont; }
@@ -126,7 +133,7 @@ private:
     void CreatePages();
     void FillColumnsMenu(QMenu* menu);
 
-    void OnDocumentChanged(bool reloaded);
+    void OnDocumentChanged(DocumentChange change);
     // Hands the view settings' display options to the document's store.
     void ApplyDisplay();
     void OnRebuildTimer();
@@ -164,6 +171,7 @@ private:
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;
     std::unique_ptr<StatusPanes> m_panes;
+    std::unique_ptr<JournalWriter> m_journal;
     QMenu* m_columnsMenu = nullptr;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;

@@ -1,6 +1,7 @@
 #include "ReceiveFeed.h"
 
 #include "app/StringTable.h"
+#include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
 #include "store/TelegramStore.h"
 #include "ui/ShownDocument.h"
@@ -39,10 +40,14 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
         return drained;
     }
     TelegramStore& store = m_document->Store();
+    if (m_journal)
+        m_journal->SetRecordsPerFile(store.TelegramLimit());
     std::size_t processed = 0;
     while (!m_drain.empty()) {
         const RxTelegram record = m_drain.front();
         m_drain.pop_front();
+        if (m_journal)
+            m_journal->Append(record);
         bool fired = false;
         if (store.AddTelegram(record, fired))
             m_document->SetModifiedFlag(true);

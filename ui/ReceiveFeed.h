@@ -15,6 +15,7 @@ class QWidget;
 
 namespace canrx {
 
+class JournalWriter;
 class ShownDocument;
 class MainAppLink;
 class RxTelegram;
@@ -33,6 +34,8 @@ public:
     ~ReceiveFeed();
 
     void SetDocument(ShownDocument* document) { m_document = document; }
+    // Every record taken goes to the journal first; null keeps none.
+    void SetJournal(JournalWriter* journal) { m_journal = journal; }
     // Takes every waiting record. An agreed close does not stop reception: until the
     // window is gone, what arrives belongs to the recording.
     Drained Drain();
@@ -50,6 +53,7 @@ public:
 private:
     MainAppLink& m_link;
     ShownDocument* m_document = nullptr;
+    JournalWriter* m_journal = nullptr;
     std::deque<RxTelegram> m_drain;
     std::unique_ptr<QProgressDialog> m_progress;
     bool m_newData = false;

@@ -80,7 +80,11 @@ Result WindowDocument::ExportCsv(const std::string& path)
 Result WindowDocument::Import(InputFileKind kind, const std::string& path, bool fromCommand)
 {
     const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
-    return kind == InputFileKind::Trace ? m_doc->ImportTraceFile(path, start) : m_doc->ImportXmlFile(path, start);
+    switch (kind) {
+    case InputFileKind::Trace: return m_doc->ImportTraceFile(path, start);
+    case InputFileKind::Journal: return m_doc->ImportJournalFile(path, start);
+    default: return m_doc->ImportXmlFile(path, start);
+    }
 }
 
 } // namespace canrx

@@ -4,6 +4,7 @@
 #include "app/StringTable.h"
 #include "document/Archive.h"
 #include "document/Document.h"
+#include "document/ReceiveJournal.h"
 #include "document/TraceFile.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
@@ -66,7 +67,7 @@ protected:
         model->SetStation(TestStation());
         model->SetPort(port ? port : server.Port());
         model->SetVersionGuid(versionGuid);
-        frame = std::make_unique<MainWindow>(WindowContext{*settings, Section, *model, boxes, true, 96});
+        frame = std::make_unique<MainWindow>(WindowContext{*settings, Section, *model, boxes, true, 96, journalFolder});
         document = std::make_unique<WindowDocument>(
             frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
             [] { return std::string(); });
@@ -114,6 +115,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<QSettingsStore> settings;
+    std::filesystem::path journalFolder;  // empty: the window keeps no journal
     RecordingMessageBoxes boxes;
     FixedLocaleFormat locale;
     FixedTimeZone timeZone;
@@ -372,6 +374,32 @@ TEST_F(WindowTest, UsersCloseAnnouncesItAndClosesAfterTheDelay)
     EXPECT_TRUE(Wait([&] { return !frame->isVisible(); }, 1000));
     EXPECT_TRUE(model->TryTakeCloseSemaphore()) << "the semaphore is released";
     model->ReleaseCloseSemaphore();
+}
+
+TEST_F(WindowTest, JournalFollowsTheRecordingAndGoesWithANormalClose)
+{
+    journalFolder = dir.filePath(QStringLiteral("Journals")).toStdString();
+    Open();
+    ASSERT_NE(frame->Journal(), nullptr);
+    const std::filesystem::path file = frame->Journal()->Folder() / "a.rxj";
+    const auto journaled = [&] {
+        frame->OnRefreshTimer();  // flushes
+        return ReadJournalFile(file).records.size();
+    };
+    server.SendTelegrams({Telegram(0x100, {1}), Telegram(0x101, {2}), Telegram(0x102, {3})});
+    ASSERT_TRUE(WaitRows(3));
+    EXPECT_EQ(journaled(), 3u);
+
+    frame->Execute(Command::ClearView);
+    EXPECT_EQ(journaled(), 0u) << "what the user cleared is not offered again";
+    server.SendTelegrams({Telegram(0x103, {4})});
+    ASSERT_TRUE(WaitRows(1));
+    EXPECT_EQ(journaled(), 1u);
+
+    boxes.QueueAnswer(MessageAnswer::No);
+    frame->Execute(Command::Exit);
+    ASSERT_TRUE(Wait([&] { return !frame->isVisible(); }, 2000));
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path())) << "closed as the user chose: the journal goes";
 }
 
 TEST_F(WindowTest, TwoShowModeChangesWithin100msRebuildOnce)
