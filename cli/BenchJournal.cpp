@@ -1,0 +1,91 @@
+// bench journal: what the receive journal costs the window at the bus limit. The window
+// appends every record it takes and flushes on each 100 ms refresh tick; here 100 s of
+// traffic at 21,277 telegrams/s go the same way into a journal in a private folder.
+
+#include "cli/Commands.h"
+#include "document/ReceiveJournal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace canrx::cli {
+
+namespace {
+
+constexpr int BusLimit = 21277;
+constexpr int TicksPerSecond = 10;
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+int BenchJournal(const Arguments& arguments)
+{
+    int seconds = 100;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--seconds" && i + 1 < arguments.size())
+            seconds = std::max(1, std::atoi(arguments[++i].c_str()));
+        else {
+            std::fprintf(stderr, "usage: canrx-cli bench journal [--seconds N]\n");
+            return 2;
+        }
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "canrx-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "bench journal: cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    Result created;
+    // The window's journal at the largest telegram limit: the files are as big as they get.
+    auto journal = JournalWriter::Create(folder, 1'000'000, created);
+    if (!journal) {
+        std::fprintf(stderr, "bench journal: %s\n", created.Message().c_str());
+        return 1;
+    }
+    RxTelegram record;
+    record.SetInfo(uint16_t(8 | RxInfo::CanFd));
+    using Clock = std::chrono::steady_clock;
+    double worstTickMs = 0;
+    const double cpuBefore = ThreadCpuSeconds();
+    const auto start = Clock::now();
+    const int perTick = BusLimit / TicksPerSecond;
+    uint32_t counter = 0;
+    for (int tick = 0; tick < seconds * TicksPerSecond; ++tick) {
+        const auto tickStart = Clock::now();
+        for (int i = 0; i < perTick; ++i) {
+            record.SetIdentifier(counter & 0x7FF);
+            record.Data()[0] = uint8_t(++counter);
+            journal->Append(record);
+        }
+        if (!journal->Flush()) {
+            std::fprintf(stderr, "bench journal: a write failed\n");
+            return 1;
+        }
+        worstTickMs = std::max(worstTickMs, std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count());
+    }
+    const double cpu = ThreadCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    journal->Discard();
+    journal.reset();
+    std::filesystem::remove_all(folder);
+    std::printf("bench journal: %d s of traffic at %d telegrams/s appended and flushed every 100 ms\n", seconds,
+                BusLimit);
+    std::printf("  CPU per second of traffic   %.2f ms (%.2f %% of one core; target <= 5 %%)\n", cpu / seconds * 1e3,
+                cpu / seconds * 100);
+    std::printf("  longest tick (append+flush) %.2f ms\n", worstTickMs);
+    std::printf("  wall time                   %.2f s\n", wall);
+    return 0;
+}
+
+} // namespace canrx::cli
