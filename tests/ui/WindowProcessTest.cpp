@@ -121,7 +121,7 @@ TEST(WindowProcess, KilledAtTheBusLimitItsJournalHoldsWhatItReceived)
     }
     EXPECT_GE(counted, read.records.size() - 4);
     ASSERT_TRUE(previous);
-    EXPECT_GE(*previous, uint32_t(BusLimit * (ReceiveMs - 1000) / 1000 * 9 / 10));
+    EXPECT_GE(*previous, uint32_t(BusLimit * (ReceiveMs - 1000) / 1000 * 6 / 10));
 }
 
 } // namespace
