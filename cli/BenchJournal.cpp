@@ -20,10 +20,10 @@ namespace {
 constexpr int BusLimit = 21277;
 constexpr int TicksPerSecond = 10;
 
-double ThreadCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    ::clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -57,7 +57,8 @@ int BenchJournal(const Arguments& arguments)
     record.SetInfo(uint16_t(8 | RxInfo::CanFd));
     using Clock = std::chrono::steady_clock;
     double worstTickMs = 0;
-    const double cpuBefore = ThreadCpuSeconds();
+    const double callerBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = Clock::now();
     const int perTick = BusLimit / TicksPerSecond;
     uint32_t counter = 0;
@@ -68,22 +69,25 @@ int BenchJournal(const Arguments& arguments)
             record.Data()[0] = uint8_t(++counter);
             journal->Append(record);
         }
-        if (!journal->Flush()) {
-            std::fprintf(stderr, "bench journal: a write failed\n");
-            return 1;
-        }
+        journal->Flush();
         worstTickMs = std::max(worstTickMs, std::chrono::duration<double, std::milli>(Clock::now() - tickStart).count());
     }
-    const double cpu = ThreadCpuSeconds() - cpuBefore;
+    const double caller = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - callerBefore;
+    if (const Result written = journal->Sync(); !written) {
+        std::fprintf(stderr, "bench journal: %s\n", written.Message().c_str());
+        return 1;
+    }
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     journal->Discard();
     journal.reset();
     std::filesystem::remove_all(folder);
     std::printf("bench journal: %d s of traffic at %d telegrams/s appended and flushed every 100 ms\n", seconds,
                 BusLimit);
-    std::printf("  CPU per second of traffic   %.2f ms (%.2f %% of one core; target <= 5 %%)\n", cpu / seconds * 1e3,
-                cpu / seconds * 100);
-    std::printf("  longest tick (append+flush) %.2f ms\n", worstTickMs);
+    std::printf("  CPU per second of traffic   %.2f ms (%.2f %% of one core, writer thread included; target <= 5 %%)\n",
+                cpu / seconds * 1e3, cpu / seconds * 100);
+    std::printf("  of it on the caller's thread %.2f ms\n", caller / seconds * 1e3);
+    std::printf("  longest tick on the caller (append+flush) %.2f ms\n", worstTickMs);
     std::printf("  wall time                   %.2f s\n", wall);
     return 0;
 }

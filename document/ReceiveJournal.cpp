@@ -106,7 +106,8 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const std::filesystem::path
         return nullptr;
     }
     std::unique_ptr<JournalWriter> writer(new JournalWriter(folder, lock, recordsPerFile));
-    result = writer->StartFile(0);
+    writer->Post([w = writer.get()] { w->StartFile(0); });
+    result = writer->Sync();
     if (!result)
         return nullptr;
     return writer;
@@ -116,41 +117,76 @@ JournalWriter::JournalWriter(std::filesystem::path folder, int lock, std::size_t
     : m_folder(std::move(folder)), m_lock(lock), m_recordsPerFile(recordsPerFile == 0 ? 1 : recordsPerFile)
 {
     m_buffer.reserve(BufferLimit + RxTelegram::Size);
+    m_thread = std::thread([this] { Run(); });
 }
 
 JournalWriter::~JournalWriter()
 {
     if (!m_discarded)
-        (void)Flush();
-    CloseFile();
+        Flush();
+    {
+        const std::lock_guard guard(m_lockTasks);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    if (m_file >= 0)
+        ::close(m_file);
     if (m_lock >= 0)
         ::close(m_lock);
 }
 
-Result JournalWriter::StartFile(int index)
+void JournalWriter::Post(std::function<void()> task)
 {
-    CloseFile();
-    m_index = index;
-    m_recordsInFile = 0;
+    {
+        const std::lock_guard guard(m_lockTasks);
+        m_tasks.push_back(std::move(task));
+    }
+    m_changed.notify_all();
+}
+
+void JournalWriter::Run()
+{
+    std::unique_lock guard(m_lockTasks);
+    for (;;) {
+        m_changed.wait(guard, [this] { return m_stop || !m_tasks.empty(); });
+        if (m_tasks.empty())
+            return;  // stopped, and everything handed over is done
+        std::function<void()> task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        m_busy = true;
+        guard.unlock();
+        task();
+        guard.lock();
+        m_busy = false;
+        m_changed.notify_all();
+    }
+}
+
+void JournalWriter::Fail(const std::string& text)
+{
+    const std::lock_guard guard(m_lockTasks);
+    if (m_error.empty())
+        m_error = text + ": " + std::strerror(errno);
+}
+
+void JournalWriter::StartFile(int index)
+{
+    if (m_file >= 0)
+        ::close(m_file);
     const std::filesystem::path path = FileOf(m_folder, index);
     m_file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (m_file < 0)
-        return Result::Failure("cannot write the receive journal " + path.string() + ": " + std::strerror(errno));
+    if (m_file < 0) {
+        Fail("cannot write the receive journal " + path.string());
+        return;
+    }
     std::array<uint8_t, JournalHeaderSize> header{};
     std::copy(Magic.begin(), Magic.end(), header.begin());
     const uint32_t generation = ++m_generation;
     for (int i = 0; i < 4; ++i)
         header[8 + i] = uint8_t(generation >> (8 * i));
     if (!WriteAll(m_file, header.data(), header.size()))
-        return Result::Failure("cannot write the receive journal " + path.string() + ": " + std::strerror(errno));
-    return Result::Success();
-}
-
-void JournalWriter::CloseFile()
-{
-    if (m_file >= 0)
-        ::close(m_file);
-    m_file = -1;
+        Fail("cannot write the receive journal " + path.string());
 }
 
 void JournalWriter::Append(const RxTelegram& record)
@@ -160,25 +196,36 @@ void JournalWriter::Append(const RxTelegram& record)
     if (m_recordsInFile == m_recordsPerFile) {
         // The other file starts afresh: the journal keeps this file's records and those
         // that follow, never more than two files' worth.
-        (void)Flush();
-        (void)StartFile(1 - m_index);
+        Flush();
+        m_index = 1 - m_index;
+        m_recordsInFile = 0;
+        Post([this, index = m_index] { StartFile(index); });
     }
     const auto bytes = record.Bytes();
     m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
     ++m_recordsInFile;
     if (m_buffer.size() >= BufferLimit)
-        (void)Flush();
+        Flush();
 }
 
-Result JournalWriter::Flush()
+void JournalWriter::Flush()
 {
-    if (m_buffer.empty() || m_file < 0)
-        return Result::Success();
-    const bool written = WriteAll(m_file, m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
-    if (!written)
-        return Result::Failure("cannot write the receive journal " + m_folder.string() + ": " + std::strerror(errno));
-    return Result::Success();
+    if (m_buffer.empty() || m_discarded)
+        return;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(BufferLimit + RxTelegram::Size);
+    bytes.swap(m_buffer);
+    Post([this, bytes = std::move(bytes)] {
+        if (m_file >= 0 && !WriteAll(m_file, bytes.data(), bytes.size()))
+            Fail("cannot write the receive journal " + m_folder.string());
+    });
+}
+
+Result JournalWriter::Sync()
+{
+    std::unique_lock guard(m_lockTasks);
+    m_changed.wait(guard, [this] { return m_tasks.empty() && !m_busy; });
+    return m_error.empty() ? Result::Success() : Result::Failure(m_error);
 }
 
 void JournalWriter::Restart()
@@ -186,18 +233,28 @@ void JournalWriter::Restart()
     if (m_discarded)
         return;
     m_buffer.clear();
-    std::error_code ignored;
-    std::filesystem::remove(FileOf(m_folder, 1 - m_index), ignored);
-    (void)StartFile(m_index);
+    m_recordsInFile = 0;
+    Post([this, index = m_index] {
+        std::error_code ignored;
+        std::filesystem::remove(FileOf(m_folder, 1 - index), ignored);
+        StartFile(index);
+    });
 }
 
 void JournalWriter::Discard()
 {
+    if (m_discarded)
+        return;
     m_discarded = true;
     m_buffer.clear();
-    CloseFile();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
+    Post([this] {
+        if (m_file >= 0)
+            ::close(m_file);
+        m_file = -1;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    });
+    (void)Sync();
 }
 
 // ---- reading ------------------------------------------------------------------------

@@ -15,9 +15,15 @@
 #include "platform/Result.h"
 #include "store/RxTelegram.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace canrx {
@@ -25,6 +31,9 @@ namespace canrx {
 inline constexpr const char* JournalExtension = ".rxj";
 inline constexpr std::size_t JournalHeaderSize = 16;
 
+// The caller (the window's user-interface thread) only copies records into a buffer;
+// a thread of the writer's own does every file operation, in order, so that a disk
+// that stalls never holds up the caller.
 class JournalWriter {
 public:
     // Starts a new journal folder below root (created when missing) and holds its lock.
@@ -35,10 +44,13 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    // Buffered; the file sees it at the next Flush, or when the buffer is full.
+    // Buffered; written after the next Flush, or when the buffer is full.
     void Append(const RxTelegram& record);
-    // Hands the buffer to the system: from then on it survives the process.
-    Result Flush();
+    // Hands the buffer to the writer thread, which hands it to the system: from then on
+    // it survives the process within moments.
+    void Flush();
+    // Waits until everything handed over is written; the first write error, if any.
+    Result Sync();
     // Forgets what was written (the recording was saved or replaced).
     void Restart();
     void SetRecordsPerFile(std::size_t records) { m_recordsPerFile = records == 0 ? 1 : records; }
@@ -49,18 +61,31 @@ public:
 
 private:
     JournalWriter(std::filesystem::path folder, int lock, std::size_t recordsPerFile);
-    Result StartFile(int index);
-    void CloseFile();
+    void Post(std::function<void()> task);
+    void Run();
+    // Writer thread: truncates a file and writes its header.
+    void StartFile(int index);
+    void Fail(const std::string& text);
 
     std::filesystem::path m_folder;
     int m_lock = -1;
-    int m_file = -1;
-    int m_index = 0;          // which of the two files is written
-    uint32_t m_generation = 0;
+    // Caller's side.
+    int m_index = 0;  // which of the two files is written
     std::size_t m_recordsPerFile;
     std::size_t m_recordsInFile = 0;
     std::vector<uint8_t> m_buffer;
     bool m_discarded = false;
+    // Writer thread's side.
+    int m_file = -1;
+    uint32_t m_generation = 0;
+    // Between them.
+    std::mutex m_lockTasks;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_tasks;  // guarded by m_lockTasks
+    bool m_busy = false;                        // guarded by m_lockTasks
+    bool m_stop = false;                        // guarded by m_lockTasks
+    std::string m_error;                        // guarded by m_lockTasks
+    std::thread m_thread;
 };
 
 // A journal left behind, held (locked) so that no other window offers it at the same time.

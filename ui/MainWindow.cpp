@@ -214,7 +214,7 @@ void MainWindow::ResetTriggerMarking()
 void MainWindow::OnRefreshTimer()
 {
     if (m_journal)
-        (void)m_journal->Flush();
+        m_journal->Flush();
     if (m_feed.TakeNewData()) {
         CurrentView().OnUpdate(TelegramListView::HintRowCount);
         UpdateCommandStates();

@@ -48,7 +48,8 @@ TEST(ReceiveJournal, AJournalLeftBehindHoldsEveryRecordWithAllItsFields)
         auto writer = Writer(root.Path(), 100);
         for (const RxTelegram& record : Records(1, 10))
             writer->Append(record);
-        ASSERT_TRUE(writer->Flush());
+        writer->Flush();
+        ASSERT_TRUE(writer->Sync());
         EXPECT_TRUE(ClaimAbandonedJournals(root.Path()).empty()) << "its writer still holds it";
         // The process ends here without saving; only a normal close discards.
     }
@@ -97,7 +98,8 @@ TEST(ReceiveJournal, RestartForgetsAndDiscardRemovesEverything)
         writer->Append(record);
     writer->Restart();  // the document was saved
     writer->Append(Record(6));
-    ASSERT_TRUE(writer->Flush());
+    writer->Flush();
+    ASSERT_TRUE(writer->Sync());
     const std::filesystem::path folder = writer->Folder();
     writer.reset();
     auto left = ClaimAbandonedJournals(root.Path());

@@ -384,6 +384,7 @@ TEST_F(WindowTest, JournalFollowsTheRecordingAndGoesWithANormalClose)
     const std::filesystem::path file = frame->Journal()->Folder() / "a.rxj";
     const auto journaled = [&] {
         frame->OnRefreshTimer();  // flushes
+        EXPECT_TRUE(frame->Journal()->Sync());
         return ReadJournalFile(file).records.size();
     };
     server.SendTelegrams({Telegram(0x100, {1}), Telegram(0x101, {2}), Telegram(0x102, {3})});
