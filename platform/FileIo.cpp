@@ -97,7 +97,7 @@ const char* KindName(mode_t mode)
         return "a device";
     if (S_ISSOCK(mode))
         return "a socket";
-    return "not a regular file";
+    return "a special file";
 }
 
 // The name a message uses: the path the user gave, and where its links lead.
