@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
 
+#include "platform/FileIo.h"
 #include "platform/TextCodec.h"
 #include "store/CellText.h"
 
@@ -72,6 +73,27 @@ bool ReadInputs(DocumentSession& session, const FileArguments& parsed)
     return true;
 }
 
+// An output that is one of the inputs, under any name or link, would be replaced by what
+// was read from it. Only saving a document onto the document it was loaded from keeps
+// what the input held, as the window's Save does.
+bool OutputSparesInputs(const FileArguments& parsed, bool savesDocument)
+{
+    std::vector<std::filesystem::path> inputs = parsed.inputs;
+    if (parsed.view.symbols)
+        inputs.push_back(*parsed.view.symbols);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!IsSameFile(*parsed.output, inputs[i]))
+            continue;
+        // The parser made sure there is a first input; a document can only be that one.
+        if (savesDocument && i == 0 && InputFileKindOf(inputs[0]) == InputFileKind::Document)
+            continue;
+        std::fprintf(stderr, "canrx-cli: the output %s is the input %s; writing it would destroy the input\n",
+                     parsed.output->c_str(), inputs[i].c_str());
+        return false;
+    }
+    return true;
+}
+
 std::vector<CellColumn> Columns(ViewMode mode)
 {
     if (mode == ViewMode::Overwrite)
@@ -92,6 +114,8 @@ int Import(const Arguments& arguments)
         std::fprintf(stderr, "canrx-cli: import needs -o OUT.cmr\n");
         return 2;
     }
+    if (!OutputSparesInputs(parsed, true))
+        return 1;
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;
@@ -107,6 +131,8 @@ int ExportCsvCommand(const Arguments& arguments)
         std::fprintf(stderr, "canrx-cli: export-csv needs one input and -o OUT.csv\n");
         return 2;
     }
+    if (!OutputSparesInputs(parsed, false))
+        return 1;
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;

@@ -5,8 +5,8 @@
 #include "store/ErrorFrame.h"
 #include "store/TelegramStore.h"
 #include "store/CanIdentifier.h"
+#include "store/FormattedText.h"
 
-#include <cstdio>
 #include <functional>
 
 namespace canrx {
@@ -18,26 +18,29 @@ bool NeedsQuotes(std::string_view field)
     return field.find_first_of(";\"\r\n") != std::string_view::npos;
 }
 
+// A spreadsheet takes a field that begins with one of these for a formula and runs it;
+// names and texts come from symbol files that anyone may have written.
+bool LooksLikeFormula(std::string_view field)
+{
+    return !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@');
+}
+
 void AppendSymbolField(std::string& out, std::string_view field)
 {
+    const std::string_view apostrophe = LooksLikeFormula(field) ? "'" : "";
     if (!NeedsQuotes(field)) {
+        out += apostrophe;
         out += field;
         return;
     }
     out += '"';
+    out += apostrophe;
     for (const char c : field) {
         if (c == '"')
             out += '"';
         out += c;
     }
     out += '"';
-}
-
-void AppendFormat(std::string& out, const char* format, unsigned value)
-{
-    char buffer[16];
-    const int n = std::snprintf(buffer, sizeof buffer, format, value);
-    out.append(buffer, static_cast<std::size_t>(n));
 }
 
 // Writes the rows of one list; the formats of each field follow the view's switches.
@@ -168,7 +171,7 @@ private:
         } else {
             m_out += "ID:" + IdentifierText(e.identifier, e.extended != 0, m_format.identifierHex) + "  ";
             if (e.frameType == FrameType::Remote)
-                AppendFormat(m_out, "Remote frame (length = %u)", e.dlc);
+                AppendFormatted(m_out, "Remote frame (length = %u)", unsigned(e.dlc));
             else
                 AppendDataText(m_out, e, m_format.dataHex);
         }
@@ -200,7 +203,7 @@ private:
     }
 
     void Semicolon() { m_out += ';'; }
-    void Number(uint32_t value) { AppendFormat(m_out, "%u", value); }
+    void Number(uint32_t value) { AppendFormatted(m_out, "%u", value); }
 
     const LocalDateTime& Local(const TimeStamp& stamp)
     {
@@ -232,18 +235,15 @@ private:
             m_out += '-';
             return;
         }
-        char buffer[48];
-        int n;
         if (m_format.relativeTime) {
-            n = std::snprintf(buffer, sizeof buffer, "%3u%c%03u%c%03u", unsigned(stamp.seconds), m_separator,
-                              unsigned(stamp.milliseconds), m_separator, unsigned(stamp.microseconds));
+            AppendFormatted(m_out, "%3u%c%03u%c%03u", unsigned(stamp.seconds), m_separator,
+                            unsigned(stamp.milliseconds), m_separator, unsigned(stamp.microseconds));
         } else {
             const LocalDateTime& local = Local(stamp);
-            n = std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u%c%03u%c%03u", unsigned(local.hour),
-                              unsigned(local.minute), unsigned(local.second), m_separator,
-                              unsigned(stamp.milliseconds), m_separator, unsigned(stamp.microseconds));
+            AppendFormatted(m_out, "%02u:%02u:%02u%c%03u%c%03u", unsigned(local.hour), unsigned(local.minute),
+                            unsigned(local.second), m_separator, unsigned(stamp.milliseconds), m_separator,
+                            unsigned(stamp.microseconds));
         }
-        m_out.append(buffer, static_cast<std::size_t>(n));
     }
 
     void EventTime(const ListEntry& e)
@@ -253,10 +253,7 @@ private:
             return;
         }
         const LocalDateTime& local = Local(e.time);
-        char buffer[32];
-        const int n = std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u", unsigned(local.hour),
-                                    unsigned(local.minute), unsigned(local.second));
-        m_out.append(buffer, static_cast<std::size_t>(n));
+        AppendFormatted(m_out, "%02u:%02u:%02u", unsigned(local.hour), unsigned(local.minute), unsigned(local.second));
     }
 
     void Type(const ListEntry& e)
@@ -280,7 +277,7 @@ private:
         }
     }
 
-    void Identifier(const ListEntry& e) { AppendFormat(m_out, m_format.identifierHex ? "%X" : "%u", e.identifier); }
+    void Identifier(const ListEntry& e) { AppendFormatted(m_out, m_format.identifierHex ? "%X" : "%u", e.identifier); }
 
     void DataFields(const ListEntry& e)
     {
@@ -290,7 +287,7 @@ private:
         }
         const unsigned count = std::min<unsigned>(DlcToByteCount(e.dlc), 8);
         for (unsigned i = 0; i < count; ++i)
-            AppendFormat(m_out, m_format.dataHex ? ";%02X" : ";%03d", e.data[i]);
+            AppendFormatted(m_out, m_format.dataHex ? ";%02X" : ";%03d", e.data[i]);
     }
 
     const std::string& EventText(EntryKind kind) const

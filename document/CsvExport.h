@@ -6,7 +6,9 @@
 //
 // Fields stand as they are; only a field taken from a symbol file (a name or a decoded
 // text) that holds ";", a double quote or a line break is quoted, with inner quotes
-// doubled, so that it cannot break the columns.
+// doubled, so that it cannot break the columns; one that begins with "=", "+", "-" or
+// "@" gets a leading apostrophe, so that a spreadsheet shows it as text instead of
+// running it as a formula.
 
 #include "platform/Result.h"
 #include "store/CellText.h"

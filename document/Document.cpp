@@ -7,6 +7,7 @@
 #include "document/XmlImport.h"
 #include "document/XmlReceiveList.h"
 #include "link/MainAppLink.h"
+#include "platform/FileIo.h"
 #include "platform/SystemColours.h"
 
 #include <QCoreApplication>
@@ -218,8 +219,12 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
 
 Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts)
 {
-    if (!canrx::ExportCsv(Store(), path, format, texts))
-        return Result::Failure(Text(IDS_EXPORT_CSV_FAILED));
+    // The CSV text would take the place of the recording the window still shows as saved.
+    if (!m_path.empty() && IsSameFile(path, m_path))
+        return Result::Failure("Cannot export to " + path.string() + ": it is the document's own file "
+                               + m_path.string() + ".");
+    if (const Result exported = canrx::ExportCsv(Store(), path, format, texts); !exported)
+        return Result::Failure(Text(IDS_EXPORT_CSV_FAILED) + "\n\n" + exported.Message());
     return Result::Success();
 }
 

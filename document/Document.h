@@ -121,7 +121,8 @@ public:
     std::size_t AddPendingTelegrams(std::size_t limit, bool& triggerFired);
 
     // ---- export ----
-    // The list a view in this format shows; message 196 on failure.
+    // The list a view in this format shows; message 196 with the cause on failure. The
+    // document's own file (under any name) is refused: it would lose the recording.
     Result ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts);
 
     // ---- LinkDocument ----

@@ -1,11 +1,14 @@
 // Document files: any bytes either load, or are refused with a reason and leave the
-// document exactly as it was. A loaded file saves and loads again to the same bytes.
+// document exactly as it was. A loaded file saves and loads again to the same bytes, and
+// exports the same CSV text each time, in both views, decoded or not.
 
+#include "document/CsvExport.h"
 #include "document/DocumentFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/Locale.h"
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
 
 namespace {
 
@@ -30,12 +33,49 @@ void Fill(canrx::TelegramStore& store)
     }
 }
 
+// One message the fuzzer's telegrams may hit, with names a spreadsheet would take for
+// formulas and a field separator to quote; every other identifier is undefined.
+std::unique_ptr<canrx::SymbolDatabase> Symbols(const canrx::LocaleFormat& locale)
+{
+    auto database = std::make_unique<canrx::SymbolDatabase>(locale);
+    canrx::SymbolSignal signal;
+    signal.id = database->NextSignalId();
+    signal.name = "-v";
+    signal.ApplyAutomaticRange();
+    database->AddSignal(signal.id, signal);
+    canrx::SymbolMessage message;
+    message.key = 0x100;
+    message.name = "=Speed;\"km\"";
+    canrx::SymbolSignalRef ref;
+    ref.signalId = signal.id;
+    message.signalRefs.push_back(ref);
+    database->SetMessage(message.key, message);
+    return database;
+}
+
+void ExportsAlike(canrx::TelegramStore& store)
+{
+    for (const bool decoded : {false, true}) {
+        for (const canrx::ViewMode mode : {canrx::ViewMode::Scroll, canrx::ViewMode::Overwrite}) {
+            canrx::DisplayOptions display = store.Display();
+            display.mode = mode;
+            display.decoding.showDecoded = decoded;
+            store.SetDisplay(display);
+            store.RebuildFilteredLists();
+            const canrx::CellFormat format = store.CurrentCellFormat(mode);
+            const std::string first = canrx::CsvText(store, format);
+            FUZZ_CHECK(first.size() >= 4 && first.compare(first.size() - 2, 2, "\r\n") == 0);
+            FUZZ_CHECK(canrx::CsvText(store, format) == first);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Environment environment;
-    canrx::TelegramStore store(environment.Get());
+    canrx::TelegramStore store(environment.Get(), Symbols(environment.locale));
     Fill(store);
     canrx::IdentifierFilterBlock filter;
     filter.accepted[7] = 0;
@@ -52,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     canrx::IdentifierFilterBlock againFilter;
     FUZZ_CHECK(canrx::LoadDocumentBytes(saved, again, againFilter, 0).result.Ok());
     FUZZ_CHECK(canrx::DocumentBytes(again, againFilter) == saved);
+    ExportsAlike(store);
     return 0;
 }

@@ -57,16 +57,69 @@ bool WriteAll(int descriptor, std::span<const uint8_t> bytes)
     return true;
 }
 
-// The permissions an existing file had; a new one gets the usual ones.
-mode_t TargetMode(const std::filesystem::path& path)
+// A new file gets the usual permissions, not the owner-only ones of mkstemp.
+mode_t NewFileMode()
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!error && std::filesystem::exists(status))
-        return static_cast<mode_t>(status.permissions()) & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The file a write to `path` lands in: symbolic links are followed to their final target,
+// so that the link stays and the file it names gets the new content.
+bool FollowLinks(std::filesystem::path& path, int& error)
+{
+    // As many hops as the kernel allows before it reports a loop.
+    constexpr int MaxLinks = 40;
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        std::error_code status;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, status)))
+            return true;
+        std::error_code read;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, read);
+        if (read) {
+            error = read.value();
+            return false;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    error = ELOOP;
+    return false;
+}
+
+const char* KindName(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a special file";
+}
+
+// The name a message uses: the path the user gave, and where its links lead.
+std::string Named(const std::filesystem::path& given, const std::filesystem::path& target)
+{
+    return given == target ? given.string() : given.string() + " (" + target.string() + ")";
+}
+
+// The written file becomes the old one, so it takes over its owner and group. Only root
+// may give a file away; others may still keep the group when they belong to it.
+void KeepOwner(int descriptor, const struct stat& old)
+{
+    if (::fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), old.st_gid));
+}
+
+// A rename is only durable once the folder that holds the new name is on disk too.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    OpenDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.Get() >= 0)
+        static_cast<void>(::fsync(descriptor.Get()));
 }
 
 } // namespace
@@ -105,25 +158,46 @@ WholeFile ReadWholeFile(const std::filesystem::path& path)
     return file;
 }
 
-Result ReplaceFile(const std::filesystem::path& path, const ProduceContent& produce, LockedTarget locked)
+bool IsSameFile(const std::filesystem::path& first, const std::filesystem::path& second)
 {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
+Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& produce, LockedTarget locked)
+{
+    std::filesystem::path path = given;
+    if (int error = 0; !FollowLinks(path, error))
+        return Result::Failure(ErrnoText("cannot follow the link", given, error));
+
+    // Only a regular file can be replaced by renaming; a pipe or device would lose its
+    // kind, and a folder cannot be replaced at all.
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return Result::Failure(ErrnoText("cannot write", given));
+    if (exists && !S_ISREG(old.st_mode))
+        return Result::Failure("cannot write " + Named(given, path) + ": it is " + KindName(old.st_mode)
+                               + ", not a file");
+
     // Renaming would replace a write-protected file; the user protected it for a reason.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return Result::Failure(ErrnoText("cannot write", path));
+    if (exists && ::access(path.c_str(), W_OK) != 0)
+        return Result::Failure(ErrnoText("cannot write", given));
 
     // The lock on the old file is held until the new one took its place, so that nobody
     // takes it in between and then finds the file gone.
-    const bool refuseLocked = locked == LockedTarget::Refuse;
+    const bool refuseLocked = exists && locked == LockedTarget::Refuse;
     OpenDescriptor target(refuseLocked ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1);
-    if (refuseLocked && ((target.Get() < 0 && errno != ENOENT)
-                         || (target.Get() >= 0 && ::flock(target.Get(), LOCK_EX | LOCK_NB) != 0)))
-        return Result::Failure("cannot open " + path.string() + " for exclusive access: " + std::strerror(errno));
+    if (refuseLocked && (target.Get() < 0 || ::flock(target.Get(), LOCK_EX | LOCK_NB) != 0))
+        return Result::Failure("cannot open " + given.string() + " for exclusive access: " + std::strerror(errno));
 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     OpenDescriptor descriptor(::mkstemp(temporary.data()));
     if (descriptor.Get() < 0)
-        return Result::Failure(ErrnoText("cannot write in the folder of", path));
+        return Result::Failure(ErrnoText("cannot write in the folder of", given));
 
     int writeError = 0;
     const bool produced = produce([&](std::span<const uint8_t> piece) {
@@ -134,19 +208,23 @@ Result ReplaceFile(const std::filesystem::path& path, const ProduceContent& prod
     });
     if (!produced) {
         ::unlink(temporary.c_str());
-        return Result::Failure(writeError ? ErrnoText("cannot write", path, writeError) : "cannot write " + path.string());
+        return Result::Failure(writeError ? ErrnoText("cannot write", given, writeError) : "cannot write " + given.string());
     }
     if (::fsync(descriptor.Get()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Result::Failure(ErrnoText("cannot write", path, error));
+        return Result::Failure(ErrnoText("cannot write", given, error));
     }
-    ::fchmod(descriptor.Get(), TargetMode(path));
+    // Owner first: changing it clears the set-user and set-group bits the mode may restore.
+    if (exists)
+        KeepOwner(descriptor.Get(), old);
+    ::fchmod(descriptor.Get(), exists ? old.st_mode & 07777 : NewFileMode());
     if (!descriptor.Close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Result::Failure(ErrnoText("cannot write", path, error));
+        return Result::Failure(ErrnoText("cannot write", given, error));
     }
+    SyncFolder(folder);
     return Result::Success();
 }
 

@@ -26,14 +26,21 @@ using WritePiece = std::function<bool(std::span<const uint8_t> piece)>;
 // Hands the whole content to `write`, piece by piece; false when it stopped early.
 using ProduceContent = std::function<bool(const WritePiece& write)>;
 
+// Whether both paths name one existing file, under any name, hard link or symbolic link:
+// the way to notice that an output would replace an input.
+bool IsSameFile(const std::filesystem::path& first, const std::filesystem::path& second);
+
 // Whether a target that another program holds under an exclusive lock (flock) may be
 // replaced. Refuse is how an export tells the user the file is in use elsewhere.
 enum class LockedTarget { Replace, Refuse };
 
-// Writes the content to a temporary file in the target's folder and renames it over the
+// Writes the content to a temporary file beside the target and renames it over the
 // target only when everything was written and flushed; otherwise the temporary file is
-// removed. An existing target keeps its permissions; a write-protected one is refused,
-// since renaming would replace it anyway. Content is produced in pieces so that a large
+// removed. A symbolic link is followed to the file it names, which is replaced while the
+// link stays. Only a regular file is replaced: a folder, pipe, device or socket is
+// refused with its kind named. An existing target keeps its permissions and, where the
+// process may set them, its owner and group; a write-protected one is refused, since
+// renaming would replace it anyway. Content is produced in pieces so that a large
 // export never has to be held in memory at once.
 Result ReplaceFile(const std::filesystem::path& path, const ProduceContent& produce,
                    LockedTarget locked = LockedTarget::Replace);

@@ -2,9 +2,9 @@
 
 #include "ErrorFrame.h"
 #include "CanIdentifier.h"
+#include "FormattedText.h"
 #include "platform/Locale.h"
 
-#include <cstdio>
 
 namespace canrx {
 
@@ -46,9 +46,9 @@ std::string TimeText(const ListEntry& e, const CellFormat& format)
 std::string PlainDataText(const ListEntry& e, const CellFormat& format)
 {
     if (e.frameType == FrameType::Remote) {
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "Remote frame (length = %u)", unsigned(e.dlc));
-        return buffer;
+        std::string text;
+        AppendFormatted(text, "Remote frame (length = %u)", unsigned(e.dlc));
+        return text;
     }
     return DataText(e, format.dataHex);
 }
@@ -204,11 +204,11 @@ std::string AbsoluteTimeText(const TimeStamp& stamp, const LocaleFormat& locale,
         return "-";
     const LocalDateTime local = timeZone.ToLocal(stamp.seconds);
     const char separator = locale.DecimalSeparator();
-    char clock[48];
-    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u%c%03u%c%03u", unsigned(local.hour), unsigned(local.minute),
-                  unsigned(local.second), separator, unsigned(stamp.milliseconds), separator,
-                  unsigned(stamp.microseconds));
-    return locale.ShortDate(local.year, local.month, local.day) + "  " + clock;
+    std::string text = locale.ShortDate(local.year, local.month, local.day) + "  ";
+    AppendFormatted(text, "%02u:%02u:%02u%c%03u%c%03u", unsigned(local.hour), unsigned(local.minute),
+                    unsigned(local.second), separator, unsigned(stamp.milliseconds), separator,
+                    unsigned(stamp.microseconds));
+    return text;
 }
 
 std::string RelativeTimeText(const TimeStamp& stamp, const LocaleFormat& locale)
@@ -216,10 +216,10 @@ std::string RelativeTimeText(const TimeStamp& stamp, const LocaleFormat& locale)
     if (stamp.IsNoTime())
         return "-";
     const char separator = locale.DecimalSeparator();
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%3u%c%03u%c%03u", unsigned(stamp.seconds), separator,
-                  unsigned(stamp.milliseconds), separator, unsigned(stamp.microseconds));
-    return buffer;
+    std::string text;
+    AppendFormatted(text, "%3u%c%03u%c%03u", unsigned(stamp.seconds), separator, unsigned(stamp.milliseconds),
+                    separator, unsigned(stamp.microseconds));
+    return text;
 }
 
 } // namespace canrx

@@ -33,8 +33,8 @@ Result ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFi
 // The bytes of a symbol file; savedAtUtc (seconds since 1970) gives its "Date".
 std::string SymbolFileText(const SymbolDatabase& database, const SymbolFileSideData& sideData, int64_t savedAtUtc,
                            SymbolFileProgress* progress = nullptr);
-// Replaces the file. The new content is written beside it first, so a failed write
-// leaves the old file as it was.
+// Replaces the file the way documents are saved (platform/FileIo.h): a failed write
+// leaves the old file as it was, a link keeps pointing at it, and it keeps its mode.
 Result WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,
                        const SymbolFileSideData& sideData, int64_t savedAtUtc, SymbolFileProgress* progress = nullptr);
 

@@ -3,6 +3,7 @@
 // extended) and Watchlists, one element per line, indented by nesting, empty elements in
 // the short form " />", nothing after the root's end tag.
 
+#include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "symbols/FileNumbers.h"
 #include "platform/TextCodec.h"
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <system_error>
 
 namespace canrx {
 
@@ -249,28 +248,7 @@ Result WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& 
                        const SymbolFileSideData& sideData, int64_t savedAtUtc, SymbolFileProgress* progress)
 {
     const std::string text = SymbolFileText(database, sideData, savedAtUtc, progress);
-    std::filesystem::path temporary = path;
-    temporary += ".saving";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return Result::Failure("cannot create " + temporary.string());
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return Result::Failure("cannot write " + temporary.string());
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return Result::Failure("cannot replace " + path.string() + ": " + error.message());
-    }
-    return Result::Success();
+    return ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 } // namespace canrx

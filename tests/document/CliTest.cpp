@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace canrx {
@@ -81,6 +82,61 @@ TEST_F(CliTest, BadInputsWriteNothing)
         EXPECT_FALSE(std::filesystem::exists(folder / "x.cmr")) << input;
     }
     EXPECT_EQ(Cli("export-csv " + Path("t.trc")).status, 2) << "no output given";
+}
+
+// An output that is one of the inputs, under whatever name, would destroy it. A document
+// saved onto the document it was loaded from is the one exception: the window's Save.
+TEST_F(CliTest, OutputThatIsAnInputIsRefused)
+{
+    ASSERT_EQ(Cli("import " + Path("t.trc") + " -o " + Path("x.cmr")).status, 0);
+    std::filesystem::copy_file(std::string(CANRX_TEST_DATA) + "/symbols/unordered.symx", folder / "s.symx");
+    std::filesystem::create_hard_link(folder / "x.cmr", folder / "hard.csv");
+    std::filesystem::create_symlink("x.cmr", folder / "link.csv");
+    std::filesystem::create_directory(folder / "sub");
+    const std::vector<std::string> inputs = {"x.cmr", "t.trc", "s.symx"};
+    std::vector<std::vector<uint8_t>> before;
+    for (const std::string& input : inputs)
+        before.push_back(test::FileBytes(folder / input));
+
+    const std::string x = Path("x.cmr");
+    const std::string trace = Path("t.trc");
+    const std::string cases[] = {
+        "export-csv " + x + " -o " + x,
+        "export-csv " + x + " -o " + Path("hard.csv"),
+        "export-csv " + x + " -o " + Path("link.csv"),
+        "export-csv " + x + " -o " + Path("sub/../x.cmr"),
+        "export-csv " + x + " --symbols " + Path("s.symx") + " -o " + Path("s.symx"),
+        "import " + trace + " -o " + trace,
+        "import " + x + " " + trace + " -o " + trace,
+        "import " + x + " --symbols " + Path("s.symx") + " -o " + Path("s.symx"),
+    };
+    for (const std::string& arguments : cases) {
+        const CliRun run = Cli(arguments);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_NE(run.output.find("would destroy the input"), std::string::npos) << arguments << ": " << run.output;
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_EQ(test::FileBytes(folder / inputs[i]), before[i]) << arguments << ": " << inputs[i];
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.csv"));
+
+    const CliRun save = Cli("import " + x + " " + trace + " -o " + Path("link.csv"));
+    ASSERT_EQ(save.status, 0) << save.output;
+    EXPECT_GT(test::FileBytes(folder / "x.cmr").size(), before[0].size()) << "the document grew by the trace";
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.csv"));
+}
+
+TEST_F(CliTest, OutputThatIsNoFileIsRefused)
+{
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder");
+    for (const char* output : {"pipe", "folder"}) {
+        for (const std::string command : {"export-csv", "import"}) {
+            const CliRun run = Cli(command + " " + Path("t.trc") + " -o " + Path(output));
+            EXPECT_EQ(run.status, 1) << command << " " << output;
+            EXPECT_NE(run.output.find(std::string(output) + ": it is a"), std::string::npos) << run.output;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "folder"));
 }
 
 } // namespace

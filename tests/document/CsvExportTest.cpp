@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
@@ -164,6 +165,72 @@ TEST(CsvExport, DecodedRowsContinuationsAndQuoting)
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "1" + time + "1;;ID:123  01 02");
     EXPECT_EQ(rows[1], ";;;;\"Speed;km\";v = 1");
+}
+
+// A spreadsheet would run a name or decoded text that begins like a formula; numbers and
+// the placeholders of the fixed columns are no such field and stay as they are.
+TEST(CsvExport, SymbolFieldsThatLookLikeFormulasAreText)
+{
+    StoreFixture f;
+    auto store = f.MakeStore(true);
+    f.symbols->ShowRaw(ShowRawMode::None);
+    f.symbols->Message(0x100, "=1+2", {"-v"});
+    f.symbols->Message(0x200, "@SUM(A1)", {"+w"});
+    f.symbols->Message(0x300, "=a;b", {"a=b"});
+    Add(*store, Telegram(0x100, {1}, Ms(0)));
+    Add(*store, Telegram(0x200, {5}, Ms(0)));
+    Add(*store, Telegram(0x300, {7}, Ms(0)));
+    store->RebuildFilteredLists();
+    const std::string time = ";" + Date + ";00:01:40,000,000;";
+    EXPECT_EQ(Rows(*store), (std::vector<std::string>{
+                                "1" + time + ";'=1+2;'-v = 1",
+                                "2" + time + ";'@SUM(A1);'+w = 5",
+                                "3" + time + ";\"'=a;b\";a=b = 7",
+                            }));
+
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.relativeTime = true; });
+    EXPECT_EQ(Rows(*store)[0], "1;-;-;;'=1+2;'-v = 1") << "the dashes of an empty date and time stay";
+}
+
+// Every row kind, in both views, with decoding on and off: the text is the same however
+// often and by whichever way it is made. A field formatted into a buffer too small for it
+// shows as bytes that differ between runs (and as an overflow under the sanitizers).
+TEST(CsvExport, SameDocumentExportsToTheSameBytes)
+{
+    TemporaryFolder folder;
+    StoreFixture f;
+    auto store = f.MakeStore(true);
+    FillSample(*store, *f.symbols);
+    for (const EntryKind kind : {EntryKind::Stop, EntryKind::Pause, EntryKind::Continue})
+        Add(*store, EventRecord(kind, Ms(200)));
+    for (const ViewMode mode : {ViewMode::Scroll, ViewMode::Overwrite}) {
+        for (const bool decoding : {false, true}) {
+            for (const bool hex : {true, false}) {
+                f.symbols->Decoding(decoding);
+                ChangeDisplay(*store, [&](DisplayOptions& d) {
+                    d.mode = mode;
+                    d.identifierHex = hex;
+                    d.dataHex = hex;
+                });
+                store->RebuildFilteredLists();
+                const std::string name = std::string(mode == ViewMode::Scroll ? "scroll" : "overwrite")
+                                       + (decoding ? ", decoded" : "") + (hex ? ", hex" : ", dec");
+                const std::string text = Csv(*store);
+                for (int run = 0; run < 2; ++run) {
+                    ASSERT_TRUE(Export(*store, folder / "out.csv")) << name;
+                    const auto bytes = FileBytes(folder / "out.csv");
+                    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text) << name << ", run " << run;
+                }
+                for (const std::string& line : Lines(text)) {
+                    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; }))
+                        << name << ": " << line;
+                }
+                if (decoding && hex && mode == ViewMode::Scroll) {
+                    EXPECT_NE(text.find(";ID:456  Remote frame (length = 4)\r\n"), std::string::npos) << text;
+                }
+            }
+        }
+    }
 }
 
 TEST(CsvExport, WritesTheFileAndReportsFailure)

@@ -205,7 +205,29 @@ TEST_F(DocumentTest, CsvExportFailureShowsMessage196)
 {
     const auto result = document->ExportCsv(folder / "missing" / "x.csv", document->Store().CurrentCellFormat(ViewMode::Scroll), CsvTexts{});
     EXPECT_FALSE(result);
-    EXPECT_EQ(result.Message(), LoadString(IDS_EXPORT_CSV_FAILED).toStdString());
+    const std::string message196 = LoadString(IDS_EXPORT_CSV_FAILED).toStdString();
+    EXPECT_EQ(result.Message().rfind(message196, 0), 0u) << result.Message();
+    EXPECT_NE(result.Message().find("x.csv: No such file or directory"), std::string::npos)
+        << "the cause follows: " << result.Message();
+}
+
+// Exporting onto the file the document was opened from would leave the window showing a
+// saved recording whose file now holds CSV text.
+TEST_F(DocumentTest, CsvExportRefusesTheDocumentsOwnFile)
+{
+    FillSample(document->Store(), *fixture.symbols);
+    ASSERT_TRUE(document->OnSaveDocument(folder / "own.cmr"));
+    const std::vector<uint8_t> saved = FileBytes(folder / "own.cmr");
+    std::filesystem::create_symlink("own.cmr", folder / "link.csv");
+    std::filesystem::create_hard_link(folder / "own.cmr", folder / "hard.csv");
+    const CellFormat format = document->Store().CurrentCellFormat(ViewMode::Scroll);
+    for (const char* name : {"own.cmr", "link.csv", "hard.csv"}) {
+        const auto result = document->ExportCsv(folder / name, format, CsvTexts{});
+        EXPECT_FALSE(result) << name;
+        EXPECT_NE(result.Message().find("the document's own file"), std::string::npos) << result.Message();
+        EXPECT_EQ(FileBytes(folder / "own.cmr"), saved) << name;
+    }
+    EXPECT_TRUE(document->ExportCsv(folder / "other.csv", format, CsvTexts{}));
 }
 
 } // namespace

@@ -4,18 +4,33 @@
 #include "platform/FileIo.h"
 #include "tests/platform/TemporaryFolder.h"
 
+#include "tests/platform/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
 namespace canrx {
 namespace {
 
+using test::FileSizeLimit;
 using test::TemporaryFolder;
+
+Result ReplaceWith(const std::filesystem::path& path, const std::string& text,
+                   LockedTarget locked = LockedTarget::Replace)
+{
+    return ReplaceFile(
+        path, [&](const WritePiece& write) {
+            return write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        },
+        locked);
+}
 
 std::vector<uint8_t> Pattern(std::size_t size)
 {
@@ -142,6 +157,137 @@ TEST(ReplaceFile, WriteProtectedTargetIsRefused)
     const std::string text = "new";
     EXPECT_FALSE(ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
     EXPECT_EQ(Content(path), "old") << "renaming would have replaced it anyway";
+}
+
+// A save through a link writes the file it names, in that file's folder, and keeps the
+// link; also when the write fails half-way, the link and its old target stay.
+TEST(ReplaceFile, LinksAreFollowedToTheFileTheyName)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+        bool chain;     // a link to a link to the file
+        bool relative;  // the link names its target relative to its own folder
+    };
+    const Case cases[] = {
+        {"absolute link to a file", true, false, false},
+        {"relative link to a file", true, false, true},
+        {"chain of links", true, true, true},
+        {"link to a file not yet there", false, false, true},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        std::filesystem::create_directory(folder / "links");
+        std::filesystem::create_directory(folder / "files");
+        const auto file = folder / "files" / "data.csv";
+        if (c.targetExists)
+            Write(file, "old");
+        const std::filesystem::path target = c.relative ? std::filesystem::path("../files/data.csv") : file;
+        const auto link = folder / "links" / "out.csv";
+        std::filesystem::create_symlink(target, c.chain ? folder / "links" / "middle.csv" : link);
+        if (c.chain)
+            std::filesystem::create_symlink("middle.csv", link);
+
+        {
+            const FileSizeLimit limit(4);
+            EXPECT_FALSE(ReplaceWith(link, "new and longer than the limit")) << c.name;
+        }
+        EXPECT_EQ(std::filesystem::exists(file), c.targetExists) << c.name;
+        EXPECT_EQ(Content(file), c.targetExists ? "old" : "") << c.name;
+
+        const Result result = ReplaceWith(link, "new");
+        ASSERT_TRUE(result) << c.name << ": " << result.Message();
+        EXPECT_EQ(Content(file), "new") << c.name;
+        ASSERT_TRUE(std::filesystem::is_symlink(link)) << c.name << ": the link stays a link";
+        EXPECT_EQ(std::filesystem::read_symlink(link), c.chain ? std::filesystem::path("middle.csv") : target) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "files"), {}), 1)
+            << c.name << ": no temporary file left beside the target";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "links"), {}), c.chain ? 2 : 1)
+            << c.name << ": nothing written beside the link";
+    }
+}
+
+// Renaming over a folder, pipe or device would destroy it or fail late; opening a pipe
+// for the lock would wait for a reader. Each is refused up front, by its kind.
+TEST(ReplaceFile, OnlyRegularFilesAreReplaced)
+{
+    TemporaryFolder folder;
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder");
+    // Root makes a device node of its own (the null device's numbers): were it replaced,
+    // no real device would be lost. Anyone else gets a link to the real one, which they
+    // could not replace anyway.
+    const auto device = folder / "device";
+    if (::geteuid() != 0) {
+        std::filesystem::create_symlink("/dev/null", device);
+    } else if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
+    }
+    std::filesystem::create_symlink("pipe", folder / "link-to-pipe");
+
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"named pipe", pipe, "a named pipe"},
+        {"folder", folder / "folder", "a folder"},
+        {"device", device, "a device"},
+        {"link to a named pipe", folder / "link-to-pipe", "a named pipe"},
+    };
+    for (const Case& c : cases) {
+        for (const LockedTarget locked : {LockedTarget::Replace, LockedTarget::Refuse}) {
+            const Result result = ReplaceWith(c.path, "new", locked);
+            EXPECT_FALSE(result) << c.name;
+            EXPECT_NE(result.Message().find(c.path.filename().string()), std::string::npos) << result.Message();
+            EXPECT_NE(result.Message().find(c.kind), std::string::npos) << result.Message();
+        }
+    }
+    struct stat status {};
+    EXPECT_EQ(::stat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "folder"));
+    EXPECT_EQ(::stat(device.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link-to-pipe"));
+    EXPECT_EQ(FileCount(folder), 4u) << "no temporary file left";
+}
+
+TEST(ReplaceFile, ReplacedFileKeepsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another owner";
+    TemporaryFolder folder;
+    const auto path = folder / "owned.cmr";
+    Write(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 02640), 0);
+    ASSERT_TRUE(ReplaceWith(path, "new"));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(Content(path), "new");
+    EXPECT_EQ(status.st_uid, 4321u);
+    EXPECT_EQ(status.st_gid, 8765u);
+    EXPECT_EQ(status.st_mode & 07777, 02640u) << "changing the owner must not cost the set-group bit";
+}
+
+TEST(IsSameFile, NamesLinksAndOtherFiles)
+{
+    TemporaryFolder folder;
+    const auto file = folder / "x.cmr";
+    Write(file, "document");
+    Write(folder / "other.cmr", "document");
+    std::filesystem::create_hard_link(file, folder / "hard.cmr");
+    std::filesystem::create_symlink("x.cmr", folder / "soft.cmr");
+    std::filesystem::create_directory(folder / "sub");
+    EXPECT_TRUE(IsSameFile(file, file));
+    EXPECT_TRUE(IsSameFile(file, folder / "sub" / ".." / "x.cmr"));
+    EXPECT_TRUE(IsSameFile(file, folder / "hard.cmr"));
+    EXPECT_TRUE(IsSameFile(folder / "soft.cmr", file));
+    EXPECT_FALSE(IsSameFile(file, folder / "other.cmr")) << "same content, another file";
+    EXPECT_FALSE(IsSameFile(folder / "missing.cmr", folder / "missing.cmr")) << "nothing there to destroy";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/Locale.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
+#include "tests/platform/FileSizeLimit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace canrx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileSizeLimit;
 
 const fs::path DataFolder = fs::path(CANRX_TEST_DATA) / "symbols";
 
@@ -309,7 +311,7 @@ TEST_F(SymbolFile, WritesTheFixedLayout)
     const auto result = WriteSymbolFile(path, database, side, march7th2024);
     ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(FileBytes(path), expected);
-    EXPECT_FALSE(fs::exists(folder.Path() / "small.symx.saving"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 1) << "no temporary file left";
 }
 
 // Signals compared without their ids (a written file renumbers them by name order),
@@ -376,8 +378,10 @@ TEST_F(SymbolFile, FailedWriteLeavesTheOldFile)
     TemporaryFolder folder;
     const fs::path path = folder.Path() / "kept.symx";
     std::ofstream(path) << "old content";
-    fs::create_directory(folder.Path() / "kept.symx.saving");  // the new content cannot be written
-    const auto result = WriteSymbolFile(path, database, side, 0);
+    const auto result = [&] {
+        const FileSizeLimit limit(16);  // the new content cannot be written whole
+        return WriteSymbolFile(path, database, side, 0);
+    }();
     EXPECT_FALSE(result);
     EXPECT_THAT(result.Message(), testing::HasSubstr("cannot"));
     EXPECT_EQ(FileBytes(path), "old content");
