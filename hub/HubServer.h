@@ -1,8 +1,10 @@
 #pragma once
-// The hub's server: listens on 127.0.0.1, serves any number of windows, answers their
+// The hub's server: listens on 127.0.0.1, serves up to 128 windows, answers their
 // requests through the channel each serves, forwards telegrams from the channels'
-// sources (timed, or as fast as each link takes them) and carries out the commands typed
-// on standard input. Every action is logged as one line on standard output.
+// sources (timed, or as fast as the fastest window of a channel takes them) and carries
+// out the commands typed on standard input. A window too slow for its channel loses what
+// does not fit its backlog, so it holds back neither the others nor the hub's memory.
+// Every action is logged as one line on standard output.
 
 #include "hub/ChannelAction.h"
 #include "hub/HubChannel.h"
@@ -30,7 +32,7 @@ struct HubOptions {
     uint16_t port = 0;          // 0: a free port, printed at start
     std::size_t channels = 1;
     double rate = 1.0;          // simulated time per real time
-    bool flood = false;         // send as fast as each link takes it
+    bool flood = false;         // send as fast as the channel's fastest window takes it
     std::optional<uint64_t> count;  // stop each source after this many telegrams
     bool autostart = false;     // start the controller as soon as a window is served
     std::string name = "canrx-hub";

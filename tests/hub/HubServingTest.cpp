@@ -112,34 +112,40 @@ TEST_F(HubTest, RefusesWindowsBeyondItsLimitAndServesOnceOneLeaves)
     ConnectWindow(hub, late);
 }
 
-TEST_F(HubTest, AWindowThatNeverReadsHoldsBackNeitherTheFloodNorTheHubsMemory)
+TEST_F(HubTest, WindowsThatNeverReadHoldBackNeitherTheOthersNorTheHubsMemory)
 {
-    HubProcess hub({"--no-launch", "--flood", "--autostart"});
-    WindowPeer fast;
-    ConnectWindow(hub, fast);
-    TelegramsReadIn(fast, 300);
-    const std::size_t alone = TelegramsReadIn(fast, 1000);
-    ASSERT_GT(alone, 1000u);
+    // Flooded, the stalled windows once stopped the flood; timed, their queues grew to
+    // 11 MB each.
+    const QStringList modes[] = {{"--flood"}, {"--sequence", "100000"}};
+    for (const QStringList& mode : modes) {
+        SCOPED_TRACE(mode.join(' ').toStdString());
+        HubProcess hub(QStringList{"--no-launch", "--autostart"} + mode);
+        WindowPeer fast;
+        ConnectWindow(hub, fast);
+        TelegramsReadIn(fast, 300);
+        const std::size_t alone = TelegramsReadIn(fast, 1000);
+        ASSERT_GT(alone, 1000u);
 
-    std::vector<std::unique_ptr<WindowPeer>> stalled;
-    for (int i = 0; i < 50; ++i) {
-        stalled.push_back(std::make_unique<WindowPeer>());
-        ASSERT_TRUE(stalled.back()->Connect(hub.Port(), 4096));
+        std::vector<std::unique_ptr<WindowPeer>> stalled;
+        for (int i = 0; i < 50; ++i) {
+            stalled.push_back(std::make_unique<WindowPeer>());
+            ASSERT_TRUE(stalled.back()->Connect(hub.Port(), 4096));
+        }
+        // Time for the stalled windows' backlogs to fill up.
+        TelegramsReadIn(fast, 500);
+        const std::size_t beside = TelegramsReadIn(fast, 1000);
+        EXPECT_GE(beside * 2, alone) << "alone " << alone << ", beside 50 stalled windows " << beside;
+
+        // A quarter megabyte a stalled window, and the hub's own few megabytes.
+        const std::size_t resident = ResidentKilobytes(hub.Process().processId());
+        EXPECT_GT(resident, 0u);
+        EXPECT_LT(resident, 100u * 1024) << "kB";
+
+        hub.Command("status");
+        const QString counts = hub.WaitForLine("channel 0: forwarded");
+        const auto withheld = counts.section("withheld ", 1).section(' ', 0, 0).toULongLong();
+        EXPECT_GT(withheld, 0u) << counts.toStdString();
     }
-    // Time for the stalled windows' backlogs to fill up.
-    TelegramsReadIn(fast, 500);
-    const std::size_t beside = TelegramsReadIn(fast, 1000);
-    EXPECT_GE(beside * 2, alone) << "alone " << alone << ", beside 50 stalled windows " << beside;
-
-    // A quarter megabyte a stalled window, and the hub's own few megabytes.
-    const std::size_t resident = ResidentKilobytes(hub.Process().processId());
-    EXPECT_GT(resident, 0u);
-    EXPECT_LT(resident, 100u * 1024) << "kB";
-
-    hub.Command("status");
-    const QString counts = hub.WaitForLine("channel 0: forwarded");
-    const auto withheld = counts.section("withheld ", 1).section(' ', 0, 0).toULongLong();
-    EXPECT_GT(withheld, 0u) << counts.toStdString();
 }
 
 TEST_F(HubTest, CloseAnswersAndBroadcastsLeaveAWindowOnItsChannel)
