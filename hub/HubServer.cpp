@@ -294,7 +294,13 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
         const LinkPackage package = MakeTelegramsPackage(channel.Station(), part);
         for (HubSession* session : sessions) {
             if (session->Queued() < BacklogLimit) {
-                session->Send(Addressed(package, *session));
+                if (session->Station() == package.station) {
+                    session->Send(package);
+                } else {
+                    LinkPackage addressed = package;
+                    addressed.station = session->Station();
+                    session->Send(addressed);
+                }
                 channel.CountForwarded(frames);
             } else {
                 channel.CountWithheld(frames);
@@ -302,15 +308,6 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
         }
     }
     telegrams.clear();
-}
-
-LinkPackage HubServer::Addressed(const LinkPackage& package, const HubSession& session)
-{
-    if (package.station == session.Station())
-        return package;
-    LinkPackage copy = package;
-    copy.station = session.Station();
-    return copy;
 }
 
 void HubServer::SendStatus(std::size_t channelIndex)

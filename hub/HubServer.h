@@ -71,7 +71,6 @@ private:
     // Moves the window to the channel its request names, or serves it under the record
     // it announced when that names no channel of the hub.
     void Route(HubSession& session, const LinkPackage& package);
-    static LinkPackage Addressed(const LinkPackage& package, const HubSession& session);
     void Tick();
     // Takes the source's telegrams up to the given time, or until `budget` went to the
     // window (flood).
