@@ -470,7 +470,8 @@ bool HubServer::Execute(const HubCommand& command)
         break;
     }
     case HubCommand::Kind::Host:
-        // The host travels in the package's station, which the window does not compare.
+        // The window takes the host from the package's station record, where it does not
+        // count when the window checks whether the package is meant for it.
         ToEveryWindow("PKG_STATION_HOST", "host '" + command.text + "', value " + std::to_string(command.hostValue),
                       [&](StationRecord station) {
                           station.host = command.text;
