@@ -39,7 +39,7 @@ public:
         m_channel = channelIndex;
         m_station = station;
     }
-    // Packages written to the socket yet.
+    // Packages not yet written to the socket, the one being written included.
     std::size_t Queued() const { return m_writeQueue.size(); }
     bool Closed() const { return m_closed; }
 
