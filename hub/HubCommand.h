@@ -5,6 +5,8 @@
 
 #include "hub/ChannelAction.h"
 #include "link/LinkPackage.h"
+#include "store/IdentifierFilter.h"
+#include "store/Trigger.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +22,9 @@ struct HubCommand {
         Broadcast,  // `package` (close, close query, bring to front) to every window
         Theme,      // PKG_THEME with `themeCode` to every window
         Name,       // the hub's new name `text`, told to every window
+        Filter,     // `filter` to every channel and its windows (PKG_FILTER_FROM_MAIN)
+        Trigger,    // `trigger` to every channel and its windows (PKG_TRIGGER_FROM_MAIN)
+        Host,       // host `text` and `hostValue` to every window (PKG_STATION_HOST)
         Status,
         Help,
         Invalid,    // `text` says what is wrong with the line
@@ -30,6 +35,9 @@ struct HubCommand {
     PackageType package = PackageType::Close;
     uint32_t themeCode = 0;
     std::string text;
+    IdentifierFilterBlock filter;
+    TriggerSettings trigger;
+    int32_t hostValue = 0;
 
     // Leading and trailing blanks do not count; the first word is the command and the
     // rest its argument, which commands without one ignore.

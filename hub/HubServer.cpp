@@ -6,10 +6,6 @@
 #include "link/Packages.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/read_until.hpp>
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -24,8 +20,14 @@ using boost::asio::ip::tcp;
 constexpr auto TickPeriod = std::chrono::milliseconds(5);
 // Packages a flooded link keeps in flight; the socket's own backpressure does the rest.
 constexpr std::size_t FloodDepth = 4;
-// A window this far behind in timed mode loses telegrams instead of growing the queue.
-constexpr std::size_t TimedQueueLimit = 2000;
+// A window this far behind loses telegrams instead of growing the queue. Queued packages
+// are the hub's memory: at 2,000 packages a window, 200 windows that never read took
+// 2 GB. A quarter megabyte still covers a window that reads in bursts, since the
+// socket's own buffer comes on top.
+constexpr std::size_t BacklogBytes = 256 * 1024;
+constexpr std::size_t BacklogLimit = BacklogBytes / LinkPackage::Size;
+// Windows served at once; more are refused. Each takes a file descriptor and its backlog.
+constexpr std::size_t WindowLimit = 128;
 
 uint64_t WallClockMicros()
 {
@@ -67,7 +69,8 @@ StationRecord HubStation(std::size_t channelIndex)
 }
 
 HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
-    : m_io(io), m_options(options), m_acceptor(io), m_timer(io), m_input(io)
+    : m_io(io), m_options(options), m_listener(io, [this](const std::string& line) { Log(line); }), m_timer(io),
+      m_console(io, [this](const std::string& line) { Log(line); })
 {
     const uint64_t now = WallClockMicros();
     const uint64_t takeLimit = options.count.value_or(UINT64_MAX);
@@ -95,22 +98,11 @@ void HubServer::Log(const std::string& line) const
 
 bool HubServer::Listen()
 {
-    boost::system::error_code error;
-    const tcp::endpoint endPoint(boost::asio::ip::make_address("127.0.0.1"), m_options.port);
-    m_acceptor.open(endPoint.protocol(), error);
-    if (!error)
-        m_acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error)
-        m_acceptor.bind(endPoint, error);
-    if (!error)
-        m_acceptor.listen(tcp::acceptor::max_listen_connections, error);
-    if (error) {
-        std::fprintf(stderr, "canrx-hub: cannot listen on 127.0.0.1:%u: %s\n", m_options.port, error.message().c_str());
+    if (!m_listener.Listen(m_options.port))
         return false;
-    }
     Log("listening on 127.0.0.1:" + std::to_string(Port()) + " with " + std::to_string(m_channels.size())
         + " channel(s), " + (m_options.flood ? std::string("flood") : "rate " + RateText(m_options.rate)));
-    Accept();
+    m_listener.Start([this](tcp::socket socket) { OnAccepted(std::move(socket)); });
     if (!m_options.flood)
         Tick();
     return true;
@@ -118,48 +110,81 @@ bool HubServer::Listen()
 
 uint16_t HubServer::Port() const
 {
-    boost::system::error_code error;
-    const auto endPoint = m_acceptor.local_endpoint(error);
-    return error ? 0 : endPoint.port();
+    return m_listener.Port();
 }
 
-void HubServer::Accept()
+void HubServer::OnAccepted(tcp::socket socket)
 {
-    m_acceptor.async_accept([this](const boost::system::error_code& error, tcp::socket socket) {
-        if (error)
+    boost::system::error_code ignored;
+    const auto remote = socket.remote_endpoint(ignored);
+    std::ostringstream from;
+    from << remote;
+    const std::size_t served = static_cast<std::size_t>(
+        std::count_if(m_sessions.begin(), m_sessions.end(), [](const auto& s) { return !s->Closed(); }));
+    if (served >= WindowLimit) {
+        Log("refused window from " + from.str() + ": " + std::to_string(served) + " windows served already (limit "
+            + std::to_string(WindowLimit) + ")");
+        socket.close(ignored);
+        return;
+    }
+    socket.set_option(tcp::no_delay(true), ignored);
+    HubSession::Owner& owner = *this;
+    auto session = std::make_shared<HubSession>(owner, std::move(socket), m_nextSession++);
+    m_sessions.push_back(session);
+    // The first channel without a window serves it; a request naming another channel's
+    // station moves it there.
+    Log("window #" + std::to_string(session->Number()) + " connected from " + from.str());
+    session->Start();
+    Bind(*session, FreeChannel(*session).value_or(0));
+}
+
+bool HubServer::IsFree(std::size_t channelIndex, const HubSession& session) const
+{
+    const auto sessions = SessionsOf(channelIndex);
+    return std::all_of(sessions.begin(), sessions.end(), [&](const HubSession* s) { return s == &session; });
+}
+
+std::optional<std::size_t> HubServer::FreeChannel(const HubSession& session) const
+{
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        if (IsFree(i, session))
+            return i;
+    return std::nullopt;
+}
+
+void HubServer::Route(HubSession& session, const LinkPackage& package)
+{
+    // A close answer carries the query's station and a broadcast is meant for every
+    // window: neither says which channel the window serves.
+    if (package.broadcast != 0 || static_cast<PackageType>(package.type) == PackageType::CloseAnswer
+        || package.station.Matches(session.Station()))
+        return;
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        if (package.station.Matches(m_channels[i]->Station())) {
+            Bind(session, i);
             return;
-        boost::system::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        const auto remote = socket.remote_endpoint(ignored);
-        HubSession::Owner& owner = *this;
-        auto session = std::make_shared<HubSession>(owner, std::move(socket), m_nextSession++);
-        m_sessions.push_back(session);
-        std::ostringstream from;
-        from << remote;
-        // The first channel without a window serves it; a package naming another
-        // channel's station moves it there.
-        std::size_t channel = 0;
-        for (std::size_t i = 0; i < m_channels.size(); ++i)
-            if (SessionsOf(i).empty()) {
-                channel = i;
-                break;
-            }
-        Log("window #" + std::to_string(session->Number()) + " connected from " + from.str());
-        session->Start();
-        Bind(*session, channel);
-        Accept();
-    });
+        }
+    // A window started by hand, or another client, names a channel of its own: it keeps
+    // its record, and a channel of its own when one is free.
+    std::size_t channel = session.Channel().value_or(0);
+    if (!IsFree(channel, session))
+        channel = FreeChannel(session).value_or(channel);
+    Log("window #" + std::to_string(session.Number()) + " announces an unknown station ('"
+        + package.station.firstText + "', '" + package.station.serialText + "', '" + package.station.deviceName
+        + "', channel index " + std::to_string(package.station.channelIndex) + "); served under its own record");
+    Bind(session, channel, package.station);
 }
 
-void HubServer::Bind(HubSession& session, std::size_t channelIndex)
+void HubServer::Bind(HubSession& session, std::size_t channelIndex, std::optional<StationRecord> station)
 {
-    session.SetChannel(channelIndex);
     const HubChannel& channel = *m_channels[channelIndex];
+    session.Bind(channelIndex, station.value_or(channel.Station()));
+    const StationRecord& address = session.Station();
     const std::string who = "window #" + std::to_string(session.Number());
     Log(who + " serves channel " + std::to_string(channelIndex));
-    session.Send(MakeMainName(channel.Station(), m_options.name));
-    session.Send(MakeStationInfo(channel.Station(), channel.Station()));
-    session.Send(MakeControllerStatusPackage(channel.Station(), channel.Status()));
+    session.Send(MakeMainName(address, m_options.name));
+    session.Send(MakeStationInfo(address, address));
+    session.Send(MakeControllerStatusPackage(address, channel.Status()));
     Log("sent " + who + " PKG_MAIN_NAME, PKG_STATION_INFO, PKG_CONTROLLER_STATUS " + DescribeStatus(channel.Status()));
     if (m_options.autostart)
         Apply(channelIndex, ChannelAction::Start);
@@ -244,12 +269,12 @@ void HubServer::Flood(std::size_t channelIndex)
     for (;;) {
         if (channel.SourceEnded() || !channel.Forwarding())
             return;
+        // The fastest window sets the pace: one that reads slowly loses what it is too
+        // slow for rather than hold back the others.
         const auto sessions = SessionsOf(channelIndex);
-        if (sessions.empty())
+        if (std::none_of(sessions.begin(), sessions.end(),
+                         [](const HubSession* session) { return session->Queued() < FloodDepth; }))
             return;
-        for (const HubSession* session : sessions)
-            if (session->Queued() >= FloodDepth)
-                return;
         // Source time runs ahead of the wall clock: one package's worth at a time.
         Feed(channelIndex, UINT64_MAX, WireTelegram::MaxPerPackage);
     }
@@ -268,8 +293,14 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
             std::count_if(part.begin(), part.end(), [](const WireTelegram& t) { return !(t.flags & WireFlags::Event); }));
         const LinkPackage package = MakeTelegramsPackage(channel.Station(), part);
         for (HubSession* session : sessions) {
-            if (m_options.flood || session->Queued() < TimedQueueLimit) {
-                session->Send(package);
+            if (session->Queued() < BacklogLimit) {
+                if (session->Station() == package.station) {
+                    session->Send(package);
+                } else {
+                    LinkPackage addressed = package;
+                    addressed.station = session->Station();
+                    session->Send(addressed);
+                }
                 channel.CountForwarded(frames);
             } else {
                 channel.CountWithheld(frames);
@@ -283,18 +314,14 @@ void HubServer::SendStatus(std::size_t channelIndex)
 {
     const HubChannel& channel = *m_channels[channelIndex];
     for (HubSession* session : SessionsOf(channelIndex))
-        session->Send(MakeControllerStatusPackage(channel.Station(), channel.Status()));
+        session->Send(MakeControllerStatusPackage(session->Station(), channel.Status()));
     Log("channel " + std::to_string(channelIndex) + " status: " + DescribeStatus(channel.Status()));
 }
 
 void HubServer::OnPackage(HubSession& session, const LinkPackage& package)
 {
     const std::string who = "window #" + std::to_string(session.Number());
-    for (std::size_t i = 0; i < m_channels.size(); ++i)
-        if (session.Channel() != i && package.station.Matches(m_channels[i]->Station())) {
-            Bind(session, i);
-            break;
-        }
+    Route(session, package);
     const std::size_t index = session.Channel().value_or(0);
     HubChannel& channel = *m_channels[index];
     const std::string received = who + " sent " + PackageTypeName(package.type);
@@ -373,6 +400,18 @@ void HubServer::Broadcast(LinkPackage package)
     Log(std::string("sent ") + PackageTypeName(package.type) + " to " + std::to_string(count) + " window(s)");
 }
 
+void HubServer::ToEveryWindow(const char* typeName, const std::string& what,
+                              const std::function<LinkPackage(const StationRecord&)>& make)
+{
+    std::size_t count = 0;
+    for (const auto& session : m_sessions)
+        if (!session->Closed() && session->Channel()) {
+            session->Send(make(session->Station()));
+            ++count;
+        }
+    Log(std::string("sent ") + typeName + " to " + std::to_string(count) + " window(s): " + what);
+}
+
 void HubServer::LogCounts() const
 {
     for (std::size_t i = 0; i < m_channels.size(); ++i)
@@ -382,30 +421,7 @@ void HubServer::LogCounts() const
 
 void HubServer::ReadCommands()
 {
-    boost::system::error_code error;
-    m_input.assign(::dup(STDIN_FILENO), error);
-    if (error) {
-        Log("commands on standard input unavailable: " + error.message());
-        return;
-    }
-    ReadCommandLine();
-}
-
-void HubServer::ReadCommandLine()
-{
-    boost::asio::async_read_until(m_input, m_inputBuffer, '\n',
-                                  [this](const boost::system::error_code& error, std::size_t) {
-                                      if (error)
-                                          return;  // end of input: keep serving
-                                      std::istream stream(&m_inputBuffer);
-                                      std::string line;
-                                      std::getline(stream, line);
-                                      if (!Command(line)) {
-                                          m_io.stop();
-                                          return;
-                                      }
-                                      ReadCommandLine();
-                                  });
+    m_console.Start([this](const std::string& line) { return Command(line); });
 }
 
 bool HubServer::Command(const std::string& line)
@@ -435,6 +451,32 @@ bool HubServer::Execute(const HubCommand& command)
     case HubCommand::Kind::Name:
         m_options.name = command.text;
         Broadcast(MakeMainName(any, command.text));
+        break;
+    case HubCommand::Kind::Filter:
+        for (const auto& channel : m_channels)
+            channel->SetFilter(command.filter);
+        ToEveryWindow("PKG_FILTER_FROM_MAIN", DescribeFilter(command.filter), [&](const StationRecord& station) {
+            return MakeFilterPackage(station, PackageType::FilterFromMain, command.filter);
+        });
+        break;
+    case HubCommand::Kind::Trigger: {
+        const TriggerBlock block = command.trigger.ToBlock();
+        const WireTrigger trigger = WireTrigger::FromDocument(block);
+        for (const auto& channel : m_channels)
+            channel->SetTrigger(trigger);
+        ToEveryWindow("PKG_TRIGGER_FROM_MAIN", DescribeTrigger(trigger), [&](const StationRecord& station) {
+            return MakeTriggerPackage(station, PackageType::TriggerFromMain, block);
+        });
+        break;
+    }
+    case HubCommand::Kind::Host:
+        // The window takes the host from the package's station record, where it does not
+        // count when the window checks whether the package is meant for it.
+        ToEveryWindow("PKG_STATION_HOST", "host '" + command.text + "', value " + std::to_string(command.hostValue),
+                      [&](StationRecord station) {
+                          station.host = command.text;
+                          return MakeStationHost(station, command.hostValue);
+                      });
         break;
     case HubCommand::Kind::Status:
         for (std::size_t i = 0; i < m_channels.size(); ++i)

@@ -1,22 +1,25 @@
 #pragma once
-// The hub's server: listens on 127.0.0.1, serves any number of windows, answers their
+// The hub's server: listens on 127.0.0.1, serves up to 128 windows, answers their
 // requests through the channel each serves, forwards telegrams from the channels'
-// sources (timed, or as fast as each link takes them) and carries out the commands typed
-// on standard input. Every action is logged as one line on standard output.
+// sources (timed, or as fast as the fastest window of a channel takes them) and carries
+// out the commands typed on standard input. A window too slow for its channel loses what
+// does not fit its backlog, so it holds back neither the others nor the hub's memory.
+// Every action is logged as one line on standard output.
 
 #include "hub/ChannelAction.h"
 #include "hub/HubChannel.h"
 #include "hub/HubCommand.h"
+#include "hub/HubConsole.h"
+#include "hub/HubListener.h"
 #include "hub/HubSession.h"
 #include "link/LinkPackage.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/streambuf.hpp>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +32,7 @@ struct HubOptions {
     uint16_t port = 0;          // 0: a free port, printed at start
     std::size_t channels = 1;
     double rate = 1.0;          // simulated time per real time
-    bool flood = false;         // send as fast as each link takes it
+    bool flood = false;         // send as fast as the channel's fastest window takes it
     std::optional<uint64_t> count;  // stop each source after this many telegrams
     bool autostart = false;     // start the controller as soon as a window is served
     std::string name = "canrx-hub";
@@ -60,17 +63,24 @@ private:
     void OnWritten(HubSession& session) override;
     void OnClosed(HubSession& session) override;
 
-    void Accept();
+    void OnAccepted(boost::asio::ip::tcp::socket socket);
+    // Whether no window but this one is served on the channel.
+    bool IsFree(std::size_t channelIndex, const HubSession& session) const;
+    // The first channel that is free for this window.
+    std::optional<std::size_t> FreeChannel(const HubSession& session) const;
+    // Moves the window to the channel its request names, or serves it under the record
+    // it announced when that names no channel of the hub.
+    void Route(HubSession& session, const LinkPackage& package);
     void Tick();
     // Takes the source's telegrams up to the given time, or until `budget` went to the
     // window (flood).
     void Feed(std::size_t channelIndex, uint64_t untilMicros, std::size_t budget = SIZE_MAX);
-    void ReadCommandLine();
     bool Execute(const HubCommand& command);
     void Flood(std::size_t channelIndex);
     void Forward(std::size_t channelIndex, std::vector<WireTelegram>& telegrams);
     void SendStatus(std::size_t channelIndex);
-    void Bind(HubSession& session, std::size_t channelIndex);
+    // Serves the window on the channel, under the channel's station or the given one.
+    void Bind(HubSession& session, std::size_t channelIndex, std::optional<StationRecord> station = std::nullopt);
     std::vector<HubSession*> SessionsOf(std::size_t channelIndex) const;
     uint64_t SourceNow() const;
     void Log(const std::string& line) const;
@@ -79,13 +89,15 @@ private:
     bool Apply(std::size_t channelIndex, ChannelAction action);
     void ApplyToAll(ChannelAction action);
     void Broadcast(LinkPackage package);
+    // Sends every window the package made for its station, and logs it as one line.
+    void ToEveryWindow(const char* typeName, const std::string& what,
+                       const std::function<LinkPackage(const StationRecord&)>& make);
 
     boost::asio::io_context& m_io;
     HubOptions m_options;
-    boost::asio::ip::tcp::acceptor m_acceptor;
+    HubListener m_listener;
     boost::asio::steady_timer m_timer;
-    boost::asio::posix::stream_descriptor m_input;
-    boost::asio::streambuf m_inputBuffer;
+    HubConsole m_console;
     std::vector<std::unique_ptr<HubChannel>> m_channels;
     std::vector<std::shared_ptr<HubSession>> m_sessions;
     std::chrono::steady_clock::time_point m_started;

@@ -31,7 +31,15 @@ public:
     int Number() const { return m_number; }
     // The channel that serves the window; none until the server binds it.
     std::optional<std::size_t> Channel() const { return m_channel; }
-    void SetChannel(std::size_t index) { m_channel = index; }
+    // The record packages to the window are addressed with: the channel's own, or the
+    // window's when it announced one the hub does not know.
+    const StationRecord& Station() const { return m_station; }
+    void Bind(std::size_t channelIndex, const StationRecord& station)
+    {
+        m_channel = channelIndex;
+        m_station = station;
+    }
+    // Packages not yet written to the socket, the one being written included.
     std::size_t Queued() const { return m_writeQueue.size(); }
     bool Closed() const { return m_closed; }
 
@@ -52,6 +60,7 @@ private:
     boost::asio::ip::tcp::socket m_socket;
     int m_number;
     std::optional<std::size_t> m_channel;
+    StationRecord m_station;
     Bytes m_readBuffer{};
     std::deque<Bytes> m_writeQueue;
     bool m_closed = false;

@@ -32,7 +32,11 @@ void PrintUsage()
                  "  --name TEXT     the name the hub gives itself (default canrx-hub)\n"
                  "  --no-launch     start no window; windows, tests or benchmarks connect themselves\n"
                  "commands on standard input: start, stop, pause, continue, bus-off, recover, close,\n"
-                 "  query-close, front, theme CODE, name TEXT, status, help, quit\n");
+                 "  query-close, front, theme CODE, name TEXT, status, help, quit,\n"
+                 "  filter off|pass ID...|block ID...   identifier filter to every channel and window\n"
+                 "  trigger off|id ID|error-frame|overrun [after N] [stop-controller]\n"
+                 "                                      trigger to every channel and window\n"
+                 "  host NAME VALUE                     station host and its value to every window\n");
 }
 
 bool ParseNumber(const std::string& text, double minimum, double& value)

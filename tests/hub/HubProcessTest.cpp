@@ -1,204 +1,14 @@
 // canrx-hub as a separate process, talked to over TCP the way a receive window does.
 
-#include "link/Packages.h"
-#include "tests/link/LinkTestSupport.h"
-
-#include <QProcess>
-
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "tests/hub/HubTestSupport.h"
 
 namespace canrx {
 namespace {
 
-class HubProcess {
-public:
-    explicit HubProcess(const QStringList& arguments)
-    {
-        test::App();
-        m_process.start(QStringLiteral(CANRX_HUB_PATH), arguments);
-        m_process.waitForStarted(5000);
-    }
-
-    ~HubProcess()
-    {
-        if (m_process.state() == QProcess::Running) {
-            m_process.write("quit\n");
-            if (!m_process.waitForFinished(3000))
-                m_process.kill();
-            m_process.waitForFinished(1000);
-        }
-    }
-
-    // The port the hub printed when it started listening; 0 when it did not.
-    uint16_t Port()
-    {
-        const QString line = WaitForLine("listening on 127.0.0.1:");
-        const auto at = line.indexOf(':');
-        return static_cast<uint16_t>(line.mid(at + 1).section(' ', 0, 0).toUInt());
-    }
-
-    // The first line since the last match that contains the text; empty on time-out.
-    QString WaitForLine(const QString& text, int timeoutMs = 3000)
-    {
-        QString found;
-        test::WaitFor(
-            [&] {
-                m_process.waitForReadyRead(5);
-                while (m_process.canReadLine())
-                    m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
-                for (; m_next < m_lines.size(); ++m_next)
-                    if (m_lines[m_next].contains(text)) {
-                        found = m_lines[m_next++];
-                        return true;
-                    }
-                return false;
-            },
-            timeoutMs);
-        return found;
-    }
-
-    void Command(const char* line)
-    {
-        m_process.write(line);
-        m_process.write("\n");
-        m_process.waitForBytesWritten(1000);
-    }
-
-    QProcess& Process() { return m_process; }
-
-private:
-    QProcess m_process;
-    QStringList m_lines;
-    qsizetype m_next = 0;
-};
-
-// The window's end of the link.
-class WindowPeer {
-public:
-    bool Connect(uint16_t port)
-    {
-        boost::system::error_code error;
-        m_socket.connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
-        return !error;
-    }
-
-    void Send(const LinkPackage& package)
-    {
-        const auto bytes = package.ToBytes();
-        boost::asio::write(m_socket, boost::asio::buffer(bytes));
-    }
-
-    std::optional<LinkPackage> Receive(int timeoutMs = 3000) { return test::ReceivePackage(m_socket, timeoutMs); }
-
-    // Reads packages until `done` says so or the time is up; telegrams and statuses are
-    // collected on the way. Returns whether `done` was reached.
-    bool PumpUntil(const std::function<bool(const LinkPackage&)>& done, int timeoutMs = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            const auto package = Receive(static_cast<int>(timeoutMs - timer.elapsed()));
-            if (!package)
-                return false;
-            if (package->type == static_cast<uint16_t>(PackageType::Telegrams))
-                for (const WireTelegram& telegram : ParseTelegrams(*package))
-                    telegrams.push_back(telegram);
-            if (package->type == static_cast<uint16_t>(PackageType::ControllerStatus))
-                statuses.push_back(ControllerStatus::FromPackage(*package));
-            if (done(*package))
-                return true;
-        }
-        return false;
-    }
-
-    void PumpFor(int ms)
-    {
-        PumpUntil([](const LinkPackage&) { return false; }, ms);
-    }
-
-    bool WaitForStatus(const std::function<bool(const ControllerStatus&)>& wanted)
-    {
-        return PumpUntil([&](const LinkPackage& package) {
-            return package.type == static_cast<uint16_t>(PackageType::ControllerStatus)
-                && wanted(ControllerStatus::FromPackage(package));
-        });
-    }
-
-    std::size_t CountOf(uint32_t identifier, std::size_t from = 0) const
-    {
-        std::size_t count = 0;
-        for (std::size_t i = from; i < telegrams.size(); ++i)
-            count += (telegrams[i].flags & (WireFlags::ErrorFrame | WireFlags::Overrun | WireFlags::Event)) == 0
-                  && telegrams[i].identifier == identifier;
-        return count;
-    }
-
-    // Vanishes the way a killed window does: a reset, with unread data in flight.
-    void Reset()
-    {
-        boost::system::error_code ignored;
-        m_socket.set_option(boost::asio::socket_base::linger(true, 0), ignored);
-        m_socket.close(ignored);
-    }
-
-    std::vector<WireTelegram> telegrams;
-    std::vector<ControllerStatus> statuses;
-    StationRecord station;
-
-private:
-    boost::asio::io_context m_io;
-    boost::asio::ip::tcp::socket m_socket{m_io};
-};
-
-bool IsEvent(const WireTelegram& telegram, EntryKind kind)
-{
-    return (telegram.flags & WireFlags::Event) && telegram.data[0] == static_cast<uint8_t>(kind);
-}
-
-class HubTest : public ::testing::Test {
-protected:
-    // Connects as a window: name, station and status arrive first; the window then
-    // reports itself up.
-    void ConnectWindow(HubProcess& hub, WindowPeer& window)
-    {
-        const uint16_t port = hub.Port();
-        ASSERT_NE(port, 0);
-        ASSERT_TRUE(window.Connect(port));
-        const auto name = window.Receive();
-        const auto station = window.Receive();
-        const auto status = window.Receive();
-        ASSERT_TRUE(name && station && status);
-        EXPECT_EQ(name->type, static_cast<uint16_t>(PackageType::MainName));
-        EXPECT_EQ(MainNameFromPackage(*name), "canrx-hub");
-        ASSERT_EQ(station->type, static_cast<uint16_t>(PackageType::StationInfo));
-        window.station = StationInfoFromPackage(*station);
-        EXPECT_EQ(window.station.deviceName, "canrx-hub");
-        ASSERT_EQ(status->type, static_cast<uint16_t>(PackageType::ControllerStatus));
-        const ControllerStatus initial = ControllerStatus::FromPackage(*status);
-        EXPECT_EQ(initial.available, 1u);
-        EXPECT_EQ(initial.started, 0u);
-        window.Send(MakeClientState(window.station, true));
-        EXPECT_FALSE(hub.WaitForLine("sent PKG_CLIENT_STATE 1").isEmpty());
-    }
-
-    void Start(WindowPeer& window)
-    {
-        window.Send(MakeStartController(window.station));
-        ASSERT_TRUE(window.WaitForStatus([](const ControllerStatus& s) { return s.started == 1; }));
-    }
-
-    // Pausing and continuing is a sync point: everything after the second status was
-    // forwarded under the settings sent before.
-    void Resync(WindowPeer& window)
-    {
-        window.Send(MakeReceivePause(window.station, true));
-        ASSERT_TRUE(window.WaitForStatus([](const ControllerStatus& s) { return s.receivingStopped == 1; }));
-        window.Send(MakeReceivePause(window.station, false));
-        ASSERT_TRUE(window.WaitForStatus([](const ControllerStatus& s) { return s.receivingStopped == 0; }));
-    }
-};
+using test::HubProcess;
+using test::HubTest;
+using test::IsEvent;
+using test::WindowPeer;
 
 TEST_F(HubTest, ServesAWindowFiltersAndTriggers)
 {
@@ -312,6 +122,55 @@ TEST_F(HubTest, CommandsOnStandardInputReachTheWindow)
     hub.Command("close");
     ASSERT_TRUE(
         window.PumpUntil([](const LinkPackage& p) { return p.type == static_cast<uint16_t>(PackageType::Close); }));
+}
+
+TEST_F(HubTest, FilterTriggerAndHostCommandsReachTheWindowAndTheChannel)
+{
+    HubProcess hub({"--no-launch", "--autostart"});
+    WindowPeer window;
+    ConnectWindow(hub, window);
+    ASSERT_TRUE(window.WaitForStatus([](const ControllerStatus& s) { return s.started == 1; }));
+    std::optional<LinkPackage> got;
+    auto await = [&](PackageType type) {
+        got.reset();
+        return window.PumpUntil([&](const LinkPackage& p) {
+            if (p.type == static_cast<uint16_t>(type) && p.station.Matches(window.station))
+                got = p;
+            return got.has_value();
+        });
+    };
+
+    hub.Command("filter pass 0x0C0");
+    ASSERT_TRUE(await(PackageType::FilterFromMain));
+    const IdentifierFilterBlock filter = FilterFromPackage(*got);
+    EXPECT_EQ(filter.enabled, 1);
+    EXPECT_EQ(filter.accepted[0x0C0], 1);
+    EXPECT_EQ(filter.accepted[0x1A0], 0);
+    EXPECT_FALSE(hub.WaitForLine("sent PKG_FILTER_FROM_MAIN to 1 window(s): on, 1 of 2048").isEmpty());
+    // The hub filters by what it told the window.
+    Resync(window);
+    const std::size_t from = window.telegrams.size();
+    window.PumpFor(300);
+    EXPECT_GT(window.CountOf(0x0C0, from), 5u);
+    EXPECT_EQ(window.CountOf(0x1A0, from), 0u);
+
+    hub.Command("host bench-pc -7");
+    ASSERT_TRUE(await(PackageType::StationHost));
+    EXPECT_EQ(got->station.host, "bench-pc");
+    EXPECT_EQ(StationHostValue(*got), -7);
+
+    hub.Command("trigger id 0x1A0 after 2 stop-controller");
+    ASSERT_TRUE(await(PackageType::TriggerFromMain));
+    const TriggerSettings trigger = TriggerSettings::FromBlock(TriggerFromPackage(*got));
+    EXPECT_EQ(trigger.enabled, 1u);
+    EXPECT_EQ(trigger.condition, static_cast<uint32_t>(TriggerCondition::Identifier));
+    EXPECT_EQ(trigger.behaviour, static_cast<uint32_t>(TriggerBehaviour::StopController));
+    EXPECT_EQ(trigger.identifier, 0x1A0u);
+    EXPECT_EQ(trigger.after, 2);
+    EXPECT_FALSE(
+        hub.WaitForLine("sent PKG_TRIGGER_FROM_MAIN to 1 window(s): on, condition identifier 0x1A0, after 2, stop "
+                        "controller")
+            .isEmpty());
 }
 
 TEST_F(HubTest, AWindowVanishingMidWriteLeavesTheHubServing)
