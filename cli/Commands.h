@@ -18,5 +18,6 @@ int Import(const Arguments& arguments);
 int ExportCsvCommand(const Arguments& arguments);
 int Dump(const Arguments& arguments);
 int BenchFiles(const Arguments& arguments);
+int BenchInputs(const Arguments& arguments);
 
 } // namespace canrx::cli

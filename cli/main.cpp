@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench soak", {BenchSoak, "--seconds N [--rate N]: a counting canrx-hub at the bus limit into link and store; report loss"}},
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
         {"bench files", {BenchFiles, "import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
+        {"bench inputs", {BenchInputs, "import a 3,000,000-record trace and a large XML receive list; report the memory each costs"}},
         {"import", {Import, "IN.trc|IN.xml... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
         {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},
@@ -38,9 +40,7 @@ void PrintUsage()
         std::fprintf(stderr, "  %-14s %s\n", name.c_str(), command.help);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     const canrx::cli::Arguments all(argv + 1, argv + argc);
     // Two-word commands ("bench store") first, then one-word ones.
@@ -56,4 +56,18 @@ int main(int argc, char** argv)
     }
     PrintUsage();
     return 2;
+}
+
+} // namespace
+
+// Whatever escapes a command (a file system error, memory running out) ends the program
+// with its reason instead of an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "canrx-cli: %s\n", error.what());
+        return 1;
+    }
 }

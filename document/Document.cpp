@@ -147,7 +147,7 @@ Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart st
     if (!list.scroll.empty() || !list.overwrite.empty())
         SetModifiedFlag(true);
     if (!list.result)
-        return Result::Failure(Text(IDS_IMPORT_XML_FAILED));
+        return Result::Failure(Text(IDS_IMPORT_XML_FAILED) + "\n" + list.result.Message());
     SetModifiedFlag(true);
     return Result::Success();
 }
@@ -157,7 +157,7 @@ Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart 
     StartImport(start);
     const TraceRecords trace = ReadTraceFile(path, m_env.store.timeZone);
     if (!trace.result)
-        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED));
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.result.Message());
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
     // most the store keeps; telegrams already in the document count when adding to it).
@@ -167,6 +167,10 @@ Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart 
         store.SetTelegramLimit(static_cast<uint32_t>(needed));
     m_env.link.QueueTelegrams(trace.records);
     SetModifiedFlag(true);
+    // The records before an unreadable one are in the list, but the user must learn
+    // that the file held more than they see.
+    if (!trace.stopReason.empty())
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.stopReason);
     return Result::Success();
 }
 
@@ -194,8 +198,8 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
 
 Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts)
 {
-    if (!canrx::ExportCsv(Store(), path, format, texts))
-        return Result::Failure(Text(IDS_EXPORT_CSV_FAILED));
+    if (const Result result = canrx::ExportCsv(Store(), path, format, texts); !result)
+        return Result::Failure(Text(IDS_EXPORT_CSV_FAILED) + "\n" + result.Message());
     return Result::Success();
 }
 

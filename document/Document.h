@@ -107,17 +107,20 @@ public:
     // FromCommand creates a new document first, FromOpen resets the data, IntoCurrent
     // adds to what the document holds (canrx-cli with several inputs).
     enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
-    // What was imported before a failure stays (message 197).
+    // What was imported before a failure stays. A failure's message is string 197, then
+    // on its own line the reader's cause naming the file.
     Result ImportXmlFile(const std::filesystem::path& path, ImportStart start);
     // Queues the records in the link's pending queue, which tells the window, and raises
-    // the telegram limit so that all are kept; message 198 on failure.
+    // the telegram limit so that all are kept. A failure's message is string 198 and the
+    // reader's cause; a trace that ends at an unreadable record keeps the records before
+    // it and fails with the count.
     Result ImportTraceFile(const std::filesystem::path& path, ImportStart start);
     // Hands up to `limit` pending records of the link to the store, as the window's
     // drain does; returns how many were taken.
     std::size_t AddPendingTelegrams(std::size_t limit, bool& triggerFired);
 
     // ---- export ----
-    // The list a view in this format shows; message 196 on failure.
+    // The list a view in this format shows; message 196 and the cause on failure.
     Result ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts);
 
     // ---- LinkDocument ----

@@ -1,5 +1,7 @@
 #include "XmlReceiveList.h"
 
+#include "platform/FileIo.h"
+
 #include <pugixml.hpp>
 
 #include <cstring>
@@ -8,6 +10,10 @@
 namespace canrx {
 
 namespace {
+
+// The lists are read from attributes only: text, comments and processing instructions
+// are not needed. Escapes stay on for names a user may have written with entities.
+constexpr unsigned ParseOptions = pugi::parse_minimal | pugi::parse_escapes;
 
 // Conversions stop at the first invalid character; nothing valid gives 0.
 uint64_t Decimal(const char* text)
@@ -166,20 +172,27 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
 XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZoneInfo& zone,
                                   uint32_t windowTextColour)
 {
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_file(path.c_str());
-    if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error) {
-        XmlReceiveList list;
-        list.result = Result::Failure("cannot read " + path.string());
+    XmlReceiveList list;
+    WholeFile file = ReadWholeFile(path);
+    if (!file.result) {
+        list.result = file.result;
         return list;
     }
-    return Read(document, parsed, zone, windowTextColour);
+    // Parsed where it lies: the names and values stay in the file's bytes instead of
+    // being copied beside them.
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer_inplace(file.bytes.data(), file.bytes.size(), ParseOptions);
+    list = Read(document, parsed, zone, windowTextColour);
+    if (!list.result)
+        list.result = Result::Failure(path.string() + ": " + list.result.Message());
+    return list;
 }
 
 XmlReceiveList ParseXmlReceiveList(std::string_view text, const TimeZoneInfo& zone, uint32_t windowTextColour)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), ParseOptions);
     return Read(document, parsed, zone, windowTextColour);
 }
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,7 @@ bool ParseNumber(const std::string& text, double minimum, double& value)
     return !text.empty() && end && *end == '\0' && value >= minimum;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     canrx::hub::HubOptions options;
@@ -84,6 +83,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "canrx-hub: %s\n", trace.result.Message().c_str());
                 return 1;
             }
+            if (!trace.stopReason.empty())
+                std::fprintf(stderr, "canrx-hub: %s\n", trace.stopReason.c_str());
             options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
         } else if (option == "--sequence") {
             if (!value(1, 1e7, number))
@@ -133,4 +134,18 @@ int main(int argc, char** argv)
     server.ReadCommands();
     io.run();
     return 0;
+}
+
+} // namespace
+
+// Whatever escapes (a file system error, memory running out) ends the hub with its
+// reason instead of an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "canrx-hub: %s\n", error.what());
+        return 1;
+    }
 }

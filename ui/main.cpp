@@ -5,10 +5,14 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
@@ -23,4 +27,18 @@ int main(int argc, char** argv)
         window.ExitInstance();
     }
     return result;
+}
+
+} // namespace
+
+// Whatever escapes the window (a file system error, memory running out) ends it with its
+// reason on standard error instead of an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "canrx: %s\n", error.what());
+        return 1;
+    }
 }

@@ -1,8 +1,10 @@
 #include "document/TraceFile.h"
 #include "store/ListEntry.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +101,57 @@ TEST(TraceFile, LimitAndUnknownEventKind)
     const auto trace = ReadTrace(file, utc);
     EXPECT_TRUE(trace.result);
     EXPECT_EQ(trace.records.size(), 5u) << "an undefined event kind ends the walk";
+    EXPECT_EQ(trace.stopReason, "unknown event kind 7 at offset 77 ends the trace; the 5 records before it were kept");
+    EXPECT_TRUE(ReadTrace(TraceHeader(0), utc).stopReason.empty());
+}
+
+// The file is read in pieces of 256 KiB: records that straddle two pieces, a truncated
+// last record and the limit come out as from the whole file at once.
+TEST(TraceFile, ReadingInPiecesGivesWhatTheWholeFileGives)
+{
+    auto file = TraceHeader(1'000'000'000'000ull);
+    for (uint32_t i = 0; i < 90'000; ++i) {
+        if (i % 7 == 3)
+            AppendTraceRecord(file, {.offsetMs = i, .eventKind = uint8_t(i % 2 ? 2 : 8)});
+        else
+            AppendTraceRecord(file, {.offsetMs = i, .extended = i % 5 == 0, .dlc = uint8_t(i % 9),
+                                     .identifier = i, .data = {1, 2, 3, 4, 5, 6, 7, uint8_t(i)}});
+    }
+    file.resize(file.size() - 2);
+    ASSERT_GT(file.size(), 3u * 256 * 1024);
+    test::TemporaryFolder folder;
+    std::ofstream(folder / "t.trc", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+
+    for (const std::size_t limit : {std::size_t{90'000}, std::size_t{40'000}}) {
+        const auto whole = ReadTrace(file, utc, limit);
+        const auto pieces = ReadTraceFile(folder / "t.trc", utc, limit);
+        ASSERT_TRUE(pieces.result) << pieces.result.Message();
+        ASSERT_EQ(pieces.records.size(), whole.records.size()) << limit;
+        EXPECT_EQ(pieces.records.size(), limit);
+        for (std::size_t i = 0; i < whole.records.size(); ++i)
+            ASSERT_TRUE(std::ranges::equal(pieces.records[i].Bytes(), whole.records[i].Bytes())) << "record " << i;
+    }
+}
+
+TEST(TraceFile, RefusesWhatIsNotARegularFileNamingIt)
+{
+    test::TemporaryFolder folder;
+    std::ofstream(folder / "bad.trc") << "not a trace file at all, but long enough";
+    const struct {
+        std::filesystem::path path;
+        const char* reason;
+    } cases[] = {
+        {folder.Path(), "folder"},
+        {"/dev/zero", "not a regular file"},
+        {folder / "missing.trc", "No such file or directory"},
+        {folder / "bad.trc", "not a trace file"},
+    };
+    for (const auto& c : cases) {
+        const auto trace = ReadTraceFile(c.path, utc);
+        EXPECT_FALSE(trace.result) << c.path;
+        EXPECT_NE(trace.result.Message().find(c.path.string()), std::string::npos) << trace.result.Message();
+        EXPECT_NE(trace.result.Message().find(c.reason), std::string::npos) << trace.result.Message();
+    }
 }
 
 TEST(TraceFile, ReadsFromDisk)

@@ -1,6 +1,9 @@
 #include "document/XmlReceiveList.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace canrx {
 namespace {
@@ -100,9 +103,29 @@ TEST(XmlReceiveList, FailuresKeepWhatWasRead)
 
     const auto malformed = Parse("<R><ScrollList><E></R>");
     EXPECT_FALSE(malformed.result);
-    EXPECT_FALSE(malformed.result.Message().empty());
+    EXPECT_NE(malformed.result.Message().find("malformed XML"), std::string::npos) << malformed.result.Message();
+    EXPECT_NE(malformed.result.Message().find("at offset 20"), std::string::npos) << malformed.result.Message();
+}
 
-    EXPECT_FALSE(ReadXmlReceiveList("/nonexistent/list.xml", utc, 0).result);
+TEST(XmlReceiveList, FileFailuresNameTheFileAndTheCause)
+{
+    test::TemporaryFolder folder;
+    std::ofstream(folder / "cut.xml") << "<R><ScrollList><E FrameType=\"Start\"/>";
+    const struct {
+        std::filesystem::path path;
+        const char* cause;
+    } cases[] = {
+        {folder / "missing.xml", "No such file or directory"},
+        {folder.Path(), "it is a folder, not a file"},
+        {"/dev/zero", "not a regular file"},
+        {folder / "cut.xml", "malformed XML"},
+    };
+    for (const auto& c : cases) {
+        const auto list = ReadXmlReceiveList(c.path, utc, 0);
+        EXPECT_FALSE(list.result) << c.path;
+        EXPECT_NE(list.result.Message().find(c.path.string()), std::string::npos) << list.result.Message();
+        EXPECT_NE(list.result.Message().find(c.cause), std::string::npos) << list.result.Message();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "link/Packages.h"
 #include "tests/link/LinkTestSupport.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -347,6 +348,9 @@ TEST_F(HubTest, BadCommandLinesEndWithAClearMessage)
     const Case cases[] = {
         {{"--rate", "fast"}, 2, "--rate needs a number"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
+        // Not files: a folder read as one used to end in an exception, /dev/zero never ended.
+        {{"--trace", QDir::tempPath()}, 1, "it is a folder, not a file"},
+        {{"--trace", "/dev/zero"}, 1, "/dev/zero: not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
