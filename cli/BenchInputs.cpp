@@ -1,5 +1,5 @@
 // canrx-cli bench inputs [--records N] [--entries N]: the memory an import of a large
-// input costs. Writes a trace of N records (by default 3,000,000, three times what an
+// input costs. Writes a trace of N records (by default 20,000,000, twenty times what an
 // import keeps) and an XML receive list of N entries (by default 1,000,000) and reports,
 // per import through the document class, the time, the peak resident memory it added
 // and what stayed held afterwards (the store). A reference step reads the trace whole,
@@ -71,23 +71,30 @@ bool WriteTrace(const std::filesystem::path& path, std::size_t records)
     return static_cast<bool>(out);
 }
 
+// Short entries cost the most memory per byte of file: every fourth is an event without
+// a telegram and the data lengths run from 0 to 8, as on a busy bus.
 bool WriteReceiveList(const std::filesystem::path& path, std::size_t entries)
 {
     std::ofstream out(path, std::ios::binary);
-    out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<VantikReceiveWindow Version=\"1\">\n  <ScrollList>\n";
+    out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<VantikReceiveWindow Version=\"1\">\n<ScrollList>\n";
     for (std::size_t i = 0; i < entries; ++i) {
-        out << "    <Entry RxCount=\"" << i + 1 << "\" FrameType=\"Message\" TimeMs=\"" << 1'700'000'000'000 + i
-            << "\" DiffTimeMs=\"1\">\n      <Telegram Identifier=\"" << std::hex << 0x100 + i % 0x600 << std::dec
-            << "\" DLC=\"8\" D1=\"01\" D2=\"02\" D3=\"03\" D4=\"04\" D5=\"05\" D6=\"06\" D7=\"07\" D8=\"08\"/>\n"
-               "    </Entry>\n";
+        if (i % 4 == 3) {
+            out << "<Entry FrameType=\"" << (i % 8 == 3 ? "Overrun" : "Error") << "\" TimeMs=\"-\" DiffTimeMs=\"-\"/>\n";
+            continue;
+        }
+        out << "<Entry RxCount=\"" << i + 1 << "\" FrameType=\"Message\" TimeMs=\"" << 1'700'000'000'000 + i
+            << "\" DiffTimeMs=\"1\"><Telegram Identifier=\"" << std::hex << 0x100 + i % 0x600 << std::dec << "\" DLC=\""
+            << i % 9 << "\"";
+        for (std::size_t d = 1; d <= i % 9; ++d)
+            out << " D" << d << "=\"" << std::hex << (i + d) % 256 << std::dec << "\"";
+        out << "/></Entry>\n";
     }
-    out << "  </ScrollList>\n  <OverwriteList>\n";
+    out << "</ScrollList>\n<OverwriteList>\n";
     for (std::size_t i = 0; i < 0x600; ++i) {
-        out << "    <Entry Count=\"1\" FrameType=\"Message\" TimeMs=\"1700000000000\" DiffTimeMs=\"-\">\n"
-               "      <Telegram Identifier=\""
-            << std::hex << 0x100 + i << std::dec << "\" DLC=\"1\" D1=\"AA\"/>\n    </Entry>\n";
+        out << "<Entry Count=\"1\" FrameType=\"Message\" TimeMs=\"1700000000000\" DiffTimeMs=\"-\"><Telegram Identifier=\""
+            << std::hex << 0x100 + i << std::dec << "\" DLC=\"1\" D1=\"AA\"/></Entry>\n";
     }
-    out << "  </OverwriteList>\n</VantikReceiveWindow>\n";
+    out << "</OverwriteList>\n</VantikReceiveWindow>\n";
     return static_cast<bool>(out);
 }
 
@@ -108,7 +115,7 @@ std::string Ratio(const char* what, double value, double reference)
 
 int BenchInputs(const Arguments& arguments)
 {
-    std::size_t records = 3 * TraceRecordLimit;
+    std::size_t records = 20 * TraceRecordLimit;
     std::size_t entries = 1'000'000;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--records" && i + 1 < arguments.size()) {

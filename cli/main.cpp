@@ -24,7 +24,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench soak", {BenchSoak, "--seconds N [--rate N]: a counting canrx-hub at the bus limit into link and store; report loss"}},
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
         {"bench files", {BenchFiles, "import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
-        {"bench inputs", {BenchInputs, "import a 3,000,000-record trace and a large XML receive list; report the memory each costs"}},
+        {"bench inputs", {BenchInputs, "import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
         {"import", {Import, "IN.trc|IN.xml... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
         {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},

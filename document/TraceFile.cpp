@@ -65,12 +65,14 @@ public:
             used += length;
         }
         m_offset += used;
-        if (bytes.data() == m_waiting.data())
+        if (m_trace.records.size() >= m_limit)
+            m_done = true;
+        if (m_done)
+            m_waiting.clear();
+        else if (bytes.data() == m_waiting.data())
             m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<long>(used));
         else
             m_waiting.assign(bytes.begin() + static_cast<long>(used), bytes.end());
-        if (m_trace.records.size() >= m_limit)
-            m_done = true;
         return !m_done;
     }
 
