@@ -142,12 +142,11 @@ Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart st
 {
     StartImport(start);
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
-    const XmlReceiveList list = ReadXmlReceiveList(path, m_env.store.timeZone, windowText);
-    ApplyXmlReceiveList(list, Store());
-    if (!list.scroll.empty() || !list.overwrite.empty())
+    const XmlImportResult import = ImportXmlReceiveList(path, m_env.store.timeZone, windowText, Store());
+    if (import.entries > 0)
         SetModifiedFlag(true);
-    if (!list.result)
-        return Result::Failure(Text(IDS_IMPORT_XML_FAILED) + "\n" + list.result.Message());
+    if (!import.result)
+        return Result::Failure(Text(IDS_IMPORT_XML_FAILED) + "\n" + import.result.Message());
     SetModifiedFlag(true);
     return Result::Success();
 }

@@ -139,7 +139,7 @@ pugi::xml_node FirstElementNamed(const pugi::xml_document& document, const char*
 }
 
 XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_result& parsed, const TimeZoneInfo& zone,
-                    uint32_t windowTextColour)
+                    uint32_t windowTextColour, const XmlEntrySink* sink)
 {
     XmlReceiveList list;
     if (!parsed) {
@@ -155,13 +155,28 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
             list.result = Result::Failure(std::string("no element \"") + name + "\"");
             return list;
         }
+        // Counted first: a vector that doubles while the whole DOM is still held briefly
+        // holds the entries one and a half times over, which made the peak of a list of
+        // a million short entries nearly a third higher.
+        std::vector<ListEntry>& entries = scroll ? list.scroll : list.overwrite;
+        const std::function<void(const ListEntry&)>* take = sink ? (scroll ? &sink->scroll : &sink->overwrite) : nullptr;
+        // Counted first: a vector that doubles while the whole DOM is still held briefly
+        // holds the entries one and a half times over.
+        if (!take) {
+            std::size_t count = 0;
+            for (const pugi::xml_node& child : listNode.children())
+                count += child.type() == pugi::node_element ? 1 : 0;
+            entries.reserve(count);
+        }
         uint32_t position = 0;
         for (const pugi::xml_node& child : listNode.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            ++position;
-            (scroll ? list.scroll : list.overwrite)
-                .push_back(ReadEntry(child, scroll, position, correction, windowTextColour, list));
+            const ListEntry entry = ReadEntry(child, scroll, ++position, correction, windowTextColour, list);
+            if (take)
+                (*take)(entry);
+            else
+                entries.push_back(entry);
         }
     }
     return list;
@@ -170,7 +185,7 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
 } // namespace
 
 XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZoneInfo& zone,
-                                  uint32_t windowTextColour)
+                                  uint32_t windowTextColour, const XmlEntrySink* sink)
 {
     XmlReceiveList list;
     WholeFile file = ReadWholeFile(path);
@@ -183,7 +198,7 @@ XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZ
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(file.bytes.data(), file.bytes.size(), ParseOptions);
-    list = Read(document, parsed, zone, windowTextColour);
+    list = Read(document, parsed, zone, windowTextColour, sink);
     if (!list.result)
         list.result = Result::Failure(path.string() + ": " + list.result.Message());
     return list;
@@ -193,7 +208,7 @@ XmlReceiveList ParseXmlReceiveList(std::string_view text, const TimeZoneInfo& zo
 {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), ParseOptions);
-    return Read(document, parsed, zone, windowTextColour);
+    return Read(document, parsed, zone, windowTextColour, nullptr);
 }
 
 } // namespace canrx
