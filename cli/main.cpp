@@ -1,9 +1,9 @@
 // canrx-cli: batch companion of the receive window on the same core.
 
 #include "cli/Commands.h"
+#include "platform/ProgramBoundary.h"
 
 #include <cstdio>
-#include <exception>
 #include <functional>
 #include <map>
 #include <string>
@@ -60,14 +60,7 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-// Whatever escapes a command (a file system error, memory running out) ends the program
-// with its reason instead of an abort.
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "canrx-cli: %s\n", error.what());
-        return 1;
-    }
+    return canrx::RunAtBoundary("canrx-cli", [&] { return Run(argc, argv); });
 }

@@ -4,13 +4,13 @@
 #include "document/TraceFile.h"
 #include "hub/HubServer.h"
 #include "hub/WindowLauncher.h"
+#include "platform/ProgramBoundary.h"
 
 #include <boost/asio/io_context.hpp>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -138,14 +138,7 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-// Whatever escapes (a file system error, memory running out) ends the hub with its
-// reason instead of an abort.
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "canrx-hub: %s\n", error.what());
-        return 1;
-    }
+    return canrx::RunAtBoundary("canrx-hub", [&] { return Run(argc, argv); });
 }

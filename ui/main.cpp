@@ -1,12 +1,11 @@
 // canrx: the receive window of one CAN channel, started by the main application.
 
 #include "link/MainAppLink.h"
+#include "platform/ProgramBoundary.h"
 #include "ui/Application.h"
 
 #include <QApplication>
 
-#include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -31,14 +30,7 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-// Whatever escapes the window (a file system error, memory running out) ends it with its
-// reason on standard error instead of an abort.
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "canrx: %s\n", error.what());
-        return 1;
-    }
+    return canrx::RunAtBoundary("canrx", [&] { return Run(argc, argv); });
 }

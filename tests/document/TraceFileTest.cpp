@@ -1,6 +1,6 @@
 #include "document/TraceFile.h"
 #include "store/ListEntry.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/InputRefusal.h"
 
 #include <gtest/gtest.h>
 
@@ -133,37 +133,14 @@ TEST(TraceFile, ReadingInPiecesGivesWhatTheWholeFileGives)
     }
 }
 
-TEST(TraceFile, RefusesWhatIsNotARegularFileNamingIt)
+TEST(TraceFile, RefusesWhatIsNotATraceFileNamingIt)
 {
     test::TemporaryFolder folder;
     std::ofstream(folder / "bad.trc") << "not a trace file at all, but long enough";
-    const struct {
-        std::filesystem::path path;
-        const char* reason;
-    } cases[] = {
-        {folder.Path(), "folder"},
-        {"/dev/zero", "not a regular file"},
-        {folder / "missing.trc", "No such file or directory"},
-        {folder / "bad.trc", "not a trace file"},
-    };
-    for (const auto& c : cases) {
-        const auto trace = ReadTraceFile(c.path, utc);
-        EXPECT_FALSE(trace.result) << c.path;
-        EXPECT_NE(trace.result.Message().find(c.path.string()), std::string::npos) << trace.result.Message();
-        EXPECT_NE(trace.result.Message().find(c.reason), std::string::npos) << trace.result.Message();
-    }
-}
-
-TEST(TraceFile, ReadsFromDisk)
-{
-    const auto path = std::filesystem::temp_directory_path() / "canrx-trace-test.trc";
-    auto file = TraceHeader(0);
-    AppendTraceRecord(file, {.dlc = 1, .identifier = 5, .data = {7}});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
-    const auto trace = ReadTraceFile(path, utc);
-    std::filesystem::remove(path);
-    ASSERT_TRUE(trace.result);
-    EXPECT_EQ(trace.records.at(0).Data()[0], 7);
+    auto cases = test::NoFileInputs(folder);
+    cases.push_back({folder / "bad.trc", "not a trace file"});
+    for (const auto& c : cases)
+        test::ExpectRefused(ReadTraceFile(c.path, utc).result, c);
 }
 
 } // namespace

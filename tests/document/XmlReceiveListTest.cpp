@@ -1,5 +1,5 @@
 #include "document/XmlReceiveList.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/InputRefusal.h"
 
 #include <gtest/gtest.h>
 
@@ -111,21 +111,10 @@ TEST(XmlReceiveList, FileFailuresNameTheFileAndTheCause)
 {
     test::TemporaryFolder folder;
     std::ofstream(folder / "cut.xml") << "<R><ScrollList><E FrameType=\"Start\"/>";
-    const struct {
-        std::filesystem::path path;
-        const char* cause;
-    } cases[] = {
-        {folder / "missing.xml", "No such file or directory"},
-        {folder.Path(), "it is a folder, not a file"},
-        {"/dev/zero", "not a regular file"},
-        {folder / "cut.xml", "malformed XML"},
-    };
-    for (const auto& c : cases) {
-        const auto list = ReadXmlReceiveList(c.path, utc, 0);
-        EXPECT_FALSE(list.result) << c.path;
-        EXPECT_NE(list.result.Message().find(c.path.string()), std::string::npos) << list.result.Message();
-        EXPECT_NE(list.result.Message().find(c.cause), std::string::npos) << list.result.Message();
-    }
+    auto cases = test::NoFileInputs(folder);
+    cases.push_back({folder / "cut.xml", "malformed XML"});
+    for (const auto& c : cases)
+        test::ExpectRefused(ReadXmlReceiveList(c.path, utc, 0).result, c);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // content produced in pieces, permissions, and the old file kept when anything fails.
 
 #include "platform/FileIo.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/InputRefusal.h"
 
 #include <gtest/gtest.h>
 
@@ -88,14 +88,8 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
 {
     TemporaryFolder folder;
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-    const struct {
-        std::filesystem::path path;
-        const char* reason;
-    } cases[] = {
-        {folder.Path(), "it is a folder, not a file"},
-        {"/dev/zero", "not a regular file"},
-        {folder / "fifo", "not a regular file"},
-    };
+    auto cases = test::NoFileInputs(folder);
+    cases.push_back({folder / "fifo", "not a regular file"});
     const auto readers = {
         +[](const std::filesystem::path& path) { return ReadWholeFile(path).result; },
         +[](const std::filesystem::path& path) { return CheckRegularFile(path); },
@@ -103,13 +97,9 @@ TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
             return ReadFileInPieces(path, 4096, [](std::span<const uint8_t>) { return true; });
         },
     };
-    for (const auto& c : cases) {
-        for (const auto& read : readers) {
-            const Result result = read(c.path);
-            EXPECT_FALSE(result) << c.path;
-            EXPECT_NE(result.Message().find(c.path.string() + ": " + c.reason), std::string::npos) << result.Message();
-        }
-    }
+    for (const auto& c : cases)
+        for (const auto& read : readers)
+            test::ExpectRefused(read(c.path), c);
 }
 
 TEST(ReadWholeFile, MissingFileNamesTheFile)
