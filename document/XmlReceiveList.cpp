@@ -143,8 +143,8 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
 {
     XmlReceiveList list;
     if (!parsed) {
-        list.result = Result::Failure(std::string("malformed XML: ") + parsed.description() + " at offset "
-                                      + std::to_string(parsed.offset));
+        list.result = Result::Failure("malformed XML at offset " + std::to_string(parsed.offset) + ": "
+                                      + parsed.description());
         return list;
     }
     const int64_t correction = int64_t(zone.BiasMinutes()) * 60;

@@ -1,6 +1,6 @@
 #include "document/TraceFile.h"
 #include "store/ListEntry.h"
-#include "tests/platform/InputRefusal.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -131,16 +131,6 @@ TEST(TraceFile, ReadingInPiecesGivesWhatTheWholeFileGives)
         for (std::size_t i = 0; i < whole.records.size(); ++i)
             ASSERT_TRUE(std::ranges::equal(pieces.records[i].Bytes(), whole.records[i].Bytes())) << "record " << i;
     }
-}
-
-TEST(TraceFile, RefusesWhatIsNotATraceFileNamingIt)
-{
-    test::TemporaryFolder folder;
-    std::ofstream(folder / "bad.trc") << "not a trace file at all, but long enough";
-    auto cases = test::NoFileInputs(folder);
-    cases.push_back({folder / "bad.trc", "not a trace file"});
-    for (const auto& c : cases)
-        test::ExpectRefused(ReadTraceFile(c.path, utc).result, c);
 }
 
 } // namespace

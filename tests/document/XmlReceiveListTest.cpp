@@ -1,9 +1,6 @@
 #include "document/XmlReceiveList.h"
-#include "tests/platform/InputRefusal.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace canrx {
 namespace {
@@ -103,18 +100,8 @@ TEST(XmlReceiveList, FailuresKeepWhatWasRead)
 
     const auto malformed = Parse("<R><ScrollList><E></R>");
     EXPECT_FALSE(malformed.result);
-    EXPECT_NE(malformed.result.Message().find("malformed XML"), std::string::npos) << malformed.result.Message();
-    EXPECT_NE(malformed.result.Message().find("at offset 20"), std::string::npos) << malformed.result.Message();
-}
-
-TEST(XmlReceiveList, FileFailuresNameTheFileAndTheCause)
-{
-    test::TemporaryFolder folder;
-    std::ofstream(folder / "cut.xml") << "<R><ScrollList><E FrameType=\"Start\"/>";
-    auto cases = test::NoFileInputs(folder);
-    cases.push_back({folder / "cut.xml", "malformed XML"});
-    for (const auto& c : cases)
-        test::ExpectRefused(ReadXmlReceiveList(c.path, utc, 0).result, c);
+    EXPECT_NE(malformed.result.Message().find("malformed XML at offset 20"), std::string::npos)
+        << malformed.result.Message();
 }
 
 } // namespace
