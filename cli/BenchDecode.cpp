@@ -5,6 +5,8 @@
 // per-telegram decoding the store asks for, and reading and writing the symbol file.
 
 #include "cli/Commands.h"
+#include "cli/DocumentSession.h"
+#include "cli/ScratchFolder.h"
 
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
@@ -139,8 +141,9 @@ int BenchDecode(const Arguments& arguments)
     SymbolFileSideData generatedSide;
     Generate(generated, generatedSide);
 
-    const auto folder = std::filesystem::temp_directory_path() / "canrx-bench-decode";
-    std::filesystem::create_directories(folder);
+    const ScratchFolder folder;
+    if (!Reported(folder.Created()))
+        return 1;
     const auto path = folder / "generated.symx";
     bool fileOk = true;
     const double writeNs = NanosecondsPerPass(seconds / 2, [&] {
@@ -153,8 +156,8 @@ int BenchDecode(const Arguments& arguments)
         side = {};
         fileOk = ReadSymbolFile(path, database, side).Ok() && fileOk;
     });
-    const auto fileBytes = std::filesystem::file_size(path);
-    std::filesystem::remove_all(folder);
+    std::error_code sizeError;
+    const auto fileBytes = std::filesystem::file_size(path, sizeError);
     if (!fileOk || database.Messages().size() != MessageCount) {
         std::fprintf(stderr, "the generated symbol file could not be written and read back\n");
         return 1;

@@ -5,16 +5,17 @@
 
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
+#include "cli/ProcessMemory.h"
+#include "cli/ScratchFolder.h"
 
 #include "document/TraceFile.h"
 #include "symbols/SymbolDatabase.h"
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -27,17 +28,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-std::size_t PeakResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtoull(line.c_str() + 6, nullptr, 10);
-    }
-    return 0;
 }
 
 // 2,000 identifiers (every fourth extended), data length 0 to 8, a few error frames,
@@ -126,13 +116,12 @@ int BenchFiles(const Arguments& arguments)
             return 2;
         }
     }
+    std::optional<ScratchFolder> scratch;
     if (!keep) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "canrx-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("canrx-cli: temporary folder");
+        scratch.emplace();
+        if (!Reported(scratch->Created()))
             return 1;
-        }
-        folder = pattern;
+        folder = scratch->Path();
     }
     std::filesystem::create_directories(folder);
     const auto tracePath = folder / "bench.trc";
@@ -183,8 +172,6 @@ int BenchFiles(const Arguments& arguments)
     std::printf("export CSV:            %7.3f s  (%ju bytes; target < 1.5 s)\n", exportCsv,
                 static_cast<uintmax_t>(std::filesystem::file_size(csvPath)));
     std::printf("peak resident memory:  %7.1f MiB\n", PeakResidentKiB() / 1024.0);
-    if (!keep)
-        std::filesystem::remove_all(folder);
     return 0;
 }
 

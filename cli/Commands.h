@@ -19,5 +19,6 @@ int ExportCsvCommand(const Arguments& arguments);
 int Dump(const Arguments& arguments);
 int BenchFiles(const Arguments& arguments);
 int BenchJournal(const Arguments& arguments);
+int BenchInputs(const Arguments& arguments);
 
 } // namespace canrx::cli

@@ -85,7 +85,7 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
     Symbols().Clear();
     const Result result = ReadSymbolFile(path, Symbols(), sideData);
     if (!result) {
-        std::fprintf(stderr, "canrx-cli: cannot read the symbol file %s: %s\n", path.c_str(), result.Message().c_str());
+        std::fprintf(stderr, "canrx-cli: cannot read the symbol file: %s\n", result.Message().c_str());
         return false;
     }
     SetDecoding(true);

@@ -1,6 +1,6 @@
 // canrx-cli import IN... -o OUT.cmr [--symbols F.symx]
 // canrx-cli export-csv IN -o OUT.csv [view switches]
-// canrx-cli dump IN [view switches]
+// canrx-cli dump IN [view switches] (control characters in cells printed as \xNN)
 // Inputs are read the way the window reads them; a missing, unreadable or malformed
 // input prints the program's message, writes nothing and exits with 1.
 
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace canrx::cli {
@@ -103,6 +104,23 @@ std::vector<CellColumn> Columns(ViewMode mode)
             CellColumn::Data, CellColumn::Ascii};
 }
 
+// Names come from files anyone can write; a tab or line break in one would shift the
+// columns of every line after it, and escape sequences would reach the terminal.
+void AppendPrintable(std::string& line, std::string_view cell)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (const char c : cell) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+        } else {
+            line += "\\x";
+            line += Digits[byte >> 4];
+            line += Digits[byte & 0x0F];
+        }
+    }
+}
+
 } // namespace
 
 int Import(const Arguments& arguments)
@@ -165,7 +183,7 @@ int Dump(const Arguments& arguments)
                 line += '\t';
             // The ASCII column holds the data bytes as Latin-1 characters.
             const std::string cell = store.GetCellText(columns[c], row, format);
-            line += columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell;
+            AppendPrintable(line, columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell);
         }
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);

@@ -1,6 +1,7 @@
 // canrx-cli: batch companion of the receive window on the same core.
 
 #include "cli/Commands.h"
+#include "platform/ProgramBoundary.h"
 
 #include <cstdio>
 #include <functional>
@@ -24,6 +25,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
         {"bench files", {BenchFiles, "import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
         {"bench journal", {BenchJournal, "[--seconds N]: the receive journal's cost at the bus limit (CPU share, longest tick)"}},
+        {"bench inputs", {BenchInputs, "import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
         {"import", {Import, "IN.trc|IN.xml... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
         {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},
@@ -39,9 +41,7 @@ void PrintUsage()
         std::fprintf(stderr, "  %-14s %s\n", name.c_str(), command.help);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     const canrx::cli::Arguments all(argv + 1, argv + argc);
     // Two-word commands ("bench store") first, then one-word ones.
@@ -57,4 +57,11 @@ int main(int argc, char** argv)
     }
     PrintUsage();
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return canrx::RunAtBoundary("canrx-cli", [&] { return Run(argc, argv); });
 }

@@ -146,12 +146,11 @@ Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart st
 {
     StartImport(start);
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
-    const XmlReceiveList list = ReadXmlReceiveList(path, m_env.store.timeZone, windowText);
-    ApplyXmlReceiveList(list, Store());
-    if (!list.scroll.empty() || !list.overwrite.empty())
+    const XmlImportResult import = ImportXmlReceiveList(path, m_env.store.timeZone, windowText, Store());
+    if (import.entries > 0)
         SetModifiedFlag(true);
-    if (!list.result)
-        return Result::Failure(Text(IDS_IMPORT_XML_FAILED));
+    if (!import.result)
+        return Result::Failure(Text(IDS_IMPORT_XML_FAILED) + "\n" + import.result.Message());
     SetModifiedFlag(true);
     return Result::Success();
 }
@@ -161,8 +160,12 @@ Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart 
     StartImport(start);
     const TraceRecords trace = ReadTraceFile(path, m_env.store.timeZone);
     if (!trace.result)
-        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED));
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.result.Message());
     QueueImported(trace.records);
+    // The records before an unreadable one are in the list, but the user must learn
+    // that the file held more than they see.
+    if (!trace.stopReason.empty())
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.stopReason);
     return Result::Success();
 }
 
@@ -224,7 +227,7 @@ Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& 
         return Result::Failure("Cannot export to " + path.string() + ": it is the document's own file "
                                + m_path.string() + ".");
     if (const Result exported = canrx::ExportCsv(Store(), path, format, texts); !exported)
-        return Result::Failure(Text(IDS_EXPORT_CSV_FAILED) + "\n\n" + exported.Message());
+        return Result::Failure(Text(IDS_EXPORT_CSV_FAILED) + "\n" + exported.Message());
     return Result::Success();
 }
 

@@ -107,10 +107,13 @@ public:
     // FromCommand creates a new document first, FromOpen resets the data, IntoCurrent
     // adds to what the document holds (canrx-cli with several inputs).
     enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
-    // What was imported before a failure stays (message 197).
+    // What was imported before a failure stays. A failure's message is string 197, then
+    // on its own line the reader's cause naming the file.
     Result ImportXmlFile(const std::filesystem::path& path, ImportStart start);
     // Queues the records in the link's pending queue, which tells the window, and raises
-    // the telegram limit so that all are kept; message 198 on failure.
+    // the telegram limit so that all are kept. A failure's message is string 198 and the
+    // reader's cause; a trace that ends at an unreadable record keeps the records before
+    // it and fails with the count.
     Result ImportTraceFile(const std::filesystem::path& path, ImportStart start);
     // A receive journal file, the same way.
     Result ImportJournalFile(const std::filesystem::path& path, ImportStart start);

@@ -31,25 +31,111 @@ TimeStamp RecordTime(uint64_t baseMs, uint32_t offsetMs, int biasMinutes)
     return {static_cast<uint32_t>(seconds), static_cast<uint16_t>(t % 1000), 0};
 }
 
-} // namespace
+// Walks the records as the bytes arrive, in pieces of any size. Bytes that do not yet
+// make a whole record wait for the next piece; at the end of the file they are read as a
+// truncated record.
+class TraceWalk {
+public:
+    TraceWalk(const TimeZoneInfo& zone, std::size_t limit) : m_bias(zone.BiasMinutes()), m_limit(limit) {}
 
-TraceRecords ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone, std::size_t limit)
-{
-    if (file.size() < TraceHeaderSize || std::memcmp(file.data(), Magic, MagicSize) != 0)
-        return {Result::Failure("not a trace file")};
-    if (file[15] != 1)
-        return {Result::Failure("unsupported trace file version " + std::to_string(file[15]))};
-    TraceRecords trace;
-    const uint64_t baseMs = ReadU64(file, 16);
-    const int bias = zone.BiasMinutes();
-    std::size_t offset = TraceHeaderSize;
-    while (offset < file.size() && trace.records.size() < limit) {
+    // False once no more bytes are wanted (refused, stopped or at the limit).
+    bool Take(std::span<const uint8_t> piece, bool atEnd)
+    {
+        if (m_done)
+            return false;
+        // Most pieces are walked where they lie; only a record split between two pieces
+        // is put together in m_waiting.
+        std::span<const uint8_t> bytes = piece;
+        if (!m_waiting.empty() || (!m_headerRead && piece.size() < TraceHeaderSize)) {
+            m_waiting.insert(m_waiting.end(), piece.begin(), piece.end());
+            bytes = m_waiting;
+        }
+        std::size_t used = 0;
+        if (!m_headerRead) {
+            if (bytes.size() < TraceHeaderSize && !atEnd)
+                return true;
+            if (!ReadHeader(bytes))
+                return false;
+            used = TraceHeaderSize;
+        }
+        while (!m_done && used < bytes.size() && m_trace.records.size() < m_limit) {
+            const std::size_t length = Walk(bytes.subspan(used), atEnd, m_offset + used);
+            if (length == 0)
+                break;
+            used += length;
+        }
+        m_offset += used;
+        if (m_trace.records.size() >= m_limit)
+            m_done = true;
+        if (m_done)
+            m_waiting.clear();
+        else if (bytes.data() == m_waiting.data())
+            m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<long>(used));
+        else
+            m_waiting.assign(bytes.begin() + static_cast<long>(used), bytes.end());
+        return !m_done;
+    }
+
+    TraceRecords Finish() { return std::move(m_trace); }
+
+private:
+    bool ReadHeader(std::span<const uint8_t> bytes)
+    {
+        m_headerRead = true;
+        m_done = true;
+        if (bytes.size() < TraceHeaderSize || std::memcmp(bytes.data(), Magic, MagicSize) != 0) {
+            m_trace.result = Result::Failure("not a trace file");
+            return false;
+        }
+        if (bytes[15] != 1) {
+            m_trace.result = Result::Failure("unsupported trace file version " + std::to_string(bytes[15]));
+            return false;
+        }
+        m_baseMs = ReadU64(bytes, 16);
+        m_done = false;
+        return true;
+    }
+
+    // The length of the record at the start of `bytes` once it was read; 0 when it
+    // needs bytes still to come, or ends the walk.
+    std::size_t Walk(std::span<const uint8_t> bytes, bool atEnd, std::size_t fileOffset)
+    {
         // Copy at most one record's worth; bytes past the end of a truncated file stay 0.
-        std::array<uint8_t, MaxRecordSize> bytes{};
-        std::copy_n(file.begin() + offset, std::min(MaxRecordSize, file.size() - offset), bytes.begin());
+        std::array<uint8_t, MaxRecordSize> record{};
+        const std::size_t available = std::min(MaxRecordSize, bytes.size());
+        std::copy_n(bytes.begin(), available, record.begin());
+        if (available < 6 && !atEnd)
+            return 0;
+        const uint8_t info = record[4];
+        std::size_t length = 0;
+        if (info & TraceInfo::Event) {
+            const uint8_t kind = record[5];
+            if (kind == 1 || kind == 8) {
+                length = 6;
+            } else if (kind == 2) {
+                length = 7;
+            } else {
+                m_trace.stopReason = "unknown event kind " + std::to_string(kind) + " at offset "
+                                     + std::to_string(fileOffset)
+                                     + " ends the trace; the " + std::to_string(m_trace.records.size())
+                                     + " records before it were kept";
+                m_done = true;
+                return 0;
+            }
+        } else {
+            length = 9 + ((info & TraceInfo::Remote) ? 0 : std::min<std::size_t>(info & TraceInfo::DlcMask, 8));
+        }
+        if (available < length && !atEnd)
+            return 0;
+        m_trace.records.push_back(Telegram(record, length));
+        return std::min(length, bytes.size());
+    }
+
+    RxTelegram Telegram(const std::array<uint8_t, MaxRecordSize>& bytes, std::size_t length) const
+    {
         const uint8_t info = bytes[4];
         RxTelegram record;
-        record.SetTime(RecordTime(baseMs, ReadU32(bytes, 0), bias));
+        record.SetTime(RecordTime(m_baseMs, ReadU32(bytes, 0), m_bias));
         uint16_t word = info & TraceInfo::DlcMask;
         if (info & TraceInfo::Event)
             word |= RxInfo::EventRecord;
@@ -60,37 +146,54 @@ TraceRecords ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone, 
         if (info & TraceInfo::SelfReceived)
             word |= RxInfo::SelfReceived;
         record.SetInfo(word);
-        std::size_t length = 0;
         if (info & TraceInfo::Event) {
-            const uint8_t kind = bytes[5];
-            if (kind == 1 || kind == 8) {
-                record[10] = kind;
-                length = 6;
-            } else if (kind == 2) {
-                record[10] = 2;
+            record[10] = bytes[5];
+            if (bytes[5] == 2)
                 record[11] = 0xFF;
-                length = 7;
-            } else {
-                break;
-            }
         } else {
             record.SetIdentifier(ReadU32(bytes, 5));
-            const std::size_t n = (info & TraceInfo::Remote) ? 0 : std::min<std::size_t>(info & TraceInfo::DlcMask, 8);
-            std::copy_n(bytes.begin() + 9, n, record.Data().begin());
-            length = 9 + n;
+            std::copy_n(bytes.begin() + 9, length - 9, record.Data().begin());
         }
-        trace.records.push_back(record);
-        offset += length;
+        return record;
     }
-    return trace;
+
+    const int m_bias;
+    const std::size_t m_limit;
+    uint64_t m_baseMs = 0;
+    bool m_headerRead = false;
+    bool m_done = false;
+    std::size_t m_offset = 0;  // in the file, of the first byte not walked yet
+    std::vector<uint8_t> m_waiting;  // the start of a record split between pieces
+    TraceRecords m_trace;
+};
+
+} // namespace
+
+TraceRecords ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone, std::size_t limit)
+{
+    TraceWalk walk(zone, limit);
+    walk.Take(file, true);
+    return walk.Finish();
 }
 
 TraceRecords ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo& zone, std::size_t limit)
 {
-    const WholeFile file = ReadWholeFile(path);
-    if (!file.result)
-        return {file.result};
-    return ReadTrace(file.bytes, zone, limit);
+    // A 1.5 GB trace held whole took 2.1 GB to import although only its first
+    // million records are kept; a piece at a time the records are all it costs.
+    constexpr std::size_t PieceSize = 256 * 1024;
+    TraceWalk walk(zone, limit);
+    const Result read = ReadFileInPieces(path, PieceSize, [&walk](std::span<const uint8_t> piece) {
+        return walk.Take(piece, false);
+    });
+    if (!read)
+        return {read};
+    walk.Take({}, true);
+    TraceRecords trace = walk.Finish();
+    if (!trace.result)
+        trace.result = Result::Failure(path.string() + ": " + trace.result.Message());
+    if (!trace.stopReason.empty())
+        trace.stopReason = path.string() + ": " + trace.stopReason;
+    return trace;
 }
 
 std::vector<uint8_t> TraceHeader(uint64_t baseTimeMs)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace canrx {
@@ -21,11 +22,15 @@ inline constexpr std::size_t TraceRecordLimit = 1'000'000;
 struct TraceRecords {
     Result result;
     std::vector<RxTelegram> records;  // empty when the file was refused
+    // Why the walk ended before the file did, with how many records were kept; empty
+    // when it read to the end or to the limit.
+    std::string stopReason;
 };
 
 // Reads at most `limit` records. A truncated last record is read as far as the file
 // goes, its missing bytes as zeros. A record of an event kind without a defined length
-// ends the walk: what came before it is kept.
+// ends the walk: what came before it is kept and the stop reason says so. The file is
+// read in pieces and only up to the limit; messages name it.
 TraceRecords ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone,
                        std::size_t limit = TraceRecordLimit);
 TraceRecords ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo& zone,

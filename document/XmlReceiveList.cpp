@@ -1,5 +1,7 @@
 #include "XmlReceiveList.h"
 
+#include "platform/FileIo.h"
+
 #include <pugixml.hpp>
 
 #include <cstring>
@@ -8,6 +10,10 @@
 namespace canrx {
 
 namespace {
+
+// The lists are read from attributes only: text, comments and processing instructions
+// are not needed. Escapes stay on for names a user may have written with entities.
+constexpr unsigned ParseOptions = pugi::parse_minimal | pugi::parse_escapes;
 
 // Conversions stop at the first invalid character; nothing valid gives 0.
 uint64_t Decimal(const char* text)
@@ -133,12 +139,12 @@ pugi::xml_node FirstElementNamed(const pugi::xml_document& document, const char*
 }
 
 XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_result& parsed, const TimeZoneInfo& zone,
-                    uint32_t windowTextColour)
+                    uint32_t windowTextColour, const XmlEntrySink* sink)
 {
     XmlReceiveList list;
     if (!parsed) {
-        list.result = Result::Failure(std::string("malformed XML: ") + parsed.description() + " at offset "
-                                      + std::to_string(parsed.offset));
+        list.result = Result::Failure("malformed XML at offset " + std::to_string(parsed.offset) + ": "
+                                      + parsed.description());
         return list;
     }
     const int64_t correction = int64_t(zone.BiasMinutes()) * 60;
@@ -149,13 +155,28 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
             list.result = Result::Failure(std::string("no element \"") + name + "\"");
             return list;
         }
+        // Counted first: a vector that doubles while the whole DOM is still held briefly
+        // holds the entries one and a half times over, which made the peak of a list of
+        // a million short entries nearly a third higher.
+        std::vector<ListEntry>& entries = scroll ? list.scroll : list.overwrite;
+        const std::function<void(const ListEntry&)>* take = sink ? (scroll ? &sink->scroll : &sink->overwrite) : nullptr;
+        // Counted first: a vector that doubles while the whole DOM is still held briefly
+        // holds the entries one and a half times over.
+        if (!take) {
+            std::size_t count = 0;
+            for (const pugi::xml_node& child : listNode.children())
+                count += child.type() == pugi::node_element ? 1 : 0;
+            entries.reserve(count);
+        }
         uint32_t position = 0;
         for (const pugi::xml_node& child : listNode.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            ++position;
-            (scroll ? list.scroll : list.overwrite)
-                .push_back(ReadEntry(child, scroll, position, correction, windowTextColour, list));
+            const ListEntry entry = ReadEntry(child, scroll, ++position, correction, windowTextColour, list);
+            if (take)
+                (*take)(entry);
+            else
+                entries.push_back(entry);
         }
     }
     return list;
@@ -164,23 +185,30 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
 } // namespace
 
 XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZoneInfo& zone,
-                                  uint32_t windowTextColour)
+                                  uint32_t windowTextColour, const XmlEntrySink* sink)
 {
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_file(path.c_str());
-    if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error) {
-        XmlReceiveList list;
-        list.result = Result::Failure("cannot read " + path.string());
+    XmlReceiveList list;
+    WholeFile file = ReadWholeFile(path);
+    if (!file.result) {
+        list.result = file.result;
         return list;
     }
-    return Read(document, parsed, zone, windowTextColour);
+    // Parsed where it lies: the names and values stay in the file's bytes instead of
+    // being copied beside them.
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer_inplace(file.bytes.data(), file.bytes.size(), ParseOptions);
+    list = Read(document, parsed, zone, windowTextColour, sink);
+    if (!list.result)
+        list.result = Result::Failure(path.string() + ": " + list.result.Message());
+    return list;
 }
 
 XmlReceiveList ParseXmlReceiveList(std::string_view text, const TimeZoneInfo& zone, uint32_t windowTextColour)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
-    return Read(document, parsed, zone, windowTextColour);
+    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), ParseOptions);
+    return Read(document, parsed, zone, windowTextColour, nullptr);
 }
 
 } // namespace canrx

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,15 @@ struct XmlReceiveList {
     std::optional<uint32_t> telegramCounter;  // "RxCount" of the last "Message" entry
 };
 
+// Takes each entry as soon as it is read; the list's vectors then stay empty, so that an
+// import never holds a large list's entries beside the rows made of them.
+struct XmlEntrySink {
+    std::function<void(const ListEntry&)> scroll;
+    std::function<void(const ListEntry&)> overwrite;
+};
+
 XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZoneInfo& zone,
-                                  uint32_t windowTextColour);
+                                  uint32_t windowTextColour, const XmlEntrySink* sink = nullptr);
 XmlReceiveList ParseXmlReceiveList(std::string_view text, const TimeZoneInfo& zone, uint32_t windowTextColour);
 
 } // namespace canrx

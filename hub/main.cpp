@@ -4,6 +4,7 @@
 #include "document/TraceFile.h"
 #include "hub/HubServer.h"
 #include "hub/WindowLauncher.h"
+#include "platform/ProgramBoundary.h"
 
 #include <boost/asio/io_context.hpp>
 
@@ -46,9 +47,7 @@ bool ParseNumber(const std::string& text, double minimum, double& value)
     return !text.empty() && end && *end == '\0' && value >= minimum;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     canrx::hub::HubOptions options;
@@ -88,6 +87,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "canrx-hub: %s\n", trace.result.Message().c_str());
                 return 1;
             }
+            if (!trace.stopReason.empty())
+                std::fprintf(stderr, "canrx-hub: %s\n", trace.stopReason.c_str());
             options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
         } else if (option == "--sequence") {
             if (!value(1, 1e7, number))
@@ -137,4 +138,11 @@ int main(int argc, char** argv)
     server.ReadCommands();
     io.run();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return canrx::RunAtBoundary("canrx-hub", [&] { return Run(argc, argv); });
 }

@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -122,29 +123,72 @@ void SyncFolder(const std::filesystem::path& folder)
         static_cast<void>(::fsync(descriptor.Get()));
 }
 
+Result RegularFileResult(const std::filesystem::path& path, const struct stat& status)
+{
+    if (S_ISREG(status.st_mode))
+        return Result::Success();
+    if (S_ISDIR(status.st_mode))
+        return Result::Failure("cannot read " + path.string() + ": it is a folder, not a file");
+    return Result::Failure("cannot read " + path.string() + ": not a regular file (a device, pipe or socket)");
+}
+
+// O_NONBLOCK keeps the open of a pipe without a writer from waiting; it changes nothing
+// for the regular files that pass the check.
+int OpenRegularFile(const std::filesystem::path& path, Result& result, off_t& size)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        result = Result::Failure(ErrnoText("cannot open", path));
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        result = Result::Failure(ErrnoText("cannot read", path));
+    } else {
+        result = RegularFileResult(path, status);
+        size = status.st_size;
+    }
+    if (!result) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+ssize_t ReadSome(int descriptor, uint8_t* bytes, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(descriptor, bytes, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 } // namespace
+
+Result CheckRegularFile(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return Result::Failure(ErrnoText("cannot open", path));
+    return RegularFileResult(path, status);
+}
 
 WholeFile ReadWholeFile(const std::filesystem::path& path)
 {
     WholeFile file;
-    OpenDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (descriptor.Get() < 0) {
-        file.result = Result::Failure(ErrnoText("cannot open", path));
+    off_t size = 0;
+    OpenDescriptor descriptor(OpenRegularFile(path, file.result, size));
+    if (!file.result)
         return file;
-    }
-    // A regular file is read in one go; the extra byte lets that read see the end.
-    constexpr std::size_t Chunk = 64 * 1024;
-    struct stat status {};
-    const bool regular = ::fstat(descriptor.Get(), &status) == 0 && S_ISREG(status.st_mode);
+    // The extra byte lets the read see the end, also of a file that grew meanwhile.
     std::vector<uint8_t>& bytes = file.bytes;
-    bytes.resize(regular ? static_cast<std::size_t>(status.st_size) + 1 : Chunk);
+    bytes.resize(static_cast<std::size_t>(size) + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(descriptor.Get(), bytes.data() + used, bytes.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSome(descriptor.Get(), bytes.data() + used, bytes.size() - used);
         if (n < 0) {
             file.result = Result::Failure(ErrnoText("cannot read", path));
             bytes.clear();
@@ -157,6 +201,24 @@ WholeFile ReadWholeFile(const std::filesystem::path& path)
     bytes.resize(used);
     return file;
 }
+
+Result ReadFileInPieces(const std::filesystem::path& path, std::size_t pieceSize, const ConsumePiece& consume)
+{
+    Result result;
+    off_t size = 0;
+    OpenDescriptor descriptor(OpenRegularFile(path, result, size));
+    if (!result)
+        return result;
+    std::vector<uint8_t> buffer(std::max<std::size_t>(pieceSize, 1));
+    for (;;) {
+        const ssize_t n = ReadSome(descriptor.Get(), buffer.data(), buffer.size());
+        if (n < 0)
+            return Result::Failure(ErrnoText("cannot read", path));
+        if (n == 0 || !consume(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(n))))
+            return Result::Success();
+    }
+}
+
 
 bool IsSameFile(const std::filesystem::path& first, const std::filesystem::path& second)
 {

@@ -18,8 +18,19 @@ struct WholeFile {
     std::vector<uint8_t> bytes;  // empty when the file could not be read
 };
 
-// Works on anything that can be read to its end, also pipes.
+// Only regular files are read: a folder, a device such as /dev/zero or a pipe is
+// refused with a message naming the file, since it either fails obscurely deep in a
+// reader or never ends.
 WholeFile ReadWholeFile(const std::filesystem::path& path);
+
+// The same check for readers that open the file themselves.
+Result CheckRegularFile(const std::filesystem::path& path);
+
+// Hands a regular file to `consume` in pieces of at most `pieceSize` bytes, all read into
+// one buffer of that size, so that memory stays fixed however large the file is.
+// `consume` returns false to stop reading early, which is a success.
+using ConsumePiece = std::function<bool(std::span<const uint8_t> piece)>;
+Result ReadFileInPieces(const std::filesystem::path& path, std::size_t pieceSize, const ConsumePiece& consume);
 
 // Hands one piece of a file's new content to the file; false once writing failed.
 using WritePiece = std::function<bool(std::span<const uint8_t> piece)>;

@@ -312,10 +312,11 @@ Result Missing(const char* section)
 Result ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFileSideData& sideData,
                       SymbolFileProgress* progress)
 {
-    const std::string text = ToUtf8(bytes);
+    // Parsed where it lies: names and values point into the text instead of a copy of it.
+    std::string text = ToUtf8(bytes);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
         return Result::Failure(std::string("not a valid XML document: ") + parsed.description()
                                          + " at offset " + std::to_string(parsed.offset));

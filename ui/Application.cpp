@@ -122,7 +122,8 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     // when asked for and still there, else a new one.
     std::string start = m_state.options.docPath;
     const std::string recent = m_settings->GetString(m_state.section, KeyRecentFile, "");
-    if (start.empty() && keys.openRecentFile && !recent.empty() && std::filesystem::exists(recent))
+    std::error_code ignored;  // a recent file that cannot be looked at is as good as gone
+    if (start.empty() && keys.openRecentFile && !recent.empty() && std::filesystem::is_regular_file(recent, ignored))
         start = recent;
     if (!start.empty()) {
         const Result opened = m_document->OpenDocument(start);

@@ -1,6 +1,7 @@
 // canrx: the receive window of one CAN channel, started by the main application.
 
 #include "link/MainAppLink.h"
+#include "platform/ProgramBoundary.h"
 #include "ui/Application.h"
 
 #include <QApplication>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(int argc, char** argv)
 {
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
@@ -23,4 +26,11 @@ int main(int argc, char** argv)
         window.ExitInstance();
     }
     return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return canrx::RunAtBoundary("canrx", [&] { return Run(argc, argv); });
 }

@@ -139,5 +139,46 @@ TEST_F(CliTest, OutputThatIsNoFileIsRefused)
     EXPECT_TRUE(std::filesystem::is_empty(folder / "folder"));
 }
 
+// A folder where a file belongs used to end the program with an uncaught exception, and
+// /dev/zero was read until memory ran out. Both end with exit code 1 and the reason.
+TEST_F(CliTest, InputsThatAreNoFilesEndWithTheirReason)
+{
+    for (const char* name : {"dir.trc", "dir.xml", "dir.cmr", "dir.symx"})
+        std::filesystem::create_directory(folder / name);
+    const struct {
+        std::string arguments;
+        std::string reason;
+    } cases[] = {
+        {"import " + Path("dir.trc") + " -o " + Path("x.cmr"), Path("dir.trc") + ": it is a folder, not a file"},
+        {"import " + Path("dir.xml") + " -o " + Path("x.cmr"), Path("dir.xml") + ": it is a folder, not a file"},
+        {"import " + Path("t.trc") + " --symbols " + Path("dir.symx") + " -o " + Path("x.cmr"),
+         Path("dir.symx") + ": it is a folder, not a file"},
+        {"dump " + Path("dir.cmr"), Path("dir.cmr") + ": it is a folder, not a file"},
+        {"dump /dev/zero", "/dev/zero: not a regular file"},
+        {"decode --symbols /dev/zero", "/dev/zero: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli(c.arguments + " </dev/null");
+        EXPECT_EQ(run.status, 1) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder / "x.cmr")) << c.arguments;
+    }
+}
+
+// A name from a symbol file is printed with its control characters escaped, so that a
+// tab in it cannot shift the columns and an escape cannot reach the terminal.
+TEST_F(CliTest, DumpEscapesControlCharactersOfNames)
+{
+    test::WriteText(folder / "names.symx", R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<Symbolfile Type="CAN"><Description/><Enums/><Signals/>
+<Messages><Message Name="Tab&#9;Esc&#27;" ID="0x123" Ext="False" DLC="2"/></Messages></Symbolfile>)");
+    const CliRun run = Cli("dump " + Path("t.trc") + " --symbols " + Path("names.symx") + " --overwrite");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Tab\\x09Esc\\x1B"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\x1B'), std::string::npos) << run.output;
+    const std::string first = run.output.substr(0, run.output.find('\n'));
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 7) << first;
+}
+
 } // namespace
 } // namespace canrx

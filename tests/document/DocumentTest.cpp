@@ -47,6 +47,18 @@ protected:
     int titleUpdates = 0;
 };
 
+// The window shows one message: the string table's sentence first, then the reader's
+// cause, which names the file.
+void ExpectTextThenCause(const Result& result, int textId, const std::filesystem::path& file,
+                         const std::string& cause)
+{
+    EXPECT_FALSE(result);
+    const std::string first = LoadString(textId).toStdString() + "\n";
+    EXPECT_EQ(result.Message().rfind(first, 0), 0u) << result.Message();
+    EXPECT_NE(result.Message().find(file.string(), first.size()), std::string::npos) << result.Message();
+    EXPECT_NE(result.Message().find(cause, first.size()), std::string::npos) << result.Message();
+}
+
 TEST_F(DocumentTest, XmlAndTraceFilesBecomeImportRequests)
 {
     FillSample(document->Store(), *fixture.symbols);
@@ -178,8 +190,28 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
 
     WriteText(folder / "bad.trc", "@TESKA-CANTRACX" + std::string(17, '\0'));
     const Result bad = document->ImportTraceFile(folder / "bad.trc", Document::ImportStart::FromOpen);
-    EXPECT_FALSE(bad);
-    EXPECT_EQ(bad.Message(), LoadString(IDS_IMPORT_TRACE_FAILED).toStdString());
+    ExpectTextThenCause(bad, IDS_IMPORT_TRACE_FAILED, folder / "bad.trc", "not a trace file");
+    EXPECT_EQ(model.PendingCount(), 0u);
+
+    ExpectTextThenCause(document->ImportTraceFile(folder.Path(), Document::ImportStart::FromOpen),
+                        IDS_IMPORT_TRACE_FAILED, folder.Path(), "folder");
+}
+
+TEST_F(DocumentTest, TraceEndingAtAnUnknownEventKindKeepsWhatCameBeforeAndSaysSo)
+{
+    std::vector<uint8_t> trace = TraceHeader(0);
+    for (uint32_t i = 0; i < 3; ++i)
+        AppendTraceRecord(trace, {i, false, false, false, 1, 0x100, {1}, std::nullopt});
+    const std::size_t stopOffset = trace.size();
+    AppendTraceRecord(trace, {3, false, false, false, 0, 0, {}, uint8_t{9}});
+    AppendTraceRecord(trace, {4, false, false, false, 1, 0x100, {1}, std::nullopt});
+    WriteBytes(folder / "stops.trc", trace);
+
+    const Result result = document->ImportTraceFile(folder / "stops.trc", Document::ImportStart::FromOpen);
+    ExpectTextThenCause(result, IDS_IMPORT_TRACE_FAILED, folder / "stops.trc",
+                        "unknown event kind 9 at offset " + std::to_string(stopOffset));
+    EXPECT_NE(result.Message().find("the 3 records before it were kept"), std::string::npos) << result.Message();
+    EXPECT_EQ(model.PendingCount(), 3u);
 }
 
 TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
@@ -196,19 +228,14 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
 
     WriteText(folder / "half.xml", R"(<L><ScrollList><E FrameType="Overrun"/></ScrollList></L>)");
     const auto half = document->ImportXmlFile(folder / "half.xml", Document::ImportStart::FromOpen);
-    EXPECT_FALSE(half);
-    EXPECT_EQ(half.Message(), LoadString(IDS_IMPORT_XML_FAILED).toStdString());
+    ExpectTextThenCause(half, IDS_IMPORT_XML_FAILED, folder / "half.xml", "no element \"OverwriteList\"");
     EXPECT_EQ(document->Store().ScrollSize(), 1u) << "the scroll list read before the failure stays";
 }
 
 TEST_F(DocumentTest, CsvExportFailureShowsMessage196)
 {
     const auto result = document->ExportCsv(folder / "missing" / "x.csv", document->Store().CurrentCellFormat(ViewMode::Scroll), CsvTexts{});
-    EXPECT_FALSE(result);
-    const std::string message196 = LoadString(IDS_EXPORT_CSV_FAILED).toStdString();
-    EXPECT_EQ(result.Message().rfind(message196, 0), 0u) << result.Message();
-    EXPECT_NE(result.Message().find("x.csv: No such file or directory"), std::string::npos)
-        << "the cause follows: " << result.Message();
+    ExpectTextThenCause(result, IDS_EXPORT_CSV_FAILED, folder / "missing" / "x.csv", "No such file or directory");
 }
 
 // Exporting onto the file the document was opened from would leave the window showing a

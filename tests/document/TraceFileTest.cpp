@@ -1,8 +1,10 @@
 #include "document/TraceFile.h"
 #include "store/ListEntry.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -99,18 +101,36 @@ TEST(TraceFile, LimitAndUnknownEventKind)
     const auto trace = ReadTrace(file, utc);
     EXPECT_TRUE(trace.result);
     EXPECT_EQ(trace.records.size(), 5u) << "an undefined event kind ends the walk";
+    EXPECT_EQ(trace.stopReason, "unknown event kind 7 at offset 77 ends the trace; the 5 records before it were kept");
+    EXPECT_TRUE(ReadTrace(TraceHeader(0), utc).stopReason.empty());
 }
 
-TEST(TraceFile, ReadsFromDisk)
+// The file is read in pieces of 256 KiB: records that straddle two pieces, a truncated
+// last record and the limit come out as from the whole file at once.
+TEST(TraceFile, ReadingInPiecesGivesWhatTheWholeFileGives)
 {
-    const auto path = std::filesystem::temp_directory_path() / "canrx-trace-test.trc";
-    auto file = TraceHeader(0);
-    AppendTraceRecord(file, {.dlc = 1, .identifier = 5, .data = {7}});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
-    const auto trace = ReadTraceFile(path, utc);
-    std::filesystem::remove(path);
-    ASSERT_TRUE(trace.result);
-    EXPECT_EQ(trace.records.at(0).Data()[0], 7);
+    auto file = TraceHeader(1'000'000'000'000ull);
+    for (uint32_t i = 0; i < 90'000; ++i) {
+        if (i % 7 == 3)
+            AppendTraceRecord(file, {.offsetMs = i, .eventKind = uint8_t(i % 2 ? 2 : 8)});
+        else
+            AppendTraceRecord(file, {.offsetMs = i, .extended = i % 5 == 0, .dlc = uint8_t(i % 9),
+                                     .identifier = i, .data = {1, 2, 3, 4, 5, 6, 7, uint8_t(i)}});
+    }
+    file.resize(file.size() - 2);
+    ASSERT_GT(file.size(), 3u * 256 * 1024);
+    test::TemporaryFolder folder;
+    std::ofstream(folder / "t.trc", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
+
+    for (const std::size_t limit : {std::size_t{90'000}, std::size_t{40'000}}) {
+        const auto whole = ReadTrace(file, utc, limit);
+        const auto pieces = ReadTraceFile(folder / "t.trc", utc, limit);
+        ASSERT_TRUE(pieces.result) << pieces.result.Message();
+        ASSERT_EQ(pieces.records.size(), whole.records.size()) << limit;
+        EXPECT_EQ(pieces.records.size(), limit);
+        for (std::size_t i = 0; i < whole.records.size(); ++i)
+            ASSERT_TRUE(std::ranges::equal(pieces.records[i].Bytes(), whole.records[i].Bytes())) << "record " << i;
+    }
 }
 
 } // namespace

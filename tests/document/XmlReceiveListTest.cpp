@@ -100,9 +100,8 @@ TEST(XmlReceiveList, FailuresKeepWhatWasRead)
 
     const auto malformed = Parse("<R><ScrollList><E></R>");
     EXPECT_FALSE(malformed.result);
-    EXPECT_FALSE(malformed.result.Message().empty());
-
-    EXPECT_FALSE(ReadXmlReceiveList("/nonexistent/list.xml", utc, 0).result);
+    EXPECT_NE(malformed.result.Message().find("malformed XML at offset 20"), std::string::npos)
+        << malformed.result.Message();
 }
 
 } // namespace

@@ -1,6 +1,15 @@
 // canrx-hub as a separate process, talked to over TCP the way a receive window does.
 
 #include "tests/hub/HubTestSupport.h"
+#include "link/Packages.h"
+#include "tests/link/LinkTestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace canrx {
 namespace {
@@ -206,6 +215,9 @@ TEST_F(HubTest, BadCommandLinesEndWithAClearMessage)
     const Case cases[] = {
         {{"--rate", "fast"}, 2, "--rate needs a number"},
         {{"--bogus"}, 2, "unknown option '--bogus'"},
+        // Not files: a folder read as one used to end in an exception, /dev/zero never ended.
+        {{"--trace", QDir::tempPath()}, 1, "it is a folder, not a file"},
+        {{"--trace", "/dev/zero"}, 1, "/dev/zero: not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

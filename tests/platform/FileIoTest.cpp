@@ -1,13 +1,13 @@
-// Whole-file reads (also of pipes, which have no size to ask for) and the atomic replace:
+// Whole-file and piecewise reads of regular files only, and the atomic replace:
 // content produced in pieces, permissions, and the old file kept when anything fails.
 
 #include "platform/FileIo.h"
-#include "tests/platform/TemporaryFolder.h"
-
 #include "tests/platform/FileSizeLimit.h"
+#include "tests/platform/InputRefusal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,7 +63,7 @@ mode_t Mode(const std::filesystem::path& path)
     return status.st_mode & 07777;
 }
 
-TEST(ReadWholeFile, ReadsFilesAndPipesToTheEnd)
+TEST(ReadWholeFile, ReadsRegularFilesToTheEnd)
 {
     TemporaryFolder folder;
     const std::vector<uint8_t> fileBytes = Pattern(100'003);
@@ -72,26 +72,49 @@ TEST(ReadWholeFile, ReadsFilesAndPipesToTheEnd)
     const WholeFile file = ReadWholeFile(folder / "f.bin");
     ASSERT_TRUE(file.result) << file.result.Message();
     EXPECT_EQ(file.bytes, fileBytes);
+}
 
-    // More than fits the pipe at once, so the reader sees it in several pieces.
-    const std::vector<uint8_t> pipeBytes = Pattern(300'001);
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    std::thread writer([&] {
-        std::size_t done = 0;
-        while (done < pipeBytes.size()) {
-            const ssize_t n = ::write(ends[1], pipeBytes.data() + done, pipeBytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(ends[1]);
+TEST(ReadFileInPieces, PiecesMakeUpTheFileAndStopWhenAsked)
+{
+    TemporaryFolder folder;
+    const std::vector<uint8_t> fileBytes = Pattern(10'007);
+    std::ofstream(folder / "f.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(fileBytes.data()), static_cast<std::streamsize>(fileBytes.size()));
+    std::vector<uint8_t> joined;
+    std::size_t largest = 0;
+    const Result read = ReadFileInPieces(folder / "f.bin", 1000, [&](std::span<const uint8_t> piece) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+        largest = std::max(largest, piece.size());
+        return true;
     });
-    const WholeFile piped = ReadWholeFile("/dev/fd/" + std::to_string(ends[0]));
-    ::close(ends[0]);
-    writer.join();
-    ASSERT_TRUE(piped.result) << piped.result.Message();
-    EXPECT_EQ(piped.bytes, pipeBytes);
+    ASSERT_TRUE(read) << read.Message();
+    EXPECT_EQ(joined, fileBytes);
+    EXPECT_EQ(largest, 1000u);
+
+    int pieces = 0;
+    EXPECT_TRUE(ReadFileInPieces(folder / "f.bin", 1000, [&](std::span<const uint8_t>) { return ++pieces < 2; }))
+        << "stopping early is no failure";
+    EXPECT_EQ(pieces, 2);
+}
+
+// A folder used to fail deep in a reader, /dev/zero never ended, and a pipe without a
+// writer would block the open: all are refused at once, naming the file.
+TEST(ReadWholeFile, RefusesWhatIsNotARegularFile)
+{
+    TemporaryFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    auto cases = test::NoFileInputs(folder);
+    cases.push_back({folder / "fifo", "not a regular file"});
+    const auto readers = {
+        +[](const std::filesystem::path& path) { return ReadWholeFile(path).result; },
+        +[](const std::filesystem::path& path) { return CheckRegularFile(path); },
+        +[](const std::filesystem::path& path) {
+            return ReadFileInPieces(path, 4096, [](std::span<const uint8_t>) { return true; });
+        },
+    };
+    for (const auto& c : cases)
+        for (const auto& read : readers)
+            test::ExpectRefused(read(c.path), c);
 }
 
 TEST(ReadWholeFile, MissingFileNamesTheFile)

@@ -24,8 +24,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -501,6 +503,34 @@ TEST_F(WindowTest, ControllerStateShowsInTheToolBarAndMessagePane)
     ASSERT_TRUE(Wait([&] { return frame->MessagePaneText() == "CAN controller inactive"; }));
     EXPECT_FALSE(frame->Action(Command::PauseReceiving)->isEnabled());
     EXPECT_EQ(frame->InterfacePaneText(), " ui-test (T-1) - CAN 1");
+}
+
+// A folder dropped where a file belongs: the window says which and why, with the
+// import's own sentence first, and the list stays as it was.
+TEST_F(WindowTest, DroppedFoldersShowTheReasonAndChangeNothing)
+{
+    Open();
+    for (const char* name : {"recording", "trace.trc"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
+        const QString folder = dir.filePath(QString::fromLatin1(name));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(folder)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        boxes.Clear();
+        QApplication::sendEvent(frame.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QApplication::sendEvent(frame.get(), &drop);
+        ASSERT_TRUE(Wait([&] { return !boxes.ShownMessages().empty(); }));
+        const std::string text = boxes.ShownMessages()[0].text;
+        EXPECT_NE(text.find(folder.toStdString() + ": it is a folder, not a file"), std::string::npos) << text;
+        if (std::string(name).ends_with(".trc")) {
+            EXPECT_EQ(text.rfind(LoadString(IDS_IMPORT_TRACE_FAILED).toStdString() + "\n", 0), 0u) << text;
+        }
+        EXPECT_EQ(Store().ScrollSize(), 0u);
+        EXPECT_FALSE(document->IsModified());
+    }
 }
 
 } // namespace
