@@ -33,9 +33,8 @@ struct MarkTexts {
 TelegramStore::TelegramStore(StoreEnvironment environment, std::unique_ptr<TelegramDecoder> decoder)
     : m_env(std::move(environment)),
       m_decoder(decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>()),
-      m_scroll(RowRing::capacity_type(RingBufferCap, 0), CountingAllocator<StoredRow>(&m_scrollAllocated)),
-      m_filteredScroll(RowRing::capacity_type(RingBufferCap, 0),
-                       CountingAllocator<StoredRow>(&m_filteredScrollAllocated))
+      m_scroll(RingBufferCap),
+      m_filteredScroll(RingBufferCap)
 {
     Reset();
 }
@@ -129,12 +128,14 @@ void TelegramStore::Decode(ListEntry& entry, std::vector<ListEntry>& rows) const
 
 void TelegramStore::Append(const ListEntry& row, bool filterInUse)
 {
-    // At the cap every row overwrites the oldest one and releases its side record; asking
-    // for both some rows ahead keeps the writes from waiting for memory.
+    // At the cap every row drops the oldest one and releases its side record, and is
+    // written into a chunk last used a whole list ago; asking for all three some rows
+    // ahead keeps the writes from waiting for memory.
     constexpr std::size_t Ahead = 8;
     if (m_scroll.full() && m_scroll.size() > 2 * Ahead) {
         m_scroll[2 * Ahead].PrefetchRow();
         m_scroll[Ahead].PrefetchSideRecord();
+        m_scroll.PrefetchSlotBehindBack(2 * Ahead);
     }
     m_scroll.push_back(StoredRow(row));
     if (filterInUse && PassesDisplayFilter(row))
