@@ -1,12 +1,15 @@
 #pragma once
-// A first-in, first-out list of at most a fixed number of rows, held in chunks of
-// ChunkRows slots. Growing allocates one more chunk and never moves a row: a ring
-// buffer that doubles copies every row it holds, which at the step to a million rows
-// stalled the window's refresh for tens of milliseconds. At the cap each new row drops
-// the oldest, as in a ring buffer. The chunk that empties at the front is kept as the
-// next one to fill, so a list that runs at its cap or its telegram limit allocates
-// nothing. The interface follows the standard containers so the list reads like one.
+// A first-in, first-out list of at most a fixed number of rows: a ring of cap slots
+// whose memory comes in chunks of ChunkRows slots, allocated when rows first reach
+// them. Growing allocates one more chunk and never moves a row: a ring buffer that
+// doubles copies every row it holds, which at the step to a million rows stalled the
+// window's refresh for tens of milliseconds. At the cap each new row takes the slot of
+// the oldest, as in a ring buffer, so the write lands on memory the drop just touched.
+// Below the cap a chunk that no longer holds rows is given back, but one is kept as the
+// next to fill, so a list that runs at its telegram limit allocates nothing. The
+// interface follows the standard containers so the list reads like one.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <iterator>
@@ -31,8 +34,8 @@ public:
         using reference = const T&;
 
         const_iterator() = default;
-        reference operator*() const { return m_ring->Slot(m_position); }
-        pointer operator->() const { return &m_ring->Slot(m_position); }
+        reference operator*() const { return (*m_ring)[m_position]; }
+        pointer operator->() const { return &(*m_ring)[m_position]; }
         const_iterator& operator++()
         {
             ++m_position;
@@ -54,16 +57,14 @@ public:
         const_iterator(const ChunkedRing* ring, std::size_t position) : m_ring(ring), m_position(position) {}
 
         const ChunkedRing* m_ring = nullptr;
-        std::size_t m_position = 0;  // counted from the first slot of the first chunk
+        std::size_t m_position = 0;  // index of the row
     };
 
     // maxSize: the cap, reached when a push_back drops the oldest row.
-    explicit ChunkedRing(std::size_t maxSize) : m_maxSize(maxSize)
+    explicit ChunkedRing(std::size_t maxSize)
+        : m_maxSize(maxSize), m_chunks((maxSize + ChunkRows - 1) / ChunkRows, nullptr)
     {
         assert(maxSize > 0);
-        // Room for the chunk pointers at the cap, so the table itself never grows while
-        // rows arrive: a partly used first chunk, the rows, and the row being pushed.
-        m_chunks.reserve((maxSize + 1 + ChunkRows - 1) / ChunkRows + 1);
     }
     ~ChunkedRing() { clear(); }
     ChunkedRing(const ChunkedRing&) = delete;
@@ -75,52 +76,56 @@ public:
     std::size_t max_size() const { return m_maxSize; }
     static constexpr std::size_t ChunkSize() { return ChunkRows; }
     // Slots allocated, holding rows or not: the chunks in use and the one kept for reuse.
-    std::size_t AllocatedSlots() const { return (m_chunks.size() + (m_spare ? 1 : 0)) * ChunkRows; }
+    std::size_t AllocatedSlots() const { return (m_allocatedChunks + (m_spare ? 1 : 0)) * ChunkRows; }
 
     const T& operator[](std::size_t index) const
     {
         assert(index < m_size);
-        return Slot(m_head + index);
+        return Slot(Wrap(m_head + index));
     }
     T& operator[](std::size_t index)
     {
         assert(index < m_size);
-        return Slot(m_head + index);
+        return Slot(Wrap(m_head + index));
     }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[m_size - 1]; }
     T& back() { return (*this)[m_size - 1]; }
 
-    const_iterator begin() const { return {this, m_head}; }
-    const_iterator end() const { return {this, m_head + m_size}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
 
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
 
-    // At the cap the oldest row goes after the new one is in place, so an argument that
-    // refers to the oldest row is still whole while it is copied.
     template <class... Args>
     void emplace_back(Args&&... args)
     {
-        const std::size_t position = m_head + m_size;
-        if (position == m_chunks.size() * ChunkRows)
-            m_chunks.push_back(TakeChunk());
+        if (m_size == m_maxSize) {
+            // Assigned from a finished value, so an argument that refers to the oldest
+            // row is still whole while it is read.
+            Slot(m_head) = T(std::forward<Args>(args)...);
+            m_head = Wrap(m_head + 1);
+            return;
+        }
+        const std::size_t position = Wrap(m_head + m_size);
+        T*& chunk = m_chunks[position >> Shift];
+        if (!chunk)
+            chunk = TakeChunk();
         new (&Slot(position)) T(std::forward<Args>(args)...);
         ++m_size;
-        if (m_size > m_maxSize)
-            pop_front();
     }
 
     void pop_front()
     {
         assert(m_size > 0);
-        Slot(m_head).~T();
+        const std::size_t first = m_head;
+        Slot(first).~T();
         --m_size;
-        if (++m_head == ChunkRows) {
-            RetireChunk(m_chunks.front());
-            m_chunks.erase(m_chunks.begin());
-            m_head = 0;
-        }
+        m_head = Wrap(first + 1);
+        // Leaving a chunk frees it unless the rows wrap round into its start.
+        if ((m_head >> Shift) != (first >> Shift) && m_size <= m_maxSize - ChunkLength(first >> Shift))
+            RetireChunk(std::exchange(m_chunks[first >> Shift], nullptr));
     }
 
     // Drops every row and gives all memory back.
@@ -128,25 +133,14 @@ public:
     {
         while (m_size > 0)
             pop_front();
-        for (T* chunk : m_chunks)
-            FreeChunk(chunk);
-        m_chunks.clear();
+        for (T*& chunk : m_chunks) {
+            if (chunk)
+                FreeChunk(std::exchange(chunk, nullptr));
+        }
+        m_allocatedChunks = 0;
         m_head = 0;
         if (m_spare)
             FreeChunk(std::exchange(m_spare, nullptr));
-    }
-
-    // Asks for the memory of the slot `ahead` places behind the last row, for writing,
-    // when its chunk is already allocated: a chunk taken for reuse was last written a
-    // whole list ago and is out of every cache.
-    void PrefetchSlotBehindBack(std::size_t ahead) const
-    {
-        const std::size_t position = m_head + m_size + ahead;
-        if (position < m_chunks.size() * ChunkRows) {
-            const char* slot = reinterpret_cast<const char*>(&Slot(position));
-            __builtin_prefetch(slot, 1);
-            __builtin_prefetch(slot + sizeof(T) - 1, 1);
-        }
     }
 
 private:
@@ -157,16 +151,25 @@ private:
         return shift;
     }();
 
+    // Positions run round the ring: 0 .. m_maxSize - 1.
+    std::size_t Wrap(std::size_t position) const { return position >= m_maxSize ? position - m_maxSize : position; }
     T& Slot(std::size_t position) const { return m_chunks[position >> Shift][position & (ChunkRows - 1)]; }
+    // Slots of the ring in a chunk: the last one may be short.
+    std::size_t ChunkLength(std::size_t chunk) const
+    {
+        return std::min(ChunkRows, m_maxSize - chunk * ChunkRows);
+    }
 
     T* TakeChunk()
     {
+        ++m_allocatedChunks;
         if (m_spare)
             return std::exchange(m_spare, nullptr);
         return std::allocator<T>().allocate(ChunkRows);
     }
     void RetireChunk(T* chunk)
     {
+        --m_allocatedChunks;
         if (m_spare)
             FreeChunk(chunk);
         else
@@ -175,8 +178,9 @@ private:
     static void FreeChunk(T* chunk) { std::allocator<T>().deallocate(chunk, ChunkRows); }
 
     std::size_t m_maxSize;
-    std::vector<T*> m_chunks;  // oldest first; rows start at m_head in the first one
-    std::size_t m_head = 0;
+    std::vector<T*> m_chunks;  // one per ChunkRows positions, null until rows reach it
+    std::size_t m_allocatedChunks = 0;
+    std::size_t m_head = 0;  // position of the oldest row
     std::size_t m_size = 0;
     T* m_spare = nullptr;  // an emptied chunk kept for the next one to fill
 };

@@ -128,14 +128,12 @@ void TelegramStore::Decode(ListEntry& entry, std::vector<ListEntry>& rows) const
 
 void TelegramStore::Append(const ListEntry& row, bool filterInUse)
 {
-    // At the cap every row drops the oldest one and releases its side record, and is
-    // written into a chunk last used a whole list ago; asking for all three some rows
-    // ahead keeps the writes from waiting for memory.
+    // At the cap every row overwrites the oldest one and releases its side record; asking
+    // for both some rows ahead keeps the writes from waiting for memory.
     constexpr std::size_t Ahead = 8;
     if (m_scroll.full() && m_scroll.size() > 2 * Ahead) {
         m_scroll[2 * Ahead].PrefetchRow();
         m_scroll[Ahead].PrefetchSideRecord();
-        m_scroll.PrefetchSlotBehindBack(2 * Ahead);
     }
     m_scroll.push_back(StoredRow(row));
     if (filterInUse && PassesDisplayFilter(row))

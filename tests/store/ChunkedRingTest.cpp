@@ -50,9 +50,9 @@ void ExpectSameRows(const SmallRing& ring, const std::deque<int>& model, const s
         ASSERT_EQ(ring.back().value, model.back()) << step;
     }
     ASSERT_EQ(Counted::live, static_cast<int>(model.size())) << step << ": rows that left must be destroyed";
-    // Whole chunks for the rows (the first one may start part-way), plus at most one kept.
-    const std::size_t chunks = ring.AllocatedSlots() / ring.ChunkSize();
-    ASSERT_LE(chunks, (ring.size() + 2 * ring.ChunkSize() - 2) / ring.ChunkSize() + 1) << step;
+    // Chunks that hold rows (the first and last partly, and the ring's short last chunk
+    // where the rows wrap), plus at most one kept: no chunk is left behind.
+    ASSERT_LE(ring.AllocatedSlots(), ring.size() + 4 * ring.ChunkSize()) << step;
     ASSERT_EQ(ring.full(), model.size() == SmallCap) << step;
 }
 
@@ -95,8 +95,8 @@ TEST(ChunkedRing, IndexingAfterTheCapWrappedSeveralTimes)
     EXPECT_EQ(ring[0].value, 27);
     EXPECT_EQ(ring[9].value, 36);
     EXPECT_EQ(Counted::live, 10);
-    // Running at the cap reuses the chunk that emptied at the front.
-    EXPECT_LE(ring.AllocatedSlots(), 4 * ring.ChunkSize());
+    // At the cap new rows take the oldest rows' slots: no chunk beyond the cap's.
+    EXPECT_EQ(ring.AllocatedSlots(), 3 * ring.ChunkSize());
 }
 
 TEST(ChunkedRing, GrowingNeverMovesARow)
