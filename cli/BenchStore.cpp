@@ -1,8 +1,9 @@
 // canrx-cli bench store: feeds generated telegrams (decoding off) into the telegram
 // store with the limit at 1,000,000 and reports telegrams per second for 10, 2,048 and
 // 20,000 distinct identifiers, the ratio of the 20,000-id to the 10-id rate, bytes of
-// memory per stored telegram at 1,000,000, the time of RebuildFilteredLists over
-// 1,000,000 rows and the time to produce the cell texts of one 50-row screen.
+// memory per stored telegram at 1,000,000, the slowest package of 50 telegrams while
+// the list grows there, the time of RebuildFilteredLists over 1,000,000 rows and the
+// time to produce the cell texts of one 50-row screen.
 
 #include "cli/BenchPlatform.h"
 #include "cli/Commands.h"
@@ -45,7 +46,7 @@ std::size_t ResidentBytes()
 }
 
 // Bytes the allocator has handed out and not taken back. Unlike the resident size it
-// does not count buffers the ring buffers already released on growing.
+// does not count memory the allocator keeps for reuse after a free.
 std::size_t HeapBytesInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -97,7 +98,9 @@ private:
 
 // Feeds the records one AddTelegram call each, as the window drains its queue.
 // The records are generated in runs of 50 (one telegrams package) outside the timed part.
-double Feed(TelegramStore& store, TelegramSource& source, uint64_t count)
+// longestRun, when given, receives the time of the slowest run: a stall there delays
+// the window's refresh.
+double Feed(TelegramStore& store, TelegramSource& source, uint64_t count, double* longestRun = nullptr)
 {
     constexpr uint64_t Run = 50;
     std::vector<RxTelegram> run(Run);
@@ -110,7 +113,10 @@ double Feed(TelegramStore& store, TelegramSource& source, uint64_t count)
         const auto start = Clock::now();
         for (uint64_t i = 0; i < length; ++i)
             store.AddTelegram(EntryKind::Message, run[i], fired);
-        spent += Clock::now() - start;
+        const Clock::duration took = Clock::now() - start;
+        spent += took;
+        if (longestRun)
+            *longestRun = std::max(*longestRun, Seconds(took));
     }
     return Seconds(spent);
 }
@@ -224,7 +230,8 @@ int BenchStore(const Arguments& arguments)
     const std::size_t residentBefore = ResidentBytes();
     TelegramStore store(platform.Environment(), std::move(decoder));
     store.SetTelegramLimit(limit);
-    Feed(store, source, limit);
+    double longestRun = 0;
+    Feed(store, source, limit, &longestRun);
     const double stored = double(store.ScrollSize());
     const std::size_t heapAfter = HeapBytesInUse();
     const std::size_t residentAfter = ResidentBytes();
@@ -232,10 +239,13 @@ int BenchStore(const Arguments& arguments)
     const std::size_t residentTrimmed = ResidentBytes();
     std::printf("memory at %zu telegrams (2,048 identifiers):\n", store.ScrollSize());
     std::printf("  %.1f bytes/telegram allocated by the store\n", double(heapAfter - heapBefore) / stored);
-    std::printf("  %.1f bytes/telegram resident (%.1f after malloc_trim, which returns the smaller buffers the "
-                "ring buffer released while growing)\n",
+    std::printf("  %.1f bytes/telegram resident (%.1f after malloc_trim, which returns freed memory the allocator "
+                "kept)\n",
                 double(residentAfter - residentBefore) / stored, double(residentTrimmed - residentBefore) / stored);
-    std::printf("  ring buffer: %zu slots x %zu bytes\n", store.ScrollCapacity(), TelegramStore::RowBytes());
+    std::printf("  scroll list: %zu slots (chunks of %zu rows) x %zu bytes\n", store.ScrollCapacity(),
+                TelegramStore::ScrollChunkRows, TelegramStore::RowBytes());
+    std::printf("  slowest package of 50 telegrams while the list grew to %zu rows: %.2f ms\n", store.ScrollSize(),
+                longestRun * 1e3);
 
     const std::vector<CellColumn> scrollColumns = {CellColumn::Number, CellColumn::Time, CellColumn::Type,
                                                    CellColumn::IdOrName, CellColumn::Dlc, CellColumn::Data,

@@ -7,7 +7,7 @@
 //
 // The side records live in chunks that are filled in the order rows are made and
 // freed when their last row is gone. With decoding on every row has one, and at the
-// ring buffer's cap each new row drops the oldest; taking both from a chunk instead of
+// scroll list's cap each new row drops the oldest; taking both from a chunk instead of
 // the heap turns scattered allocations and frees into a walk along memory, which is
 // what keeps decoding at bus load affordable.
 

@@ -33,9 +33,8 @@ struct MarkTexts {
 TelegramStore::TelegramStore(StoreEnvironment environment, std::unique_ptr<TelegramDecoder> decoder)
     : m_env(std::move(environment)),
       m_decoder(decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>()),
-      m_scroll(RowRing::capacity_type(RingBufferCap, 0), CountingAllocator<StoredRow>(&m_scrollAllocated)),
-      m_filteredScroll(RowRing::capacity_type(RingBufferCap, 0),
-                       CountingAllocator<StoredRow>(&m_filteredScrollAllocated))
+      m_scroll(RingBufferCap),
+      m_filteredScroll(RingBufferCap)
 {
     Reset();
 }

@@ -9,7 +9,7 @@
 
 #include "store/ListEntry.h"
 #include "store/CellText.h"
-#include "store/CountingAllocator.h"
+#include "store/ChunkedRing.h"
 #include "store/DisplayFilter.h"
 #include "store/DisplayOptions.h"
 #include "store/Find.h"
@@ -19,8 +19,6 @@
 #include "store/StoredRow.h"
 #include "store/TelegramDecoder.h"
 #include "store/Trigger.h"
-
-#include <boost/circular_buffer.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -43,8 +41,10 @@ struct StoreEnvironment {
 
 class TelegramStore {
 public:
-    // Each ring buffer holds at most this many rows, whatever the telegram limit.
+    // Each scroll list holds at most this many rows, whatever the telegram limit.
     static constexpr std::size_t RingBufferCap = 1000000;
+    // The scroll lists allocate and give back their memory in chunks of this many rows.
+    static constexpr std::size_t ScrollChunkRows = 4096;
     static constexpr uint32_t MaxTelegramLimit = 1000000;
     static constexpr uint32_t DefaultTelegramLimit = 10000;
 
@@ -81,10 +81,10 @@ public:
 
     std::size_t ScrollSize() const { return m_scroll.size(); }
     std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
-    // Allocated capacities of the ring buffers (growth and shrink policy of the buffers).
-    std::size_t ScrollCapacity() const { return m_scrollAllocated; }
-    std::size_t FilteredScrollCapacity() const { return m_filteredScrollAllocated; }
-    // Bytes one ring-buffer slot takes.
+    // Allocated slots of the scroll lists: whole chunks, with one emptied chunk kept for reuse.
+    std::size_t ScrollCapacity() const { return m_scroll.AllocatedSlots(); }
+    std::size_t FilteredScrollCapacity() const { return m_filteredScroll.AllocatedSlots(); }
+    // Bytes one scroll-list slot takes.
     static constexpr std::size_t RowBytes() { return sizeof(StoredRow); }
 
     // Overwrite list.
@@ -159,7 +159,7 @@ public:
     CellFormat CurrentCellFormat(ViewMode mode) const;
 
 private:
-    using RowRing = boost::circular_buffer_space_optimized<StoredRow, CountingAllocator<StoredRow>>;
+    using RowRing = ChunkedRing<StoredRow, ScrollChunkRows>;
     static constexpr uint32_t NoSlot = OverwriteList::NoSlot;
 
     void Append(const ListEntry& row, bool filterInUse);
@@ -176,9 +176,6 @@ private:
     StoreEnvironment m_env;
     std::unique_ptr<TelegramDecoder> m_decoder;
 
-    // Allocated slots of each ring buffer; declared before the buffers that count into them.
-    std::size_t m_scrollAllocated = 0;
-    std::size_t m_filteredScrollAllocated = 0;
     RowRing m_scroll;
     RowRing m_filteredScroll;
     OverwriteList m_overwrite;

@@ -120,48 +120,23 @@ TEST_F(ScrollList, TriggerRecordsNumberAndCountsDown)
     EXPECT_EQ(store->Trigger(), TriggerSettings::Default());
 }
 
-// The growth and shrink rules, written out independently of the ring buffer.
-std::size_t GrownCapacity(std::size_t size, std::size_t capacity, std::size_t cap)
-{
-    if (size + 1 <= capacity)
-        return capacity;
-    std::size_t grown = capacity == 0 ? 1 : capacity;
-    while (grown < size + 1)
-        grown *= 2;
-    if (size + 1 + grown / 5 >= grown)
-        grown *= 2;
-    return std::min(grown, cap);
-}
-
-std::size_t RefittedCapacity(std::size_t size, std::size_t capacity, std::size_t cap)
-{
-    while (capacity / 3 >= size && capacity > 0)
-        capacity /= 2;
-    if (size + capacity / 5 >= capacity)
-        capacity *= 2;
-    return std::min(capacity, cap);
-}
-
-TEST_F(ScrollList, RingBufferGrowsAndShrinksByThePolicy)
+TEST_F(ScrollList, ScrollListGrowsByChunksAndGivesThemBack)
 {
     auto store = MakeStore();
-    const std::size_t cap = TelegramStore::RingBufferCap;
-    std::size_t expected = 0;
-    for (uint32_t i = 0; i < 5000; ++i) {
-        expected = GrownCapacity(store->ScrollSize(), expected, cap);
+    const std::size_t chunk = TelegramStore::ScrollChunkRows;
+    for (uint32_t i = 0; i < 2 * chunk + 10; ++i) {
         Add(*store, EventRecord(EntryKind::BusOff));
-        ASSERT_EQ(store->ScrollCapacity(), expected) << "after adding row " << i + 1;
+        ASSERT_EQ(store->ScrollCapacity(), (store->ScrollSize() + chunk - 1) / chunk * chunk)
+            << "after adding row " << i + 1;
     }
-    // The 5000 events all carry number 0: with limit 1 the next telegram removes them
-    // all at once, and every removal re-fits the buffer.
+    // The events all carry number 0: with limit 1 the next telegram removes them all at
+    // once, and the emptied chunks go but one, kept for the rows to come.
     store->SetTelegramLimit(1);
-    expected = GrownCapacity(5000, expected, cap);
-    for (std::size_t size = 5000; size > 0; --size)
-        expected = RefittedCapacity(size, expected, cap);
     Add(*store, Telegram(1, {}));
     EXPECT_EQ(store->ScrollSize(), 1u);
-    EXPECT_EQ(store->ScrollCapacity(), expected);
-    EXPECT_LT(expected, 16u) << "a mostly empty buffer gives its memory back";
+    EXPECT_EQ(store->ScrollCapacity(), 2 * chunk);
+    store->Clear();
+    EXPECT_EQ(store->ScrollCapacity(), 0u) << "clearing gives all memory back";
 }
 
 TEST_F(ScrollList, FullRingBufferOverwritesItsOldestRow)
@@ -173,7 +148,9 @@ TEST_F(ScrollList, FullRingBufferOverwritesItsOldestRow)
     for (uint32_t i = 0; i <= cap; ++i)
         store->AddTelegram(EntryKind::BusOff, EventRecord(EntryKind::BusOff, {i, 0, 0}), fired);
     EXPECT_EQ(store->ScrollSize(), cap);
-    EXPECT_EQ(store->ScrollCapacity(), cap);
+    // Whole chunks, the first one partly dropped, and one kept for reuse.
+    EXPECT_GE(store->ScrollCapacity(), cap);
+    EXPECT_LE(store->ScrollCapacity(), cap + 3 * TelegramStore::ScrollChunkRows);
     ListEntry entry;
     ASSERT_TRUE(store->GetEntry(0, entry));
     EXPECT_EQ(entry.time.seconds, 1u) << "the first event was overwritten";
