@@ -13,6 +13,12 @@
 namespace canrx {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizers = true;
+#else
+constexpr bool UnderSanitizers = false;
+#endif
+
 using test::HubProcess;
 using test::HubTest;
 using test::WindowPeer;
@@ -134,12 +140,15 @@ TEST_F(HubTest, WindowsThatNeverReadHoldBackNeitherTheOthersNorTheHubsMemory)
         // Time for the stalled windows' backlogs to fill up.
         TelegramsReadIn(fast, 500);
         const std::size_t beside = TelegramsReadIn(fast, 1000);
-        EXPECT_GE(beside * 2, alone) << "alone " << alone << ", beside 50 stalled windows " << beside;
-
-        // A quarter megabyte a stalled window, and the hub's own few megabytes.
-        const std::size_t resident = ResidentKilobytes(hub.Process().processId());
-        EXPECT_GT(resident, 0u);
-        EXPECT_LT(resident, 100u * 1024) << "kB";
+        // Under the sanitizers rates and resident memory say nothing about the hub: its
+        // allocations are padded and kept in quarantine, and every access costs more.
+        if (!UnderSanitizers) {
+            EXPECT_GE(beside * 2, alone) << "alone " << alone << ", beside 50 stalled windows " << beside;
+            // A quarter megabyte a stalled window, and the hub's own few megabytes.
+            const std::size_t resident = ResidentKilobytes(hub.Process().processId());
+            EXPECT_GT(resident, 0u);
+            EXPECT_LT(resident, 100u * 1024) << "kB";
+        }
 
         hub.Command("status");
         const QString counts = hub.WaitForLine("channel 0: forwarded");
