@@ -289,6 +289,14 @@ void MainWindow::OnStationChanged()
     UpdateAllViews(TelegramListView::HintRebuildColumns);
 }
 
+void MainWindow::changeEvent(QEvent* event)
+{
+    // The main application learns which channel's window the user works in.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_context.model.IsUp())
+        m_context.model.SendFocused();
+    QMainWindow::changeEvent(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_close.OnCloseEvent()) {

@@ -123,6 +123,7 @@ public:
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

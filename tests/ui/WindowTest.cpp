@@ -362,6 +362,20 @@ TEST_F(WindowTest, SavingOverAnEarlierVersionAsksOnce)
     EXPECT_TRUE(boxes.ShownMessages().empty()) << "asked once";
 }
 
+TEST_F(WindowTest, BecomingTheActiveWindowTellsTheMainApplication)
+{
+    Open();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(Wait([&] { return other.isActiveWindow(); }));
+    frame->activateWindow();
+    ASSERT_TRUE(Wait([&] { return frame->isActiveWindow(); }));
+    const auto focused = server.ReceiveType(PackageType::Focused);
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->station.Matches(TestStation()));
+}
+
 TEST_F(WindowTest, UsersCloseAnnouncesItAndClosesAfterTheDelay)
 {
     Open();
