@@ -113,6 +113,10 @@ Sollen sie geöffnet werden?</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Recent &amp;Files</source>
+        <translation>&amp;Zuletzt geöffnete Dateien</translation>
+    </message>
+    <message>
         <source>No connection to the main application</source>
         <translation>Keine Verbindung zur Hauptanwendung</translation>
     </message>

@@ -10,6 +10,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/MainWindow.h"
+#include "ui/RecentFiles.h"
 #include "ui/WindowDocument.h"
 
 #include <QFileDialog>
@@ -121,7 +122,8 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     // The start document: the one named on the command line, else the most recent one
     // when asked for and still there, else a new one.
     std::string start = m_state.options.docPath;
-    const std::string recent = m_settings->GetString(m_state.section, KeyRecentFile, "");
+    const std::vector<std::string> recentFiles = RecentFiles(*m_settings, m_state.section).Files();
+    const std::string recent = recentFiles.empty() ? std::string() : recentFiles.front();
     std::error_code ignored;  // a recent file that cannot be looked at is as good as gone
     if (start.empty() && keys.openRecentFile && !recent.empty() && std::filesystem::is_regular_file(recent, ignored))
         start = recent;

@@ -27,8 +27,6 @@ class SettingsStore;
 class Application {
 public:
     static constexpr const char* KeyTheme = "DUVUvarizoZeThemeCode";
-    // The first entry of the recent-file list.
-    static constexpr const char* KeyRecentFile = "RecentFile1";
 
     // settings: null for the user's own settings of the application name.
     explicit Application(MainAppLink& model, std::unique_ptr<SettingsStore> settings = nullptr,

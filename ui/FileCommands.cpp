@@ -4,7 +4,7 @@
 #include "document/Document.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
-#include "ui/Application.h"
+#include "ui/RecentFiles.h"
 #include "ui/ShownDocument.h"
 #include "ui/ReceiveFeed.h"
 
@@ -70,7 +70,7 @@ void FileCommands::OpenPath(const QString& path)
     m_documentChanged(DocumentChange::Replaced);
 }
 
-void FileCommands::OpenDropped(const QString& path)
+void FileCommands::OpenAfterAsking(const QString& path)
 {
     if (m_document && m_document->SaveModified())
         OpenPath(path);
@@ -78,7 +78,7 @@ void FileCommands::OpenDropped(const QString& path)
 
 void FileCommands::RememberRecentFile(const std::string& path)
 {
-    m_settings.SetString(m_section, Application::KeyRecentFile, path);
+    RecentFiles(m_settings, m_section).Add(path);
 }
 
 void FileCommands::Save(bool saveAs)

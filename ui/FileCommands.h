@@ -44,8 +44,8 @@ public:
     void Open();
     // Opens a document, or imports a receive list or trace, as File > Open does.
     void OpenPath(const QString& path);
-    // The document is asked first whether it may go.
-    void OpenDropped(const QString& path);
+    // The document is asked first whether it may go (a dropped file, a recent file).
+    void OpenAfterAsking(const QString& path);
     void Save(bool saveAs);
     void ExportCsv();
     void ImportCommand(InputFileKind kind);

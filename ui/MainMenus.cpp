@@ -18,7 +18,7 @@ QString T(const char* text)
 
 } // namespace
 
-QMenu* BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode)
+FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode)
 {
     auto Action = [&commands](Command command) { return commands.Action(command); };
     QMenu* file = bar.addMenu(T("&File"));
@@ -33,6 +33,9 @@ QMenu* BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode)
     import->addAction(Action(Command::ImportTrace));
     file->addSeparator();
     file->addAction(Action(Command::Properties));
+    file->addSeparator();
+    FilledMenus filled;
+    filled.recentFiles = file->addMenu(T("Recent &Files"));
     file->addSeparator();
     file->addAction(Action(Command::Exit));
 
@@ -60,7 +63,7 @@ QMenu* BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode)
     view->addAction(Action(Command::IdentifierHex));
     view->addAction(Action(Command::DataHex));
     view->addSeparator();
-    QMenu* columns = view->addMenu(T("&Columns"));
+    filled.columns = view->addMenu(T("&Columns"));
     view->addAction(Action(Command::AutoColumnWidth));
     view->addAction(Action(Command::ResetColumns));
     view->addSeparator();
@@ -79,7 +82,7 @@ QMenu* BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode)
 
     if (debugMode)
         bar.addMenu(T("&Debug"))->addAction(Action(Command::AddMessages));
-    return columns;
+    return filled;
 }
 
 void BuildToolBar(MainToolBar& bar, const CommandTable& commands)

@@ -9,9 +9,14 @@ namespace canrx {
 class CommandTable;
 class MainToolBar;
 
-// Fills the menu bar (the Debug menu only in debug mode); returns the empty Columns
-// submenu, which the window fills each time it opens.
-QMenu* BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode);
+// The submenus the window fills each time they open.
+struct FilledMenus {
+    QMenu* recentFiles = nullptr;
+    QMenu* columns = nullptr;
+};
+
+// Fills the menu bar (the Debug menu only in debug mode).
+FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode);
 void BuildToolBar(MainToolBar& bar, const CommandTable& commands);
 
 } // namespace canrx

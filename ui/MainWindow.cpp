@@ -11,6 +11,7 @@
 #include "ui/ShownDocument.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
+#include "ui/RecentFiles.h"
 #include "ui/StatusPanes.h"
 #include "ui/WindowState.h"
 #include "ui/TelegramListView.h"
@@ -97,7 +98,10 @@ MainWindow::~MainWindow()
 
 void MainWindow::CreateMenus()
 {
-    m_columnsMenu = BuildMenuBar(*menuBar(), m_commands, m_context.debugMode);
+    const FilledMenus filled = BuildMenuBar(*menuBar(), m_commands, m_context.debugMode);
+    m_columnsMenu = filled.columns;
+    m_recentFilesMenu = filled.recentFiles;
+    connect(m_recentFilesMenu, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(m_recentFilesMenu); });
     connect(m_columnsMenu, &QMenu::aboutToShow, this, [this] { FillColumnsMenu(m_columnsMenu); });
     FillColumnsMenu(m_columnsMenu);
     // Shortcuts work whether or not a menu shows the command.
@@ -109,6 +113,23 @@ void MainWindow::FillColumnsMenu(QMenu* menu)
     // Refilled each time it opens, so its commands act on the view shown then.
     menu->clear();
     CurrentView().AddColumnCommands(*menu);
+}
+
+void MainWindow::FillRecentFilesMenu(QMenu* menu)
+{
+    menu->clear();
+    int number = 0;
+    for (const std::string& path : RecentFiles(m_context.settings, m_context.section).Files()) {
+        const QString file = QString::fromStdString(path);
+        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(++number).arg(file));
+        connect(action, &QAction::triggered, this, [this, file] { m_files.OpenAfterAsking(file); });
+    }
+}
+
+QMenu& MainWindow::RecentFilesMenu()
+{
+    FillRecentFilesMenu(m_recentFilesMenu);
+    return *m_recentFilesMenu;
 }
 
 void MainWindow::CreateToolBar()
@@ -494,7 +515,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     // One document at a time: the first local file counts, as the shell's open did.
     if (const auto path = FileCommands::FirstLocalFile(*event->mimeData())) {
         event->acceptProposedAction();
-        m_files.OpenDropped(*path);
+        m_files.OpenAfterAsking(*path);
     }
 }
 

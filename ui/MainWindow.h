@@ -99,6 +99,8 @@ public:
     TelegramListView& CurrentView() const;
     ColumnLayout& Layout() const { return *m_layout; }
     ViewSettings& View() { return m_view; }
+    // File > Recent Files, filled as when it opens.
+    QMenu& RecentFilesMenu();
     MainToolBar& ToolBar() const { return *m_toolBar; }
     QString MessagePaneText() const;
     QString InterfacePaneText() const;
@@ -133,6 +135,7 @@ private:
     void CreateToolBar();
     void CreatePages();
     void FillColumnsMenu(QMenu* menu);
+    void FillRecentFilesMenu(QMenu* menu);
 
     void OnDocumentChanged(DocumentChange change);
     // Hands the view settings' display options to the document's store.
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<StatusPanes> m_panes;
     std::unique_ptr<JournalWriter> m_journal;
     QMenu* m_columnsMenu = nullptr;
+    QMenu* m_recentFilesMenu = nullptr;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;
     QFont m_listFont;

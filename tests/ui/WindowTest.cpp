@@ -17,6 +17,7 @@
 #include "ui/ClipboardBlock.h"
 #include "ui/ColumnLayout.h"
 #include "ui/MainWindow.h"
+#include "ui/RecentFiles.h"
 #include "ui/TelegramListView.h"
 #include "ui/WindowDocument.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -331,6 +333,28 @@ TEST_F(WindowTest, LostMainApplicationWithNothingUnsavedClosesAfterTheMessage)
     ASSERT_TRUE(Wait([&] { return !frame->isVisible(); }, 5000));
     ASSERT_EQ(boxes.ShownMessages().size(), 1u);
     EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_CONNECTION_LOST).toStdString());
+}
+
+TEST_F(WindowTest, RecentFilesMenuOpensWhatItLists)
+{
+    Open();
+    const std::string first = dir.filePath(QStringLiteral("first.cmr")).toStdString();
+    const std::string second = dir.filePath(QStringLiteral("second.cmr")).toStdString();
+    server.SendTelegrams({Telegram(0x100, {1})});
+    ASSERT_TRUE(WaitRows(1));
+    ASSERT_TRUE(document->SaveDocument(first));
+    ASSERT_TRUE(document->SaveDocument(second));
+    RecentFiles recent(*settings, Section);
+    recent.Add(first);
+    recent.Add(second);
+
+    QMenu& menu = frame->RecentFilesMenu();
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("&1 ") + QString::fromStdString(second));
+    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("&2 ") + QString::fromStdString(first));
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(document->PathName(), first);
+    EXPECT_EQ(recent.Files().front(), first) << "an opened file becomes the newest";
 }
 
 TEST_F(WindowTest, SavingOverAnEarlierVersionAsksOnce)
