@@ -3,6 +3,7 @@
 // traffic at 21,277 telegrams/s go the same way into a journal in a private folder.
 
 #include "cli/Commands.h"
+#include "cli/ScratchFolder.h"
 #include "document/ReceiveJournal.h"
 
 #include <algorithm>
@@ -40,12 +41,12 @@ int BenchJournal(const Arguments& arguments)
             return 2;
         }
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "canrx-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "bench journal: cannot make a temporary folder\n");
+    const ScratchFolder scratch;
+    if (!scratch.Created()) {
+        std::fprintf(stderr, "bench journal: %s\n", scratch.Created().Message().c_str());
         return 1;
     }
-    const std::filesystem::path folder = pattern;
+    const std::filesystem::path& folder = scratch.Path();
     Result created;
     // The window's journal at the largest telegram limit: the files are as big as they get.
     auto journal = JournalWriter::Create(folder, 1'000'000, created);
@@ -81,7 +82,6 @@ int BenchJournal(const Arguments& arguments)
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     journal->Discard();
     journal.reset();
-    std::filesystem::remove_all(folder);
     std::printf("bench journal: %d s of traffic at %d telegrams/s appended and flushed every 100 ms\n", seconds,
                 BusLimit);
     std::printf("  CPU per second of traffic   %.2f ms (%.2f %% of one core, writer thread included; target <= 5 %%)\n",

@@ -126,7 +126,7 @@ double ScreenMicros(TelegramStore& store, const std::vector<CellColumn>& columns
     const int rows = 50;
     const int repeats = 2000;
     const int first = store.GetItemCount() / 2;
-    const CellFormat format = store.CurrentCellFormat(store.Display().mode);
+    const CellFormat format = store.ShownCellFormat();
     std::size_t characters = 0;
     const auto start = Clock::now();
     for (int r = 0; r < repeats; ++r) {

@@ -120,7 +120,7 @@ void DocumentSession::SetDecoding(bool on)
 CellFormat DocumentSession::Format() const
 {
     const TelegramStore& store = m_document->Store();
-    return store.CurrentCellFormat(store.Display().mode);
+    return store.ShownCellFormat();
 }
 
 bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)

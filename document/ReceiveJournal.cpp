@@ -26,20 +26,6 @@ std::filesystem::path FileOf(const std::filesystem::path& folder, int index)
     return folder / (std::string(index == 0 ? "a" : "b") + JournalExtension);
 }
 
-bool WriteAll(int descriptor, const uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(descriptor, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Takes the folder's lock without waiting; -1 when its writer still holds it.
 int TryLock(const std::filesystem::path& folder)
 {
@@ -185,7 +171,7 @@ void JournalWriter::StartFile(int index)
     const uint32_t generation = ++m_generation;
     for (int i = 0; i < 4; ++i)
         header[8 + i] = uint8_t(generation >> (8 * i));
-    if (!WriteAll(m_file, header.data(), header.size()))
+    if (!WriteAll(m_file, header))
         Fail("cannot write the receive journal " + path.string());
 }
 
@@ -216,7 +202,7 @@ void JournalWriter::Flush()
     bytes.reserve(BufferLimit + RxTelegram::Size);
     bytes.swap(m_buffer);
     Post([this, bytes = std::move(bytes)] {
-        if (m_file >= 0 && !WriteAll(m_file, bytes.data(), bytes.size()))
+        if (m_file >= 0 && !WriteAll(m_file, bytes))
             Fail("cannot write the receive journal " + m_folder.string());
     });
 }

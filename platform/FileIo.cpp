@@ -44,19 +44,6 @@ private:
     int m_descriptor;
 };
 
-bool WriteAll(int descriptor, std::span<const uint8_t> bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // A new file gets the usual permissions, not the owner-only ones of mkstemp.
 mode_t NewFileMode()
@@ -165,6 +152,20 @@ ssize_t ReadSome(int descriptor, uint8_t* bytes, std::size_t size)
 }
 
 } // namespace
+
+bool WriteAll(int descriptor, std::span<const uint8_t> bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 Result CheckRegularFile(const std::filesystem::path& path)
 {

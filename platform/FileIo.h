@@ -13,6 +13,10 @@
 
 namespace canrx {
 
+// Writes every byte, going on after interrupted or partial writes; false on an error
+// (errno tells which).
+bool WriteAll(int descriptor, std::span<const uint8_t> bytes);
+
 struct WholeFile {
     Result result;
     std::vector<uint8_t> bytes;  // empty when the file could not be read

@@ -157,6 +157,8 @@ public:
 
     // The cell format of a mode under the display options, with the store's locale.
     CellFormat CurrentCellFormat(ViewMode mode) const;
+    // The same for the mode the display options show.
+    CellFormat ShownCellFormat() const { return CurrentCellFormat(m_display.mode); }
 
 private:
     using RowRing = ChunkedRing<StoredRow, ScrollChunkRows>;

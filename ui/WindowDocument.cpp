@@ -74,7 +74,7 @@ Result WindowDocument::SaveDocument(const std::string& path)
 Result WindowDocument::ExportCsv(const std::string& path)
 {
     const TelegramStore& store = m_doc->Store();
-    return m_doc->ExportCsv(path, store.CurrentCellFormat(store.Display().mode), TranslatedCsvTexts());
+    return m_doc->ExportCsv(path, store.ShownCellFormat(), TranslatedCsvTexts());
 }
 
 Result WindowDocument::Import(InputFileKind kind, const std::string& path, bool fromCommand)

@@ -40,12 +40,12 @@ std::vector<std::string> Lines(const std::string& text)
 // The export as the store's display options lay it out.
 std::string Csv(const TelegramStore& store)
 {
-    return CsvText(store, store.CurrentCellFormat(store.Display().mode));
+    return CsvText(store, store.ShownCellFormat());
 }
 
 Result Export(const TelegramStore& store, const std::filesystem::path& path)
 {
-    return ExportCsv(store, path, store.CurrentCellFormat(store.Display().mode));
+    return ExportCsv(store, path, store.ShownCellFormat());
 }
 
 // Data lines only (the two header lines dropped).

@@ -164,7 +164,7 @@ struct StoreFixture {
 // A cell as the store's display options show it.
 inline std::string Cell(const TelegramStore& store, CellColumn column, int row)
 {
-    return store.GetCellText(column, row, store.CurrentCellFormat(store.Display().mode));
+    return store.GetCellText(column, row, store.ShownCellFormat());
 }
 
 inline bool Add(TelegramStore& store, const RxTelegram& record)
