@@ -46,6 +46,7 @@ const std::map<int, const char*>& EnglishTexts()
          QT_TRANSLATE_NOOP("StringTable", "A receive window ended without saving %1 telegrams from %2 to %3.\n\n"
                                           "Open them?")},
         {IDS_JOURNAL_FILTER, QT_TRANSLATE_NOOP("StringTable", "Receive Journals (*.rxj)")},
+        {IDS_ALL_FILES_FILTER, QT_TRANSLATE_NOOP("StringTable", "All Files (*)")},
     };
     return texts;
 }

@@ -31,6 +31,7 @@ enum StringId : int {
     IDS_CONNECTION_LOST = 1001,
     IDS_RECOVER_JOURNAL = 1002,
     IDS_JOURNAL_FILTER = 1003,
+    IDS_ALL_FILES_FILTER = 1004,
 };
 
 // The text in the current UI language; an unknown id gives an empty text.

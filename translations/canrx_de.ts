@@ -66,6 +66,10 @@ Sollen sie geöffnet werden?</translation>
         <translation>Empfangsjournale (*.rxj)</translation>
     </message>
     <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
         <source>No connection could be made to the main application. Please check if it is running.</source>
         <translation>Es konnte keine Verbindung zur Hauptanwendung hergestellt werden. Bitte prüfen Sie, ob sie läuft.</translation>
     </message>

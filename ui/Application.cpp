@@ -9,6 +9,7 @@
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/RecentFiles.h"
 #include "ui/WindowDocument.h"
@@ -106,13 +107,13 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     m_document = std::make_unique<WindowDocument>(
         frame->MakeDocumentEnvironment(environment), *m_boxes,
         [frame] {
-            return QFileDialog::getSaveFileName(frame, {}, {}, LoadString(IDS_CMR_FILTER)).toStdString();
+            return AskSavePath(frame, {}, LoadString(IDS_CMR_FILTER), QStringLiteral("cmr")).toStdString();
         });
     SymbolFileSideData sideData;
     const StartSymbolFile symbols =
         LoadStartSymbolFile(*m_settings, m_state.section, keys.symbolFilesDir, m_document->Symbols(), sideData);
     m_qtBoxes.SetParent(m_frame.get());
-    m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme, int(DefaultThemeCode))));
+    m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme, int(FallbackThemeCode(DesktopIsThemed())))));
     m_frame->SetDocument(m_document.get());
     if (!symbols.result)
         m_boxes->Show(LoadString(IDS_SYMBOL_READ_FAILED).toStdString() + "\n" + symbols.file.string() + ": "

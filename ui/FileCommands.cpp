@@ -8,11 +8,33 @@
 #include "ui/ShownDocument.h"
 #include "ui/ReceiveFeed.h"
 
+#include <filesystem>
+
 #include <QFileDialog>
+#include <QStringList>
 #include <QMimeData>
 #include <QUrl>
 
 namespace canrx {
+
+QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension)
+{
+    QFileDialog dialog(parent, {}, {}, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(extension);
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+QString ProposedCsvPath(const std::string& documentPath, const std::string& title)
+{
+    std::filesystem::path path = documentPath.empty() ? std::filesystem::path(title) : std::filesystem::path(documentPath);
+    path.replace_extension(".csv");
+    return QString::fromStdString(path.string());
+}
 
 FileCommands::FileCommands(QWidget& window, SettingsStore& settings, std::string section, MessageBoxes& boxes,
                            ReceiveFeed& feed, std::function<void(DocumentChange)> documentChanged)
@@ -53,8 +75,9 @@ void FileCommands::Open()
         return;
     const QString path = QFileDialog::getOpenFileName(
         &m_window, {}, {},
-        LoadString(IDS_CMR_FILTER) + QStringLiteral(";;") + LoadString(IDS_XML_FILTER) + QStringLiteral(";;")
-            + LoadString(IDS_TRACE_FILTER) + QStringLiteral(";;") + LoadString(IDS_JOURNAL_FILTER));
+        QStringList{LoadString(IDS_CMR_FILTER), LoadString(IDS_XML_FILTER), LoadString(IDS_TRACE_FILTER),
+                    LoadString(IDS_JOURNAL_FILTER), LoadString(IDS_ALL_FILES_FILTER)}
+            .join(QStringLiteral(";;")));
     if (!path.isEmpty())
         OpenPath(path);
 }
@@ -87,7 +110,7 @@ void FileCommands::Save(bool saveAs)
         return;
     QString path = QString::fromStdString(m_document->PathName());
     if (saveAs || path.isEmpty())
-        path = QFileDialog::getSaveFileName(&m_window, {}, path, LoadString(IDS_CMR_FILTER));
+        path = AskSavePath(&m_window, path, LoadString(IDS_CMR_FILTER), QStringLiteral("cmr"));
     if (path.isEmpty())
         return;
     const Result result = m_document->SaveDocument(path.toStdString());
@@ -102,7 +125,8 @@ void FileCommands::ExportCsv()
 {
     if (!m_document)
         return;
-    const QString path = QFileDialog::getSaveFileName(&m_window, {}, {}, LoadString(IDS_CSV_FILTER));
+    const QString path = AskSavePath(&m_window, ProposedCsvPath(m_document->PathName(), m_document->Title()),
+                                     LoadString(IDS_CSV_FILTER), QStringLiteral("csv"));
     if (!path.isEmpty())
         Report(m_document->ExportCsv(path.toStdString()));
 }

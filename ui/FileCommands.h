@@ -22,6 +22,14 @@ class ReceiveFeed;
 class SettingsStore;
 enum class InputFileKind;
 
+// A save dialog that proposes a file and adds the extension (without dot) when the user
+// types a name without one; it asks before replacing a file. Empty when cancelled.
+QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension);
+
+// The CSV file the export proposes: the document's file with ".csv" in place of its
+// extension, or the title of a document that has no file yet.
+QString ProposedCsvPath(const std::string& documentPath, const std::string& title);
+
 // What a file command did to the document, for the views and the receive journal.
 enum class DocumentChange {
     Replaced,   // new or opened: the views take the document afresh

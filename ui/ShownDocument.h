@@ -27,6 +27,8 @@ public:
     // save failed (its message was shown).
     virtual bool SaveModified() = 0;
     virtual std::string PathName() const = 0;
+    // The file name, or the name a document without a file goes by.
+    virtual std::string Title() const = 0;
 
     virtual void NewDocument() = 0;
     // A document or, by its extension, an import request.

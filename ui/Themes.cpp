@@ -1,6 +1,8 @@
 #include "Themes.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -81,6 +83,17 @@ ThemeLook LookOf(ThemeFamily family)
         return {"Fusion", Tinted(QColor(45, 45, 48), QColor(30, 30, 30), QColor(220, 220, 220), QColor(0, 122, 204))};
     }
     return {};
+}
+
+uint32_t FallbackThemeCode(bool desktopThemed)
+{
+    return desktopThemed ? ThemedFallbackCode : UnthemedFallbackCode;
+}
+
+bool DesktopIsThemed()
+{
+    static const QStringList Plain = {"offscreen", "minimal", "vnc", "linuxfb"};
+    return !qEnvironmentVariableIsEmpty("XDG_CURRENT_DESKTOP") && !Plain.contains(QGuiApplication::platformName());
 }
 
 bool ThemeSwitcher::Apply(uint32_t code)

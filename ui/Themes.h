@@ -23,8 +23,15 @@ struct ThemeLook {
 
 ThemeLook LookOf(ThemeFamily family);
 
-// The theme a window starts with when none is stored: the code of the light look.
-inline constexpr uint32_t DefaultThemeCode = 0x7444;
+// The theme a window starts with when none is stored: on a themed desktop the light
+// look the main application uses by default, otherwise the desktop's own style.
+inline constexpr uint32_t ThemedFallbackCode = 0x7444;
+inline constexpr uint32_t UnthemedFallbackCode = 0x743C;
+uint32_t FallbackThemeCode(bool desktopThemed);
+
+// Whether the window runs on a desktop that draws its own theme: a desktop session on a
+// screen, not a bare X server, a remote frame buffer or the offscreen platform.
+bool DesktopIsThemed();
 
 // Applies a look to the application; keeps track of the code in use so that the same
 // code again changes nothing.

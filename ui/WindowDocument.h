@@ -27,6 +27,7 @@ public:
     void SetModifiedFlag(bool modified) override { m_doc->SetModifiedFlag(modified); }
     bool SaveModified() override;
     std::string PathName() const override { return m_doc->PathName().string(); }
+    std::string Title() const override { return m_doc->Title(); }
 
     void NewDocument() override;
     Result OpenDocument(const std::string& path) override;

@@ -61,6 +61,10 @@ TEST_F(CellTexts, TelegramRowsInHexAndDecimal)
     EXPECT_EQ(CellText(extended, CellColumn::IdOrName, Format()), "00000012");
     EXPECT_EQ(CellText(extended, CellColumn::IdOrName, Format(ViewMode::Scroll, false)), "000000018");
 
+    // Control characters of Latin-1 show as dots; 0x7E and 0xA0 are printable.
+    const ListEntry controls = Frame(0x10, {0x1F, 0x20, 0x7E, 0x7F, 0x80, 0x9F, 0xA0, 0xFF}, 8);
+    EXPECT_EQ(CellText(controls, CellColumn::Ascii, Format()), ". ~...\xA0\xFF");
+
     ListEntry empty = Frame(0x7FF, {}, 0);
     EXPECT_EQ(CellText(empty, CellColumn::Data, Format()), "");
     EXPECT_EQ(CellText(empty, CellColumn::Dlc, Format()), "0");

@@ -18,6 +18,12 @@ TEST(Themes, EveryCodeOfTheTableHasAFamily)
     EXPECT_EQ(ThemeFamilyOf(0x7446), ThemeFamily::Silver);
 }
 
+TEST(Themes, WithoutAStoredThemeAThemedDesktopGetsTheLightLookAndAPlainOneItsOwnStyle)
+{
+    EXPECT_EQ(ThemeFamilyOf(FallbackThemeCode(true)), ThemeFamily::Light);
+    EXPECT_EQ(ThemeFamilyOf(FallbackThemeCode(false)), ThemeFamily::Native);
+}
+
 TEST(Themes, SwitchingChangesThePaletteOnceAndIgnoresUnknownCodes)
 {
     int argc = 1;
