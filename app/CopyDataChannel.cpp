@@ -21,11 +21,6 @@ namespace {
 constexpr std::size_t HeaderSize = 8;
 constexpr std::size_t AnswerSize = 4;
 
-QString Translated(const char* text)
-{
-    return QCoreApplication::translate("CopyDataChannel", text);
-}
-
 const QString& RuntimeFolder()
 {
     // Asked once: Qt warns on every call when the session names no runtime folder.
@@ -103,22 +98,23 @@ Result CopyDataChannel::Receiver::Open(std::string_view name)
 {
     Close();
     const QString serverName = ServerName(name);
+    const QString shownName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     {
         // Qt would silently take over the socket of a live receiver; a name has one owner.
         QLocalSocket probe;
         probe.connectToServer(serverName);
         if (probe.waitForConnected(0) || probe.state() == QLocalSocket::ConnectingState)
-            return Result::Failure(Translated("Another program already receives under the name %1.")
-                                       .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())))
-                                       .toStdString());
+            return Result::Failure(
+                QCoreApplication::translate("CopyDataChannel", "Another program already receives under the name %1.")
+                    .arg(shownName)
+                    .toStdString());
     }
     QLocalServer::removeServer(serverName);
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(serverName))
-        return Result::Failure(Translated("Cannot receive under the name %1: %2")
-                                   .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                                        server->errorString())
+        return Result::Failure(QCoreApplication::translate("CopyDataChannel", "Cannot receive under the name %1: %2")
+                                   .arg(shownName, server->errorString())
                                    .toStdString());
     m_server = std::move(server);
     QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] { Accept(); });

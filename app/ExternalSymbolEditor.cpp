@@ -18,14 +18,14 @@ namespace canrx {
 
 namespace {
 
-QString Translated(const char* text)
-{
-    return QCoreApplication::translate("ExternalSymbolEditor", text);
-}
-
 QString NativeText(const std::filesystem::path& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+Result Failure(const QString& message)
+{
+    return Result::Failure(message.toStdString());
 }
 
 } // namespace
@@ -100,21 +100,21 @@ Result ExternalSymbolEditor::Start(const SymbolEditorSelection& selection)
     const QString program = NativeText(m_program);
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())
-        return Result::Failure(
-            Translated("The symbol editor Tessaly is not installed beside canrx (%1 is missing or not executable).")
-                .arg(program)
-                .toStdString());
+        return Failure(QCoreApplication::translate(
+                           "ExternalSymbolEditor",
+                           "The symbol editor Tessaly is not installed beside canrx (%1 is missing or not executable).")
+                           .arg(program));
 
     QProcess process;
     process.setProgram(program);
     process.setArguments(Arguments(selection));
     qint64 pid = 0;
     if (!process.startDetached(&pid))
-        return Result::Failure(Translated("The symbol editor Tessaly could not be started (%1): %2")
-                                   .arg(program, process.errorString())
-                                   .toStdString());
-    // Should the editor already be gone, the next Edit simply starts it again.
-    // Called directly: this glibc's header declares pidfd_open without C linkage.
+        return Failure(QCoreApplication::translate("ExternalSymbolEditor",
+                                                   "The symbol editor Tessaly could not be started (%1): %2")
+                           .arg(program, process.errorString()));
+    // Called directly: this glibc's header declares pidfd_open without C linkage. Should
+    // the editor be gone already, there is no descriptor and the next Edit starts it again.
     m_editorProcess = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     return Result::Success();
 }
@@ -123,15 +123,15 @@ Result ExternalSymbolEditor::PassToRunningEditor(const SymbolEditorSelection& se
 {
     const auto block = EncodeSelection(selection);
     if (!block)
-        return Result::Failure(Translated("The path of the symbol file is too long for the running symbol editor "
-                                          "Tessaly (at most %1 bytes):\n%2")
-                                   .arg(SelectionPathSize - 1)
-                                   .arg(NativeText(selection.file))
-                                   .toStdString());
+        return Failure(QCoreApplication::translate("ExternalSymbolEditor",
+                                                   "The path of the symbol file is too long for the running symbol "
+                                                   "editor Tessaly (at most %1 bytes):\n%2")
+                           .arg(SelectionPathSize - 1)
+                           .arg(NativeText(selection.file)));
     if (!CopyDataChannel::Deliver(ReceiverName(m_profileBaseName), SelectionDataCode, *block))
-        return Result::Failure(Translated("The running symbol editor Tessaly did not take the selection. "
-                                          "It may still be starting; please try again.")
-                                   .toStdString());
+        return Failure(QCoreApplication::translate("ExternalSymbolEditor",
+                                                   "The running symbol editor Tessaly did not take the selection. It "
+                                                   "may still be starting; please try again."));
     return Result::Success();
 }
 

@@ -5,6 +5,8 @@
 #include "tests/link/LinkTestSupport.h"
 #include "tests/platform/TemporaryFolder.h"
 
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,7 +24,6 @@ namespace fs = std::filesystem;
 struct Launch {
     std::vector<std::string> arguments;
     pid_t pid = 0;
-    bool ready = false;
 };
 
 struct ReceivedBlock {
@@ -41,7 +42,8 @@ protected:
     ~SymbolEditorTest() override
     {
         for (const Launch& launch : Launches())
-            ::kill(launch.pid, SIGTERM);
+            if (launch.pid > 0)
+                ::kill(launch.pid, SIGTERM);
     }
 
     fs::path Program() const { return m_folder / "Tessaly"; }
@@ -61,7 +63,6 @@ protected:
             std::istringstream status(line.substr(2));
             std::string word;
             status >> word >> launches.back().pid;
-            launches.back().ready = true;
             launches.emplace_back();
         }
         launches.pop_back();
@@ -122,6 +123,7 @@ TEST_F(SymbolEditorTest, StartsOnceHandsLaterSelectionsOverAndStartsAgainAfterTh
     test::Settle(100);
     EXPECT_EQ(Launches().size(), 1u) << "no second editor";
 
+    ASSERT_GT(Launches()[0].pid, 0);
     ::kill(Launches()[0].pid, SIGTERM);
     ASSERT_TRUE(test::WaitFor([&] { return !editor.IsEditorRunning(); }));
     ASSERT_TRUE(editor.Edit(second));
@@ -178,6 +180,22 @@ TEST_F(SymbolEditorTest, WithoutAnEditorToStartEditFailsAndSaysWhy)
         EXPECT_NE(result.Message().find(program.string()), std::string::npos) << result.Message();
         EXPECT_FALSE(editor.IsEditorRunning());
     }
+}
+
+TEST_F(SymbolEditorTest, TheGermanCatalogueCarriesTheEditorsMessages)
+{
+#ifndef CANRX_GERMAN_CATALOGUE
+    GTEST_SKIP() << "the catalogue is built with the window";
+#else
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(CANRX_GERMAN_CATALOGUE)));
+    QCoreApplication::installTranslator(&german);
+    fs::remove(Program());
+    const Result result = ExternalSymbolEditor(Program(), ProfileBaseName(), LanguageGerman).Edit({"a.symx", 1, 2});
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(result.Message(), "Der Symbol-Editor Tessaly ist nicht neben canrx installiert (" + Program().string()
+                                    + " fehlt oder ist nicht ausf\xC3\xBChrbar).");
+#endif
 }
 
 TEST_F(SymbolEditorTest, APathTooLongForTheBlockIsRefusedAndNothingIsSent)
