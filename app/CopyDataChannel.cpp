@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -23,8 +24,13 @@ constexpr std::size_t AnswerSize = 4;
 
 const QString& RuntimeFolder()
 {
-    // Asked once: Qt warns on every call when the session names no runtime folder.
-    static const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Asked once: Qt warns on every call when the session names no runtime folder. Qt
+    // gives none when it cannot make one; the shared temporary folder still works, as
+    // each socket admits its owner only.
+    static const QString folder = [] {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    }();
     return folder;
 }
 

@@ -31,10 +31,10 @@ public:
     // How long a sender waits for the answer before it counts the receiver as gone.
     static constexpr int AnswerTimeoutMs = 5000;
 
-    // The socket behind a receiver name: in the user's runtime folder, "copydata-" and the
-    // first 32 hexadecimal digits of the SHA-256 of the class name, a line feed and the
-    // receiver name in UTF-8. Hashed because a receiver name is free text (a profile name
-    // may hold "/" or run long) and a socket path may not be.
+    // The socket behind a receiver name: in the user's runtime folder (else the temporary
+    // folder), "copydata-" and the first 32 hexadecimal digits of the SHA-256 of the class
+    // name, a line feed and the receiver name in UTF-8. Hashed because a receiver name is
+    // free text (a profile name may hold "/" or run long) and a socket path may not be.
     static QString ServerName(std::string_view receiverName);
 
     // Hands the block to the receiver and returns its answer; 0 when no receiver of that

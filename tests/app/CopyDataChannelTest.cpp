@@ -120,6 +120,14 @@ TEST(CopyDataChannel, BlocksArriveWholeUpToTheLimit)
     EXPECT_TRUE(receiver.blocks[1].bytes.empty());
 }
 
+TEST(CopyDataChannel, TheSocketNameIsWhatOtherProgramsOfTheSuiteDeriveToo)
+{
+    // Worked out apart from this code: the first 32 hexadecimal digits of the SHA-256 of
+    // the class name, a line feed and "Bench_v1.0.0".
+    EXPECT_TRUE(CopyDataChannel::ServerName("Bench_v1.0.0").endsWith("/copydata-8bec9777a0e07d19e2b7bca09e7646a5"))
+        << CopyDataChannel::ServerName("Bench_v1.0.0").toStdString();
+}
+
 TEST(CopyDataChannel, AnyReceiverNameGivesAUsableSocket)
 {
     test::App();
