@@ -518,4 +518,36 @@ Std-Abw.: %4</translation>
         <translation>Empfang fortgesetzt</translation>
     </message>
 </context>
+<context>
+    <name>ExternalSymbolEditor</name>
+    <message>
+        <source>The symbol editor Tessaly is not installed beside canrx (%1 is missing or not executable).</source>
+        <translation>Der Symbol-Editor Tessaly ist nicht neben canrx installiert (%1 fehlt oder ist nicht ausführbar).</translation>
+    </message>
+    <message>
+        <source>The symbol editor Tessaly could not be started (%1): %2</source>
+        <translation>Der Symbol-Editor Tessaly konnte nicht gestartet werden (%1): %2</translation>
+    </message>
+    <message>
+        <source>The path of the symbol file is too long for the running symbol editor Tessaly (at most %1 bytes):
+%2</source>
+        <translation>Der Pfad der Symboldatei ist für den laufenden Symbol-Editor Tessaly zu lang (höchstens %1 Bytes):
+%2</translation>
+    </message>
+    <message>
+        <source>The running symbol editor Tessaly did not take the selection. It may still be starting; please try again.</source>
+        <translation>Der laufende Symbol-Editor Tessaly hat die Auswahl nicht übernommen. Möglicherweise wird er noch gestartet; bitte versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>CopyDataChannel</name>
+    <message>
+        <source>Another program already receives under the name %1.</source>
+        <translation>Ein anderes Programm empfängt bereits unter dem Namen %1.</translation>
+    </message>
+    <message>
+        <source>Cannot receive under the name %1: %2</source>
+        <translation>Unter dem Namen %1 kann nicht empfangen werden: %2</translation>
+    </message>
+</context>
 </TS>
