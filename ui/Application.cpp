@@ -8,13 +8,11 @@
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
-#include "symbols/SymbolDatabase.h"
 #include "ui/MainWindow.h"
 #include "ui/RecentFiles.h"
 #include "ui/WindowDocument.h"
 
 #include <QFileDialog>
-#include "ui/SymbolFileChoice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,9 +95,10 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
 
     const QScreen* screen = QApplication::primaryScreen();
     const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
+    // The symbol-file panel of the window chooses and loads the symbol file itself.
     m_frame = std::make_unique<MainWindow>(WindowContext{*m_settings, m_state.section, m_model, *m_boxes,
                                                          IsDebugModeOn(QDir::currentPath().toStdString()), ppi,
-                                                         JournalFolder()});
+                                                         JournalFolder(), keys.symbolFilesDir});
 
     StoreEnvironment environment{m_locale, m_timeZone, m_colours};
     MainWindow* frame = m_frame.get();
@@ -108,16 +107,9 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
         [frame] {
             return QFileDialog::getSaveFileName(frame, {}, {}, LoadString(IDS_CMR_FILTER)).toStdString();
         });
-    SymbolFileSideData sideData;
-    const StartSymbolFile symbols =
-        LoadStartSymbolFile(*m_settings, m_state.section, keys.symbolFilesDir, m_document->Symbols(), sideData);
     m_qtBoxes.SetParent(m_frame.get());
     m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme, int(DefaultThemeCode))));
     m_frame->SetDocument(m_document.get());
-    if (!symbols.result)
-        m_boxes->Show(LoadString(IDS_SYMBOL_READ_FAILED).toStdString() + "\n" + symbols.file.string() + ": "
-                          + symbols.result.Message(),
-                      MessageIcon::Warning, MessageButtons::Ok);
 
     // The start document: the one named on the command line, else the most recent one
     // when asked for and still there, else a new one.
