@@ -13,6 +13,7 @@
 #include "symbols/SymbolFile.h"
 #include "tests/ui/ModelTesterFindings.h"
 #include "tests/ui/WindowTestSupport.h"
+#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/SymbolEditor.h"
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -542,6 +544,26 @@ TEST_F(SymbolPanelTest, ProgramSettingsApplySwitchesThePanelToTheNewFolderAndSto
     EXPECT_EQ(ListedFiles(), QStringList{"Other.symx"});
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(document->Symbols().Messages().size(), 2u);
+}
+
+TEST(SymbolPanelTranslation, PanelAndProgramSettingsSpeakGerman)
+{
+    UiApp();
+    QTranslator translator;
+    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    QCoreApplication::installTranslator(&translator);
+    MemorySettingsStore settings;
+    RecordingMessageBoxes boxes;
+    {
+        SymbolFilePanel panel(settings, Section, boxes, {});
+        EXPECT_EQ(panel.FileList().toolTip(), QStringLiteral("Wählen Sie eine Symboldatei aus."));
+        QAction* edit = panel.Action(SymbolFilePanel::PanelCommand::Edit);
+        EXPECT_EQ(edit->statusTip(), QStringLiteral("Den CAN-Symbol-Editor zum Bearbeiten der Symboldatei öffnen."));
+        EXPECT_EQ(edit->toolTip(), QStringLiteral("Bearbeiten"));
+        ProgramSettingsDialog dialog({}, {});
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Programmspezifische Einstellungen"));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST(SymbolFileNames, CountUpATrailingNumberAndRefuseFolderParts)
