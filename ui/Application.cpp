@@ -10,6 +10,7 @@
 #include "store/TelegramStore.h"
 #include "ui/MainWindow.h"
 #include "ui/RecentFiles.h"
+#include "ui/SymbolFilePanel.h"
 #include "ui/WindowDocument.h"
 
 #include <QFileDialog>
@@ -131,6 +132,9 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
         m_document->NewDocument();
     }
 
+    // Recovered journals and the first telegrams decode as they are added, so the symbol
+    // file is in before either; the window is not shown yet, so nobody waits on it.
+    m_frame->SymbolPanel().WaitForLoad();
     OfferAbandonedJournals(JournalFolder());
     m_model.StartLink(m_frame.get());
     m_linkStarted = true;

@@ -351,6 +351,12 @@ void SymbolFilePanel::LoadSelectedFile()
     m_loader.Start(m_folder / m_selectedFile, *m_document->Store().CurrentCellFormat(ViewMode::Scroll).locale);
 }
 
+void SymbolFilePanel::WaitForLoad()
+{
+    while (m_loader.Busy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void SymbolFilePanel::OnLoaded(LoadedSymbolFile loaded)
 {
     CloseWaitWindow();

@@ -61,6 +61,9 @@ public:
     void SetDocument(ShownDocument* document);
     // The symbol editor Edit hands the selection to; null shows that none is installed.
     void SetEditor(SymbolEditor* editor) { m_editor = editor; }
+    // Turns the event loop until the file read now is in the database (the wait window
+    // shows meanwhile). For start-up only, before anything else depends on the loop.
+    void WaitForLoad();
     // The symbol folder changed: refill the list, watch the new folder, reload.
     void SetFolder(std::filesystem::path folder);
     // The database changed under the panel: refill the tree, selection none.
