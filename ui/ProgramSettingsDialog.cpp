@@ -4,9 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFont>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <system_error>
 
 namespace canrx {

@@ -454,6 +454,11 @@ TEST_F(SymbolPanelTest, EditHandsTheSelectionToTheEditorAndShowsItsFailure)
     Panel().Execute(SymbolFilePanel::PanelCommand::Edit);
     ASSERT_EQ(boxes.ShownMessages().size(), 1u);
     EXPECT_EQ(boxes.ShownMessages()[0].text, "The symbol editor could not be started.");
+
+    frame->SetSymbolEditor(nullptr);
+    Panel().Execute(SymbolFilePanel::PanelCommand::Edit);
+    ASSERT_EQ(boxes.ShownMessages().size(), 2u);
+    EXPECT_EQ(boxes.ShownMessages()[1].text, "The symbol editor is not installed.");
 }
 
 TEST_F(SymbolPanelTest, FailedReadShowsTheErrorBox)
