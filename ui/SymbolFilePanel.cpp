@@ -323,10 +323,14 @@ void SymbolFilePanel::SetDocument(ShownDocument* document)
     if (document == m_document)
         return;
     m_loader.Cancel();
+    CloseWaitWindow();
     m_model->BeginDatabaseChange();
     m_document = document;
-    m_model->EndDatabaseChange(nullptr);
-    LoadSelectedFile();
+    m_model->EndDatabaseChange(document ? &document->Symbols() : nullptr);
+    // Without a file to load, a database that was filled some other way (a batch tool,
+    // a benchmark) stays as it is; a new document's database is empty anyway.
+    if (!m_selectedFile.empty())
+        LoadSelectedFile();
 }
 
 void SymbolFilePanel::LoadSelectedFile()

@@ -57,7 +57,8 @@ public:
     // Writes the selected file name back.
     ~SymbolFilePanel() override;
 
-    // The document whose symbol database the panel fills; a new one loads the file.
+    // The document whose symbol database the panel fills; a new one loads the selected
+    // file, if there is one.
     void SetDocument(ShownDocument* document);
     // The symbol editor Edit hands the selection to; null shows that none is installed.
     void SetEditor(SymbolEditor* editor) { m_editor = editor; }
