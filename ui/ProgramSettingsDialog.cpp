@@ -65,7 +65,7 @@ ProgramSettingsDialog::ProgramSettingsDialog(std::string currentFolder, Hooks ho
     splitter->addWidget(m_pageTree);
     splitter->addWidget(m_pages);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({140, 360});
+    splitter->setSizes({170, 390});
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     m_buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
@@ -79,7 +79,7 @@ ProgramSettingsDialog::ProgramSettingsDialog(std::string currentFolder, Hooks ho
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_buttons);
-    resize(520, 260);
+    resize(560, 260);
     ShowPath();
 }
 
@@ -97,6 +97,7 @@ QWidget* ProgramSettingsDialog::CreateSymbolPage()
     label->setBuddy(m_path);
     m_browse = new QPushButton(QStringLiteral("..."), page);
     m_browse->setObjectName(QStringLiteral("BrowseSymbolFolder"));
+    m_browse->setMaximumWidth(m_browse->fontMetrics().horizontalAdvance(m_browse->text()) + 24);
     m_default = new QPushButton(T("Default"), page);
     m_default->setObjectName(QStringLiteral("DefaultSymbolFolder"));
     connect(m_browse, &QPushButton::clicked, this, [this] { Browse(); });
