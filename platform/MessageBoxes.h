@@ -9,7 +9,8 @@
 namespace canrx {
 
 enum class MessageIcon { Stop, Warning, Question, Information };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: a question whose Yes destroys something, so Enter must not say it.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 class MessageBoxes {

@@ -117,6 +117,10 @@ Sollen sie geöffnet werden?</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Symbolic Decoding</source>
+        <translation>Symbolische Dekodierung</translation>
+    </message>
+    <message>
         <source>Recent &amp;Files</source>
         <translation>&amp;Zuletzt geöffnete Dateien</translation>
     </message>
@@ -548,6 +552,152 @@ Std-Abw.: %4</translation>
     <message>
         <source>Cannot receive under the name %1: %2</source>
         <translation>Unter dem Namen %1 kann nicht empfangen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolFilePanel</name>
+    <message>
+        <source>Select a symbol file.</source>
+        <translation>Wählen Sie eine Symboldatei aus.</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Creates a new symbol file.
+New</source>
+        <translation>Erstellt eine neue Symboldatei.
+Neu</translation>
+    </message>
+    <message>
+        <source>Import an existing symbol file.
+Add</source>
+        <translation>Eine vorhandene Symboldatei importieren.
+Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Open the CAN Symbol Editor for editing the symbol file.
+Edit</source>
+        <translation>Den CAN-Symbol-Editor zum Bearbeiten der Symboldatei öffnen.
+Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete the symbol file.
+Delete</source>
+        <translation>Die Symboldatei löschen.
+Löschen</translation>
+    </message>
+    <message>
+        <source>Open the folder with all symbol files.</source>
+        <translation>Den Ordner mit allen Symboldateien öffnen.</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Shows only decoded rows whose name or data contain this text.</source>
+        <translation>Zeigt nur dekodierte Zeilen, deren Name oder Daten diesen Text enthalten.</translation>
+    </message>
+    <message>
+        <source>Invert</source>
+        <translation>Umkehren</translation>
+    </message>
+    <message>
+        <source>Shows the decoded rows that do not contain the filter text.</source>
+        <translation>Zeigt die dekodierten Zeilen, die den Filtertext nicht enthalten.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Searches the message names for the filter text.</source>
+        <translation>Sucht den Filtertext in den Botschaftsnamen.</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Searches the decoded data for the filter text.</source>
+        <translation>Sucht den Filtertext in den dekodierten Daten.</translation>
+    </message>
+    <message>
+        <source>"%1" cannot be a symbol file name: it must not be empty and must not contain a folder separator or "..".</source>
+        <translation>„%1“ kann kein Name einer Symboldatei sein: Er darf nicht leer sein und weder ein Ordnertrennzeichen noch „..“ enthalten.</translation>
+    </message>
+    <message>
+        <source>%1 already exists and is not a symbol file.</source>
+        <translation>%1 existiert bereits und ist keine Symboldatei.</translation>
+    </message>
+    <message>
+        <source>%1 is a link; only a file itself can be added.</source>
+        <translation>%1 ist ein Verweis; nur eine Datei selbst kann hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file and cannot be added.</source>
+        <translation>%1 ist keine reguläre Datei und kann nicht hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>%1 is not a symbol file (*.symx).</source>
+        <translation>%1 ist keine Symboldatei (*.symx).</translation>
+    </message>
+    <message>
+        <source>%1 in the symbol folder is not a regular file and is left as it is.</source>
+        <translation>%1 im Symbolordner ist keine reguläre Datei und bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>The symbol editor is not installed.</source>
+        <translation>Der Symbol-Editor ist nicht installiert.</translation>
+    </message>
+    <message>
+        <source>%1 is not a symbol file of the symbol folder and is left as it is.</source>
+        <translation>%1 ist keine Symboldatei des Symbolordners und bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed: %2</source>
+        <translation>%1 konnte nicht gelöscht werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramSettingsDialog</name>
+    <message>
+        <source>Program-specific settings</source>
+        <translation>Programmspezifische Einstellungen</translation>
+    </message>
+    <message>
+        <source>Symbolic Decoding</source>
+        <translation>Symbolische Dekodierung</translation>
+    </message>
+    <message>
+        <source>Path of the symbol files:</source>
+        <translation>Pfad der Symboldateien:</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Select a folder.</source>
+        <translation>Wählen Sie einen Ordner aus.</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "app/ExternalSymbolEditor.h"
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
 #include "app/StringTable.h"
@@ -8,14 +9,13 @@
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
-#include "symbols/SymbolDatabase.h"
 #include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/RecentFiles.h"
+#include "ui/SymbolFilePanel.h"
 #include "ui/WindowDocument.h"
 
 #include <QFileDialog>
-#include "ui/SymbolFileChoice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -98,9 +98,10 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
 
     const QScreen* screen = QApplication::primaryScreen();
     const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
+    // The symbol-file panel of the window chooses and loads the symbol file itself.
     m_frame = std::make_unique<MainWindow>(WindowContext{*m_settings, m_state.section, m_model, *m_boxes,
                                                          IsDebugModeOn(QDir::currentPath().toStdString()), ppi,
-                                                         JournalFolder()});
+                                                         JournalFolder(), keys.symbolFilesDir});
 
     StoreEnvironment environment{m_locale, m_timeZone, m_colours};
     MainWindow* frame = m_frame.get();
@@ -109,16 +110,12 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
         [frame] {
             return AskSavePath(frame, {}, LoadString(IDS_CMR_FILTER), QStringLiteral("cmr")).toStdString();
         });
-    SymbolFileSideData sideData;
-    const StartSymbolFile symbols =
-        LoadStartSymbolFile(*m_settings, m_state.section, keys.symbolFilesDir, m_document->Symbols(), sideData);
     m_qtBoxes.SetParent(m_frame.get());
-    m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme, int(FallbackThemeCode(DesktopIsThemed())))));
+    m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme,
+                                                         int(FallbackThemeCode(DesktopIsThemed())))));
+    m_frame->SetSymbolEditor(std::make_unique<ExternalSymbolEditor>(ExternalSymbolEditor::BesideProgram(),
+                                                                     m_state.profileBaseName, m_state.language));
     m_frame->SetDocument(m_document.get());
-    if (!symbols.result)
-        m_boxes->Show(LoadString(IDS_SYMBOL_READ_FAILED).toStdString() + "\n" + symbols.file.string() + ": "
-                          + symbols.result.Message(),
-                      MessageIcon::Warning, MessageButtons::Ok);
 
     // The start document: the one named on the command line, else the most recent one
     // when asked for and still there, else a new one.
@@ -140,6 +137,9 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
         m_document->NewDocument();
     }
 
+    // Recovered journals and the first telegrams decode as they are added, so the symbol
+    // file is in before either; the window is not shown yet, so nobody waits on it.
+    m_frame->SymbolPanel().WaitForLoad();
     OfferAbandonedJournals(JournalFolder());
     m_model.StartLink(m_frame.get());
     m_linkStarted = true;

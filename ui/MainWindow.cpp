@@ -7,7 +7,11 @@
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "app/ProgramFolders.h"
 #include "ui/ColumnLayout.h"
+#include "ui/ProgramSettingsDialog.h"
+#include "ui/SymbolEditor.h"
+#include "ui/SymbolFilePanel.h"
 #include "ui/ShownDocument.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QFontDialog>
 #include <QMenuBar>
@@ -66,6 +71,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     }
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
+    CreateSymbolPanel();
     CreateMenus();
     CreateToolBar();
     m_panes = std::make_unique<StatusPanes>(*statusBar());
@@ -90,6 +96,10 @@ MainWindow::~MainWindow()
 {
     m_state.Save(*this);
     m_state.SaveListFont(m_listFont);
+    // The panel writes its file name back and waits for a read still running.
+    delete m_symbolDock;
+    m_symbolDock = nullptr;
+    m_symbolPanel = nullptr;
     // The views go before the layout they share; the layout then writes widths and orders.
     delete m_pages;
     m_pages = nullptr;
@@ -156,6 +166,51 @@ void MainWindow::CreatePages()
     setCentralWidget(m_pages);
 }
 
+void MainWindow::CreateSymbolPanel()
+{
+    m_symbolDock = new QDockWidget(T("Symbolic Decoding"), this);
+    m_symbolDock->setObjectName(QStringLiteral("SymbolicDecodingDock"));
+    m_symbolDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_symbolPanel = new SymbolFilePanel(m_context.settings, m_context.section, m_context.boxes,
+                                        m_context.symbolFolder, m_symbolDock);
+    m_symbolPanel->SetNumberFormat(m_view.Display().identifierHex, m_view.Display().dataHex);
+    m_symbolPanel->SetFilter(m_view.Display().filter);
+    m_symbolPanel->onDatabaseChanged = [this] { RestartRebuildTimer(); };
+    m_symbolPanel->onFilterChanged = [this](const DisplayFilterSettings& filter) {
+        m_view.Display().filter = filter;
+        ApplyDisplay();
+        RestartRebuildTimer(FilterRebuildDelayMs);
+    };
+    m_symbolDock->setWidget(m_symbolPanel);
+    m_symbolDock->resize(230 * m_context.pixelsPerInch / 96, m_symbolDock->height());
+    addDockWidget(Qt::RightDockWidgetArea, m_symbolDock);
+    m_symbolDock->hide();
+}
+
+void MainWindow::SetSymbolEditor(std::unique_ptr<SymbolEditor> editor)
+{
+    m_symbolEditor = std::move(editor);
+    m_symbolPanel->SetEditor(m_symbolEditor.get());
+}
+
+void MainWindow::SetSymbolFolder(const std::filesystem::path& folder)
+{
+    if (folder != m_context.symbolFolder) {
+        m_context.symbolFolder = folder;
+        m_symbolPanel->SetFolder(folder);
+    }
+    m_context.settings.SetString(m_context.section, KeySymbolFilesDir, folder.string());
+}
+
+void MainWindow::OnProgramSettings()
+{
+    ProgramSettingsDialog dialog(
+        m_context.symbolFolder.string(),
+        {[] { return ProgramDataFolder() / ""; }, [this](const std::string& folder) { SetSymbolFolder(folder); }},
+        this);
+    dialog.exec();
+}
+
 void MainWindow::SetListFont(const QFont& font)
 {
     m_listFont = font;
@@ -169,6 +224,7 @@ void MainWindow::SetDocument(ShownDocument* document)
     m_context.model.SetDocument(document);
     m_feed.SetDocument(document);
     m_files.SetDocument(document);
+    m_symbolPanel->SetDocument(document);
     ApplyDisplay();
     for (auto* view : m_views)
         view->SetStore(document ? &document->Store() : nullptr);
@@ -192,6 +248,7 @@ TelegramListView& MainWindow::CurrentView() const
 void MainWindow::UpdatePageVisibility()
 {
     m_pages->setCurrentWidget(&CurrentView());
+    m_symbolDock->setVisible(m_document && m_view.Display().decoding.showDecoded);
 }
 
 void MainWindow::UpdateAllViews(int hint)
@@ -488,9 +545,10 @@ void MainWindow::Execute(Command command)
     case Command::Trigger:
     case Command::Find:
     case Command::FindNext:
-    case Command::FindPrevious:
-    case Command::Settings: break;
+    case Command::FindPrevious: break;
+    case Command::Settings: OnProgramSettings(); break;
     }
+    m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();
 }
 

@@ -28,12 +28,15 @@
 #include <string>
 
 class QAction;
+class QDockWidget;
 class QMenu;
 class QStackedWidget;
 
 namespace canrx {
 
 class JournalWriter;
+class SymbolEditor;
+class SymbolFilePanel;
 class MainToolBar;
 class StatusPanes;
 class TelegramListView;
@@ -54,12 +57,16 @@ struct WindowContext {
     int pixelsPerInch = 96;
     // Where the receive journal goes; empty keeps none.
     std::filesystem::path journalFolder;
+    // The folder of the symbol files ("TessalyFilesDir").
+    std::filesystem::path symbolFolder;
 };
 
 class MainWindow final : public QMainWindow, public LinkWindow {
 public:
     static constexpr int RefreshPeriodMs = 100;
     static constexpr int RebuildDelayMs = 100;
+    // Typing in the symbol panel's filter rebuilds once the user pauses.
+    static constexpr int FilterRebuildDelayMs = 500;
     static constexpr int CloseDelayMs = CloseNegotiation::CloseDelayMs;
 
     explicit MainWindow(WindowContext context, QWidget* parent = nullptr);
@@ -114,6 +121,14 @@ public:
     const QFont& ListFont() const { return m_listFont; }
     void SetListFont(const QFont& font);
 
+    // The side panel of symbolic decoding, shown while decoding is on.
+    SymbolFilePanel& SymbolPanel() const { return *m_symbolPanel; }
+    // The symbol editor the panel's Edit starts; null: none installed.
+    void SetSymbolEditor(std::unique_ptr<SymbolEditor> editor);
+    const std::filesystem::path& SymbolFolder() const { return m_context.symbolFolder; }
+    // Switches to another symbol folder and stores it as "TessalyFilesDir".
+    void SetSymbolFolder(const std::filesystem::path& folder);
+
     // Default geometry the window had before the stored placement was applied.
     QRect InitialGeometry() const { return m_initialGeometry; }
 
@@ -134,6 +149,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreatePages();
+    void CreateSymbolPanel();
     void FillColumnsMenu(QMenu* menu);
     void FillRecentFilesMenu(QMenu* menu);
 
@@ -160,6 +176,7 @@ private:
     void OnShowTelegrams(ShowRawMode mode);
     void OnFont();
     void OnResetWindowLayout();
+    void OnProgramSettings();
 
 
     WindowContext m_context;
@@ -172,6 +189,9 @@ private:
     CloseNegotiation m_close;
     std::unique_ptr<ColumnLayout> m_layout;
     QStackedWidget* m_pages = nullptr;
+    QDockWidget* m_symbolDock = nullptr;
+    SymbolFilePanel* m_symbolPanel = nullptr;
+    std::unique_ptr<SymbolEditor> m_symbolEditor;
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;
     std::unique_ptr<StatusPanes> m_panes;

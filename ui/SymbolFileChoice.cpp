@@ -1,41 +1,69 @@
 #include "SymbolFileChoice.h"
 
-#include "platform/SettingsStore.h"
-#include "symbols/SymbolDatabase.h"
-
 #include <algorithm>
+#include <charconv>
 #include <system_error>
-#include <vector>
 
 namespace canrx {
 
-std::optional<std::filesystem::path> ChooseSymbolFile(const std::filesystem::path& folder,
-                                                      const std::string& rememberedName)
+std::vector<std::string> ListSymbolFiles(const std::filesystem::path& folder)
 {
     std::error_code error;
-    std::vector<std::filesystem::path> files;
+    std::vector<std::string> files;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".symx" && it->is_regular_file(error))
-            files.push_back(it->path());
-    if (files.empty())
-        return std::nullopt;
+        if (it->path().extension() == SymbolFileExtension && it->is_regular_file(error))
+            files.push_back(it->path().filename().string());
     std::sort(files.begin(), files.end());
-    for (const auto& file : files)
-        if (!rememberedName.empty() && file.filename() == rememberedName)
-            return file;
-    return files.front();
+    return files;
 }
 
-StartSymbolFile LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
-                                    const std::filesystem::path& folder, SymbolDatabase& database,
-                                    SymbolFileSideData& sideData)
+std::optional<std::size_t> ChooseSymbolFile(const std::vector<std::string>& files, const std::string& rememberedName)
 {
-    const auto file = ChooseSymbolFile(folder, settings.GetString(section, KeySymbolFileName, ""));
-    if (!file)
-        return {};
-    database.Clear();
-    sideData = {};
-    return {*file, ReadSymbolFile(*file, database, sideData)};
+    if (files.empty())
+        return std::nullopt;
+    const auto found = std::find(files.begin(), files.end(), rememberedName);
+    return found == files.end() ? 0 : std::size_t(found - files.begin());
+}
+
+namespace {
+
+// The number of a trailing "(n)" and where it starts; nothing without one.
+std::optional<std::pair<std::size_t, unsigned>> TrailingNumber(const std::string& name)
+{
+    if (name.size() < 3 || name.back() != ')')
+        return std::nullopt;
+    const std::size_t open = name.rfind('(');
+    if (open == std::string::npos || open + 2 > name.size() - 1)
+        return std::nullopt;
+    unsigned number = 0;
+    const char* first = name.data() + open + 1;
+    const char* last = name.data() + name.size() - 1;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return std::pair{open, number};
+}
+
+} // namespace
+
+std::string UniqueSymbolFileName(std::string candidate, const std::vector<std::string>& files)
+{
+    const auto taken = [&files](const std::string& name) {
+        return std::find(files.begin(), files.end(), name + SymbolFileExtension) != files.end();
+    };
+    while (taken(candidate)) {
+        if (const auto number = TrailingNumber(candidate))
+            candidate = candidate.substr(0, number->first) + "(" + std::to_string(number->second + 1) + ")";
+        else
+            candidate += "(1)";
+    }
+    return candidate;
+}
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
+           && name.find("..") == std::string::npos;
 }
 
 } // namespace canrx

@@ -1,30 +1,32 @@
 #pragma once
-// Which symbol file a window loads when it starts: the remembered file of the symbol
-// folder, else the folder's first ".symx" file (by name, so the choice is stable).
+// Which symbol files a window offers and which one it loads: the ".symx" files of the
+// symbol folder by name, the remembered file when it is still there, else the first.
+// Also the names the panel gives new files, and which names it accepts at all.
 
-#include "symbols/SymbolFile.h"
-
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace canrx {
 
-class SettingsStore;
-
 inline constexpr const char* KeySymbolFileName = "DUVUvarizoZeTessalyFileName";
+inline constexpr const char* SymbolFileExtension = ".symx";
 
-std::optional<std::filesystem::path> ChooseSymbolFile(const std::filesystem::path& folder,
-                                                      const std::string& rememberedName);
+// File names (without folder) of the folder's ".symx" files, sorted so the list and the
+// first-file fallback are stable. A missing folder gives none.
+std::vector<std::string> ListSymbolFiles(const std::filesystem::path& folder);
 
-// Reads the remembered name, chooses, clears the database and loads the file into it.
-// No file is success with nothing loaded; a file that fails to read reports why.
-struct StartSymbolFile {
-    std::filesystem::path file;  // empty when none was chosen
-    Result result;
-};
-StartSymbolFile LoadStartSymbolFile(const SettingsStore& settings, const std::string& section,
-                                     const std::filesystem::path& folder, SymbolDatabase& database,
-                                     SymbolFileSideData& sideData);
+// Position of the remembered name in the list, else 0; nothing for an empty list.
+std::optional<std::size_t> ChooseSymbolFile(const std::vector<std::string>& files, const std::string& rememberedName);
+
+// The candidate, made unique against the list: while candidate + ".symx" is taken, a
+// trailing "(n)" counts up, or "(1)" is appended when there is none.
+std::string UniqueSymbolFileName(std::string candidate, const std::vector<std::string>& files);
+
+// A name the panel may create inside the folder: not empty, no folder separator, no
+// "..", so that the file cannot land anywhere else.
+bool IsPlainFileName(const std::string& name);
 
 } // namespace canrx

@@ -1,0 +1,85 @@
+#include "SymbolFileLoader.h"
+
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolFile.h"
+
+#include <QMetaObject>
+
+namespace canrx {
+
+struct SymbolFileLoader::Counters final : SymbolFileProgress {
+    std::atomic<std::size_t> range{0};
+    std::atomic<std::size_t> done{0};
+
+    void SetRange(std::size_t items) override
+    {
+        done = 0;
+        range = items;
+    }
+    void Step() override { done.fetch_add(1, std::memory_order_relaxed); }
+};
+
+SymbolFileLoader::SymbolFileLoader(QObject& context, Done done) : m_context(context), m_done(std::move(done)) {}
+
+SymbolFileLoader::~SymbolFileLoader()
+{
+    // The posted answer, if any, goes with the context object.
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void SymbolFileLoader::Start(std::filesystem::path file, const LocaleFormat& locale)
+{
+    Request request{std::move(file), &locale};
+    if (m_thread.joinable()) {
+        m_dropRunning = true;
+        m_waiting = std::move(request);
+        return;
+    }
+    Run(std::move(request));
+}
+
+void SymbolFileLoader::Cancel()
+{
+    m_waiting.reset();
+    if (m_thread.joinable())
+        m_dropRunning = true;
+}
+
+void SymbolFileLoader::Run(Request request)
+{
+    m_dropRunning = false;
+    m_counters = std::make_shared<Counters>();
+    m_thread = std::thread([request = std::move(request), counters = m_counters, context = &m_context, this] {
+        auto loaded = std::make_shared<LoadedSymbolFile>();
+        loaded->file = request.file;
+        loaded->database = std::make_unique<SymbolDatabase>(*request.locale);
+        loaded->result = ReadSymbolFile(request.file, *loaded->database, loaded->sideData, counters.get());
+        // The loader lives as long as the context, and its destructor joins this thread
+        // before the context goes, so the queued call never outlives either.
+        QMetaObject::invokeMethod(context, [this, loaded] { OnFinished(loaded); }, Qt::QueuedConnection);
+    });
+}
+
+void SymbolFileLoader::OnFinished(std::shared_ptr<LoadedSymbolFile> loaded)
+{
+    m_thread.join();
+    const bool drop = m_dropRunning;
+    m_dropRunning = false;
+    if (m_waiting) {
+        Request next = std::move(*m_waiting);
+        m_waiting.reset();
+        Run(std::move(next));
+    }
+    if (!drop)
+        m_done(std::move(*loaded));
+}
+
+SymbolFileLoader::Progress SymbolFileLoader::CurrentProgress() const
+{
+    if (!m_counters)
+        return {};
+    return {m_counters->range.load(), m_counters->done.load()};
+}
+
+} // namespace canrx

@@ -1,0 +1,168 @@
+#pragma once
+// SymbolFilePanel: the side panel of symbolic decoding. It lists the ".symx" files of the
+// symbol folder, loads the chosen one into the document's symbol database (off the
+// window's thread, with a wait window), shows its messages and signals in a tree whose
+// check boxes switch single messages off, creates, imports and deletes symbol files,
+// opens the folder, hands the selection to the symbol editor, edits the display filter,
+// and reloads when the folder changes so that files the editor saves take effect.
+//
+// The window owns it, gives it the document and the editor, and is told through
+// onDatabaseChanged and onFilterChanged when its views must refresh and rebuild.
+
+#include "platform/Result.h"
+#include "store/DisplayFilter.h"
+#include "symbols/SymbolRecords.h"
+#include "ui/SymbolFileLoader.h"
+
+#include <QFileSystemWatcher>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QProgressDialog;
+class QToolBar;
+class QTreeView;
+
+namespace canrx {
+
+class MessageBoxes;
+class SettingsStore;
+class ShownDocument;
+class SymbolEditor;
+class SymbolTreeModel;
+
+class SymbolFilePanel final : public QWidget {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Folder notifications this soon after a reload (inclusive) only schedule a check
+    // after the window: one save of the editor raises several.
+    static constexpr std::chrono::milliseconds ReloadQuietTime{40};
+    static constexpr int ProgressPollMs = 50;
+
+    enum class PanelCommand { New, Add, Edit, Delete, OpenFolder };
+
+    // Reads the remembered file name; loads once a document is set.
+    SymbolFilePanel(SettingsStore& settings, std::string section, MessageBoxes& boxes, std::filesystem::path folder,
+                    QWidget* parent = nullptr);
+    // Writes the selected file name back.
+    ~SymbolFilePanel() override;
+
+    // The document whose symbol database the panel fills; a new one loads the selected
+    // file, if there is one.
+    void SetDocument(ShownDocument* document);
+    // The symbol editor Edit hands the selection to; null shows that none is installed.
+    void SetEditor(SymbolEditor* editor) { m_editor = editor; }
+    // Turns the event loop until the file read now is in the database (the wait window
+    // shows meanwhile). For start-up only, before anything else depends on the loop.
+    void WaitForLoad();
+    // The symbol folder changed: refill the list, watch the new folder, reload.
+    void SetFolder(std::filesystem::path folder);
+    // The database changed under the panel: refill the tree, selection none.
+    void RefreshTree();
+    void SetNumberFormat(bool identifierHex, bool dataHex);
+    // Shows the filter settings without reporting them as changed.
+    void SetFilter(const DisplayFilterSettings& filter);
+
+    // The database was replaced or a message switched: views refresh and rebuild.
+    std::function<void()> onDatabaseChanged;
+    // The user edited the display filter.
+    std::function<void(const DisplayFilterSettings&)> onFilterChanged;
+
+    // Commands, as the tool bar, the context menus and a double-click run them.
+    void Execute(PanelCommand command);
+    QAction* Action(PanelCommand command) const { return m_actions[int(command)]; }
+    // Copies a file into the symbol folder, as Add does after its file dialog.
+    Result AddFile(const std::filesystem::path& source);
+    // The folder watcher's notification, at the given time.
+    void OnFolderChanged(Clock::time_point now);
+    // The context menu for a click on an item or on empty space.
+    std::unique_ptr<QMenu> MakeContextMenu(bool onItem);
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+    const std::string& SelectedFile() const { return m_selectedFile; }
+    uint32_t SelectedMessage() const { return m_selectedMessage; }
+    uint32_t SelectedSignal() const { return m_selectedSignal; }
+    const SymbolFileSideData& SideData() const { return m_sideData; }
+    QComboBox& FileList() const { return *m_files; }
+    QTreeView& Tree() const { return *m_tree; }
+    SymbolTreeModel& TreeModel() const { return *m_model; }
+    QLineEdit& FilterEdit() const { return *m_filterText; }
+    QAction* FilterAction(int which) const { return m_filterActions[which]; }  // invert, name, data
+    // The wait window while a file loads; null otherwise.
+    QProgressDialog* WaitWindow() const { return m_wait; }
+    bool Loading() const { return m_loader.Busy(); }
+    // Reloads caused by the folder watcher, and files loaded in all.
+    int ReloadCount() const { return m_reloadCount; }
+    int LoadCount() const { return m_loadCount; }
+
+private:
+    void CreateToolBars();
+    void CreateTree();
+    void UpdateCommands();
+    void FillFileList();
+    void Watch();
+    void Reload(Clock::time_point now);
+    void OnTrailingCheck();
+    void LoadSelectedFile();
+    void OnLoaded(LoadedSymbolFile loaded);
+    void ShowWaitWindow();
+    void CloseWaitWindow();
+    void OnProgressPoll();
+    void OnCurrentChanged();
+    void OnSwitched(uint32_t key, bool enabled);
+    void ReportFilter();
+    void ShowWarning(const QString& text);
+
+    void New();
+    void Add();
+    void Edit();
+    void Delete();
+    void OpenFolder();
+
+    // What the folder holds by name, size and time, and the selected file's state: a
+    // notification that changes none of it needs no reload.
+    std::vector<std::string> TakeSnapshot() const;
+
+    SettingsStore& m_settings;
+    std::string m_section;
+    MessageBoxes& m_boxes;
+    std::filesystem::path m_folder;
+    std::string m_rememberedFile;
+    std::string m_selectedFile;
+    uint32_t m_selectedMessage = 0xFFFFFFFFu;
+    uint32_t m_selectedSignal = 0xFFFFFFFFu;
+    ShownDocument* m_document = nullptr;
+    SymbolEditor* m_editor = nullptr;
+    SymbolFileSideData m_sideData;
+
+    QToolBar* m_toolBar = nullptr;
+    QToolBar* m_filterBar = nullptr;
+    QComboBox* m_files = nullptr;
+    QAction* m_actions[5] = {};
+    QLineEdit* m_filterText = nullptr;
+    QAction* m_filterActions[3] = {};
+    QTreeView* m_tree = nullptr;
+    SymbolTreeModel* m_model = nullptr;
+    QProgressDialog* m_wait = nullptr;
+
+    QFileSystemWatcher m_watcher;
+    std::optional<Clock::time_point> m_lastReload;
+    std::vector<std::string> m_snapshot;
+    QTimer m_trailingTimer;
+    QTimer m_progressTimer;
+    SymbolFileLoader m_loader;
+    int m_reloadCount = 0;
+    int m_loadCount = 0;
+};
+
+} // namespace canrx
