@@ -341,16 +341,18 @@ void SymbolFilePanel::LoadSelectedFile()
         CloseWaitWindow();
         return;
     }
-    m_model->BeginDatabaseChange();
-    m_document->Symbols().Clear();
-    m_sideData = {};
-    m_model->EndDatabaseChange(&m_document->Symbols());
-    if (onDatabaseChanged)
-        onDatabaseChanged();
     if (m_selectedFile.empty()) {
+        m_model->BeginDatabaseChange();
+        m_document->Symbols().Clear();
+        m_sideData = {};
+        m_model->EndDatabaseChange(&m_document->Symbols());
+        if (onDatabaseChanged)
+            onDatabaseChanged();
         CloseWaitWindow();
         return;
     }
+    // The database in use keeps decoding until the new one is read: telegrams that arrive
+    // meanwhile would otherwise be stored without their signals.
     ShowWaitWindow();
     m_loader.Start(m_folder / m_selectedFile, *m_document->Store().CurrentCellFormat(ViewMode::Scroll).locale);
 }
