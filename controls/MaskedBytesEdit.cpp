@@ -1,5 +1,7 @@
 #include "MaskedBytesEdit.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 namespace canrx {
@@ -36,6 +38,22 @@ void MaskedBytesEdit::SetHexadecimal(bool hexadecimal)
     m_hexadecimal = hexadecimal;
     setInputMask(MaskOf(m_hexadecimal));
     SetValues(bytes);
+}
+
+void MaskedBytesEdit::keyPressEvent(QKeyEvent* event)
+{
+    // The mask takes no "X"; typed, it stands for the placeholder it shows.
+    if (event->text().compare(QString(Placeholder), Qt::CaseInsensitive) == 0 && !isReadOnly()) {
+        if (hasSelectedText()) {
+            del();
+        } else if (cursorPosition() < displayText().size()) {
+            del();
+            cursorForward(false, 1);
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 MaskedBytesEdit::Bytes MaskedBytesEdit::Values() const

@@ -1,8 +1,9 @@
 #pragma once
 // A line edit for a row of bytes entered through a mask: "HH HH ..." in hexadecimal or
-// "### ### ..." in decimal. Only digits of the base can be typed; a position the user
-// leaves empty shows the placeholder "X" and reads back as "no value" (-1), which the
-// owner gives its own meaning (a wildcard byte, say).
+// "### ### ..." in decimal. Only digits of the base can be typed, and the placeholder
+// "X", which empties the position and moves on. A position left empty shows "X" and a
+// byte with nothing in it reads back as "no value" (-1), which the owner gives its own
+// meaning (a wildcard byte, say).
 
 #include <QLineEdit>
 
@@ -29,6 +30,9 @@ public:
 
     // Called whenever the text changes, typed or set.
     void SetChangedHandler(std::function<void()> changed) { m_changed = std::move(changed); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_hexadecimal = true;
