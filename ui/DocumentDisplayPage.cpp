@@ -8,7 +8,6 @@
 #include "ui/TelegramListView.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,27 +15,18 @@
 
 namespace canrx {
 
-namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("DocumentSettingsDialog", text);
-}
-
-} // namespace
-
 DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* parent)
     : DocumentSettingsPage(host, parent)
 {
     QWidget* content = Content(nullptr);
-    m_errorFrames = new QCheckBox(T("Record error frames"), content);
-    m_interactions = new QCheckBox(T("Record user interactions\n(e.g. start/stop CAN controller)"), content);
+    m_errorFrames = new QCheckBox(Text("Record error frames"), content);
+    m_interactions = new QCheckBox(Text("Record user interactions\n(e.g. start/stop CAN controller)"), content);
     m_limit = new NumberEdit(content);
     m_limit->setObjectName(QStringLiteral("limit"));
     m_limit->SetFormat(10, MinimumLimit, MaximumLimit);
-    m_markChanges = new QCheckBox(T("Mark changes in data bytes"), content);
+    m_markChanges = new QCheckBox(Text("Mark changes in data bytes"), content);
     m_colour = new ColourButton(content);
-    m_resetMarker = new QPushButton(T("Reset marker"), content);
+    m_resetMarker = new QPushButton(Text("Reset marker"), content);
 
     const TelegramStore& store = m_host.document.Store();
     m_errorFrames->setChecked(store.RecordErrorFrames());
@@ -48,13 +38,13 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     auto* grid = new QGridLayout(content);
     grid->addWidget(m_errorFrames, 0, 0, 1, 3);
     grid->addWidget(m_interactions, 1, 0, 1, 3);
-    auto* limitLabel = new QLabel(T("Limit number of telegrams:"), content);
+    auto* limitLabel = new QLabel(Text("Limit number of telegrams:"), content);
     limitLabel->setBuddy(m_limit);
     grid->addWidget(limitLabel, 2, 0);
     grid->addWidget(m_limit, 2, 1);
-    grid->addWidget(new QLabel(T("(max. 1,000,000)"), content), 2, 2);
+    grid->addWidget(new QLabel(Text("(max. 1,000,000)"), content), 2, 2);
     grid->addWidget(m_markChanges, 3, 0, 1, 3);
-    auto* colourLabel = new QLabel(T("Color:"), content);
+    auto* colourLabel = new QLabel(Text("Color:"), content);
     colourLabel->setBuddy(m_colour);
     grid->addWidget(colourLabel, 4, 0);
     auto* colourRow = new QHBoxLayout;

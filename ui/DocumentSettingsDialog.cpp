@@ -13,14 +13,11 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace canrx {
 
 namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("DocumentSettingsDialog", text);
-}
 
 // The pages' captions; the tree groups them under "Properties".
 constexpr const char* PageCaptions[] = {
@@ -31,27 +28,28 @@ constexpr const char* PageCaptions[] = {
 
 } // namespace
 
-DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost& host, Page page, QWidget* parent)
-    : QDialog(parent)
+DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page page, QWidget* parent)
+    : QDialog(parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("DocumentSettingsDialog"));
-    setWindowTitle(T("%1 Receive CAN - Settings").arg(QCoreApplication::applicationName()));
+    setWindowTitle(DocumentSettingsPage::Text("%1 Receive CAN - Settings").arg(QCoreApplication::applicationName()));
     setSizeGripEnabled(true);
 
-    m_display = new DocumentDisplayPage(host, this);
-    m_filter = new IdentifierFilterPage(host, this);
-    m_trigger = new TriggerPage(host, this);
+    m_display = new DocumentDisplayPage(m_host, this);
+    m_filter = new IdentifierFilterPage(m_host, this);
+    m_trigger = new TriggerPage(m_host, this);
     m_all = {m_display, m_filter, m_trigger};
 
     m_pages = new QStackedWidget(this);
     m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("pageTree"));
     m_tree->setHeaderHidden(true);
-    m_tree->setFixedWidth(150 * host.pixelsPerInch / 96);
-    auto* root = new QTreeWidgetItem(m_tree, {T("Properties")});
+    m_tree->setFixedWidth(150 * m_host.pixelsPerInch / 96);
+    auto* root = new QTreeWidgetItem(m_tree, {DocumentSettingsPage::Text("Properties")});
     root->setFlags(Qt::ItemIsEnabled);
     for (std::size_t i = 0; i < m_all.size(); ++i) {
         m_pages->addWidget(m_all[i]);
-        auto* item = new QTreeWidgetItem(root, {T(PageCaptions[i])});
+        auto* item = new QTreeWidgetItem(root, {DocumentSettingsPage::Text(PageCaptions[i])});
         item->setData(0, Qt::UserRole, int(i));
         m_all[i]->SetModifiedHandler([this] { UpdateApplyButton(); });
     }
@@ -63,7 +61,7 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost& host, Page 
 
     // The first line is the heading, the second says what it means.
     const QStringList headerLines =
-        T("Document-specific settings\nThis information will be stored in the document").split(QLatin1Char('\n'));
+        DocumentSettingsPage::Text("Document-specific settings\nThis information will be stored in the document").split(QLatin1Char('\n'));
     auto* header = new QLabel(QStringLiteral("<b>%1</b><br>%2")
                                   .arg(headerLines.value(0).toHtmlEscaped(), headerLines.value(1).toHtmlEscaped()),
                               this);
@@ -72,6 +70,10 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost& host, Page 
     header->setMargin(6);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
+    // Our own texts: Qt's catalogue does not ship with the program.
+    m_buttons->button(QDialogButtonBox::Ok)->setText(DocumentSettingsPage::Text("OK"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(DocumentSettingsPage::Text("Cancel"));
+    ApplyButton().setText(DocumentSettingsPage::Text("Apply"));
     connect(m_buttons, &QDialogButtonBox::accepted, this, &DocumentSettingsDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(&ApplyButton(), &QPushButton::clicked, this, [this] { Apply(); });

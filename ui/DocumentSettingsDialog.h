@@ -24,8 +24,8 @@ class DocumentSettingsDialog final : public QDialog {
 public:
     enum class Page { Display = 0, Filter = 1, Trigger = 2 };
 
-    // The host must outlive the dialog.
-    DocumentSettingsDialog(DocumentSettingsHost& host, Page page, QWidget* parent = nullptr);
+    // The dialog keeps its own copy of the host; what the host names must outlive it.
+    DocumentSettingsDialog(DocumentSettingsHost host, Page page, QWidget* parent = nullptr);
 
     // Takes over every page's changes; returns whether anything changed.
     bool Apply();
@@ -44,6 +44,7 @@ public:
 private:
     void UpdateApplyButton();
 
+    DocumentSettingsHost m_host;
     QTreeWidget* m_tree;
     QStackedWidget* m_pages;
     QDialogButtonBox* m_buttons;

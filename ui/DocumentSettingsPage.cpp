@@ -17,6 +17,11 @@ bool DocumentSettingsPage::InterfaceIsLocal(const MainAppLink& link)
     return QString::fromStdString(link.Station().host).compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
+QString DocumentSettingsPage::Text(const char* source)
+{
+    return QCoreApplication::translate("DocumentSettingsDialog", source);
+}
+
 QWidget* DocumentSettingsPage::Content(const char* remoteNotice)
 {
     auto* layout = new QVBoxLayout(this);
@@ -26,7 +31,7 @@ QWidget* DocumentSettingsPage::Content(const char* remoteNotice)
     layout->addWidget(content);
     if (remoteNotice && !InterfaceIsLocal(m_host.link)) {
         content->hide();
-        auto* notice = new QLabel(QCoreApplication::translate("DocumentSettingsDialog", remoteNotice), this);
+        auto* notice = new QLabel(Text(remoteNotice), this);
         notice->setObjectName(QStringLiteral("notice"));
         notice->setWordWrap(true);
         notice->setAlignment(Qt::AlignTop | Qt::AlignLeft);

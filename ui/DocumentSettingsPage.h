@@ -44,6 +44,8 @@ public:
 
     // Whether the CAN interface is connected to this computer.
     static bool InterfaceIsLocal(const MainAppLink& link);
+    // A text of the dialog in the user's language.
+    static QString Text(const char* source);
 
 protected:
     // Compares the controls with the document again.

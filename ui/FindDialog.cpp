@@ -50,7 +50,7 @@ FindDialog::FindDialog(const FindKey& key, bool identifierHex, bool dataHex, Set
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
     m_findNext = buttons->addButton(T("Find Next"), QDialogButtonBox::AcceptRole);
     m_findNext->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    buttons->addButton(QDialogButtonBox::Cancel)->setText(T("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -7,7 +7,6 @@
 #include "ui/ShownDocument.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,11 +23,6 @@
 namespace canrx {
 
 namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("DocumentSettingsDialog", text);
-}
 
 constexpr const char* RemoteNotice = QT_TRANSLATE_NOOP(
     "DocumentSettingsDialog",
@@ -52,8 +46,8 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
     : DocumentSettingsPage(host, parent), m_block(host.document.ReceiveFilter())
 {
     QWidget* content = Content(RemoteNotice);
-    m_enabled = new QCheckBox(T("Enable Filter"), content);
-    m_maskOn = new QCheckBox(T("Mask filter"), content);
+    m_enabled = new QCheckBox(Text("Enable Filter"), content);
+    m_maskOn = new QCheckBox(Text("Mask filter"), content);
     m_mask = new NumberEdit(content);
     m_mask->setObjectName(QStringLiteral("mask"));
     m_value = new NumberEdit(content);
@@ -83,15 +77,15 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
     m_filter = new QPushButton(style->standardIcon(QStyle::SP_ArrowLeft), QString(), content);
     m_filterAll = new QPushButton(style->standardIcon(QStyle::SP_MediaSkipBackward), QString(), content);
     m_acceptAll = new QPushButton(style->standardIcon(QStyle::SP_MediaSkipForward), QString(), content);
-    m_accept->setToolTip(T("Accept the selected IDs"));
-    m_filter->setToolTip(T("Filter the selected IDs"));
-    m_filterAll->setToolTip(T("Filter all IDs"));
-    m_acceptAll->setToolTip(T("Accept all IDs"));
+    m_accept->setToolTip(Text("Accept the selected IDs"));
+    m_filter->setToolTip(Text("Filter the selected IDs"));
+    m_filterAll->setToolTip(Text("Filter all IDs"));
+    m_acceptAll->setToolTip(Text("Accept all IDs"));
 
     auto* maskGrid = new QGridLayout;
     maskGrid->addWidget(m_maskOn, 0, 0, 1, 5);
-    maskGrid->addWidget(new QLabel(T("Mask"), content), 1, 1);
-    maskGrid->addWidget(new QLabel(T("Value"), content), 1, 3);
+    maskGrid->addWidget(new QLabel(Text("Mask"), content), 1, 1);
+    maskGrid->addWidget(new QLabel(Text("Value"), content), 1, 3);
     maskGrid->addWidget(new QLabel(QStringLiteral("0x"), content), 2, 0);
     maskGrid->addWidget(m_mask, 2, 1);
     maskGrid->addWidget(new QLabel(QStringLiteral("0x"), content), 2, 2);
@@ -105,8 +99,8 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
         moves->addWidget(button);
     moves->addStretch(1);
     auto* lists = new QGridLayout;
-    lists->addWidget(new QLabel(T("IDs filtered"), content), 0, 0);
-    lists->addWidget(new QLabel(T("IDs accepted"), content), 0, 2);
+    lists->addWidget(new QLabel(Text("IDs filtered"), content), 0, 0);
+    lists->addWidget(new QLabel(Text("IDs accepted"), content), 0, 2);
     lists->addWidget(m_filteredList, 1, 0);
     lists->addLayout(moves, 1, 1);
     lists->addWidget(m_acceptedList, 1, 2);
@@ -146,7 +140,7 @@ QTreeWidget* IdentifierFilterPage::MakeList(QWidget* parent)
 {
     auto* list = new QTreeWidget(parent);
     list->setColumnCount(1);
-    list->setHeaderLabels({T("ID")});
+    list->setHeaderLabels({Text("ID")});
     list->setColumnWidth(0, Scaled(55));
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);

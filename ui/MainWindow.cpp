@@ -610,8 +610,7 @@ void MainWindow::OnDocumentSettings(DocumentSettingsDialog::Page page)
         return;
     // The filter and trigger commands show their check marks as the sheet opens.
     UpdateCommandStates();
-    DocumentSettingsHost host = DocumentSettings();
-    QPointer<DocumentSettingsDialog> dialog = new DocumentSettingsDialog(host, page, this);
+    QPointer<DocumentSettingsDialog> dialog = new DocumentSettingsDialog(DocumentSettings(), page, this);
     dialog->exec();
     delete dialog;
 }

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,11 +18,6 @@
 namespace canrx {
 
 namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("DocumentSettingsDialog", text);
-}
 
 constexpr const char* RemoteNotice = QT_TRANSLATE_NOOP(
     "DocumentSettingsDialog",
@@ -38,14 +32,14 @@ constexpr int FirstConditionKind = int(FindKind::Identifier);
 TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : DocumentSettingsPage(host, parent)
 {
     QWidget* content = Content(RemoteNotice);
-    m_enabled = new QCheckBox(T("Enable Trigger"), content);
-    m_condition = new TelegramKeyEditor(TelegramKeyEditor::Offer::TriggerConditions, T("Trigger condition:"), content);
+    m_enabled = new QCheckBox(Text("Enable Trigger"), content);
+    m_condition = new TelegramKeyEditor(TelegramKeyEditor::Offer::TriggerConditions, Text("Trigger condition:"), content);
     m_after = new NumberEdit(content);
     m_after->setObjectName(QStringLiteral("after"));
     m_after->SetFormat(10, 0, 0xFFFF);
     m_action = new QComboBox(content);
-    m_action->addItem(T("Stop Receiving"), int(TriggerBehaviour::StopReceiving));
-    m_action->addItem(T("Stop CAN Controller"), int(TriggerBehaviour::StopController));
+    m_action->addItem(Text("Stop Receiving"), int(TriggerBehaviour::StopReceiving));
+    m_action->addItem(Text("Stop CAN Controller"), int(TriggerBehaviour::StopController));
 
     const TriggerSettings trigger = m_host.document.Trigger();
     m_enabled->setChecked(trigger.enabled != 0);
@@ -55,9 +49,9 @@ TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : Document
     m_action->setCurrentIndex(std::max(0, m_action->findData(int(trigger.behaviour))));
 
     auto* afterRow = new QHBoxLayout;
-    afterRow->addWidget(new QLabel(T("After"), content));
+    afterRow->addWidget(new QLabel(Text("After"), content));
     afterRow->addWidget(m_after);
-    afterRow->addWidget(new QLabel(T("telegrams"), content));
+    afterRow->addWidget(new QLabel(Text("telegrams"), content));
     afterRow->addWidget(m_action, 1);
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(m_enabled);

@@ -6,18 +6,22 @@
 #include "controls/MaskedBytesEdit.h"
 #include "controls/NumberEdit.h"
 #include "tests/ui/DialogTestWindow.h"
+#include "ui/Application.h"
 #include "ui/DocumentDisplayPage.h"
 #include "ui/DocumentSettingsDialog.h"
+#include "ui/FindDialog.h"
 #include "ui/IdentifierFilterPage.h"
 #include "ui/TelegramKeyEditor.h"
 #include "ui/TriggerPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTranslator>
 #include <QTreeWidget>
 
 namespace canrx {
@@ -30,8 +34,7 @@ protected:
     // The dialog as the lead's commands make it, shown without blocking.
     std::unique_ptr<DocumentSettingsDialog> ShowDialog(DocumentSettingsDialog::Page page)
     {
-        host = std::make_unique<DocumentSettingsHost>(frame->DocumentSettings());
-        auto dialog = std::make_unique<DocumentSettingsDialog>(*host, page, frame.get());
+        auto dialog = std::make_unique<DocumentSettingsDialog>(frame->DocumentSettings(), page, frame.get());
         dialog->show();
         return dialog;
     }
@@ -50,8 +53,6 @@ protected:
         edit.home(false);
         QTest::keyClicks(&edit, text);
     }
-
-    std::unique_ptr<DocumentSettingsHost> host;
 };
 
 TEST_F(DocumentSettingsDialogTest, TheTelegramLimitTakesDigitsOnlyAndIsHeldInItsRange)
@@ -185,11 +186,13 @@ TEST_F(DocumentSettingsDialogTest, BitButtonsAndListMovesReachTheMainApplication
     const auto byMask = [](uint32_t id) { return (id & 0x403) == 0x002; };
     EXPECT_EQ(page.AcceptedList().topLevelItemCount(), 256) << "the table follows the mask";
     EXPECT_EQ(Texts(page.AcceptedList()).mid(0, 3), QStringList({"002", "006", "00A"}));
-    Click(dialog->ApplyButton());
-    auto received = ReceivedFilter();
-    ASSERT_TRUE(received);
-    EXPECT_EQ(*received, FilterBytes(1, 1, 0x403, 0x002, 0, byMask));
-    EXPECT_EQ(document->ReceiveFilter().ToBytes(), *received) << "the document keeps what was sent";
+    const auto applied = [&] {
+        Click(dialog->ApplyButton());
+        return ReceivedFilter();
+    };
+    EXPECT_EQ(applied(), FilterBytes(1, 1, 0x403, 0x002, 0, byMask));
+    EXPECT_EQ(document->ReceiveFilter().ToBytes(), FilterBytes(1, 1, 0x403, 0x002, 0, byMask))
+        << "the document keeps what was sent";
     EXPECT_TRUE(frame->Action(Command::Filter)->isChecked());
 
     Click(dialog->ApplyButton());
@@ -208,26 +211,17 @@ TEST_F(DocumentSettingsDialogTest, BitButtonsAndListMovesReachTheMainApplication
     SelectIdentifiers(page.AcceptedList(), {"002"});
     Click(page.FilterSelected());
     EXPECT_FALSE(page.MaskFilter().isChecked()) << "moving switches the mask filter off";
-    Click(dialog->ApplyButton());
-    received = ReceivedFilter();
-    ASSERT_TRUE(received);
-    EXPECT_EQ(*received, FilterBytes(1, 0, 0x403, 0x002, 1, [&](uint32_t id) {
+    EXPECT_EQ(applied(), FilterBytes(1, 0, 0x403, 0x002, 1, [&](uint32_t id) {
                   return (byMask(id) || id == 0x7FF || id == 0x100) && id != 0x002;
               }));
 
     Click(page.FilterAll());
-    Click(dialog->ApplyButton());
-    received = ReceivedFilter();
-    ASSERT_TRUE(received);
-    EXPECT_EQ(*received, FilterBytes(1, 0, 0x403, 0x002, 1, [](uint32_t) { return false; }));
+    EXPECT_EQ(applied(), FilterBytes(1, 0, 0x403, 0x002, 1, [](uint32_t) { return false; }));
     EXPECT_EQ(page.AcceptedList().topLevelItemCount(), 0);
 
     Click(page.AcceptAll());
     Click(page.EnableFilter());
-    Click(dialog->ApplyButton());
-    received = ReceivedFilter();
-    ASSERT_TRUE(received);
-    EXPECT_EQ(*received, FilterBytes(0, 0, 0x403, 0x002, 0, [](uint32_t) { return true; }));
+    EXPECT_EQ(applied(), FilterBytes(0, 0, 0x403, 0x002, 0, [](uint32_t) { return true; }));
     EXPECT_EQ(page.FilteredList().topLevelItemCount(), 0);
     EXPECT_FALSE(frame->Action(Command::Filter)->isChecked());
 }
@@ -392,6 +386,57 @@ TEST_F(DocumentSettingsDialogTest, WithTheInterfaceOnAnotherComputerFilterAndTri
     EXPECT_FALSE(dialog->DisplayPage().findChild<QLabel*>(QStringLiteral("notice")));
     dialog->ShowPage(DocumentSettingsDialog::Page::Filter);
     EXPECT_TRUE(dialog->FilterPage().findChild<QLabel*>(QStringLiteral("notice"))->isVisible());
+}
+
+// Every text a user reads in a dialog, in the order the widgets were made.
+QStringList UserTexts(const QWidget& dialog)
+{
+    QStringList texts{dialog.windowTitle()};
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            texts << label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            texts << button->text() << button->toolTip();
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            texts << group->title();
+        else if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        else if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
+            texts << tree->headerItem()->text(0);
+            // The identifier lists hold numbers, the page tree words.
+            if (tree->objectName() == "pageTree")
+                for (QTreeWidgetItemIterator item(const_cast<QTreeWidget*>(tree)); *item; ++item)
+                    texts << (*item)->text(0);
+        }
+    }
+    return texts;
+}
+
+TEST_F(DocumentSettingsDialogTest, EveryTextOfTheDialogsHasAGermanText)
+{
+    Open("lab-pc-7");  // the notices too
+    const auto texts = [&] {
+        QStringList all = UserTexts(*ShowDialog(DocumentSettingsDialog::Page::Display));
+        FindDialog find(FindKey{}, true, true, *settings, frame.get());
+        find.Editor().SetNumberFormats(false, false);  // the "(dec)" entries
+        return all + UserTexts(find);
+    };
+    const QStringList english = texts();
+    QTranslator translator;
+    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    QCoreApplication::installTranslator(&translator);
+    const QStringList german = texts();
+    QCoreApplication::removeTranslator(&translator);
+    ASSERT_EQ(english.size(), german.size());
+    // Words that read the same in German.
+    const QStringList same = {"ID", "RTR", "Filter", "Trigger", "Format", "0x", "&0", "&1", "CAN-ID:", "X", "0", "1", "OK"};
+    QStringList missing;
+    for (qsizetype i = 0; i < english.size(); ++i)
+        if (english[i] == german[i] && !english[i].isEmpty() && !english[i].startsWith('#') && !same.contains(english[i]))
+            missing << english[i];
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(" | ").toStdString();
 }
 
 } // namespace
