@@ -170,6 +170,9 @@ void IdentifierFilterPage::OnMaskSwitched()
     if (m_updating)
         return;
     m_block.maskOn = m_maskOn->isChecked() ? 1 : 0;
+    // Switched on, the mask decides again what the lists hold.
+    if (m_block.maskOn)
+        m_block.listEdited = 0;
     ShowMask();
     m_block.DeriveTableFromMasks();
     FillLists();

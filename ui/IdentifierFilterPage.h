@@ -3,7 +3,8 @@
 // application passes on. It edits a copy of the document's filter block: the filter
 // switch, one mask filter (as mask and value, or bit by bit with the X/0/1 buttons) and
 // the two lists "IDs filtered" and "IDs accepted", between which identifiers move one by
-// one or all at once. While the table was not edited by hand it follows the mask filter.
+// one or all at once. While the table was not edited by hand it follows the mask filter;
+// switching the mask filter on makes it follow again.
 
 #include "store/IdentifierFilter.h"
 #include "ui/DocumentSettingsPage.h"

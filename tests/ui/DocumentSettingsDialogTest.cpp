@@ -215,6 +215,11 @@ TEST_F(DocumentSettingsDialogTest, BitButtonsAndListMovesReachTheMainApplication
                   return (byMask(id) || id == 0x7FF || id == 0x100) && id != 0x002;
               }));
 
+    // Switched on again, the mask decides the lists once more.
+    Click(page.MaskFilter());
+    EXPECT_EQ(page.AcceptedList().topLevelItemCount(), 256);
+    EXPECT_EQ(applied(), FilterBytes(1, 1, 0x403, 0x002, 0, byMask));
+
     Click(page.FilterAll());
     EXPECT_EQ(applied(), FilterBytes(1, 0, 0x403, 0x002, 1, [](uint32_t) { return false; }));
     EXPECT_EQ(page.AcceptedList().topLevelItemCount(), 0);
