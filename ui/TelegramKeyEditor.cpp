@@ -84,7 +84,7 @@ TelegramKeyEditor::TelegramKeyEditor(Offer offer, const QString& kindLabel, QWid
             m_kind->addItem(T(entry.text), int(entry.kind));
     }
 
-    m_valueLabel = new QLabel(this);
+    m_valueLabel = new QLabel(T("CAN-ID:"), this);
     m_values = new QStackedWidget(this);
     m_identifier = new NumberEdit(m_values);
     m_identifier->setObjectName(QStringLiteral("identifier"));
