@@ -700,4 +700,285 @@ Löschen</translation>
         <translation>Wählen Sie einen Ordner aus.</translation>
     </message>
 </context>
+<context>
+    <name>DocumentSettingsDialog</name>
+    <message>
+        <source>%1 Receive CAN - Settings</source>
+        <translation>%1 Empfang CAN - Einstellungen</translation>
+    </message>
+    <message>
+        <source>Document-specific settings
+This information will be stored in the document</source>
+        <translation>Dokumentspezifische Einstellungen
+Diese Angaben werden im Dokument gespeichert</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Trigger</source>
+        <translation>Trigger</translation>
+    </message>
+    <message>
+        <source>Record error frames</source>
+        <translation>Error-Frames aufzeichnen</translation>
+    </message>
+    <message>
+        <source>Record user interactions
+(e.g. start/stop CAN controller)</source>
+        <translation>Benutzeraktionen aufzeichnen
+(z.B. CAN-Controller starten/stoppen)</translation>
+    </message>
+    <message>
+        <source>Limit number of telegrams:</source>
+        <translation>Anzahl der Telegramme begrenzen:</translation>
+    </message>
+    <message>
+        <source>(max. 1,000,000)</source>
+        <translation>(max. 1.000.000)</translation>
+    </message>
+    <message>
+        <source>Mark changes in data bytes</source>
+        <translation>Änderungen in Datenbytes markieren</translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>Farbe:</translation>
+    </message>
+    <message>
+        <source>Reset marker</source>
+        <translation>Markierung zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Enable Filter</source>
+        <translation>Filter aktivieren</translation>
+    </message>
+    <message>
+        <source>Mask filter</source>
+        <translation>Maskenfilter</translation>
+    </message>
+    <message>
+        <source>Mask</source>
+        <translation>Maske</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>IDs filtered</source>
+        <translation>Gefilterte IDs</translation>
+    </message>
+    <message>
+        <source>IDs accepted</source>
+        <translation>Akzeptierte IDs</translation>
+    </message>
+    <message>
+        <source>Accept the selected IDs</source>
+        <translation>Ausgewählte IDs akzeptieren</translation>
+    </message>
+    <message>
+        <source>Filter the selected IDs</source>
+        <translation>Ausgewählte IDs filtern</translation>
+    </message>
+    <message>
+        <source>Filter all IDs</source>
+        <translation>Alle IDs filtern</translation>
+    </message>
+    <message>
+        <source>Accept all IDs</source>
+        <translation>Alle IDs akzeptieren</translation>
+    </message>
+    <message>
+        <source>The configuration of the filter settings is not possible from the network. The settings of the computer on which the CAN interface is connected are valid.</source>
+        <translation>Die Filtereinstellungen können nicht über das Netzwerk konfiguriert werden. Es gelten die Einstellungen des Computers, an den das CAN-Interface angeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>The configuration of the trigger settings is not possible from the network. The settings of the computer on which the CAN interface is connected are valid.</source>
+        <translation>Die Triggereinstellungen können nicht über das Netzwerk konfiguriert werden. Es gelten die Einstellungen des Computers, an den das CAN-Interface angeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>Enable Trigger</source>
+        <translation>Trigger aktivieren</translation>
+    </message>
+    <message>
+        <source>Trigger condition:</source>
+        <translation>Triggerbedingung:</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>Nach</translation>
+    </message>
+    <message>
+        <source>telegrams</source>
+        <translation>Telegrammen</translation>
+    </message>
+    <message>
+        <source>Stop Receiving</source>
+        <translation>Empfang anhalten</translation>
+    </message>
+    <message>
+        <source>Stop CAN Controller</source>
+        <translation>CAN-Controller stoppen</translation>
+    </message>
+</context>
+<context>
+    <name>FindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Search key:</source>
+        <translation>Suchbegriff:</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>&amp;Move Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>M&amp;ove Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>Find Next</source>
+        <translation>Weitersuchen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The requested CAN-ID can not be found.</source>
+        <translation>Die gesuchte CAN-ID wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The requested search key can not be found.</source>
+        <translation>Der gesuchte Suchbegriff wurde nicht gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>TelegramKeyEditor</name>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>CAN ID (hex)</source>
+        <translation>CAN-ID (hex)</translation>
+    </message>
+    <message>
+        <source>CAN ID (dec)</source>
+        <translation>CAN-ID (dez)</translation>
+    </message>
+    <message>
+        <source>Data (hex)</source>
+        <translation>Daten (hex)</translation>
+    </message>
+    <message>
+        <source>Data (dec)</source>
+        <translation>Daten (dez)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Overrun</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>CAN controller started</source>
+        <translation>CAN-Controller gestartet</translation>
+    </message>
+    <message>
+        <source>CAN controller stopped</source>
+        <translation>CAN-Controller gestoppt</translation>
+    </message>
+    <message>
+        <source>CAN controller - Bus off</source>
+        <translation>CAN-Controller - Bus-Off</translation>
+    </message>
+    <message>
+        <source>Receive stopped</source>
+        <translation>Empfang angehalten</translation>
+    </message>
+    <message>
+        <source>Receive continued</source>
+        <translation>Empfang fortgesetzt</translation>
+    </message>
+    <message>
+        <source>CAN-ID:</source>
+        <translation>CAN-ID:</translation>
+    </message>
+    <message>
+        <source>Data:</source>
+        <translation>Daten:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>hexadecimal</source>
+        <translation>hexadezimal</translation>
+    </message>
+    <message>
+        <source>decimal</source>
+        <translation>dezimal</translation>
+    </message>
+    <message>
+        <source>ID type</source>
+        <translation>ID-Typ</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>extended</source>
+        <translation>Extended</translation>
+    </message>
+    <message>
+        <source>RTR</source>
+        <translation>RTR</translation>
+    </message>
+    <message>
+        <source>&amp;0</source>
+        <translation>&amp;0</translation>
+    </message>
+    <message>
+        <source>&amp;1</source>
+        <translation>&amp;1</translation>
+    </message>
+</context>
 </TS>

@@ -31,6 +31,10 @@ bool Decoding(const CommandContext& c) { return c.decoding; }
 bool Available(const CommandContext& c) { return c.status.available != 0; }
 bool Started(const CommandContext& c) { return c.status.started != 0; }
 bool Paused(const CommandContext& c) { return c.status.started != 0 && c.status.receivingStopped != 0; }
+bool HasDocument(const CommandContext& c) { return c.hasDocument; }
+bool LocalDocument(const CommandContext& c) { return c.hasDocument && c.localInterface; }
+// Rows to export or search, and none arriving meanwhile.
+bool StillRows(const CommandContext& c) { return c.hasDocument && c.hasRows && (!c.status.started || c.status.receivingStopped); }
 
 // Dialogs that come with a later version of the window are listed but disabled.
 const CommandRow Rows[] = {
@@ -39,14 +43,13 @@ const CommandRow Rows[] = {
     {Command::FileSave, QT_TRANSLATE_NOOP("MainWindow", "&Save"), Qt::CTRL | Qt::Key_S, false, QStyle::SP_DialogSaveButton},
     {Command::FileSaveAs, QT_TRANSLATE_NOOP("MainWindow", "Save &As..."), NoKey, false, NoIcon},
     {Command::Exit, QT_TRANSLATE_NOOP("MainWindow", "E&xit"), NoKey, false, NoIcon},
-    {Command::ExportCsv, QT_TRANSLATE_NOOP("MainWindow", "&CSV-File..."), NoKey, false, NoIcon,
-     [](const CommandContext& c) { return c.hasDocument && c.hasRows && (!c.status.started || c.status.receivingStopped); }},
+    {Command::ExportCsv, QT_TRANSLATE_NOOP("MainWindow", "&CSV-File..."), NoKey, false, NoIcon, StillRows},
     {Command::ImportXml, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Receive List..."), NoKey, false, NoIcon},
     {Command::ImportTrace, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Trace..."), NoKey, false, NoIcon},
-    {Command::Properties, QT_TRANSLATE_NOOP("MainWindow", "&Properties..."), NoKey, false, NoIcon, Never},
-    {Command::Filter, QT_TRANSLATE_NOOP("MainWindow", "&Filter..."), Qt::Key_F9, true, NoIcon, Never,
+    {Command::Properties, QT_TRANSLATE_NOOP("MainWindow", "&Properties..."), NoKey, false, NoIcon, HasDocument},
+    {Command::Filter, QT_TRANSLATE_NOOP("MainWindow", "&Filter..."), Qt::Key_F9, true, NoIcon, LocalDocument,
      [](const CommandContext& c) { return c.filterEnabled; }},
-    {Command::Trigger, QT_TRANSLATE_NOOP("MainWindow", "&Trigger..."), Qt::Key_F10, true, NoIcon, Never,
+    {Command::Trigger, QT_TRANSLATE_NOOP("MainWindow", "&Trigger..."), Qt::Key_F10, true, NoIcon, LocalDocument,
      [](const CommandContext& c) { return c.triggerEnabled; }},
     {Command::StartController, QT_TRANSLATE_NOOP("MainWindow", "&Start CAN Controller"), Qt::Key_F5, true,
      QStyle::SP_MediaPlay, Available, Started},
@@ -82,10 +85,10 @@ const CommandRow Rows[] = {
      [](const CommandContext& c) { return c.showUndefined; }, Decoding},
     {Command::Font, QT_TRANSLATE_NOOP("MainWindow", "&Font..."), NoKey, false, NoIcon},
     {Command::Find, QT_TRANSLATE_NOOP("MainWindow", "&Find..."), Qt::CTRL | Qt::Key_F, false, QStyle::SP_FileDialogStart,
-     Never},
-    {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, NoIcon, Never},
+     StillRows},
+    {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, NoIcon, StillRows},
     {Command::FindPrevious, QT_TRANSLATE_NOOP("MainWindow", "Find &Previous"), Qt::SHIFT | Qt::Key_F3, false, NoIcon,
-     Never},
+     StillRows},
     {Command::Settings, QT_TRANSLATE_NOOP("MainWindow", "Se&ttings..."), NoKey, false, NoIcon},
     {Command::ResetColumns, QT_TRANSLATE_NOOP("MainWindow", "Reset Columns"), NoKey, false, NoIcon},
     {Command::AutoColumnWidth, QT_TRANSLATE_NOOP("MainWindow", "Automatic Column Width"), NoKey, false, NoIcon},

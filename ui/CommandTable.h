@@ -24,6 +24,8 @@ struct CommandContext {
     bool hasRows = false;
     bool filterEnabled = false;
     bool triggerEnabled = false;
+    // The CAN interface is connected to this computer: filter and trigger are set here.
+    bool localInterface = true;
     ViewMode mode = ViewMode::Scroll;
     bool relativeTime = false;
     bool mostRecent = true;

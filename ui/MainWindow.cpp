@@ -28,6 +28,7 @@
 #include <QFontDialog>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStatusBar>
 
@@ -54,12 +55,14 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
       m_close(
           m_context.model,
           [this] {
+              RejectOpenDialogs();
               const bool allowed = !m_document || m_document->SaveModified();
               if (allowed && m_document)
                   m_document->SetModifiedFlag(false);
               return allowed;
           },
-          [this] { close(); })
+          [this] { close(); }),
+      m_find(*this, m_context.settings, m_context.boxes)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAcceptDrops(true);
@@ -378,6 +381,7 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (m_close.OnCloseEvent()) {
+        RejectOpenDialogs();
         m_state.Save(*this);
         // Closed as the user agreed (saved, or not wanted): the crash copy has done its job.
         if (m_journal)
@@ -470,6 +474,7 @@ void MainWindow::UpdateCommandStates()
         context.filterEnabled = m_document->ReceiveFilter().enabled != 0;
         context.triggerEnabled = m_document->Trigger().enabled != 0;
     }
+    context.localInterface = DocumentSettingsPage::InterfaceIsLocal(m_context.model);
     m_commands.Refresh(context);
 }
 
@@ -539,13 +544,13 @@ void MainWindow::Execute(Command command)
     case Command::AutoColumnWidth: CurrentView().AutoColumnWidth(); break;
     case Command::ResetWindowLayout: OnResetWindowLayout(); break;
     case Command::AddMessages: m_feed.QueueSampleTelegrams(); break;
+    case Command::Properties: OnDocumentSettings(DocumentSettingsDialog::Page::Display); break;
+    case Command::Filter: OnDocumentSettings(DocumentSettingsDialog::Page::Filter); break;
+    case Command::Trigger: OnDocumentSettings(DocumentSettingsDialog::Page::Trigger); break;
+    case Command::Find: m_find.Find(CurrentView()); break;
+    case Command::FindNext: m_find.FindAgain(CurrentView(), 0); break;
+    case Command::FindPrevious: m_find.FindAgain(CurrentView(), 1); break;
     // Dialogs that come with a later version of the window.
-    case Command::Properties:
-    case Command::Filter:
-    case Command::Trigger:
-    case Command::Find:
-    case Command::FindNext:
-    case Command::FindPrevious: break;
     case Command::Settings: OnProgramSettings(); break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
@@ -643,6 +648,36 @@ void MainWindow::OnFont()
     const QFont font = QFontDialog::getFont(&ok, m_listFont, this);
     if (ok)
         SetListFont(font);
+}
+
+DocumentSettingsHost MainWindow::DocumentSettings()
+{
+    return DocumentSettingsHost{*m_document,
+                                m_context.model,
+                                m_view.Display(),
+                                m_context.pixelsPerInch,
+                                [this] { ApplyDisplay(); },
+                                [this](int hint) { UpdateAllViews(hint); },
+                                [this] { UpdateCommandStates(); },
+                                [this] { ResetTriggerMarking(); }};
+}
+
+void MainWindow::OnDocumentSettings(DocumentSettingsDialog::Page page)
+{
+    if (!m_document)
+        return;
+    // The filter and trigger commands show their check marks as the sheet opens.
+    UpdateCommandStates();
+    QPointer<DocumentSettingsDialog> dialog = new DocumentSettingsDialog(DocumentSettings(), page, this);
+    dialog->exec();
+    delete dialog;
+}
+
+void MainWindow::RejectOpenDialogs()
+{
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible())
+            dialog->reject();
 }
 
 void MainWindow::OnResetWindowLayout()

@@ -12,7 +12,9 @@
 #include "ui/CloseNegotiation.h"
 #include "ui/Command.h"
 #include "ui/CommandTable.h"
+#include "ui/DocumentSettingsDialog.h"
 #include "ui/FileCommands.h"
+#include "ui/FindCommands.h"
 #include "ui/ReceiveFeed.h"
 #include "ui/Themes.h"
 #include "ui/ViewSettings.h"
@@ -101,6 +103,9 @@ public:
     // Commands, as the menus and the tool bar trigger them.
     QAction* Action(Command command) const { return m_commands.Action(command); }
     void Execute(Command command);
+    // What the document settings dialog edits; only while a document is shown.
+    DocumentSettingsHost DocumentSettings();
+    const FindKey& LastFindKey() const { return m_find.LastKey(); }
 
     TelegramListView& View(int page) const { return *m_views[page]; }
     TelegramListView& CurrentView() const;
@@ -177,6 +182,9 @@ private:
     void OnFont();
     void OnResetWindowLayout();
     void OnProgramSettings();
+    void OnDocumentSettings(DocumentSettingsDialog::Page page);
+    // A close must not wait for the user: open dialogs end as with Cancel.
+    void RejectOpenDialogs();
 
 
     WindowContext m_context;
@@ -187,6 +195,7 @@ private:
     ReceiveFeed m_feed;
     FileCommands m_files;
     CloseNegotiation m_close;
+    FindCommands m_find;
     std::unique_ptr<ColumnLayout> m_layout;
     QStackedWidget* m_pages = nullptr;
     QDockWidget* m_symbolDock = nullptr;

@@ -1,0 +1,101 @@
+#include "DocumentDisplayPage.h"
+
+#include "controls/ColourButton.h"
+#include "controls/NumberEdit.h"
+#include "store/TelegramStore.h"
+#include "ui/ColorRef.h"
+#include "ui/ShownDocument.h"
+#include "ui/TelegramListView.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace canrx {
+
+DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* parent)
+    : DocumentSettingsPage(host, parent)
+{
+    QWidget* content = Content(nullptr);
+    m_errorFrames = new QCheckBox(Text("Record error frames"), content);
+    m_interactions = new QCheckBox(Text("Record user interactions\n(e.g. start/stop CAN controller)"), content);
+    m_limit = new NumberEdit(content);
+    m_limit->setObjectName(QStringLiteral("limit"));
+    m_limit->SetFormat(10, MinimumLimit, MaximumLimit);
+    m_markChanges = new QCheckBox(Text("Mark changes in data bytes"), content);
+    m_colour = new ColourButton(content);
+    m_resetMarker = new QPushButton(Text("Reset marker"), content);
+
+    const TelegramStore& store = m_host.document.Store();
+    m_errorFrames->setChecked(store.RecordErrorFrames());
+    m_interactions->setChecked(store.RecordInteractions());
+    m_limit->SetValue(store.TelegramLimit());
+    m_markChanges->setChecked(store.MarkChanges());
+    m_colour->SetColour(FromColorRef(store.MarkColour()));
+
+    auto* grid = new QGridLayout(content);
+    grid->addWidget(m_errorFrames, 0, 0, 1, 3);
+    grid->addWidget(m_interactions, 1, 0, 1, 3);
+    auto* limitLabel = new QLabel(Text("Limit number of telegrams:"), content);
+    limitLabel->setBuddy(m_limit);
+    grid->addWidget(limitLabel, 2, 0);
+    grid->addWidget(m_limit, 2, 1);
+    grid->addWidget(new QLabel(Text("(max. 1,000,000)"), content), 2, 2);
+    grid->addWidget(m_markChanges, 3, 0, 1, 3);
+    auto* colourLabel = new QLabel(Text("Color:"), content);
+    colourLabel->setBuddy(m_colour);
+    grid->addWidget(colourLabel, 4, 0);
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(m_colour);
+    colourRow->addWidget(m_resetMarker);
+    colourRow->addStretch(1);
+    grid->addLayout(colourRow, 4, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(5, 1);
+
+    for (QCheckBox* box : {m_errorFrames, m_interactions, m_markChanges})
+        connect(box, &QCheckBox::toggled, this, [this] { Recheck(); });
+    m_limit->SetChangedHandler([this] { Recheck(); });
+    m_colour->SetChangedHandler([this] { Recheck(); });
+    connect(m_resetMarker, &QPushButton::clicked, this, [this] {
+        m_host.document.Store().ResetChangeMarks();
+        m_host.updateViews(TelegramListView::HintRowCount);
+    });
+}
+
+bool DocumentDisplayPage::DiffersFromDocument() const
+{
+    const TelegramStore& store = m_host.document.Store();
+    return m_errorFrames->isChecked() != store.RecordErrorFrames()
+        || m_interactions->isChecked() != store.RecordInteractions() || m_limit->Value() != store.TelegramLimit()
+        || m_markChanges->isChecked() != store.MarkChanges() || ToColorRef(m_colour->Colour()) != store.MarkColour();
+}
+
+bool DocumentDisplayPage::Apply()
+{
+    m_limit->Normalize();
+    TelegramStore& store = m_host.document.Store();
+    bool changed = false;
+    auto takeOver = [&changed](auto shown, auto stored, auto set) {
+        if (shown != stored) {
+            set(shown);
+            changed = true;
+        }
+    };
+    takeOver(m_limit->Value(), store.TelegramLimit(), [&](uint32_t v) { store.SetTelegramLimit(v); });
+    takeOver(m_errorFrames->isChecked(), store.RecordErrorFrames(), [&](bool v) { store.SetRecordErrorFrames(v); });
+    takeOver(m_interactions->isChecked(), store.RecordInteractions(), [&](bool v) { store.SetRecordInteractions(v); });
+    takeOver(ToColorRef(m_colour->Colour()), store.MarkColour(), [&](uint32_t v) { store.SetMarkColour(v); });
+    // Switching the marks on or off starts them afresh.
+    takeOver(m_markChanges->isChecked(), store.MarkChanges(), [&](bool v) { store.SetMarkChanges(v); });
+    if (changed) {
+        m_host.document.SetModifiedFlag(true);
+        m_host.updateViews(TelegramListView::HintRowCount);
+    }
+    Recheck();
+    return changed;
+}
+
+} // namespace canrx

@@ -1,0 +1,133 @@
+#include "DocumentSettingsDialog.h"
+
+#include "ui/DocumentDisplayPage.h"
+#include "ui/IdentifierFilterPage.h"
+#include "ui/TriggerPage.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <utility>
+
+namespace canrx {
+
+namespace {
+
+// The pages' captions; the tree groups them under "Properties".
+constexpr const char* PageCaptions[] = {
+    QT_TRANSLATE_NOOP("DocumentSettingsDialog", "Default"),
+    QT_TRANSLATE_NOOP("DocumentSettingsDialog", "Filter"),
+    QT_TRANSLATE_NOOP("DocumentSettingsDialog", "Trigger"),
+};
+
+} // namespace
+
+DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page page, QWidget* parent)
+    : QDialog(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("DocumentSettingsDialog"));
+    setWindowTitle(DocumentSettingsPage::Text("%1 Receive CAN - Settings").arg(QCoreApplication::applicationName()));
+    setSizeGripEnabled(true);
+
+    m_display = new DocumentDisplayPage(m_host, this);
+    m_filter = new IdentifierFilterPage(m_host, this);
+    m_trigger = new TriggerPage(m_host, this);
+    m_all = {m_display, m_filter, m_trigger};
+
+    m_pages = new QStackedWidget(this);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("pageTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setFixedWidth(150 * m_host.pixelsPerInch / 96);
+    auto* root = new QTreeWidgetItem(m_tree, {DocumentSettingsPage::Text("Properties")});
+    root->setFlags(Qt::ItemIsEnabled);
+    for (std::size_t i = 0; i < m_all.size(); ++i) {
+        m_pages->addWidget(m_all[i]);
+        auto* item = new QTreeWidgetItem(root, {DocumentSettingsPage::Text(PageCaptions[i])});
+        item->setData(0, Qt::UserRole, int(i));
+        m_all[i]->SetModifiedHandler([this] { UpdateApplyButton(); });
+    }
+    m_tree->expandAll();
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && item->parent())
+            m_pages->setCurrentIndex(item->data(0, Qt::UserRole).toInt());
+    });
+
+    // The first line is the heading, the second says what it means.
+    const QStringList headerLines =
+        DocumentSettingsPage::Text("Document-specific settings\nThis information will be stored in the document").split(QLatin1Char('\n'));
+    auto* header = new QLabel(QStringLiteral("<b>%1</b><br>%2")
+                                  .arg(headerLines.value(0).toHtmlEscaped(), headerLines.value(1).toHtmlEscaped()),
+                              this);
+    header->setObjectName(QStringLiteral("header"));
+    header->setFrameShape(QFrame::StyledPanel);
+    header->setMargin(6);
+
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
+    // Our own texts: Qt's catalogue does not ship with the program.
+    m_buttons->button(QDialogButtonBox::Ok)->setText(DocumentSettingsPage::Text("OK"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(DocumentSettingsPage::Text("Cancel"));
+    ApplyButton().setText(DocumentSettingsPage::Text("Apply"));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &DocumentSettingsDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(&ApplyButton(), &QPushButton::clicked, this, [this] { Apply(); });
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_tree, 0, 0, 2, 1);
+    layout->addWidget(header, 0, 1);
+    layout->addWidget(m_pages, 1, 1);
+    layout->addWidget(m_buttons, 2, 0, 1, 2);
+    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(1, 1);
+
+    ShowPage(page);
+    UpdateApplyButton();
+}
+
+QPushButton& DocumentSettingsDialog::ApplyButton() const
+{
+    return *m_buttons->button(QDialogButtonBox::Apply);
+}
+
+DocumentSettingsDialog::Page DocumentSettingsDialog::CurrentPage() const
+{
+    return static_cast<Page>(m_pages->currentIndex());
+}
+
+void DocumentSettingsDialog::ShowPage(Page page)
+{
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    m_tree->setCurrentItem(root->child(int(page)));
+    m_pages->setCurrentIndex(int(page));
+}
+
+bool DocumentSettingsDialog::Apply()
+{
+    bool changed = false;
+    for (DocumentSettingsPage* page : m_all)
+        changed = page->Apply() || changed;
+    UpdateApplyButton();
+    return changed;
+}
+
+void DocumentSettingsDialog::accept()
+{
+    Apply();
+    QDialog::accept();
+}
+
+void DocumentSettingsDialog::UpdateApplyButton()
+{
+    bool modified = false;
+    for (const DocumentSettingsPage* page : m_all)
+        modified = modified || page->IsModified();
+    ApplyButton().setEnabled(modified);
+}
+
+} // namespace canrx

@@ -1,0 +1,121 @@
+#include "FindCommands.h"
+
+#include "platform/MessageBoxes.h"
+#include "store/TelegramStore.h"
+#include "ui/FindDialog.h"
+#include "ui/TelegramListView.h"
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace canrx {
+
+namespace {
+
+// The key a row gives: its telegram, or the kind of its event.
+void TakeRow(const ListEntry& row, FindKey& key)
+{
+    switch (row.kind) {
+    case EntryKind::Message: {
+        key.kind = FindKind::Identifier;
+        key.identifier = row.identifier;
+        key.frameFormat = row.extended ? 1 : 0;
+        key.remote = row.frameType == FrameType::Remote ? 1 : 0;
+        const std::size_t length = key.remote ? 0 : DlcToByteCount(row.dlc);
+        for (std::size_t i = 0; i < key.data.size(); ++i)
+            key.data[i] = i < length ? row.data[i] : FindWildcard;
+        break;
+    }
+    case EntryKind::Overrun: key.kind = FindKind::Overrun; break;
+    case EntryKind::Error: key.kind = FindKind::ErrorFrame; break;
+    case EntryKind::Start: key.kind = FindKind::ControllerStarted; break;
+    case EntryKind::Stop: key.kind = FindKind::ControllerStopped; break;
+    case EntryKind::Pause: key.kind = FindKind::ReceptionStopped; break;
+    case EntryKind::Continue: key.kind = FindKind::ReceptionContinued; break;
+    case EntryKind::BusOff: key.kind = FindKind::BusOff; break;
+    }
+}
+
+} // namespace
+
+FindCommands::FindCommands(QWidget& window, SettingsStore& settings, MessageBoxes& boxes)
+    : m_window(window), m_settings(settings), m_boxes(boxes)
+{
+}
+
+bool FindCommands::Searchable(TelegramListView& view)
+{
+    const TelegramStore* store = view.Model().Store();
+    return store && !store->Suspended() && store->GetItemCount() > 0;
+}
+
+std::optional<int> FindCommands::SelectedRow(TelegramListView& view)
+{
+    const QModelIndexList rows = view.selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.front().row();
+}
+
+void FindCommands::Find(TelegramListView& view)
+{
+    if (!Searchable(view))
+        return;
+    FindKey key = m_lastKey;
+    const std::optional<int> selected = SelectedRow(view);
+    ListEntry row;
+    if (selected && selected != m_lastFoundRow && view.Model().RowEntry(*selected, row))
+        TakeRow(row, key);
+    const DisplayOptions& display = view.Model().Store()->Display();
+    // The dialog goes with the window should the window go while it is open.
+    QPointer<FindDialog> dialog = new FindDialog(key, display.identifierHex, display.dataHex, m_settings, &m_window);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return;
+    const FindKey entered = dialog->Key();
+    delete dialog;
+    if (!accepted)
+        return;
+    m_lastKey = entered;
+    Search(view);
+}
+
+void FindCommands::FindAgain(TelegramListView& view, int direction)
+{
+    m_lastKey.direction = direction;
+    if (!m_lastKey.found) {
+        Find(view);
+        return;
+    }
+    if (Searchable(view))
+        Search(view);
+}
+
+void FindCommands::Search(TelegramListView& view)
+{
+    TelegramStore& store = *view.Model().Store();
+    if (view.Model().rowCount() != store.GetItemCount())
+        view.OnUpdate(TelegramListView::HintRowCount);
+    const std::optional<int> found = store.Find(m_lastKey, SelectedRow(view).value_or(-1));
+    m_lastKey.found = found.has_value();
+    if (!found) {
+        m_lastFoundRow.reset();
+        const char* text = m_lastKey.kind == FindKind::Identifier
+                             ? QT_TRANSLATE_NOOP("FindDialog", "The requested CAN-ID can not be found.")
+                             : QT_TRANSLATE_NOOP("FindDialog", "The requested search key can not be found.");
+        m_boxes.Show(QCoreApplication::translate("FindDialog", text).toStdString(), MessageIcon::Warning,
+                     MessageButtons::Ok);
+        return;
+    }
+    m_lastFoundRow = *found;
+    const QModelIndex index = view.model()->index(*found, std::max(0, view.columnAt(0)));
+    view.setFocus();
+    view.clearSelection();
+    view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.scrollTo(index);
+}
+
+} // namespace canrx

@@ -1,0 +1,44 @@
+#pragma once
+// The window's find commands: Find... opens the find dialog with a key taken from the
+// selected row, Find Next and Find Previous search again with the last key. The search
+// runs over the list the window shows, from its selected row, wrapping around; a found
+// row is selected, focused and scrolled into view, and a failed search says so.
+
+#include "store/Find.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace canrx {
+
+class MessageBoxes;
+class SettingsStore;
+class TelegramListView;
+
+class FindCommands {
+public:
+    FindCommands(QWidget& window, SettingsStore& settings, MessageBoxes& boxes);
+
+    // Find...: nothing while the list's store is suspended or the list is empty.
+    void Find(TelegramListView& view);
+    // Find Next (direction 0) and Find Previous (1): acts as Find... until a search found
+    // something.
+    void FindAgain(TelegramListView& view, int direction);
+
+    // The key of the last search, kept for the window's lifetime.
+    const FindKey& LastKey() const { return m_lastKey; }
+
+private:
+    static bool Searchable(TelegramListView& view);
+    static std::optional<int> SelectedRow(TelegramListView& view);
+    void Search(TelegramListView& view);
+
+    QWidget& m_window;
+    SettingsStore& m_settings;
+    MessageBoxes& m_boxes;
+    FindKey m_lastKey;
+    std::optional<int> m_lastFoundRow;
+};
+
+} // namespace canrx

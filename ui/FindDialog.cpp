@@ -1,0 +1,83 @@
+#include "FindDialog.h"
+
+#include "app/Version.h"
+#include "platform/SettingsStore.h"
+#include "ui/TelegramKeyEditor.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace canrx {
+
+namespace {
+
+QString T(const char* text)
+{
+    return QCoreApplication::translate("FindDialog", text);
+}
+
+} // namespace
+
+std::string FindDialog::PositionsSection()
+{
+    return QString::fromLatin1(PositionsSectionPattern).arg(QString::fromLatin1(ProductVersion)).toStdString();
+}
+
+FindDialog::FindDialog(const FindKey& key, bool identifierHex, bool dataHex, SettingsStore& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings)
+{
+    setObjectName(QStringLiteral("FindDialog"));
+    setWindowTitle(T("Find"));
+    setSizeGripEnabled(true);
+
+    m_editor = new TelegramKeyEditor(TelegramKeyEditor::Offer::SearchKeys, T("Search key:"), this);
+    m_editor->SetNumberFormats(identifierHex, dataHex);
+    m_editor->SetKey(key);
+
+    auto* direction = new QGroupBox(T("Direction"), this);
+    auto* directionLayout = new QHBoxLayout(direction);
+    m_up = new QRadioButton(T("&Move Up"), direction);
+    m_down = new QRadioButton(T("M&ove Down"), direction);
+    directionLayout->addWidget(m_up);
+    directionLayout->addWidget(m_down);
+    (key.direction == 1 ? m_up : m_down)->setChecked(true);
+
+    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
+    m_findNext = buttons->addButton(T("Find Next"), QDialogButtonBox::AcceptRole);
+    m_findNext->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel)->setText(T("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(m_editor);
+    fields->addWidget(direction);
+    fields->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addWidget(buttons);
+
+    if (const auto geometry = m_settings.GetBinary(PositionsSection(), PositionEntry))
+        restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()), qsizetype(geometry->size())));
+}
+
+FindKey FindDialog::Key() const
+{
+    FindKey key = m_editor->Key();
+    key.direction = m_up->isChecked() ? 1 : 0;
+    return key;
+}
+
+void FindDialog::hideEvent(QHideEvent* event)
+{
+    const QByteArray geometry = saveGeometry();
+    m_settings.SetBinary(PositionsSection(), PositionEntry, std::vector<uint8_t>(geometry.begin(), geometry.end()));
+    QDialog::hideEvent(event);
+}
+
+} // namespace canrx

@@ -1,0 +1,47 @@
+#pragma once
+// The trigger page of the document settings: the condition the main application watches
+// for (an identifier, a data pattern, an error frame or an overrun), how many telegrams
+// are still recorded after it, and what happens then. The number formats chosen here
+// are the lists' "CAN ID hex" and "Data hex" switches.
+
+#include "store/Trigger.h"
+#include "ui/DocumentSettingsPage.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace canrx {
+
+class NumberEdit;
+class TelegramKeyEditor;
+struct FindKey;
+
+class TriggerPage final : public DocumentSettingsPage {
+public:
+    TriggerPage(DocumentSettingsHost& host, QWidget* parent = nullptr);
+
+    bool Apply() override;
+    // The trigger as the controls show it.
+    TriggerSettings Settings() const;
+
+    // The condition as a key of the shared editor, and back; wildcard positions beyond
+    // the last given byte are left out of the data length.
+    static FindKey KeyOf(const TriggerSettings& trigger);
+    static void TakeKey(const FindKey& key, TriggerSettings& trigger);
+
+    QCheckBox& EnableTrigger() const { return *m_enabled; }
+    TelegramKeyEditor& Condition() const { return *m_condition; }
+    NumberEdit& AfterEdit() const { return *m_after; }
+    QComboBox& Action() const { return *m_action; }
+
+protected:
+    bool DiffersFromDocument() const override;
+
+private:
+    QCheckBox* m_enabled;
+    TelegramKeyEditor* m_condition;
+    NumberEdit* m_after;
+    QComboBox* m_action;
+};
+
+} // namespace canrx
