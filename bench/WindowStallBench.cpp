@@ -12,7 +12,9 @@
 // Exit status 1 when a scenario stalled longer than the limit or did not finish.
 
 #include "cli/ScratchFolder.h"
+#include "hub/SimulatedBus.h"
 #include "link/MainAppLink.h"
+#include "link/WireTelegram.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
@@ -77,6 +79,8 @@ struct Scenario {
     std::function<void(BenchWindow&)> start;
     std::function<bool(BenchWindow&)> done;  // asked on every tick
     std::function<std::string(BenchWindow&)> finish;  // what else it measured
+    // Fills the settled window before the measuring starts (untimed); may be empty.
+    std::function<void(BenchWindow&)> fill;
 };
 
 // Messages with a plain signal, a multiplexor and a multiplexed signal each, as large
@@ -103,6 +107,65 @@ Result WriteLargeSymbolFile(const std::filesystem::path& path, uint32_t messages
         database.SetMessage(MakeMessageKey(m / 2 + 1, m % 2 == 1), message);
     }
     return WriteSymbolFile(path, database, {}, 0);
+}
+
+// A modal dialog the window opens by a command, over a window that decodes through the
+// 10,000-message file and holds telegrams: the stall is the dialog's construction and
+// first paint. The dialog is left after a few ticks with Cancel.
+Scenario DialogScenario(const char* name, Command command)
+{
+    struct DialogRun {
+        QElapsedTimer clock;
+        qint64 shownMs = -1;
+        int shownTicks = 0;
+        QString title;
+    };
+    constexpr int TicksShown = 20;
+    auto run = std::make_shared<DialogRun>();
+    return {name,
+            [](const std::filesystem::path& folder) {
+                if (const Result written = WriteLargeSymbolFile(folder / "Large.symx", 10000); !written) {
+                    std::fprintf(stderr, "ui_stall_bench: %s\n", written.Message().c_str());
+                    std::exit(1);
+                }
+                return std::string("Large.symx");
+            },
+            [run, command](BenchWindow& window) {
+                run->clock.start();
+                // Returns when the dialog was left; the ticks go on in the dialog's own loop.
+                window.frame->Execute(command);
+            },
+            [run](BenchWindow&) {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog && dialog->isVisible()) {
+                    if (run->shownMs < 0) {
+                        run->shownMs = run->clock.elapsed();
+                        run->title = dialog->windowTitle();
+                    }
+                    if (++run->shownTicks == TicksShown)
+                        dialog->close();
+                    return false;
+                }
+                return run->shownTicks >= TicksShown;
+            },
+            [run](BenchWindow& window) {
+                char text[240];
+                std::snprintf(text, sizeof text, "\"%s\" shown after %lld ms over %zu decoding messages",
+                              run->title.toUtf8().constData(), static_cast<long long>(run->shownMs),
+                              window.document->Symbols().Messages().size());
+                return std::string(text);
+            },
+            [](BenchWindow& window) {
+                if (!window.frame->Action(Command::SymbolicDecoding)->isChecked())
+                    window.frame->Execute(Command::SymbolicDecoding);
+                hub::SimulatedBus bus(1);
+                std::vector<RxTelegram> records;
+                for (int i = 0; i < 100000; ++i)
+                    records.push_back(ToRxTelegram(bus.Take()));
+                window.model.QueueTelegrams(records);
+                window.frame->DrainReceiveQueue();
+                window.frame->OnRefreshTimer();
+            }};
 }
 
 std::vector<Scenario> Scenarios()
@@ -179,7 +242,12 @@ std::vector<Scenario> Scenarios()
                            run->progressUpdates, window.document->Symbols().Messages().size(),
                            static_cast<long long>(readMs));
              return std::string(text);
-         }},
+         },
+         nullptr},
+        DialogScenario("settings-sheet-10000", Command::Properties),
+        DialogScenario("filter-page-10000", Command::Filter),
+        DialogScenario("trigger-page-10000", Command::Trigger),
+        DialogScenario("find-dialog-10000", Command::Find),
     };
 }
 
@@ -244,6 +312,11 @@ int main(int argc, char** argv)
         settle.start();
         while (settle.elapsed() < 500 || window.frame->SymbolPanel().Loading())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (scenario.fill) {
+            scenario.fill(window);
+            while (window.frame->SymbolPanel().Loading())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         const Measured measured = Run(scenario, window);
         const bool ok = measured.finished && measured.longestStallMs <= StallLimitMs;
         std::printf("%s: %s, longest stall %.1f ms (limit %.0f ms), %.0f ms in all; %s\n", scenario.name,
