@@ -1,5 +1,12 @@
-// Renders the receive window with telegrams of the simulated bus, decoded, into a PNG on
-// the offscreen platform; the README's picture comes from here.
+// Renders the receive window, its dialogs and its symbol-file panel into PNG files on the
+// offscreen platform, with telegrams of the simulated bus decoded through the example
+// symbol file; the pictures of the README and docs/ come from here.
+//
+//   ui_screenshot OUT.png [SCENE]
+//
+// SCENE: window (overwrite list, the default), decoded (decoded overwrite list), panel
+// (scroll list with the symbol-file panel), settings-display, settings-filter,
+// settings-trigger, find, program-settings.
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
@@ -8,15 +15,34 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
+#include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
-#include "symbols/SymbolFile.h"
+#include "ui/DocumentSettingsDialog.h"
+#include "ui/FindDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgramSettingsDialog.h"
+#include "ui/SymbolFileChoice.h"
+#include "ui/SymbolFilePanel.h"
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTreeView>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+void Settle(QWidget& widget)
+{
+    widget.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,7 +50,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("canrx.png");
-    const bool decoding = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("decoded");
+    const QString scene = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("window");
+    const std::filesystem::path example(CANRX_EXAMPLE_SYMBOLS);
     MemorySettingsStore settings;
     FixedLocaleFormat locale;
     FixedTimeZone timeZone(60);
@@ -34,17 +61,20 @@ int main(int argc, char** argv)
     StationRecord station = hub::HubStation(0);
     model.SetStation(station);
     const std::string section = "Options (screenshot)";
-    MainWindow frame(WindowContext{settings, section, model, boxes, false, 96});
+    settings.SetString(section, KeySymbolFileName, example.filename().string());
+    MainWindow frame(WindowContext{settings, section, model, boxes, false, 96, {}, example.parent_path() / ""});
     WindowDocument document(
         frame.MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
         [] { return std::string(); });
-    SymbolFileSideData side;
-    if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document.Symbols(), side); !read)
-        std::fprintf(stderr, "ui_screenshot: %s\n", read.Message().c_str());
-    frame.View().Display().decoding.showDecoded = decoding;
+    frame.View().Display().decoding.showDecoded = scene != QLatin1String("window");
     frame.SetDocument(&document);
-    frame.resize(1100, 560);
+    frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, 560);
     frame.show();
+    while (frame.SymbolPanel().Loading())
+        app.processEvents(QEventLoop::AllEvents, 10);
+    if (document.Symbols().Messages().empty())
+        std::fprintf(stderr, "ui_screenshot: the example symbol file was not loaded\n");
+
     hub::SimulatedBus bus(3);
     std::vector<RxTelegram> records;
     for (int i = 0; i < 6000; ++i) {
@@ -54,8 +84,41 @@ int main(int argc, char** argv)
     }
     model.QueueTelegrams(records);
     frame.DrainReceiveQueue();
-    frame.Execute(Command::ModeOverwrite);
+    if (scene != QLatin1String("panel"))
+        frame.Execute(Command::ModeOverwrite);
     frame.OnRefreshTimer();
     app.processEvents();
+
+    std::unique_ptr<QWidget> dialog;
+    const auto settingsPage = [&](DocumentSettingsDialog::Page page) {
+        return std::make_unique<DocumentSettingsDialog>(frame.DocumentSettings(), page, &frame);
+    };
+    if (scene == QLatin1String("settings-display")) {
+        dialog = settingsPage(DocumentSettingsDialog::Page::Display);
+    } else if (scene == QLatin1String("settings-filter")) {
+        dialog = settingsPage(DocumentSettingsDialog::Page::Filter);
+    } else if (scene == QLatin1String("settings-trigger")) {
+        dialog = settingsPage(DocumentSettingsDialog::Page::Trigger);
+    } else if (scene == QLatin1String("find")) {
+        FindKey key;
+        key.identifier = 0x123;
+        key.data = {0x11, 0x22, FindWildcard, FindWildcard, FindWildcard, FindWildcard, FindWildcard, FindWildcard};
+        dialog = std::make_unique<FindDialog>(key, true, true, settings, &frame);
+    } else if (scene == QLatin1String("program-settings")) {
+        dialog = std::make_unique<ProgramSettingsDialog>(
+            example.parent_path().string() + "/",
+            ProgramSettingsDialog::Hooks{[&] { return example.parent_path() / ""; }, [](const std::string&) {}},
+            &frame);
+    } else if (scene == QLatin1String("panel")) {
+        frame.SymbolPanel().Tree().expandToDepth(0);
+    } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded")) {
+        std::fprintf(stderr, "ui_screenshot: unknown scene %s\n", qPrintable(scene));
+        return 1;
+    }
+    if (dialog) {
+        Settle(*dialog);
+        return dialog->grab().save(out) ? 0 : 1;
+    }
+    Settle(frame);
     return frame.grab().save(out) ? 0 : 1;
 }

@@ -185,8 +185,9 @@ void MainWindow::CreateSymbolPanel()
         RestartRebuildTimer(FilterRebuildDelayMs);
     };
     m_symbolDock->setWidget(m_symbolPanel);
-    m_symbolDock->resize(230 * m_context.pixelsPerInch / 96, m_symbolDock->height());
     addDockWidget(Qt::RightDockWidgetArea, m_symbolDock);
+    // Wide enough for the file name beside the panel's buttons.
+    resizeDocks({m_symbolDock}, {300 * m_context.pixelsPerInch / 96}, Qt::Horizontal);
     m_symbolDock->hide();
 }
 

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +94,7 @@ QWidget* ProgramSettingsDialog::CreateSymbolPage()
     auto* label = new QLabel(T("Path of the symbol files:"), page);
     m_path = new QLineEdit(page);
     m_path->setObjectName(QStringLiteral("SymbolFolderPath"));
+    m_path->installEventFilter(this);
     m_path->setReadOnly(true);
     label->setBuddy(m_path);
     m_browse = new QPushButton(QStringLiteral("..."), page);
@@ -157,10 +159,11 @@ void ProgramSettingsDialog::ShowPath()
     m_path->setToolTip(full);
 }
 
-void ProgramSettingsDialog::resizeEvent(QResizeEvent* event)
+bool ProgramSettingsDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    ShowPath();
+    if (watched == m_path && event->type() == QEvent::Resize)
+        ShowPath();
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace canrx

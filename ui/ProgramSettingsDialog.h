@@ -44,7 +44,8 @@ public:
     void Apply();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The path is shortened to the edit's width, which is known only once it is laid out.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* CreateSymbolPage();
