@@ -105,15 +105,10 @@ struct Placement {
 
 int BenchDecode(const Arguments& arguments)
 {
-    double seconds = 1.0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--seconds" && i + 1 < arguments.size()) {
-            seconds = std::atof(arguments[++i].c_str());
-        } else {
-            std::fprintf(stderr, "usage: canrx-cli bench decode [--seconds S]\n");
-            return 2;
-        }
-    }
+    const auto secondsOption = SecondsOption(arguments, "canrx-cli bench decode [--seconds S]");
+    if (!secondsOption)
+        return 2;
+    const double seconds = *secondsOption;
 
     const FixedLocaleFormat locale(',');
     SymbolDatabase generated(locale);

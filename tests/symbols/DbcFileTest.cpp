@@ -9,12 +9,11 @@
 #include "symbols/DbcFile.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
+#include "tests/platform/CommandRun.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +36,9 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
+using test::CommandRun;
+using test::RunCommand;
+using test::TemporaryFolder;
 
 struct DbcSignalSpec {
     std::string name;
@@ -231,23 +233,6 @@ std::vector<std::array<uint8_t, 8>> Frames(const DbcMessageSpec& message)
     return frames;
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-        : m_path(fs::temp_directory_path()
-                 / ("canrx-dbc-" + std::to_string(::getpid()) + "-"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TemporaryFolder() { fs::remove_all(m_path); }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
-
 void WriteText(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
@@ -404,23 +389,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 3, column 1: the statement that starts here does not end with ';'"}),
     [](const testing::TestParamInfo<SyntaxCase>& param) { return param.param.name; });
 
-struct CliRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-CliRun RunCli(const std::string& arguments)
-{
-    const std::string command = std::string(CANRX_CLI) + " " + arguments + " 2>&1";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.output.append(buffer.data(), got);
-    run.exitCode = WEXITSTATUS(::pclose(pipe));
-    return run;
-}
-
 TEST(DbcFile, CommandLinePrintsWarningsAndFailsWithTheOneErrorLine)
 {
     const TemporaryFolder folder;
@@ -430,12 +398,12 @@ TEST(DbcFile, CommandLinePrintsWarningsAndFailsWithTheOneErrorLine)
     WriteText(good, GoodMessage + "SIG_GROUP_ 100 G 1 : Rpm;\n");
     WriteText(bad, GoodMessage + " SG_ Bad : 16|8@1+ (1,0) [0|0 \"\" Ecu\n");
 
-    const CliRun converted = RunCli("symx-from-dbc " + good + " -o " + out);
+    const CommandRun converted = RunCommand(std::string(CANRX_CLI) + " symx-from-dbc " + good + " -o " + out);
     EXPECT_EQ(converted.exitCode, 0);
     EXPECT_EQ(converted.output, good + ": line 3: signal group (SIG_GROUP_) left out: a symbol file cannot hold it\n");
     EXPECT_THAT(ReadText(out), HasSubstr("<MSignal Name=\"Rpm\" Start=\"0\" />"));
 
-    const CliRun failed = RunCli("symx-from-dbc " + bad + " -o " + out);
+    const CommandRun failed = RunCommand(std::string(CANRX_CLI) + " symx-from-dbc " + bad + " -o " + out);
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.output, bad + ": line 3, column 31: expected ']', found '\"'\n");
 }
