@@ -181,7 +181,8 @@ public:
                 ParseValueType(line);
             } else if (const auto unconverted = UnconvertedStatements().find(keyword);
                        unconverted != UnconvertedStatements().end()) {
-                AddWarning(m_warnings, line, std::string(unconverted->second) + " left out: a symbol file cannot hold it");
+                AddWarning(m_warnings, line,
+                           std::string(unconverted->second) + " left out: a symbol file cannot hold it");
                 SkipStatement(line);
             } else if (keyword == "SG_") {
                 FailAt(line, 1, "a signal (SG_) outside a message");
@@ -586,8 +587,13 @@ public:
             }
             const uint32_t key = MakeMessageKey(dbcMessage.id, (dbcMessage.id & DbcExtendedFlag) != 0);
             if (const auto earlier = lineOfKey.find(key); earlier != lineOfKey.end())
-                AddWarning(m_warnings, dbcMessage.line, "message " + dbcMessage.name + " replaces the one on line "
-                                                            + std::to_string(earlier->second) + " with the same identifier");
+                AddWarning(m_warnings, dbcMessage.line,
+                           "message " + dbcMessage.name + " replaces the one on line "
+                               + std::to_string(earlier->second) + " with the same identifier");
+            if ((dbcMessage.id & DbcExtendedFlag) == 0 && dbcMessage.id > 0x7FF)
+                AddWarning(m_warnings, dbcMessage.line,
+                           "message " + dbcMessage.name + " has a standard identifier beyond 0x7FF, which no frame "
+                               "carries; set bit 31 of its identifier for an extended one");
             lineOfKey[key] = dbcMessage.line;
             messages.emplace_back(key, BuildMessage(dbcMessage));
         }
@@ -912,7 +918,8 @@ Result ConvertDbcFile(const std::filesystem::path& dbcFile, const std::filesyste
     if (!file.result)
         return file.result;
     if (IsSameFile(dbcFile, symbolFile))
-        return Result::Failure(symbolFile.string() + ": this is the DBC file itself; the symbol file needs another name");
+        return Result::Failure(symbolFile.string()
+                               + ": this is the DBC file itself; the symbol file needs another name");
 
     const FixedLocaleFormat locale;
     SymbolDatabase database(locale);

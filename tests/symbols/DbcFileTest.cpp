@@ -204,7 +204,8 @@ std::vector<std::array<uint8_t, 8>> Frames(const DbcMessageSpec& message)
         // Numbers, not bit patterns: a random pattern may be a NaN, whose text differs between libraries.
         const auto put = [](std::array<uint8_t, 8>& frame, std::size_t at, uint64_t bits, int bytes, bool bigEndian) {
             for (int i = 0; i < bytes; ++i)
-                frame[at + static_cast<std::size_t>(bigEndian ? bytes - 1 - i : i)] = static_cast<uint8_t>(bits >> (8 * i));
+                frame[at + static_cast<std::size_t>(bigEndian ? bytes - 1 - i : i)] =
+                    static_cast<uint8_t>(bits >> (8 * i));
         };
         frames.clear();
         for (const double number : {0.0, 1.5, -2.25, 1234.5, -0.001}) {
@@ -302,7 +303,8 @@ TEST(DbcFile, CommentsBecomeTheDescriptionAndValueTablesEnumerations)
     std::vector<std::string> warnings;
     ASSERT_TRUE(ConvertDbc(text, database, side, warnings));
     EXPECT_THAT(warnings, ElementsAre());
-    EXPECT_EQ(side.description, "Lights\r\nNode Ecu: Body controller\r\nLamp: Lamp \"state\"\r\nLamp.Mode: Two\r\nlines");
+    EXPECT_EQ(side.description,
+              "Lights\r\nNode Ecu: Body controller\r\nLamp: Lamp \"state\"\r\nLamp.Mode: Two\r\nlines");
     // Signals with the entries of a value table name it; others get a table of their own.
     EXPECT_THAT(side.enumTables,
                 ElementsAre(SymbolEnumTable{"OnOff", {{0, "Off"}, {1, "On"}}},
