@@ -157,6 +157,7 @@ public:
             if (AtEnd())
                 break;
             const std::size_t line = m_line;
+            const std::size_t column = Column();
             const std::string_view keyword = Identifier("a keyword");
             if (keyword == "VERSION") {
                 String("the version text");
@@ -172,7 +173,7 @@ public:
                 ParseMessage(line);
             } else if (keyword == "BO_TX_BU_") {
                 // Further senders: a symbol file names no nodes at all.
-                SkipStatement(line);
+                SkipStatement(line, column);
             } else if (keyword == "CM_") {
                 ParseComment(line);
             } else if (keyword == "VAL_") {
@@ -183,11 +184,11 @@ public:
                        unconverted != UnconvertedStatements().end()) {
                 AddWarning(m_warnings, line,
                            std::string(unconverted->second) + " left out: a symbol file cannot hold it");
-                SkipStatement(line);
+                SkipStatement(line, column);
             } else if (keyword == "SG_") {
-                FailAt(line, 1, "a signal (SG_) outside a message");
+                FailAt(line, column, "a signal (SG_) outside a message");
             } else {
-                FailAt(line, 1, "unknown keyword " + std::string(keyword));
+                FailAt(line, column, "unknown keyword " + std::string(keyword));
             }
         }
         return std::move(m_model);
@@ -323,12 +324,12 @@ private:
     }
 
     // Up to and including the ';' that ends the statement, stepping over quoted texts.
-    void SkipStatement(std::size_t line)
+    void SkipStatement(std::size_t line, std::size_t column)
     {
         for (;;) {
             SkipBlanks();
             if (AtEnd())
-                FailAt(line, 1, "the statement that starts here does not end with ';'");
+                FailAt(line, column, "the statement that starts here does not end with ';'");
             if (Peek() == '"')
                 String("a text");
             else if (Peek() == ';') {
