@@ -40,7 +40,7 @@ using test::CommandRun;
 using test::RunCommand;
 using test::TemporaryFolder;
 
-struct DbcSignalSpec {
+struct TableSignal {
     std::string name;
     std::string mux;  // "", "M" or "m<value>"
     unsigned start = 0;
@@ -55,15 +55,15 @@ struct DbcSignalSpec {
     std::string shownAs;  // the name the symbol file gives it, when it differs
 };
 
-struct DbcMessageSpec {
+struct TableMessage {
     uint32_t dbcId;  // bit 31: extended
     std::string name;
-    std::vector<DbcSignalSpec> signals;
+    std::vector<TableSignal> signals;
 };
 
-const std::vector<DbcMessageSpec>& Messages()
+const std::vector<TableMessage>& Messages()
 {
-    static const std::vector<DbcMessageSpec> messages = {
+    static const std::vector<TableMessage> messages = {
         {0x100, "Motorola",
          {{.name = "Word", .start = 7, .length = 16, .motorola = true},
           {.name = "Crossing", .start = 19, .length = 12, .motorola = true, .isSigned = true, .factor = "0.5",
@@ -123,7 +123,7 @@ std::string DbcText()
 }
 
 // The reference: bits as the DBC format numbers them.
-uint64_t ReferenceRaw(const std::array<uint8_t, 8>& data, const DbcSignalSpec& s)
+uint64_t ReferenceRaw(const std::array<uint8_t, 8>& data, const TableSignal& s)
 {
     const auto bit = [&](unsigned position) { return uint64_t{(data[position / 8] >> (position % 8)) & 1u}; };
     uint64_t raw = 0;
@@ -153,7 +153,7 @@ std::string Printf(const char* format, int places, double value)
     return buffer;
 }
 
-std::string ReferenceText(const std::array<uint8_t, 8>& data, const DbcSignalSpec& s)
+std::string ReferenceText(const std::array<uint8_t, 8>& data, const TableSignal& s)
 {
     const uint64_t raw = ReferenceRaw(data, s);
     const double factor = std::stod(s.factor);
@@ -173,7 +173,7 @@ std::string ReferenceText(const std::array<uint8_t, 8>& data, const DbcSignalSpe
     return Printf("%.*f", std::max(FractionDigits(s.factor), FractionDigits(s.offset)), physical) + s.unit;
 }
 
-std::vector<std::string> ReferenceRows(const DbcMessageSpec& message, const std::array<uint8_t, 8>& data)
+std::vector<std::string> ReferenceRows(const TableMessage& message, const std::array<uint8_t, 8>& data)
 {
     std::optional<uint64_t> selector;
     for (const auto& s : message.signals)
@@ -189,7 +189,7 @@ std::vector<std::string> ReferenceRows(const DbcMessageSpec& message, const std:
     return rows;
 }
 
-std::vector<std::array<uint8_t, 8>> Frames(const DbcMessageSpec& message)
+std::vector<std::array<uint8_t, 8>> Frames(const TableMessage& message)
 {
     std::vector<std::array<uint8_t, 8>> frames = {
         {0, 0, 0, 0, 0, 0, 0, 0},
@@ -199,7 +199,7 @@ std::vector<std::array<uint8_t, 8>> Frames(const DbcMessageSpec& message)
         {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10},
     };
     const bool floating = std::any_of(message.signals.begin(), message.signals.end(),
-                                      [](const DbcSignalSpec& s) { return s.valueType != 0; });
+                                      [](const TableSignal& s) { return s.valueType != 0; });
     if (floating) {
         // Numbers, not bit patterns: a random pattern may be a NaN, whose text differs between libraries.
         const auto put = [](std::array<uint8_t, 8>& frame, std::size_t at, uint64_t bits, int bytes, bool bigEndian) {
