@@ -4,6 +4,7 @@
 // message): bit extraction plus physical value per signal, the full row text, the whole
 // per-telegram decoding the store asks for, and reading and writing the symbol file.
 
+#include "cli/BenchTiming.h"
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
 #include "cli/ScratchFolder.h"
@@ -17,7 +18,6 @@
 #include "symbols/SignalExtraction.h"
 #include "symbols/SymbolFile.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -27,8 +27,6 @@
 namespace canrx::cli {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int MessageCount = 500;
 constexpr int SignalsPerMessage = 10;
@@ -98,25 +96,6 @@ std::vector<ListEntry> Telegrams(std::size_t count)
     return telegrams;
 }
 
-// Runs the pass until at least the given time went by; returns the median nanoseconds
-// per pass, so that a moment in which the machine does something else does not decide.
-template <typename Pass>
-double NanosecondsPerPass(double seconds, Pass pass)
-{
-    pass();  // warm up
-    std::vector<double> passes;
-    const auto start = Clock::now();
-    auto now = start;
-    do {
-        const auto before = now;
-        pass();
-        now = Clock::now();
-        passes.push_back(std::chrono::duration<double, std::nano>(now - before).count());
-    } while (std::chrono::duration<double>(now - start).count() < seconds);
-    std::nth_element(passes.begin(), passes.begin() + static_cast<long>(passes.size() / 2), passes.end());
-    return passes[passes.size() / 2];
-}
-
 struct Placement {
     const SymbolSignal* signal;
     unsigned startBit;
@@ -126,15 +105,10 @@ struct Placement {
 
 int BenchDecode(const Arguments& arguments)
 {
-    double seconds = 1.0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--seconds" && i + 1 < arguments.size()) {
-            seconds = std::atof(arguments[++i].c_str());
-        } else {
-            std::fprintf(stderr, "usage: canrx-cli bench decode [--seconds S]\n");
-            return 2;
-        }
-    }
+    const auto secondsOption = SecondsOption(arguments, "canrx-cli bench decode [--seconds S]");
+    if (!secondsOption)
+        return 2;
+    const double seconds = *secondsOption;
 
     const FixedLocaleFormat locale(',');
     SymbolDatabase generated(locale);

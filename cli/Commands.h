@@ -20,5 +20,7 @@ int Dump(const Arguments& arguments);
 int BenchFiles(const Arguments& arguments);
 int BenchJournal(const Arguments& arguments);
 int BenchInputs(const Arguments& arguments);
+int SymxFromDbc(const Arguments& arguments);
+int BenchDbc(const Arguments& arguments);
 
 } // namespace canrx::cli

@@ -29,6 +29,8 @@ const std::map<std::string, Command>& CommandTable()
         {"import", {Import, "IN.trc|IN.xml... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
         {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},
+        {"bench dbc", {BenchDbc, "convert a generated 500-message, 5,000-signal DBC file into a symbol file; report the time"}},
+        {"symx-from-dbc", {SymxFromDbc, "IN.dbc -o OUT.symx: convert a DBC file into a symbol file; warnings name what is left out"}},
         {"decode", {Decode, "--symbols FILE.symx: decode ID#DATA lines from standard input"}},
     };
     return commands;

@@ -1,12 +1,11 @@
 // Runs canrx-cli decode as a user does: a symbol file, telegrams on standard input.
 
+#include "tests/platform/CommandRun.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,30 +14,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string output;
-};
+using canrx::test::CommandRun;
 
-CliRun Decode(const std::string& input, const std::string& options)
+CommandRun Decode(const std::string& input, const std::string& options)
 {
     const fs::path inputFile = fs::temp_directory_path() / ("canrx-cli-decode-" + std::to_string(::getpid()) + ".txt");
     std::ofstream(inputFile) << input;
-    const std::string command = std::string(CANRX_CLI) + " decode --symbols " + CANRX_TEST_DATA
-                              + "/symbols/unordered.symx " + options + " < " + inputFile.string() + " 2>&1";
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        run.output.append(buffer.data(), got);
-    run.exitCode = WEXITSTATUS(::pclose(pipe));
+    const CommandRun run = canrx::test::RunCommand(std::string(CANRX_CLI) + " decode --symbols " + CANRX_TEST_DATA
+                                                   + "/symbols/unordered.symx " + options + " < " + inputFile.string());
     fs::remove(inputFile);
     return run;
 }
 
 TEST(CliDecode, PrintsNameAndRowsPerTelegram)
 {
-    const CliRun run = Decode("100#10270A00\n(1.5) can0 101#21\n\n7FF#R\n18FF0001##1020304\n", "--separator ,");
+    const CommandRun run = Decode("100#10270A00\n(1.5) can0 101#21\n\n7FF#R\n18FF0001##1020304\n", "--separator ,");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "100#10270A00  Engine\n"
                           "  Rpm = 2500,001/min\n"
@@ -53,7 +43,7 @@ TEST(CliDecode, PrintsNameAndRowsPerTelegram)
 
 TEST(CliDecode, BadLinesAreReportedAndTheRestDecoded)
 {
-    const CliRun run = Decode("800#00\n123#ABC\n101#01\n", "--separator .");
+    const CommandRun run = Decode("800#00\n123#ABC\n101#01\n", "--separator .");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("line 1: \"800#00\": a standard identifier is at most 7FF"), std::string::npos);
     EXPECT_NE(run.output.find("line 2: \"123#ABC\""), std::string::npos);
