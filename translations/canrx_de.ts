@@ -657,8 +657,24 @@ Löschen</translation>
         <translation>%1 ist keine reguläre Datei und kann nicht hinzugefügt werden.</translation>
     </message>
     <message>
-        <source>%1 is not a symbol file (*.symx).</source>
-        <translation>%1 ist keine Symboldatei (*.symx).</translation>
+        <source>%1 is neither a symbol file (*.symx) nor a DBC file (*.dbc).</source>
+        <translation>%1 ist weder eine Symboldatei (*.symx) noch eine DBC-Datei (*.dbc).</translation>
+    </message>
+    <message>
+        <source>Symbol and DBC Files (*.symx *.dbc)</source>
+        <translation>Symbol- und DBC-Dateien (*.symx *.dbc)</translation>
+    </message>
+    <message>
+        <source>DBC Files (*.dbc)</source>
+        <translation>DBC-Dateien (*.dbc)</translation>
+    </message>
+    <message>
+        <source>The DBC file was added. What a symbol file cannot hold was left out:</source>
+        <translation>Die DBC-Datei wurde hinzugefügt. Was eine Symboldatei nicht aufnehmen kann, wurde ausgelassen:</translation>
+    </message>
+    <message>
+        <source>... and %1 more.</source>
+        <translation>... und %1 weitere.</translation>
     </message>
     <message>
         <source>%1 in the symbol folder is not a regular file and is left as it is.</source>

@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "store/TelegramStore.h"
+#include "symbols/DbcFile.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "ui/ShownDocument.h"
@@ -511,18 +512,36 @@ void SymbolFilePanel::New()
 
 void SymbolFilePanel::Add()
 {
-    QFileDialog dialog(this, QString(), QString(), LoadString(IDS_SYMX_FILTER));
+    const QString filters = QStringList{T("Symbol and DBC Files (*.symx *.dbc)"), LoadString(IDS_SYMX_FILTER),
+                                        T("DBC Files (*.dbc)")}
+                                .join(QStringLiteral(";;"));
+    QFileDialog dialog(this, QString(), QString(), filters);
     dialog.setObjectName(QStringLiteral("AddSymbolFileDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(QStringLiteral("symx"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (const Result added = AddFile(dialog.selectedFiles().front().toStdString()); !added)
+    std::vector<std::string> warnings;
+    if (const Result added = AddFile(dialog.selectedFiles().front().toStdString(), warnings); !added)
         ShowWarning(QString::fromStdString(added.Message()));
+    else if (!warnings.empty())
+        m_boxes.Show(ConversionReport(warnings).toStdString(), MessageIcon::Information, MessageButtons::Ok);
 }
 
-Result SymbolFilePanel::AddFile(const std::filesystem::path& source)
+QString SymbolFilePanel::ConversionReport(const std::vector<std::string>& warnings)
+{
+    // A large DBC file can warn about hundreds of lines; the first ones show the kind.
+    constexpr std::size_t Shown = 15;
+    QString text = T("The DBC file was added. What a symbol file cannot hold was left out:");
+    for (std::size_t i = 0; i < warnings.size() && i < Shown; ++i)
+        text += QLatin1Char('\n') + QString::fromStdString(warnings[i]);
+    if (warnings.size() > Shown)
+        text += QLatin1Char('\n') + T("... and %1 more.").arg(warnings.size() - Shown);
+    return text;
+}
+
+Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector<std::string>& warnings)
 {
     namespace fs = std::filesystem;
     const auto refuse = [](const QString& text) { return Result::Failure(text.toStdString()); };
@@ -532,20 +551,27 @@ Result SymbolFilePanel::AddFile(const std::filesystem::path& source)
         return refuse(T("%1 is a link; only a file itself can be added.").arg(PathText(source)));
     if (kind != fs::file_type::regular)
         return refuse(T("%1 is not a regular file and cannot be added.").arg(PathText(source)));
-    if (source.extension() != SymbolFileExtension)
-        return refuse(T("%1 is not a symbol file (*.symx).").arg(PathText(source)));
-    const fs::path target = m_folder / source.filename();
-    if (IsSameFile(source, target))
+    const bool dbc = QString::fromStdString(source.extension().string()).compare(".dbc", Qt::CaseInsensitive) == 0;
+    if (source.extension() != SymbolFileExtension && !dbc)
+        return refuse(T("%1 is neither a symbol file (*.symx) nor a DBC file (*.dbc).").arg(PathText(source)));
+    // A DBC file lands converted, under its own name with the symbol file's extension.
+    const fs::path target = m_folder / (dbc ? fs::path(source.stem()) += SymbolFileExtension : source.filename());
+    if (!dbc && IsSameFile(source, target))
         return Result::Success();
     // Writing through a link in the folder would change a file somewhere else.
     const fs::file_type targetKind = fs::symlink_status(target, error).type();
     if (targetKind != fs::file_type::not_found && targetKind != fs::file_type::regular)
         return refuse(T("%1 in the symbol folder is not a regular file and is left as it is.").arg(PathText(target)));
-    const WholeFile whole = ReadWholeFile(source);
-    if (!whole.result)
-        return whole.result;
-    if (Result copied = ReplaceFile(target, whole.bytes); !copied)
-        return copied;
+    if (dbc) {
+        if (Result converted = ConvertDbcFile(source, target, warnings); !converted)
+            return converted;
+    } else {
+        const WholeFile whole = ReadWholeFile(source);
+        if (!whole.result)
+            return whole.result;
+        if (Result copied = ReplaceFile(target, whole.bytes); !copied)
+            return copied;
+    }
     OnFolderChanged(Clock::now());
     return Result::Success();
 }

@@ -81,8 +81,11 @@ public:
     // Commands, as the tool bar, the context menus and a double-click run them.
     void Execute(PanelCommand command);
     QAction* Action(PanelCommand command) const { return m_actions[int(command)]; }
-    // Copies a file into the symbol folder, as Add does after its file dialog.
-    Result AddFile(const std::filesystem::path& source);
+    // Copies a symbol file into the symbol folder, or converts a DBC file into one there,
+    // as Add does after its file dialog; warnings: what the conversion left out.
+    Result AddFile(const std::filesystem::path& source, std::vector<std::string>& warnings);
+    // The message after a DBC file was added with warnings.
+    static QString ConversionReport(const std::vector<std::string>& warnings);
     // The folder watcher's notification, at the given time.
     void OnFolderChanged(Clock::time_point now);
     // The context menu for a click on an item or on empty space.

@@ -406,7 +406,8 @@ TEST_F(SymbolPanelTest, AddCopiesRegularFilesAndRefusesLinksAndOtherKinds)
     for (const Case& c : {Case{"Link.symx", "is a link"}, Case{"Pipe.symx", "not a regular file"},
                           Case{"other/Target.symx", "in the symbol folder is not a regular file"}}) {
         SCOPED_TRACE(c.source);
-        const Result added = Panel().AddFile(outside / c.source);
+        std::vector<std::string> warnings;
+        const Result added = Panel().AddFile(outside / c.source, warnings);
         ASSERT_FALSE(added);
         EXPECT_NE(added.Message().find(c.cause), std::string::npos) << added.Message();
     }
@@ -424,6 +425,34 @@ TEST_F(SymbolPanelTest, AddCopiesRegularFilesAndRefusesLinksAndOtherKinds)
     EXPECT_EQ(ReadText(folder / "Vehicle.symx"), ReadText(outside / "Vehicle.symx"));
     EXPECT_FALSE(fs::is_symlink(folder / "Vehicle.symx"));
     EXPECT_TRUE(ListedFiles().contains("Vehicle.symx"));
+}
+
+TEST_F(SymbolPanelTest, AddConvertsADbcFileIntoTheFolderAndReportsWhatWasLeftOut)
+{
+    const fs::path outside = fs::path(dir.path().toStdString()) / "outside";
+    fs::create_directories(outside);
+    WriteText(outside / "Powertrain.dbc", "VERSION \"\"\n"
+                                          "BO_ 256 Engine: 8 ECU\n"
+                                          " SG_ Speed : 0|16@1+ (0.5,0) [0|0] \"rpm\" Vector__XXX\n"
+                                          "SIG_GROUP_ 256 Group 1 : Speed;\n");
+    WriteText(outside / "Broken.dbc", "BO_ 256 Engine 8 ECU\n");
+    Open();
+
+    AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString((outside / "Powertrain.dbc").string()));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    Panel().Execute(SymbolFilePanel::PanelCommand::Add);
+    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+    EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Information);
+    EXPECT_NE(boxes.ShownMessages()[0].text.find("line 4"), std::string::npos) << boxes.ShownMessages()[0].text;
+    ASSERT_TRUE(Wait([&] { return ListedFiles().contains("Powertrain.symx"); }));
+
+    std::vector<std::string> warnings;
+    const Result broken = Panel().AddFile(outside / "Broken.dbc", warnings);
+    ASSERT_FALSE(broken);
+    EXPECT_NE(broken.Message().find("line 1"), std::string::npos) << broken.Message();
+    EXPECT_EQ(FolderFiles(), QStringList{"Powertrain.symx"}) << "a DBC file that does not convert writes nothing";
 }
 
 TEST_F(SymbolPanelTest, EditHandsTheSelectionToTheEditorAndShowsItsFailure)
