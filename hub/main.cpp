@@ -9,6 +9,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,10 @@ int Run(int argc, char** argv)
             std::stringstream names(arguments[++i]);
             for (std::string name; std::getline(names, name, ',');)
                 socketCan.push_back(name);
+            if (socketCan.empty() || std::find(socketCan.begin(), socketCan.end(), "") != socketCan.end()) {
+                std::fprintf(stderr, "canrx-hub: --socketcan needs interface names (can0, or can0,can1)\n");
+                return 2;
+            }
         } else if (option == "--sequence") {
             if (!value(1, 1e7, number))
                 return 2;

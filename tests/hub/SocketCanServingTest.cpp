@@ -142,9 +142,10 @@ protected:
         options.socketCan.push_back({"vcan7", pair[0], trailers ? hub::SocketCanSource::Receive(ReceiveWithTrailer) : nullptr});
         m_server = std::make_unique<hub::HubServer>(m_io, options);
         ASSERT_TRUE(m_server->Listen());
+        const uint16_t port = m_server->Port();
         m_thread = std::thread([this] { m_io.run(); });
 
-        ASSERT_TRUE(m_window.Connect(m_server->Port()));
+        ASSERT_TRUE(m_window.Connect(port));
         for (int i = 0; i < 3; ++i) {
             const auto package = m_window.Receive();
             ASSERT_TRUE(package);
