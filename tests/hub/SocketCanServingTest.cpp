@@ -298,6 +298,44 @@ TEST_F(SocketCanHubTest, WhatArrivesWhileTheControllerIsStoppedIsReadAndDropped)
     EXPECT_EQ(m_window.CountOf(0x200), 0u);
 }
 
+TEST_F(SocketCanHubTest, TheWindowsFilterAndTriggerApplyToTheBus)
+{
+    Serve(false);
+    IdentifierFilterBlock filter;
+    filter.enabled = 1;
+    filter.accepted[0x301] = 0;
+    m_window.Send(MakeFilterToMain(m_window.station, filter));
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.condition = static_cast<uint32_t>(TriggerCondition::ErrorFrame);
+    trigger.behaviour = static_cast<uint32_t>(TriggerBehaviour::StopReceiving);
+    trigger.after = 1;
+    m_window.Send(MakeTriggerToMain(m_window.station, trigger.ToBlock()));
+    Resync(m_window);
+    const std::size_t from = m_window.telegrams.size();
+
+    Write(Classic(0x301, {1}));
+    Write(Classic(0x300, {2}));
+    Write(Error(CAN_ERR_PROT, {0, 0, CAN_ERR_PROT_FORM, CAN_ERR_PROT_LOC_CRC_DEL}));
+    Write(Classic(0x302, {3}));
+    Write(Classic(0x303, {4}));
+    ASSERT_TRUE(m_window.WaitForStatus([](const ControllerStatus& s) { return s.receivingStopped == 1; }));
+    m_window.PumpFor(100);
+
+    // The continue event of the sync point follows its status.
+    std::vector<WireTelegram> tail(m_window.telegrams.begin() + static_cast<long>(from), m_window.telegrams.end());
+    ASSERT_FALSE(tail.empty());
+    EXPECT_TRUE(test::IsEvent(tail.front(), EntryKind::Continue));
+    tail.erase(tail.begin());
+    ASSERT_EQ(tail.size(), 4u);
+    EXPECT_EQ(tail[0].identifier, 0x300u);
+    EXPECT_TRUE(tail[1].flags & WireFlags::ErrorFrame);
+    EXPECT_EQ(tail[1].data[0], 0x78) << "RX: form error (CRC delimiter)";
+    EXPECT_TRUE(tail[1].flags2 & WireFlags::TriggerFulfilled);
+    EXPECT_EQ(tail[2].identifier, 0x302u);
+    EXPECT_TRUE(test::IsEvent(tail[3], EntryKind::Pause));
+}
+
 TEST(SocketCanProgram, AnInterfaceThatCannotBeOpenedEndsTheHubAtOnce)
 {
     // No such interface anywhere; on this kind of machine there is no SocketCAN at all.
