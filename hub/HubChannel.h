@@ -57,7 +57,8 @@ public:
 
     // Passes one source telegram through filter and trigger. Appends it to `out` when it
     // goes to the window; returns true when the trigger's behaviour changed the status
-    // (the behaviour's event telegram is appended too).
+    // (the behaviour's event telegram is appended too). A live bus's bus-off and restart
+    // events change the status instead, filter and trigger aside.
     bool Process(WireTelegram telegram, std::vector<WireTelegram>& out);
     // Takes over the bus warning a live bus's controller reports; true when the status changed.
     bool FollowController();
