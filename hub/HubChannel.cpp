@@ -33,12 +33,13 @@ std::optional<WireTelegram> HubChannel::TakeDue(uint64_t untilMicros)
     if (m_sourceEnded)
         return std::nullopt;
     const auto next = m_source->NextTime();
-    if (!next || *next > untilMicros) {
+    if (!next || *next > untilMicros || *next == TelegramSource::NotYet) {
         m_sourceEnded = !next.has_value();
         return std::nullopt;
     }
     WireTelegram telegram = m_source->Take();
-    telegram.timeMicros += m_epochMicros;
+    if (!m_source->Live())
+        telegram.timeMicros += m_epochMicros;
     if (++m_taken >= m_takeLimit)
         m_sourceEnded = true;
     return telegram;
@@ -163,8 +164,46 @@ bool HubChannel::Fulfils(const WireTelegram& telegram) const
     return false;
 }
 
+bool HubChannel::FollowController()
+{
+    const auto warning = m_source->BusWarning();
+    if (!warning || !m_status.started || m_status.busOff || (m_status.busWarning != 0) == *warning)
+        return false;
+    m_status.busWarning = *warning ? 1 : 0;
+    return true;
+}
+
+bool HubChannel::FollowControllerEvent(const WireTelegram& event, std::vector<WireTelegram>& out)
+{
+    // The window hears of bus-off and restart whether it is paused or not, as with the
+    // simulated bus-off.
+    switch (static_cast<EntryKind>(event.data[0])) {
+    case EntryKind::BusOff:
+        if (!m_status.started || m_status.busOff)
+            return false;
+        m_status.busOff = 1;
+        m_status.busWarning = 1;
+        out.push_back(event);
+        m_note = "the controller went bus-off";
+        return true;
+    case EntryKind::Start:
+        if (!m_status.busOff)
+            return false;
+        m_status.busOff = 0;
+        m_status.busWarning = 0;
+        if (m_status.started)
+            out.push_back(event);
+        m_note = "the controller is back from bus-off";
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HubChannel::Process(WireTelegram telegram, std::vector<WireTelegram>& out)
 {
+    if (m_source->Live() && (telegram.flags & WireFlags::Event))
+        return FollowControllerEvent(telegram, out);
     if (!Forwarding() || !Passes(telegram))
         return false;
     if (m_triggerArmed && Fulfils(telegram)) {

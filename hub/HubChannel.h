@@ -57,8 +57,11 @@ public:
 
     // Passes one source telegram through filter and trigger. Appends it to `out` when it
     // goes to the window; returns true when the trigger's behaviour changed the status
-    // (the behaviour's event telegram is appended too).
+    // (the behaviour's event telegram is appended too). A live bus's bus-off and restart
+    // events change the status instead, filter and trigger aside.
     bool Process(WireTelegram telegram, std::vector<WireTelegram>& out);
+    // Takes over the bus warning a live bus's controller reports; true when the status changed.
+    bool FollowController();
 
     // What happened last, for the hub's log: set when the trigger fired or acted.
     std::string TakeNote();
@@ -69,6 +72,7 @@ private:
     bool Pause(bool stop, uint64_t now, std::vector<WireTelegram>& out);
     bool BusOff(uint64_t now, std::vector<WireTelegram>& out);
     bool Recover();
+    bool FollowControllerEvent(const WireTelegram& event, std::vector<WireTelegram>& out);
     bool Passes(const WireTelegram& telegram) const;
     bool Fulfils(const WireTelegram& telegram) const;
     static WireTelegram Event(EntryKind kind, uint64_t now);

@@ -74,15 +74,23 @@ HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
 {
     const uint64_t now = WallClockMicros();
     const uint64_t takeLimit = options.count.value_or(UINT64_MAX);
-    for (std::size_t i = 0; i < std::max<std::size_t>(options.channels, 1); ++i) {
+    const std::size_t channels = options.socketCan.empty() ? std::max<std::size_t>(options.channels, 1)
+                                                           : options.socketCan.size();
+    for (std::size_t i = 0; i < channels; ++i) {
         std::unique_ptr<TelegramSource> source;
-        if (options.sequence)
+        StationRecord station = HubStation(i);
+        if (!options.socketCan.empty()) {
+            const SocketCanChannel& bus = options.socketCan[i];
+            source = std::make_unique<SocketCanSource>(io, bus.descriptor, bus.receive);
+            station.firstText = "SocketCAN";
+            station.serialText = bus.interfaceName;
+        } else if (options.sequence)
             source = std::make_unique<SequenceSource>(*options.sequence);
         else if (options.trace)
             source = std::make_unique<TraceSource>(options.trace, options.loop);
         else
             source = std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1));
-        m_channels.push_back(std::make_unique<HubChannel>(HubStation(i), std::move(source), now, takeLimit));
+        m_channels.push_back(std::make_unique<HubChannel>(std::move(station), std::move(source), now, takeLimit));
     }
     m_started = std::chrono::steady_clock::now();
 }
@@ -238,7 +246,7 @@ void HubServer::Feed(std::size_t channelIndex, uint64_t untilMicros, std::size_t
     std::vector<WireTelegram> out;
     std::size_t forwarded = 0;
     std::size_t taken = 0;
-    bool statusChanged = false;
+    bool statusChanged = channel.FollowController();
     while (forwarded < budget) {
         const auto telegram = channel.TakeDue(untilMicros);
         if (!telegram)

@@ -12,6 +12,7 @@
 #include "hub/HubConsole.h"
 #include "hub/HubListener.h"
 #include "hub/HubSession.h"
+#include "hub/SocketCanSource.h"
 #include "link/LinkPackage.h"
 
 #include <boost/asio/io_context.hpp>
@@ -42,6 +43,9 @@ struct HubOptions {
     // Telegrams per second of a counting sequence (SequenceSource) instead of the
     // simulated bus or a trace; scaled by rate like any source.
     std::optional<double> sequence;
+    // CAN interfaces, one channel each, instead of every other source. Not with flood: a
+    // live bus sets its own pace.
+    std::vector<SocketCanChannel> socketCan;
 };
 
 class HubServer : private HubSession::Owner {

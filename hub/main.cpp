@@ -3,14 +3,17 @@
 
 #include "document/TraceFile.h"
 #include "hub/HubServer.h"
+#include "hub/SocketCanSocket.h"
 #include "hub/WindowLauncher.h"
 #include "platform/ProgramBoundary.h"
 
 #include <boost/asio/io_context.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@ void PrintUsage()
                  "  --channels N    number of CAN channels, one window each (default 1)\n"
                  "  --trace FILE    replay a trace file (.trc) instead of the simulated bus\n"
                  "  --loop          replay the trace file again after its end\n"
+                 "  --socketcan IFACE[,IFACE...]  read CAN interfaces (can0, vcan0, ...), one channel each,\n"
+                 "                  instead of the simulated bus\n"
                  "  --sequence N    send N telegrams per second (identifier 0x100, DLC 8) whose data\n"
                  "                  bytes 0-3 count up (little-endian), instead of the simulated bus\n"
                  "  --rate FACTOR   run the source faster (>1) or slower (<1) than real time\n"
@@ -52,6 +57,7 @@ int Run(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     canrx::hub::HubOptions options;
     bool launch = true;
+    std::vector<std::string> socketCan;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
@@ -90,6 +96,14 @@ int Run(int argc, char** argv)
             if (!trace.stopReason.empty())
                 std::fprintf(stderr, "canrx-hub: %s\n", trace.stopReason.c_str());
             options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
+        } else if (option == "--socketcan" && i + 1 < arguments.size()) {
+            std::stringstream names(arguments[++i]);
+            for (std::string name; std::getline(names, name, ',');)
+                socketCan.push_back(name);
+            if (socketCan.empty() || std::find(socketCan.begin(), socketCan.end(), "") != socketCan.end()) {
+                std::fprintf(stderr, "canrx-hub: --socketcan needs interface names (can0, or can0,can1)\n");
+                return 2;
+            }
         } else if (option == "--sequence") {
             if (!value(1, 1e7, number))
                 return 2;
@@ -112,6 +126,21 @@ int Run(int argc, char** argv)
             PrintUsage();
             return 2;
         }
+    }
+
+    if (!socketCan.empty() && options.flood) {
+        std::fprintf(stderr, "canrx-hub: --flood does not go with --socketcan: a live bus sets its own pace\n");
+        return 2;
+    }
+    for (const std::string& name : socketCan) {
+        const auto opened = canrx::hub::OpenCanSocket(name);
+        if (opened.descriptor < 0) {
+            std::fprintf(stderr, "canrx-hub: %s\n", opened.error.c_str());
+            return 1;
+        }
+        if (!opened.note.empty())
+            std::fprintf(stderr, "canrx-hub: %s\n", opened.note.c_str());
+        options.socketCan.push_back({name, opened.descriptor, {}});
     }
 
     std::signal(SIGPIPE, SIG_IGN);

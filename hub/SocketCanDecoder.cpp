@@ -1,0 +1,140 @@
+#include "hub/SocketCanDecoder.h"
+
+#include "store/ListEntry.h"
+
+#include <linux/can.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace canrx::hub {
+
+namespace {
+
+constexpr uint8_t ReceivingBit = 0x20;
+constexpr uint8_t AcknowledgeSlot = CAN_ERR_PROT_LOC_ACK;
+constexpr uint8_t NoCodeRecorded = 0xFF;
+
+// The smallest data length code whose byte count holds `length` bytes.
+uint8_t DlcOfLength(uint8_t length)
+{
+    uint8_t dlc = 0;
+    while (dlc < 15 && DlcToByteCount(dlc) < length)
+        ++dlc;
+    return dlc;
+}
+
+WireTelegram Stamped(uint64_t time, uint16_t flags)
+{
+    WireTelegram telegram;
+    telegram.timeMicros = time;
+    telegram.flags = flags;
+    return telegram;
+}
+
+WireTelegram Event(EntryKind kind, uint64_t time)
+{
+    WireTelegram telegram = Stamped(time, WireFlags::Event);
+    telegram.data[0] = static_cast<uint8_t>(kind);
+    return telegram;
+}
+
+uint32_t WireIdentifier(canid_t id)
+{
+    return (id & CAN_EFF_FLAG) ? (id & CAN_EFF_MASK) | WireExtendedBit : id & CAN_SFF_MASK;
+}
+
+} // namespace
+
+uint8_t ErrorCodeOfProtocolError(uint8_t type, uint8_t location)
+{
+    uint8_t kind = 3;  // other error
+    if (type & (CAN_ERR_PROT_BIT | CAN_ERR_PROT_BIT0 | CAN_ERR_PROT_BIT1))
+        kind = 0;
+    else if (type & CAN_ERR_PROT_FORM)
+        kind = 1;
+    else if (type & CAN_ERR_PROT_STUFF)
+        kind = 2;
+    const uint8_t direction = (type & CAN_ERR_PROT_TX) ? 0 : ReceivingBit;
+    return static_cast<uint8_t>(kind << 6 | direction | (location & 0x1F));
+}
+
+void SocketCanDecoder::Decode(const SocketCanMessage& message, uint64_t fallbackMicros, std::vector<WireTelegram>& out)
+{
+    const uint64_t time = message.kernelMicros.value_or(fallbackMicros);
+    if (message.drops) {
+        if (*message.drops != m_drops)
+            out.push_back(Stamped(time, WireFlags::Overrun));
+        m_drops = *message.drops;
+    }
+
+    const uint16_t own = (message.flags & (MSG_DONTROUTE | MSG_CONFIRM)) ? WireFlags::SelfReceived : 0;
+    if (message.frame.size() == CAN_MTU) {
+        can_frame frame{};
+        std::memcpy(&frame, message.frame.data(), sizeof frame);
+        if (frame.can_id & CAN_ERR_FLAG) {
+            DecodeError(message.frame.data(), time, out);
+            return;
+        }
+        WireTelegram telegram = Stamped(time, own);
+        const uint8_t length = std::min<uint8_t>(frame.len, CAN_MAX_DLEN);
+        uint8_t dlc = length;
+        if (length == CAN_MAX_DLEN && frame.len8_dlc > CAN_MAX_DLEN && frame.len8_dlc <= CAN_MAX_RAW_DLC)
+            dlc = frame.len8_dlc;
+        telegram.flags |= dlc;
+        if (frame.can_id & CAN_RTR_FLAG)
+            telegram.flags |= WireFlags::Remote;
+        else
+            std::copy_n(frame.data, length, telegram.data.begin());
+        telegram.identifier = WireIdentifier(frame.can_id);
+        out.push_back(telegram);
+    } else if (message.frame.size() == CANFD_MTU) {
+        canfd_frame frame{};
+        std::memcpy(&frame, message.frame.data(), sizeof frame);
+        WireTelegram telegram = Stamped(time, own | WireFlags::CanFd);
+        const uint8_t length = std::min<uint8_t>(frame.len, CANFD_MAX_DLEN);
+        telegram.flags |= DlcOfLength(length);
+        if (frame.flags & CANFD_BRS)
+            telegram.flags |= WireFlags::BitRateSwitch;
+        std::copy_n(frame.data, length, telegram.data.begin());
+        telegram.identifier = WireIdentifier(frame.can_id);
+        out.push_back(telegram);
+    }
+}
+
+void SocketCanDecoder::DecodeError(const uint8_t* bytes, uint64_t time, std::vector<WireTelegram>& out)
+{
+    can_frame frame{};
+    std::memcpy(&frame, bytes, sizeof frame);
+    const canid_t classes = frame.can_id & CAN_ERR_MASK;
+    std::optional<uint8_t> code;
+    if (classes & CAN_ERR_PROT)
+        code = ErrorCodeOfProtocolError(frame.data[2], frame.data[3]);
+    else if (classes & CAN_ERR_ACK)
+        code = ErrorCodeOfProtocolError(CAN_ERR_PROT_TX, AcknowledgeSlot);
+    else if (classes & CAN_ERR_BUSERROR)
+        code = NoCodeRecorded;
+    if (code) {
+        WireTelegram error = Stamped(time, WireFlags::ErrorFrame);
+        error.data[0] = *code;
+        out.push_back(error);
+    }
+    if (classes & CAN_ERR_CRTL) {
+        const uint8_t state = frame.data[1];
+        if (state & CAN_ERR_CRTL_RX_OVERFLOW)
+            out.push_back(Stamped(time, WireFlags::Overrun));
+        if (state & (CAN_ERR_CRTL_RX_WARNING | CAN_ERR_CRTL_TX_WARNING | CAN_ERR_CRTL_RX_PASSIVE
+                     | CAN_ERR_CRTL_TX_PASSIVE))
+            m_busWarning = true;
+        if (state & CAN_ERR_CRTL_ACTIVE)
+            m_busWarning = false;
+    }
+    if (classes & CAN_ERR_BUSOFF)
+        out.push_back(Event(EntryKind::BusOff, time));
+    if (classes & CAN_ERR_RESTARTED) {
+        m_busWarning = false;
+        out.push_back(Event(EntryKind::Start, time));
+    }
+}
+
+} // namespace canrx::hub
