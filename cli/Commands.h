@@ -16,6 +16,7 @@ int Decode(const Arguments& arguments);
 int BenchDecode(const Arguments& arguments);
 int Import(const Arguments& arguments);
 int ExportCsvCommand(const Arguments& arguments);
+int ExportCandumpCommand(const Arguments& arguments);
 int Dump(const Arguments& arguments);
 int BenchFiles(const Arguments& arguments);
 int BenchJournal(const Arguments& arguments);

@@ -31,6 +31,10 @@ bool Decoding(const CommandContext& c) { return c.decoding; }
 bool Available(const CommandContext& c) { return c.status.available != 0; }
 bool Started(const CommandContext& c) { return c.status.started != 0; }
 bool Paused(const CommandContext& c) { return c.status.started != 0 && c.status.receivingStopped != 0; }
+bool Exportable(const CommandContext& c)
+{
+    return c.hasDocument && c.hasRows && (!c.status.started || c.status.receivingStopped);
+}
 
 // Dialogs that come with a later version of the window are listed but disabled.
 const CommandRow Rows[] = {
@@ -39,10 +43,11 @@ const CommandRow Rows[] = {
     {Command::FileSave, QT_TRANSLATE_NOOP("MainWindow", "&Save"), Qt::CTRL | Qt::Key_S, false, QStyle::SP_DialogSaveButton},
     {Command::FileSaveAs, QT_TRANSLATE_NOOP("MainWindow", "Save &As..."), NoKey, false, NoIcon},
     {Command::Exit, QT_TRANSLATE_NOOP("MainWindow", "E&xit"), NoKey, false, NoIcon},
-    {Command::ExportCsv, QT_TRANSLATE_NOOP("MainWindow", "&CSV-File..."), NoKey, false, NoIcon,
-     [](const CommandContext& c) { return c.hasDocument && c.hasRows && (!c.status.started || c.status.receivingStopped); }},
+    {Command::ExportCsv, QT_TRANSLATE_NOOP("MainWindow", "&CSV-File..."), NoKey, false, NoIcon, Exportable},
+    {Command::ExportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump Log..."), NoKey, false, NoIcon, Exportable},
     {Command::ImportXml, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Receive List..."), NoKey, false, NoIcon},
     {Command::ImportTrace, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Trace..."), NoKey, false, NoIcon},
+    {Command::ImportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump &Log..."), NoKey, false, NoIcon},
     {Command::Properties, QT_TRANSLATE_NOOP("MainWindow", "&Properties..."), NoKey, false, NoIcon, Never},
     {Command::Filter, QT_TRANSLATE_NOOP("MainWindow", "&Filter..."), Qt::Key_F9, true, NoIcon, Never,
      [](const CommandContext& c) { return c.filterEnabled; }},
