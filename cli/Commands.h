@@ -19,6 +19,7 @@ int ExportCsvCommand(const Arguments& arguments);
 int ExportCandumpCommand(const Arguments& arguments);
 int Dump(const Arguments& arguments);
 int BenchFiles(const Arguments& arguments);
+int BenchCandump(const Arguments& arguments);
 int BenchJournal(const Arguments& arguments);
 int BenchInputs(const Arguments& arguments);
 

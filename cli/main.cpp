@@ -24,6 +24,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench soak", {BenchSoak, "--seconds N [--rate N]: a counting canrx-hub at the bus limit into link and store; report loss"}},
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
         {"bench files", {BenchFiles, "import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
+        {"bench candump", {BenchCandump, "[--lines N] [--import FILE]: read, import and export a generated 1,000,000-line candump log; report times"}},
         {"bench journal", {BenchJournal, "[--seconds N]: the receive journal's cost at the bus limit (CPU share, longest tick)"}},
         {"bench inputs", {BenchInputs, "import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
         {"import", {Import, "IN.trc|IN.xml|IN.log... -o OUT.cmr [--symbols F.symx]: import into a new document"}},

@@ -191,7 +191,10 @@ bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*&
 
 } // namespace
 
-CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, const char*& error)
+namespace {
+
+// ParseCandumpLine on a record that is all zeros.
+CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const char*& error)
 {
     const char* p = line.data();
     const char* end = p + line.size();
@@ -202,7 +205,6 @@ CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, cons
     if (p == end)
         return CandumpLineKind::Blank;
 
-    record = RxTelegram();
     const char* const badTime = "the line does not start with the time stamp (seconds.microseconds)";
     if (*p != '(') {
         error = badTime;
@@ -273,15 +275,31 @@ CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, cons
     return CandumpLineKind::Frame;
 }
 
+} // namespace
+
+CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, const char*& error)
+{
+    record = RxTelegram();
+    return ParseLineInto(line, record, error);
+}
+
 namespace {
 
 // Walks the lines as the bytes arrive, in pieces of any size. A line split between two
 // pieces waits for the rest in m_waiting.
 class CandumpWalk {
 public:
-    explicit CandumpWalk(std::size_t limit) : m_limit(limit) {}
+    CandumpWalk(std::size_t limit, CandumpSink sink) : m_limit(limit), m_sink(std::move(sink))
+    {
+        if (m_sink)
+            m_log.records.reserve(BatchSize);
+    }
 
-    void Reserve(std::size_t records) { m_log.records.reserve(std::min(records, m_limit)); }
+    void Reserve(std::size_t records)
+    {
+        if (!m_sink)
+            m_log.records.reserve(std::min(records, m_limit));
+    }
 
     // False once no more bytes are wanted (at the limit).
     bool Take(std::string_view bytes, bool atEnd)
@@ -314,7 +332,15 @@ public:
         return !m_done;
     }
 
-    CandumpRecords Finish() { return std::move(m_log); }
+    CandumpRecords Finish()
+    {
+        if (m_sink) {
+            if (!m_log.records.empty())
+                m_sink(m_log.records);
+            m_log.records.clear();
+        }
+        return std::move(m_log);
+    }
 
 private:
     void Hold(std::string_view bytes)
@@ -343,19 +369,22 @@ private:
     {
         ++m_lineNumber;
         const char* error = nullptr;
-        switch (ParseCandumpLine(line, m_record, error)) {
-        case CandumpLineKind::Frame:
-            m_log.records.push_back(m_record);
-            if (m_log.records.size() >= m_limit) {
-                m_done = true;
-                m_log.atLimit = true;
-            }
-            break;
-        case CandumpLineKind::Bad:
-            Bad(error);
-            break;
-        case CandumpLineKind::Blank:
-            break;
+        // Read in place: a record is 78 bytes, more than most lines.
+        m_log.records.emplace_back();
+        const CandumpLineKind kind = ParseLineInto(line, m_log.records.back(), error);
+        if (kind != CandumpLineKind::Frame) {
+            m_log.records.pop_back();
+            if (kind == CandumpLineKind::Bad)
+                Bad(error);
+            return;
+        }
+        if (++m_log.recordCount >= m_limit) {
+            m_done = true;
+            m_log.atLimit = true;
+        }
+        if (m_sink && m_log.records.size() == BatchSize) {
+            m_sink(m_log.records);
+            m_log.records.clear();
         }
     }
 
@@ -366,12 +395,15 @@ private:
         ++m_log.badLineCount;
     }
 
+    // Small enough to stay in the cache between the reader and the sink.
+    static constexpr std::size_t BatchSize = 4096;
+
     const std::size_t m_limit;
+    const CandumpSink m_sink;
     std::size_t m_lineNumber = 0;
     bool m_done = false;
     bool m_skipping = false;  // the rest of an overlong line
     std::string m_waiting;
-    RxTelegram m_record;
     CandumpRecords m_log;
 };
 
@@ -401,18 +433,18 @@ std::string CandumpRecords::BadLineReport() const
 
 CandumpRecords ReadCandump(std::string_view text, std::size_t limit)
 {
-    CandumpWalk walk(limit);
+    CandumpWalk walk(limit, {});
     walk.Take(text, true);
     return walk.Finish();
 }
 
-CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit)
+CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit, const CandumpSink& sink)
 {
     constexpr std::size_t PieceSize = 256 * 1024;
     // Lines of candump -l are 30 to 60 bytes for classic frames; reserving for the short
     // end spares the copies of a growing list.
     constexpr std::size_t ShortLine = 32;
-    CandumpWalk walk(limit);
+    CandumpWalk walk(limit, sink);
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
     if (!sizeError)

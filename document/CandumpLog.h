@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,7 +62,8 @@ struct CandumpBadLine {
 
 struct CandumpRecords {
     Result result;                     // failure: the file could not be read at all
-    std::vector<RxTelegram> records;   // the good lines, up to the limit
+    std::vector<RxTelegram> records;   // the good lines, up to the limit (none with a sink)
+    std::size_t recordCount = 0;       // of the good lines, also those handed to a sink
     std::size_t badLineCount = 0;
     std::vector<CandumpBadLine> badLines;  // the first CandumpBadLinesNamed of them
     bool atLimit = false;              // the walk stopped at the record limit
@@ -71,10 +73,15 @@ struct CandumpRecords {
     std::string BadLineReport() const;
 };
 
+// Takes the records read so far, a few thousand at a time, so that a million of them
+// need not be held twice on their way into the store.
+using CandumpSink = std::function<void(const std::vector<RxTelegram>& records)>;
+
 // At most `limit` records are read; the file is read in pieces and only up to the
-// limit. Messages name the file.
+// limit. Messages name the file. With a sink the records go to it instead of `records`.
 CandumpRecords ReadCandump(std::string_view text, std::size_t limit = CandumpRecordLimit);
-CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit = CandumpRecordLimit);
+CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit = CandumpRecordLimit,
+                               const CandumpSink& sink = {});
 
 // Whether the first line of `head` (the first bytes of a file) is a candump frame:
 // how a log under another extension than ".log" is told from a document.

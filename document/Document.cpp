@@ -187,10 +187,13 @@ Result Document::ImportJournalFile(const std::filesystem::path& path, ImportStar
 Result Document::ImportCandumpFile(const std::filesystem::path& path, ImportStart start)
 {
     StartImport(start);
-    const CandumpRecords log = ReadCandumpFile(path);
+    const CandumpRecords log = ReadCandumpFile(path, CandumpRecordLimit, [this](const std::vector<RxTelegram>& records) {
+        m_env.link.QueueTelegrams(records);
+    });
+    if (log.result || log.recordCount > 0)
+        KeepImported(log.recordCount);
     if (!log.result)
         return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + log.result.Message());
-    QueueImported(log.records);
     if (log.badLineCount > 0)
         return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + path.string() + ": " + log.BadLineReport());
     return Result::Success();
@@ -204,14 +207,19 @@ void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart
 
 void Document::QueueImported(const std::vector<RxTelegram>& records)
 {
+    KeepImported(records.size());
+    m_env.link.QueueTelegrams(records);
+}
+
+void Document::KeepImported(std::size_t count)
+{
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
     // most the store keeps; telegrams already in the document count when adding to it).
-    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + records.size(),
+    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + count,
                                                TelegramStore::MaxTelegramLimit);
     if (needed > store.TelegramLimit())
         store.SetTelegramLimit(static_cast<uint32_t>(needed));
-    m_env.link.QueueTelegrams(records);
     SetModifiedFlag(true);
 }
 

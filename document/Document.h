@@ -148,6 +148,8 @@ private:
     void StartImport(ImportStart start);
     Result RefuseOwnFile(const std::filesystem::path& path) const;
     void QueueImported(const std::vector<RxTelegram>& records);
+    // Raises the telegram limit so that `count` imported records are all kept.
+    void KeepImported(std::size_t count);
 
     DocumentEnvironment m_env;
     std::unique_ptr<Recording> m_data;
