@@ -368,6 +368,10 @@ private:
     void Line(std::string_view line)
     {
         ++m_lineNumber;
+        if (line.size() > MaxLineLength) {
+            Bad("the line is longer than any candump frame");
+            return;
+        }
         const char* error = nullptr;
         // Read in place: a record is 78 bytes, more than most lines.
         m_log.records.emplace_back();
@@ -565,7 +569,7 @@ inline char* PutBytes(char* p, const uint8_t* bytes, std::size_t count)
 
 } // namespace
 
-bool AppendCandumpLine(std::string& out, const ListEntry& row, std::string_view interfaceName)
+bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros, std::string_view interfaceName)
 {
     const bool frame = row.kind == EntryKind::Message;
     const bool errorRecord = row.kind == EntryKind::Error || row.kind == EntryKind::Overrun
@@ -577,7 +581,8 @@ bool AppendCandumpLine(std::string& out, const ListEntry& row, std::string_view 
     // "(" 10 "." 6 ") " + name + " " + 8 "##" 1 + 128 + " T\n"
     std::array<char, 180> line;
     char* p = line.data();
-    const uint64_t micros = row.time.IsNoTime() ? 0 : row.time.TotalMicros();
+    const uint64_t micros = row.time.IsNoTime() ? lastMicros : row.time.TotalMicros();
+    lastMicros = micros;
     *p++ = '(';
     p = PutDecimal(p, micros / 1000000, micros / 1000000 > 9999999999u ? 20 : 10);
     *p++ = '.';
@@ -632,10 +637,11 @@ bool WriteCandump(const TelegramStore& store, std::string_view interfaceName,
     std::string out;
     out.reserve(Chunk + 512);
     ListEntry row;
+    uint64_t lastMicros = 0;
     const std::size_t rows = store.ScrollSize();
     for (std::size_t i = 0; i < rows; ++i) {
         if (store.GetEntry(static_cast<int>(i), row, true))
-            AppendCandumpLine(out, row, interfaceName);
+            AppendCandumpLine(out, row, lastMicros, interfaceName);
         if (out.size() >= Chunk) {
             if (!flush(out))
                 return false;

@@ -100,8 +100,11 @@ RxTelegram FromKernelErrorFrame(const KernelErrorFrame& frame);
 KernelErrorFrame ToKernelErrorFrame(EntryKind kind, uint8_t errorCode);
 
 // Appends the line of a row (with its line break) to `out`. False, and nothing
-// appended, for a row that has no candump form.
-bool AppendCandumpLine(std::string& out, const ListEntry& row, std::string_view interfaceName = "can0");
+// appended, for a row that has no candump form. A row without a time (an overrun) takes
+// `lastMicros`, the time of the line before it, so that the log's times never go back;
+// a row with a time sets it.
+bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros,
+                       std::string_view interfaceName = "can0");
 
 // Every row of the store's full scroll list that has a candump form.
 std::string CandumpText(const TelegramStore& store, std::string_view interfaceName = "can0");
