@@ -86,15 +86,13 @@ bool ImportInto(DocumentSession& session, const std::filesystem::path& log, doub
 int BenchCandump(const Arguments& arguments)
 {
     std::size_t lines = CandumpRecordLimit;
-    std::filesystem::path folder;
+    std::optional<std::filesystem::path> keep;
     std::optional<std::filesystem::path> importOnly;
-    bool keep = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--lines" && i + 1 < arguments.size()) {
             lines = std::strtoull(arguments[++i].c_str(), nullptr, 10);
         } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
-            folder = arguments[++i];
-            keep = true;
+            keep = arguments[++i];
         } else if (arguments[i] == "--import" && i + 1 < arguments.size()) {
             importOnly = arguments[++i];
         } else {
@@ -111,14 +109,10 @@ int BenchCandump(const Arguments& arguments)
         return 0;
     }
 
-    std::optional<ScratchFolder> scratch;
-    if (!keep) {
-        scratch.emplace();
-        if (!Reported(scratch->Created()))
-            return 1;
-        folder = scratch->Path();
-    }
-    std::filesystem::create_directories(folder);
+    const ScratchFolder scratch(keep);
+    if (!Reported(scratch.Created()))
+        return 1;
+    const std::filesystem::path& folder = scratch.Path();
     const auto logPath = folder / "bench.log";
     const auto exportPath = folder / "export.log";
     {

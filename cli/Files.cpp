@@ -15,6 +15,7 @@
 #include "store/CellText.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,26 @@ int ExitCode(const DocumentSession& session, bool ok)
     return ok && !session.LeftOutLines() ? 0 : 1;
 }
 
+// One input read as the window reads it, written by `write` to the output (-o), which
+// must not be the input.
+int Export(const Arguments& arguments, bool viewSwitches, const char* usage,
+           const std::function<Result(DocumentSession&, const FileArguments&)>& write)
+{
+    FileArguments parsed;
+    if (!ParseFileArguments(arguments, viewSwitches, parsed))
+        return 2;
+    if (!parsed.output || parsed.inputs.size() != 1) {
+        std::fprintf(stderr, "canrx-cli: %s\n", usage);
+        return 2;
+    }
+    if (!OutputSparesInputs(parsed, false))
+        return 1;
+    DocumentSession session;
+    if (!ReadInputs(session, parsed))
+        return 1;
+    return ExitCode(session, Reported(write(session, parsed)));
+}
+
 std::vector<CellColumn> Columns(ViewMode mode)
 {
     if (mode == ViewMode::Overwrite)
@@ -151,37 +172,19 @@ int Import(const Arguments& arguments)
 
 int ExportCsvCommand(const Arguments& arguments)
 {
-    FileArguments parsed;
-    if (!ParseFileArguments(arguments, true, parsed))
-        return 2;
-    if (!parsed.output || parsed.inputs.size() != 1) {
-        std::fprintf(stderr, "canrx-cli: export-csv needs one input and -o OUT.csv\n");
-        return 2;
-    }
-    if (!OutputSparesInputs(parsed, false))
-        return 1;
-    DocumentSession session;
-    if (!ReadInputs(session, parsed))
-        return 1;
-    session.ApplyView(parsed.view);
-    return ExitCode(session, Reported(session.Doc().ExportCsv(*parsed.output, session.Format(), CsvTexts{})));
+    return Export(arguments, true, "export-csv needs one input and -o OUT.csv",
+                  [](DocumentSession& session, const FileArguments& parsed) {
+                      session.ApplyView(parsed.view);
+                      return session.Doc().ExportCsv(*parsed.output, session.Format(), CsvTexts{});
+                  });
 }
 
 int ExportCandumpCommand(const Arguments& arguments)
 {
-    FileArguments parsed;
-    if (!ParseFileArguments(arguments, false, parsed))
-        return 2;
-    if (!parsed.output || parsed.inputs.size() != 1) {
-        std::fprintf(stderr, "canrx-cli: export-candump needs one input and -o OUT.log\n");
-        return 2;
-    }
-    if (!OutputSparesInputs(parsed, false))
-        return 1;
-    DocumentSession session;
-    if (!ReadInputs(session, parsed))
-        return 1;
-    return ExitCode(session, Reported(session.Doc().ExportCandump(*parsed.output)));
+    return Export(arguments, false, "export-candump needs one input and -o OUT.log",
+                  [](DocumentSession& session, const FileArguments& parsed) {
+                      return session.Doc().ExportCandump(*parsed.output);
+                  });
 }
 
 int Dump(const Arguments& arguments)

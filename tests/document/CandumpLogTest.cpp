@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace canrx {
 namespace {
@@ -319,24 +317,6 @@ TEST(CandumpLog, AnExportedRecordingReadsBackEqual)
     EXPECT_NE(failed.Message().find("missing"), std::string::npos) << failed.Message();
 }
 
-struct ShellRun {
-    int status = -1;
-    std::string output;
-};
-
-ShellRun Shell(const std::string& command)
-{
-    ShellRun run;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 class CandumpReaders : public ::testing::Test {
 protected:
     void SetUp() override
@@ -353,9 +333,9 @@ protected:
 
 TEST_F(CandumpReaders, Log2ascReadsEveryFrame)
 {
-    if (Shell("command -v log2asc").status != 0)
+    if (RunCommand("command -v log2asc").status != 0)
         GTEST_SKIP() << "can-utils is not installed (scripts/install-deps installs it)";
-    const ShellRun run = Shell("log2asc -I " + LogPath() + " can0");
+    const CommandRun run = RunCommand("log2asc -I " + LogPath() + " can0");
     ASSERT_EQ(run.status, 0) << run.output;
     std::istringstream lines(run.output);
     std::vector<std::string> frames;
@@ -376,9 +356,9 @@ TEST_F(CandumpReaders, Log2ascReadsEveryFrame)
 TEST_F(CandumpReaders, PythonCanReadsEveryFrameAndFlag)
 {
     const char* python = "/usr/bin/python3";
-    if (Shell(std::string(python) + " -c 'import can'").status != 0)
+    if (RunCommand(std::string(python) + " -c 'import can'").status != 0)
         GTEST_SKIP() << "python3-can is not installed (scripts/install-deps installs it)";
-    const ShellRun run = Shell(std::string(python) + " -c \""
+    const CommandRun run = RunCommand(std::string(python) + " -c \""
                           "import can\n"
                           "for m in can.CanutilsLogReader('" + LogPath() + "'):\n"
                           "    print('%.6f %X %d %d %d %d %d %d %d %s' % (m.timestamp, m.arbitration_id, m.is_extended_id,"

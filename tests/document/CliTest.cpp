@@ -15,22 +15,11 @@ namespace {
 
 using test::TemporaryFolder;
 
-struct CliRun {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
+using CliRun = test::CommandRun;
 
 CliRun Cli(const std::string& arguments)
 {
-    CliRun run;
-    FILE* pipe = ::popen((std::string(CANRX_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return test::RunCommand(std::string(CANRX_CLI_PATH) + " " + arguments);
 }
 
 class CliTest : public ::testing::Test {
