@@ -283,6 +283,12 @@ CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, cons
     return ParseLineInto(line, record, error);
 }
 
+bool ParseCandumpFrame(std::string_view frame, RxTelegram& record, const char*& error)
+{
+    record = RxTelegram();
+    return ParseFrame(frame.data(), frame.data() + frame.size(), record, error);
+}
+
 namespace {
 
 // Walks the lines as the bytes arrive, in pieces of any size. A line split between two

@@ -54,6 +54,10 @@ enum class CandumpLineKind { Frame, Blank, Bad };
 // holds it. Bad: `error` says why; `record` is undefined. Blank lines carry nothing.
 CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, const char*& error);
 
+// Reads the frame of a line alone ("123#DEADBEEF", "123##1DEADBEEF", "123#R5",
+// "20000080#..."), as cansend takes it; the record has no time.
+bool ParseCandumpFrame(std::string_view frame, RxTelegram& record, const char*& error);
+
 struct CandumpBadLine {
     std::size_t line = 0;  // 1-based
     std::string cause;
