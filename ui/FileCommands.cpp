@@ -148,7 +148,11 @@ void FileCommands::ImportCommand(InputFileKind kind)
     const int filter = kind == InputFileKind::XmlReceiveList ? IDS_XML_FILTER
                      : kind == InputFileKind::Candump        ? IDS_CANDUMP_FILTER
                                                              : IDS_TRACE_FILTER;
-    const QString path = QFileDialog::getOpenFileName(&m_window, {}, {}, LoadString(filter));
+    QString filters = LoadString(filter);
+    // Logs are often kept under other names (".txt", none at all).
+    if (kind == InputFileKind::Candump)
+        filters += QStringLiteral(";;") + LoadString(IDS_ALL_FILES_FILTER);
+    const QString path = QFileDialog::getOpenFileName(&m_window, {}, {}, filters);
     if (!path.isEmpty())
         Import(kind, path.toStdString(), true);
 }
