@@ -590,7 +590,8 @@ bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMic
     const uint64_t micros = row.time.IsNoTime() ? lastMicros : row.time.TotalMicros();
     lastMicros = micros;
     *p++ = '(';
-    p = PutDecimal(p, micros / 1000000, micros / 1000000 > 9999999999u ? 20 : 10);
+    // Ten digits hold every second a time stamp can name (below 2^32 + 66).
+    p = PutDecimal(p, micros / 1000000, 10);
     *p++ = '.';
     p = PutDecimal(p, micros % 1000000, 6);
     *p++ = ')';
