@@ -47,6 +47,12 @@ const std::map<int, const char*>& EnglishTexts()
                                           "Open them?")},
         {IDS_JOURNAL_FILTER, QT_TRANSLATE_NOOP("StringTable", "Receive Journals (*.rxj)")},
         {IDS_ALL_FILES_FILTER, QT_TRANSLATE_NOOP("StringTable", "All Files (*)")},
+        {IDS_IMPORT_CANDUMP_FAILED,
+         QT_TRANSLATE_NOOP("StringTable", "An error has occurred while importing the telegrams from a candump log.")},
+        {IDS_EXPORT_CANDUMP_FAILED,
+         QT_TRANSLATE_NOOP("StringTable", "An error has occurred while exporting the telegrams as a candump log. "
+                                          "It may be that the file is being\nused by another application.")},
+        {IDS_CANDUMP_FILTER, QT_TRANSLATE_NOOP("StringTable", "candump Logs (*.log)")},
     };
     return texts;
 }

@@ -32,6 +32,9 @@ enum StringId : int {
     IDS_RECOVER_JOURNAL = 1002,
     IDS_JOURNAL_FILTER = 1003,
     IDS_ALL_FILES_FILTER = 1004,
+    IDS_IMPORT_CANDUMP_FAILED = 1021,
+    IDS_EXPORT_CANDUMP_FAILED = 1022,
+    IDS_CANDUMP_FILTER = 1023,
 };
 
 // The text in the current UI language; an unknown id gives an empty text.

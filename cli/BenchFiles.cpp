@@ -103,27 +103,21 @@ double TimeImport(DocumentSession& session, const std::filesystem::path& trace)
 int BenchFiles(const Arguments& arguments)
 {
     std::size_t records = TraceRecordLimit;
-    std::filesystem::path folder;
-    bool keep = false;
+    std::optional<std::filesystem::path> keep;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--records" && i + 1 < arguments.size()) {
             records = std::strtoull(arguments[++i].c_str(), nullptr, 10);
         } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
-            folder = arguments[++i];
-            keep = true;
+            keep = arguments[++i];
         } else {
             std::fprintf(stderr, "usage: canrx-cli bench files [--records N] [--keep DIR]\n");
             return 2;
         }
     }
-    std::optional<ScratchFolder> scratch;
-    if (!keep) {
-        scratch.emplace();
-        if (!Reported(scratch->Created()))
-            return 1;
-        folder = scratch->Path();
-    }
-    std::filesystem::create_directories(folder);
+    const ScratchFolder scratch(keep);
+    if (!Reported(scratch.Created()))
+        return 1;
+    const std::filesystem::path& folder = scratch.Path();
     const auto tracePath = folder / "bench.trc";
     const auto documentPath = folder / "bench.cmr";
     const auto csvPath = folder / "bench.csv";

@@ -130,6 +130,16 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
     const InputFileKind kind = InputFileKindOf(path);
     if (kind == InputFileKind::XmlReceiveList)
         return Reported(m_document->ImportXmlFile(path, start));
+    if (kind == InputFileKind::Candump) {
+        const Result imported = m_document->ImportCandumpFile(path, start);
+        bool fired = false;
+        const std::size_t taken = m_document->AddPendingTelegrams(SIZE_MAX, fired);
+        Reported(imported);
+        // Only a log of which nothing could be read fails; bad lines beside good ones
+        // were reported and the good ones kept.
+        m_leftOutLines = m_leftOutLines || (!imported && taken > 0);
+        return imported || taken > 0;
+    }
     if (kind == InputFileKind::Trace || kind == InputFileKind::Journal) {
         const Result imported = kind == InputFileKind::Trace ? m_document->ImportTraceFile(path, start)
                                                              : m_document->ImportJournalFile(path, start);

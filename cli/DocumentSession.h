@@ -58,15 +58,19 @@ public:
     void ApplyView(const ViewOptions& options);
     // The cell format of the list the switches show.
     CellFormat Format() const;
-    // Loads a ".cmr" or imports a ".trc" or ".xml" into the document; `first` starts a
-    // new document, later inputs add to it. False (message printed) on failure.
+    // Loads a ".cmr" or imports a ".trc", ".xml", ".rxj" or candump log into the
+    // document; `first` starts a new document, later inputs add to it. False (message
+    // printed) on failure. A candump log with bad lines is a success whose good lines
+    // were imported: the message names the bad lines and LeftOutLines() says so.
     bool AddInput(const std::filesystem::path& path, bool first);
+    bool LeftOutLines() const { return m_leftOutLines; }
 
 private:
     std::unique_ptr<LocaleFormat> m_locale;
     SystemTimeZone m_timeZone;
     FixedSystemColours m_colours;
     std::unique_ptr<canrx::Document> m_document;
+    bool m_leftOutLines = false;
 };
 
 } // namespace canrx::cli

@@ -1,8 +1,11 @@
 // canrx-cli import IN... -o OUT.cmr [--symbols F.symx]
 // canrx-cli export-csv IN -o OUT.csv [view switches]
 // canrx-cli dump IN [view switches] (control characters in cells printed as \xNN)
+// canrx-cli export-candump IN -o OUT.log
 // Inputs are read the way the window reads them; a missing, unreadable or malformed
-// input prints the program's message, writes nothing and exits with 1.
+// input prints the program's message, writes nothing and exits with 1. A candump log
+// with bad lines is the exception, as in the window: its good lines are read, the bad
+// ones named on standard error, the output written, and the exit code is 1.
 
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
@@ -12,6 +15,7 @@
 #include "store/CellText.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +99,32 @@ bool OutputSparesInputs(const FileArguments& parsed, bool savesDocument)
     return true;
 }
 
+// 0 when everything went well; 1 when it failed or lines of an input were left out.
+int ExitCode(const DocumentSession& session, bool ok)
+{
+    return ok && !session.LeftOutLines() ? 0 : 1;
+}
+
+// One input read as the window reads it, written by `write` to the output (-o), which
+// must not be the input.
+int Export(const Arguments& arguments, bool viewSwitches, const char* usage,
+           const std::function<Result(DocumentSession&, const FileArguments&)>& write)
+{
+    FileArguments parsed;
+    if (!ParseFileArguments(arguments, viewSwitches, parsed))
+        return 2;
+    if (!parsed.output || parsed.inputs.size() != 1) {
+        std::fprintf(stderr, "canrx-cli: %s\n", usage);
+        return 2;
+    }
+    if (!OutputSparesInputs(parsed, false))
+        return 1;
+    DocumentSession session;
+    if (!ReadInputs(session, parsed))
+        return 1;
+    return ExitCode(session, Reported(write(session, parsed)));
+}
+
 std::vector<CellColumn> Columns(ViewMode mode)
 {
     if (mode == ViewMode::Overwrite)
@@ -137,25 +167,24 @@ int Import(const Arguments& arguments)
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;
-    return Reported(session.Doc().OnSaveDocument(*parsed.output)) ? 0 : 1;
+    return ExitCode(session, Reported(session.Doc().OnSaveDocument(*parsed.output)));
 }
 
 int ExportCsvCommand(const Arguments& arguments)
 {
-    FileArguments parsed;
-    if (!ParseFileArguments(arguments, true, parsed))
-        return 2;
-    if (!parsed.output || parsed.inputs.size() != 1) {
-        std::fprintf(stderr, "canrx-cli: export-csv needs one input and -o OUT.csv\n");
-        return 2;
-    }
-    if (!OutputSparesInputs(parsed, false))
-        return 1;
-    DocumentSession session;
-    if (!ReadInputs(session, parsed))
-        return 1;
-    session.ApplyView(parsed.view);
-    return Reported(session.Doc().ExportCsv(*parsed.output, session.Format(), CsvTexts{})) ? 0 : 1;
+    return Export(arguments, true, "export-csv needs one input and -o OUT.csv",
+                  [](DocumentSession& session, const FileArguments& parsed) {
+                      session.ApplyView(parsed.view);
+                      return session.Doc().ExportCsv(*parsed.output, session.Format(), CsvTexts{});
+                  });
+}
+
+int ExportCandumpCommand(const Arguments& arguments)
+{
+    return Export(arguments, false, "export-candump needs one input and -o OUT.log",
+                  [](DocumentSession& session, const FileArguments& parsed) {
+                      return session.Doc().ExportCandump(*parsed.output);
+                  });
 }
 
 int Dump(const Arguments& arguments)
@@ -188,7 +217,7 @@ int Dump(const Arguments& arguments)
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return ExitCode(session, std::fflush(stdout) == 0);
 }
 
 } // namespace canrx::cli

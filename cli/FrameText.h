@@ -2,7 +2,8 @@
 // Telegrams written in candump's compact form, one per line: ID#DATA (three hexadecimal
 // identifier digits for a standard frame, eight for an extended one), ID#R[DLC] for a
 // remote frame, ID##FDATA for a CAN FD frame (F: flags, 1 = bit-rate switch); data
-// bytes may be separated by dots.
+// bytes may be separated by dots. The candump log reader (document/CandumpLog.h) reads
+// them; error frames are refused, having nothing to decode.
 
 #include "store/ListEntry.h"
 

@@ -6,6 +6,7 @@
 #include "platform/Result.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace canrx::cli {
@@ -13,6 +14,9 @@ namespace canrx::cli {
 class ScratchFolder {
 public:
     ScratchFolder();
+    // A folder the user named to keep the files (--keep DIR): made when missing, never
+    // removed. Nothing: a fresh scratch folder as above.
+    explicit ScratchFolder(const std::optional<std::filesystem::path>& kept);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -23,8 +27,11 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
 
 private:
+    void MakeFresh();
+
     Result m_created;
     std::filesystem::path m_path;
+    bool m_kept = false;
 };
 
 } // namespace canrx::cli

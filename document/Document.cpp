@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "app/StringTable.h"
+#include "document/CandumpLog.h"
 #include "document/DocumentFile.h"
 #include "document/ReceiveJournal.h"
 #include "document/TraceFile.h"
@@ -29,6 +30,10 @@ InputFileKind InputFileKindOf(const std::filesystem::path& path)
         return InputFileKind::Trace;
     if (extension == JournalExtension)
         return InputFileKind::Journal;
+    if (extension == ".log")
+        return InputFileKind::Candump;
+    if (extension != ".cmr" && IsCandumpFile(path))
+        return InputFileKind::Candump;
     return InputFileKind::Document;
 }
 
@@ -179,6 +184,21 @@ Result Document::ImportJournalFile(const std::filesystem::path& path, ImportStar
     return Result::Success();
 }
 
+Result Document::ImportCandumpFile(const std::filesystem::path& path, ImportStart start)
+{
+    StartImport(start);
+    const CandumpRecords log = ReadCandumpFile(path, CandumpRecordLimit, [this](const std::vector<RxTelegram>& records) {
+        m_env.link.QueueTelegrams(records);
+    });
+    if (log.result || log.recordCount > 0)
+        KeepImported(log.recordCount);
+    if (!log.result)
+        return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + log.result.Message());
+    if (log.badLineCount > 0)
+        return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + path.string() + ": " + log.BadLineReport());
+    return Result::Success();
+}
+
 void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart start)
 {
     StartImport(start);
@@ -187,14 +207,19 @@ void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart
 
 void Document::QueueImported(const std::vector<RxTelegram>& records)
 {
+    KeepImported(records.size());
+    m_env.link.QueueTelegrams(records);
+}
+
+void Document::KeepImported(std::size_t count)
+{
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
     // most the store keeps; telegrams already in the document count when adding to it).
-    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + records.size(),
+    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + count,
                                                TelegramStore::MaxTelegramLimit);
     if (needed > store.TelegramLimit())
         store.SetTelegramLimit(static_cast<uint32_t>(needed));
-    m_env.link.QueueTelegrams(records);
     SetModifiedFlag(true);
 }
 
@@ -220,14 +245,30 @@ std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
     return taken.size();
 }
 
-Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts)
+Result Document::RefuseOwnFile(const std::filesystem::path& path) const
 {
-    // The CSV text would take the place of the recording the window still shows as saved.
+    // The export would take the place of the recording the window still shows as saved.
     if (!m_path.empty() && IsSameFile(path, m_path))
         return Result::Failure("Cannot export to " + path.string() + ": it is the document's own file "
                                + m_path.string() + ".");
+    return Result::Success();
+}
+
+Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts)
+{
+    if (Result own = RefuseOwnFile(path); !own)
+        return own;
     if (const Result exported = canrx::ExportCsv(Store(), path, format, texts); !exported)
         return Result::Failure(Text(IDS_EXPORT_CSV_FAILED) + "\n" + exported.Message());
+    return Result::Success();
+}
+
+Result Document::ExportCandump(const std::filesystem::path& path)
+{
+    if (Result own = RefuseOwnFile(path); !own)
+        return own;
+    if (const Result exported = canrx::ExportCandump(Store(), path); !exported)
+        return Result::Failure(Text(IDS_EXPORT_CANDUMP_FAILED) + "\n" + exported.Message());
     return Result::Success();
 }
 

@@ -57,9 +57,10 @@ private:
     IdentifierFilterBlock m_filter;
 };
 
-// What a file is by its extension (any case): ".xml" a receive list, ".trc" a trace and
-// ".rxj" a receive journal, all imported; anything else a document.
-enum class InputFileKind { Document, XmlReceiveList, Trace, Journal };
+// What a file is by its extension (any case): ".xml" a receive list, ".trc" a trace,
+// ".rxj" a receive journal and ".log" a candump log, all imported; anything else a
+// document, unless its first line is a candump frame (a log under another name).
+enum class InputFileKind { Document, XmlReceiveList, Trace, Journal, Candump };
 InputFileKind InputFileKindOf(const std::filesystem::path& path);
 
 class Document final : public LinkDocument {
@@ -117,6 +118,10 @@ public:
     Result ImportTraceFile(const std::filesystem::path& path, ImportStart start);
     // A receive journal file, the same way.
     Result ImportJournalFile(const std::filesystem::path& path, ImportStart start);
+    // A candump log, the same way. Bad lines are left out and the good ones imported;
+    // the failure then names the bad lines (the first few with their numbers) and counts
+    // them.
+    Result ImportCandumpFile(const std::filesystem::path& path, ImportStart start);
     // Records read elsewhere (a journal left behind), the same way.
     void ImportRecords(const std::vector<RxTelegram>& records, ImportStart start);
     // Hands up to `limit` pending records of the link to the store, as the window's
@@ -127,6 +132,9 @@ public:
     // The list a view in this format shows; message 196 with the cause on failure. The
     // document's own file (under any name) is refused: it would lose the recording.
     Result ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts);
+    // Every telegram and error record of the recording as a candump log, whatever the
+    // view shows; the document's own file is refused as above.
+    Result ExportCandump(const std::filesystem::path& path);
 
     // ---- LinkDocument ----
     IdentifierFilterBlock ReceiveFilter() const override { return m_data->ReceiveFilter(); }
@@ -138,7 +146,10 @@ public:
 
 private:
     void StartImport(ImportStart start);
+    Result RefuseOwnFile(const std::filesystem::path& path) const;
     void QueueImported(const std::vector<RxTelegram>& records);
+    // Raises the telegram limit so that `count` imported records are all kept.
+    void KeepImported(std::size_t count);
 
     DocumentEnvironment m_env;
     std::unique_ptr<Recording> m_data;

@@ -1,6 +1,7 @@
 // canrx-hub: a stand-in for the suite's main application. Serves receive windows on
 // 127.0.0.1 from a simulated vehicle bus and starts one window per channel.
 
+#include "document/CandumpLog.h"
 #include "document/TraceFile.h"
 #include "hub/HubServer.h"
 #include "hub/SocketCanSocket.h"
@@ -26,7 +27,8 @@ void PrintUsage()
                  "  --port N        listen on this port (default: a free one, printed)\n"
                  "  --channels N    number of CAN channels, one window each (default 1)\n"
                  "  --trace FILE    replay a trace file (.trc) instead of the simulated bus\n"
-                 "  --loop          replay the trace file again after its end\n"
+                 "  --candump FILE  replay a candump log (candump -l, python-can) with its own timing\n"
+                 "  --loop          replay the trace file or log again after its end\n"
                  "  --socketcan IFACE[,IFACE...]  read CAN interfaces (can0, vcan0, ...), one channel each,\n"
                  "                  instead of the simulated bus\n"
                  "  --sequence N    send N telegrams per second (identifier 0x100, DLC 8) whose data\n"
@@ -104,6 +106,20 @@ int Run(int argc, char** argv)
                 std::fprintf(stderr, "canrx-hub: --socketcan needs interface names (can0, or can0,can1)\n");
                 return 2;
             }
+        } else if (option == "--candump" && i + 1 < arguments.size()) {
+            // A replay that silently lacked frames would mislead whoever watches it, so
+            // any bad line ends the hub with the lines named.
+            const std::string path = arguments[++i];
+            auto log = canrx::ReadCandumpFile(path);
+            if (!log.result) {
+                std::fprintf(stderr, "canrx-hub: %s\n", log.result.Message().c_str());
+                return 1;
+            }
+            if (log.badLineCount > 0) {
+                std::fprintf(stderr, "canrx-hub: %s: %s\n", path.c_str(), log.BadLineReport().c_str());
+                return 1;
+            }
+            options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(log.records));
         } else if (option == "--sequence") {
             if (!value(1, 1e7, number))
                 return 2;

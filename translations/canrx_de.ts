@@ -113,6 +113,20 @@ Sollen sie geöffnet werden?</translation>
         <source>Trace Files (*.trc)</source>
         <translation>Trace-Dateien (*.trc)</translation>
     </message>
+    <message>
+        <source>An error has occurred while importing the telegrams from a candump log.</source>
+        <translation>Beim Importieren der Telegramme aus einem candump-Log ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>An error has occurred while exporting the telegrams as a candump log. It may be that the file is being
+used by another application.</source>
+        <translation>Beim Exportieren der Telegramme als candump-Log ist ein Fehler aufgetreten. Möglicherweise wird die Datei
+von einer anderen Anwendung verwendet.</translation>
+    </message>
+    <message>
+        <source>candump Logs (*.log)</source>
+        <translation>candump-Logs (*.log)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -331,6 +345,14 @@ Sollen sie geöffnet werden?</translation>
     <message>
         <source>Vantik &amp;Trace...</source>
         <translation>Vantik-&amp;Trace...</translation>
+    </message>
+    <message>
+        <source>candump &amp;Log...</source>
+        <translation>candump-&amp;Log...</translation>
+    </message>
+    <message>
+        <source>candump Log...</source>
+        <translation>candump-Log...</translation>
     </message>
     <message>
         <source>Bus off</source>

@@ -41,6 +41,8 @@ enum class Command {
     AutoColumnWidth,
     ResetWindowLayout,
     AddMessages,
+    ExportCandump,
+    ImportCandump,
 };
 
 } // namespace canrx

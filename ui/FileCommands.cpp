@@ -29,10 +29,10 @@ QString AskSavePath(QWidget* parent, const QString& proposed, const QString& fil
     return dialog.selectedFiles().front();
 }
 
-QString ProposedCsvPath(const std::string& documentPath, const std::string& title)
+QString ProposedExportPath(const std::string& documentPath, const std::string& title, const char* extension)
 {
     std::filesystem::path path = documentPath.empty() ? std::filesystem::path(title) : std::filesystem::path(documentPath);
-    path.replace_extension(".csv");
+    path.replace_extension(extension);
     return QString::fromStdString(path.string());
 }
 
@@ -76,7 +76,7 @@ void FileCommands::Open()
     const QString path = QFileDialog::getOpenFileName(
         &m_window, {}, {},
         QStringList{LoadString(IDS_CMR_FILTER), LoadString(IDS_XML_FILTER), LoadString(IDS_TRACE_FILTER),
-                    LoadString(IDS_JOURNAL_FILTER), LoadString(IDS_ALL_FILES_FILTER)}
+                    LoadString(IDS_JOURNAL_FILTER), LoadString(IDS_CANDUMP_FILTER), LoadString(IDS_ALL_FILES_FILTER)}
             .join(QStringLiteral(";;")));
     if (!path.isEmpty())
         OpenPath(path);
@@ -125,18 +125,34 @@ void FileCommands::ExportCsv()
 {
     if (!m_document)
         return;
-    const QString path = AskSavePath(&m_window, ProposedCsvPath(m_document->PathName(), m_document->Title()),
+    const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->PathName(), m_document->Title(), ".csv"),
                                      LoadString(IDS_CSV_FILTER), QStringLiteral("csv"));
     if (!path.isEmpty())
         Report(m_document->ExportCsv(path.toStdString()));
+}
+
+void FileCommands::ExportCandump()
+{
+    if (!m_document)
+        return;
+    const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->PathName(), m_document->Title(), ".log"),
+                                     LoadString(IDS_CANDUMP_FILTER), QStringLiteral("log"));
+    if (!path.isEmpty())
+        Report(m_document->ExportCandump(path.toStdString()));
 }
 
 void FileCommands::ImportCommand(InputFileKind kind)
 {
     if (!m_document || !m_document->SaveModified())
         return;
-    const int filter = kind == InputFileKind::XmlReceiveList ? IDS_XML_FILTER : IDS_TRACE_FILTER;
-    const QString path = QFileDialog::getOpenFileName(&m_window, {}, {}, LoadString(filter));
+    const int filter = kind == InputFileKind::XmlReceiveList ? IDS_XML_FILTER
+                     : kind == InputFileKind::Candump        ? IDS_CANDUMP_FILTER
+                                                             : IDS_TRACE_FILTER;
+    QString filters = LoadString(filter);
+    // Logs are often kept under other names (".txt", none at all).
+    if (kind == InputFileKind::Candump)
+        filters += QStringLiteral(";;") + LoadString(IDS_ALL_FILES_FILTER);
+    const QString path = QFileDialog::getOpenFileName(&m_window, {}, {}, filters);
     if (!path.isEmpty())
         Import(kind, path.toStdString(), true);
 }
@@ -147,8 +163,9 @@ void FileCommands::Import(InputFileKind kind, const std::string& path, bool from
         return;
     const Result result = m_document->Import(kind, path, fromCommand);
     Report(result);
-    // The records wait in the link's pending queue; the feed adds them and steps this.
-    if ((kind == InputFileKind::Trace || kind == InputFileKind::Journal) && result)
+    // The records wait in the link's pending queue; the feed adds them and steps this. A
+    // candump log with bad lines fails with the records of its good lines queued.
+    if (((kind == InputFileKind::Trace || kind == InputFileKind::Journal) && result) || kind == InputFileKind::Candump)
         m_feed.StartImportProgress(&m_window);
     m_documentChanged(fromCommand ? DocumentChange::Restarted : DocumentChange::Added);
 }

@@ -26,9 +26,9 @@ enum class InputFileKind;
 // types a name without one; it asks before replacing a file. Empty when cancelled.
 QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension);
 
-// The CSV file the export proposes: the document's file with ".csv" in place of its
-// extension, or the title of a document that has no file yet.
-QString ProposedCsvPath(const std::string& documentPath, const std::string& title);
+// The file an export proposes: the document's file with the export's extension (".csv",
+// ".log") in place of its own, or the title of a document that has no file yet.
+QString ProposedExportPath(const std::string& documentPath, const std::string& title, const char* extension);
 
 // What a file command did to the document, for the views and the receive journal.
 enum class DocumentChange {
@@ -56,6 +56,7 @@ public:
     void OpenAfterAsking(const QString& path);
     void Save(bool saveAs);
     void ExportCsv();
+    void ExportCandump();
     void ImportCommand(InputFileKind kind);
     // Runs an import; fromCommand: the import command asked (a new document first),
     // otherwise File > Open did.

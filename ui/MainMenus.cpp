@@ -27,10 +27,13 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     file->addAction(Action(Command::FileSave));
     file->addAction(Action(Command::FileSaveAs));
     file->addSeparator();
-    file->addMenu(T("&Export"))->addAction(Action(Command::ExportCsv));
+    QMenu* exports = file->addMenu(T("&Export"));
+    exports->addAction(Action(Command::ExportCsv));
+    exports->addAction(Action(Command::ExportCandump));
     QMenu* import = file->addMenu(T("&Import"));
     import->addAction(Action(Command::ImportXml));
     import->addAction(Action(Command::ImportTrace));
+    import->addAction(Action(Command::ImportCandump));
     file->addSeparator();
     file->addAction(Action(Command::Properties));
     file->addSeparator();

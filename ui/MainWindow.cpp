@@ -495,6 +495,8 @@ void MainWindow::Execute(Command command)
     case Command::ExportCsv: m_files.ExportCsv(); break;
     case Command::ImportXml: m_files.ImportCommand(InputFileKind::XmlReceiveList); break;
     case Command::ImportTrace: m_files.ImportCommand(InputFileKind::Trace); break;
+    case Command::ExportCandump: m_files.ExportCandump(); break;
+    case Command::ImportCandump: m_files.ImportCommand(InputFileKind::Candump); break;
     case Command::StartController:
         if (!status.started)
             link.SendStartController();

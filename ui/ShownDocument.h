@@ -36,6 +36,7 @@ public:
     // Cancelled when the user declined to save over a file of an earlier version.
     virtual Result SaveDocument(const std::string& path) = 0;
     virtual Result ExportCsv(const std::string& path) = 0;
+    virtual Result ExportCandump(const std::string& path) = 0;
     // fromCommand: the import command started it (a new document first); otherwise the
     // open path did (the data are reset).
     virtual Result Import(InputFileKind kind, const std::string& path, bool fromCommand) = 0;

@@ -77,12 +77,18 @@ Result WindowDocument::ExportCsv(const std::string& path)
     return m_doc->ExportCsv(path, store.ShownCellFormat(), TranslatedCsvTexts());
 }
 
+Result WindowDocument::ExportCandump(const std::string& path)
+{
+    return m_doc->ExportCandump(path);
+}
+
 Result WindowDocument::Import(InputFileKind kind, const std::string& path, bool fromCommand)
 {
     const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
     switch (kind) {
     case InputFileKind::Trace: return m_doc->ImportTraceFile(path, start);
     case InputFileKind::Journal: return m_doc->ImportJournalFile(path, start);
+    case InputFileKind::Candump: return m_doc->ImportCandumpFile(path, start);
     default: return m_doc->ImportXmlFile(path, start);
     }
 }

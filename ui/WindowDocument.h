@@ -33,6 +33,7 @@ public:
     Result OpenDocument(const std::string& path) override;
     Result SaveDocument(const std::string& path) override;
     Result ExportCsv(const std::string& path) override;
+    Result ExportCandump(const std::string& path) override;
     Result Import(InputFileKind kind, const std::string& path, bool fromCommand) override;
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }

@@ -15,22 +15,11 @@ namespace {
 
 using test::TemporaryFolder;
 
-struct CliRun {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
+using CliRun = test::CommandRun;
 
 CliRun Cli(const std::string& arguments)
 {
-    CliRun run;
-    FILE* pipe = ::popen((std::string(CANRX_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return test::RunCommand(std::string(CANRX_CLI_PATH) + " " + arguments);
 }
 
 class CliTest : public ::testing::Test {
@@ -82,6 +71,63 @@ TEST_F(CliTest, BadInputsWriteNothing)
         EXPECT_FALSE(std::filesystem::exists(folder / "x.cmr")) << input;
     }
     EXPECT_EQ(Cli("export-csv " + Path("t.trc")).status, 2) << "no output given";
+}
+
+TEST_F(CliTest, CandumpLogsGoWhereTracesGo)
+{
+    const std::string log = "(1700000000.000100) can0 123#0102\n"
+                            "(1700000000.000200) vcan1 18DAF110##1" + std::string(24, 'A') + " T\n"
+                            "(1700000000.000300) can0 7FF#R2\n"
+                            "(1700000000.000400) can0 20000088#0000020A00000000\n";
+    test::WriteText(folder / "in.log", log);
+    // A log under another name is known by its first line.
+    test::WriteText(folder / "capture.txt", log);
+
+    const CliRun exported = Cli("export-candump " + Path("capture.txt") + " -o " + Path("out.log"));
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    const auto bytes = test::FileBytes(folder / "out.log");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "(1700000000.000100) can0 123#0102\n"
+              "(1700000000.000200) can0 18DAF110##1" + std::string(24, 'A') + " T\n"
+              "(1700000000.000300) can0 7FF#R2\n"
+              "(1700000000.000400) can0 20000088#0000020A00000000\n");
+
+    ASSERT_EQ(Cli("import " + Path("in.log") + " " + Path("t.trc") + " -o " + Path("both.cmr")).status, 0);
+    const CliRun again = Cli("export-candump " + Path("both.cmr") + " -o " + Path("both.log"));
+    ASSERT_EQ(again.status, 0) << again.output;
+    const auto both = test::FileBytes(folder / "both.log");
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 7) << "4 from the log, 3 from the trace";
+
+    const CliRun dump = Cli("dump " + Path("in.log"));
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("\t18DAF110\t12\tAA AA"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("RX: form error (data field)"), std::string::npos) << dump.output;
+}
+
+// The good lines of a log with bad ones are read and written, as in the window; the bad
+// ones are named and the exit code says that something was left out.
+TEST_F(CliTest, CandumpBadLinesAreNamedAndTheRestIsWritten)
+{
+    test::WriteText(folder / "bad.log", "(1700000000.000100) can0 123#0102\n"
+                                        "(1700000000.000200) can0 123#01020\n"
+                                        "(1700000000.000300) can0 456#03\n");
+    for (const char* command : {"export-csv", "import", "export-candump"}) {
+        const std::string output = Path(std::string("out.") + command);
+        const CliRun run = Cli(std::string(command) + " " + Path("bad.log") + " -o " + output);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.output.find("bad.log: 1 line is not a candump frame and was left out: line 2 (the data are not "
+                                  "pairs of hexadecimal digits)"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_TRUE(std::filesystem::exists(output)) << command;
+    }
+    const auto written = test::FileBytes(folder / "out.export-candump");
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              "(1700000000.000100) can0 123#0102\n(1700000000.000300) can0 456#03\n");
+
+    test::WriteText(folder / "nothing.log", "no frame\nat all\n");
+    EXPECT_EQ(Cli("export-candump " + Path("nothing.log") + " -o " + Path("x.log")).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.log")) << "a log of which nothing was read writes nothing";
 }
 
 // An output that is one of the inputs, under whatever name, would destroy it. A document

@@ -72,6 +72,8 @@ TEST_F(DocumentTest, XmlAndTraceFilesBecomeImportRequests)
         {"log.xml", InputFileKind::XmlReceiveList},
         {"LOG.XML", InputFileKind::XmlReceiveList},
         {"trace.Trc", InputFileKind::Trace},
+        {"candump-2023-11-14.log", InputFileKind::Candump},
+        {"DUMP.LOG", InputFileKind::Candump},
     };
     for (const Case& c : cases) {
         requests.clear();
@@ -212,6 +214,47 @@ TEST_F(DocumentTest, TraceEndingAtAnUnknownEventKindKeepsWhatCameBeforeAndSaysSo
                         "unknown event kind 9 at offset " + std::to_string(stopOffset));
     EXPECT_NE(result.Message().find("the 3 records before it were kept"), std::string::npos) << result.Message();
     EXPECT_EQ(model.PendingCount(), 3u);
+}
+
+TEST_F(DocumentTest, ACandumpLogIsKnownByItsExtensionOrItsFirstLine)
+{
+    WriteText(folder / "capture.txt", "(1700000000.000000) can0 123#11\n");
+    WriteText(folder / "notes.txt", "nothing of the kind\n");
+    WriteText(folder / "odd.cmr", "(1700000000.000000) can0 123#11\n");
+    EXPECT_EQ(InputFileKindOf(folder / "capture.txt"), InputFileKind::Candump);
+    EXPECT_EQ(InputFileKindOf(folder / "notes.txt"), InputFileKind::Document);
+    EXPECT_EQ(InputFileKindOf(folder / "odd.cmr"), InputFileKind::Document) << "a document is never sniffed";
+    EXPECT_EQ(InputFileKindOf(folder / "absent"), InputFileKind::Document);
+    EXPECT_EQ(InputFileKindOf(folder.Path()), InputFileKind::Document);
+}
+
+TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
+{
+    fixture.symbols->Decoding(false);
+    // More telegrams than a reset document's limit, in more than one of the reader's
+    // batches, with bad lines among them.
+    constexpr uint32_t Telegrams = 10002;
+    std::string log;
+    for (uint32_t i = 0; i < Telegrams; ++i) {
+        log += "(1700000000.000000) can0 123#0102\n";
+        if (i == 3 || i == 5000)
+            log += "(1700000000.000000) can0 123#01020\n";
+    }
+    WriteText(folder / "run.log", log);
+
+    const Result result = document->ImportCandumpFile(folder / "run.log", Document::ImportStart::FromOpen);
+    ExpectTextThenCause(result, IDS_IMPORT_CANDUMP_FAILED, folder / "run.log",
+                        "2 lines are not candump frames and were left out: line 5 (the data are not pairs of "
+                        "hexadecimal digits); line 5003 (");
+    EXPECT_EQ(model.PendingCount(), Telegrams);
+    EXPECT_EQ(document->Store().TelegramLimit(), Telegrams);
+    bool fired = false;
+    EXPECT_EQ(document->AddPendingTelegrams(SIZE_MAX, fired), Telegrams);
+    EXPECT_TRUE(document->IsModified());
+
+    ExpectTextThenCause(document->ImportCandumpFile(folder.Path(), Document::ImportStart::FromOpen),
+                        IDS_IMPORT_CANDUMP_FAILED, folder.Path(), "folder");
+    EXPECT_EQ(model.PendingCount(), 0u);
 }
 
 TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)

@@ -5,21 +5,24 @@
 namespace canrx {
 namespace {
 
-TEST(FileCommands, TheCsvExportProposesTheDocumentsNameWithTheCsvExtension)
+TEST(FileCommands, ExportsProposeTheDocumentsNameWithTheirExtension)
 {
     struct Case {
         std::string documentPath;
         std::string title;
+        const char* extension;
         QString expected;
     };
     const Case cases[] = {
-        {"/home/u/runs/brake test.cmr", "brake test.cmr", "/home/u/runs/brake test.csv"},
-        {"/home/u/runs/v1.2.final.cmr", "v1.2.final.cmr", "/home/u/runs/v1.2.final.csv"},
-        {"/home/u/runs/noextension", "noextension", "/home/u/runs/noextension.csv"},
-        {"", "CMR", "CMR.csv"},
+        {"/home/u/runs/brake test.cmr", "brake test.cmr", ".csv", "/home/u/runs/brake test.csv"},
+        {"/home/u/runs/v1.2.final.cmr", "v1.2.final.cmr", ".csv", "/home/u/runs/v1.2.final.csv"},
+        {"/home/u/runs/noextension", "noextension", ".csv", "/home/u/runs/noextension.csv"},
+        {"", "CMR", ".csv", "CMR.csv"},
+        {"/home/u/runs/v1.2.final.cmr", "v1.2.final.cmr", ".log", "/home/u/runs/v1.2.final.log"},
+        {"", "CMR", ".log", "CMR.log"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProposedCsvPath(c.documentPath, c.title), c.expected) << c.documentPath;
+        EXPECT_EQ(ProposedExportPath(c.documentPath, c.title, c.extension), c.expected) << c.documentPath;
 }
 
 } // namespace

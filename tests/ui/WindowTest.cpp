@@ -545,6 +545,43 @@ TEST_F(WindowTest, ControllerStateShowsInTheToolBarAndMessagePane)
 
 // A folder dropped where a file belongs: the window says which and why, with the
 // import's own sentence first, and the list stays as it was.
+TEST_F(WindowTest, ACandumpLogDroppedOnTheWindowImportsItsGoodLinesAndNamesTheBadOnes)
+{
+    Open();
+    const QString path = dir.filePath(QStringLiteral("drive.log"));
+    std::ofstream(path.toStdString()) << "(1700000000.000100) can0 100#01\n"
+                                         "(1700000000.000200) can0 100#0\n"
+                                         "(1700000000.000300) can0 18DAF110##1" + std::string(24, 'B') + "\n"
+                                         "(1700000000.000400) can0 20000088#0000040A00000000\n";
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    QApplication::sendEvent(frame.get(), &drop);
+    ASSERT_TRUE(Wait([&] { return !boxes.ShownMessages().empty(); }));
+    const std::string text = boxes.ShownMessages()[0].text;
+    EXPECT_EQ(text.rfind(LoadString(IDS_IMPORT_CANDUMP_FAILED).toStdString() + "\n", 0), 0u) << text;
+    EXPECT_NE(text.find("drive.log: 1 line is not a candump frame and was left out: line 2 ("), std::string::npos)
+        << text;
+    ASSERT_TRUE(WaitRows(3));
+    EXPECT_EQ(Cell(1, CellColumn::Dlc), "12");
+    EXPECT_EQ(Cell(2, CellColumn::Data), "RX: stuff error (data field)");
+
+    // The menus offer the log beside the other formats.
+    for (const auto& [command, menu] : {std::pair{Command::ExportCandump, "&Export"}, {Command::ImportCandump, "&Import"}}) {
+        QAction* action = frame->Action(command);
+        const auto holders = action->associatedObjects();
+        EXPECT_TRUE(std::any_of(holders.begin(), holders.end(), [&](QObject* o) {
+            auto* m = qobject_cast<QMenu*>(o);
+            return m && m->title() == QLatin1String(menu);
+        })) << action->text().toStdString();
+    }
+    EXPECT_EQ(frame->Action(Command::ImportCandump)->text(), QStringLiteral("candump &Log..."));
+    EXPECT_EQ(frame->Action(Command::ExportCandump)->isEnabled(), frame->Action(Command::ExportCsv)->isEnabled())
+        << "both exports are offered under one rule";
+}
+
 TEST_F(WindowTest, DroppedFoldersShowTheReasonAndChangeNothing)
 {
     Open();

@@ -1,0 +1,683 @@
+#include "CandumpLog.h"
+
+#include "platform/FileIo.h"
+#include "store/ListEntry.h"
+#include "store/TelegramStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+namespace canrx {
+
+namespace {
+
+// The kernel's error frame layout (linux/can/error.h).
+constexpr uint32_t ErrorFlag = 0x20000000;
+namespace ErrorClass {
+constexpr uint32_t Controller = 0x004;
+constexpr uint32_t Protocol = 0x008;
+constexpr uint32_t BusOff = 0x040;
+constexpr uint32_t BusError = 0x080;
+} // namespace ErrorClass
+namespace ControllerError {
+constexpr uint8_t RxOverflow = 0x01;
+constexpr uint8_t TxOverflow = 0x02;
+} // namespace ControllerError
+namespace ProtocolError {
+constexpr uint8_t Bit = 0x01;
+constexpr uint8_t Form = 0x02;
+constexpr uint8_t Stuff = 0x04;
+constexpr uint8_t Bit0 = 0x08;
+constexpr uint8_t Bit1 = 0x10;
+constexpr uint8_t Transmitting = 0x80;
+} // namespace ProtocolError
+constexpr uint8_t FdBitRateSwitch = 0x01;
+
+// A line longer than this cannot be a frame (64 data bytes with separators, a long
+// interface name); it is reported without being held whole.
+constexpr std::size_t MaxLineLength = 1024;
+
+constexpr std::array<int8_t, 256> HexValues = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+    return values;
+}();
+
+inline int Hex(char c)
+{
+    return HexValues[static_cast<unsigned char>(c)];
+}
+
+inline bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::optional<uint8_t> FdLengthCode(std::size_t bytes)
+{
+    if (bytes <= 8)
+        return static_cast<uint8_t>(bytes);
+    static constexpr std::size_t longer[] = {12, 16, 20, 24, 32, 48, 64};
+    for (uint8_t i = 0; i < 7; ++i)
+        if (longer[i] == bytes)
+            return static_cast<uint8_t>(9 + i);
+    return std::nullopt;
+}
+
+// Reads the data bytes (pairs of hexadecimal digits, optionally separated by dots) of
+// [p, end) into `out`; the count, or nothing when the text is not data of at most `most`.
+std::optional<std::size_t> ReadData(const char* p, const char* end, uint8_t* out, std::size_t most,
+                                    const char*& error)
+{
+    std::size_t count = 0;
+    while (p < end) {
+        if (*p == '.') {
+            ++p;
+            continue;
+        }
+        const int high = Hex(*p);
+        const int low = p + 1 < end ? Hex(p[1]) : -1;
+        if (high < 0 || low < 0) {
+            error = "the data are not pairs of hexadecimal digits";
+            return std::nullopt;
+        }
+        if (count == most) {
+            error = most == 8 ? "a CAN frame holds at most 8 data bytes" : "a CAN FD frame holds at most 64 data bytes";
+            return std::nullopt;
+        }
+        out[count++] = static_cast<uint8_t>(high << 4 | low);
+        p += 2;
+    }
+    return count;
+}
+
+// The frame part "ID#..." of a line.
+bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*& error)
+{
+    uint32_t identifier = 0;
+    const char* idStart = p;
+    for (; p < end && *p != '#'; ++p) {
+        const int digit = Hex(*p);
+        if (digit < 0 || p - idStart >= 8) {
+            error = "the identifier is not three (standard) or eight (extended) hexadecimal digits followed by #";
+            return false;
+        }
+        identifier = identifier << 4 | static_cast<uint32_t>(digit);
+    }
+    const auto digits = p - idStart;
+    if (p == end || digits == 0 || (digits > 3 && digits != 8)) {
+        error = "the identifier is not three (standard) or eight (extended) hexadecimal digits followed by #";
+        return false;
+    }
+    ++p;
+    const bool extended = digits == 8;
+    if (!extended && identifier > 0x7FF) {
+        error = "a standard identifier is at most 7FF";
+        return false;
+    }
+    if (extended && (identifier & ErrorFlag)) {
+        if (identifier > 0x3FFFFFFF) {
+            error = "an error frame's identifier has no bits above the error flag";
+            return false;
+        }
+        KernelErrorFrame frame;
+        frame.classes = identifier & ~ErrorFlag;
+        const auto count = ReadData(p, end, frame.data.data(), 8, error);
+        if (!count)
+            return false;
+        const TimeStamp time = record.Time();
+        record = FromKernelErrorFrame(frame);
+        record.SetTime(time);
+        return true;
+    }
+    if (identifier > 0x1FFFFFFF) {
+        error = "an extended identifier is at most 1FFFFFFF";
+        return false;
+    }
+    uint16_t info = extended ? RxInfo::Extended : 0;
+    uint8_t dlc = 0;
+    std::size_t most = 8;
+    if (p < end && (*p == 'R' || *p == 'r')) {
+        ++p;
+        if (p < end && (p + 1 != end || !IsDigit(*p) || *p > '8')) {
+            error = "a remote frame is ID#R, or ID#R and a length of 0 to 8";
+            return false;
+        }
+        info |= RxInfo::Remote;
+        if (p < end)
+            dlc = static_cast<uint8_t>(*p - '0');
+        record.SetInfo(info | dlc);
+        record.SetIdentifier(identifier);
+        return true;
+    }
+    if (p < end && *p == '#') {
+        if (p + 1 >= end || Hex(p[1]) < 0) {
+            error = "a CAN FD frame is ID##F and the data, F the flags digit";
+            return false;
+        }
+        info |= RxInfo::CanFd;
+        if (Hex(p[1]) & FdBitRateSwitch)
+            info |= RxInfo::BitRateSwitch;
+        p += 2;
+        most = 64;
+    }
+    record.SetInfo(info);
+    record.SetIdentifier(identifier);
+    const auto count = ReadData(p, end, record.Data().data(), most, error);
+    if (!count)
+        return false;
+    const auto code = FdLengthCode(*count);
+    if (!code) {
+        error = "a CAN FD frame holds 0 to 8, 12, 16, 20, 24, 32, 48 or 64 data bytes";
+        return false;
+    }
+    record.SetInfo(static_cast<uint16_t>(info | *code));
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// ParseCandumpLine on a record that is all zeros.
+CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const char*& error)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    while (end > p && (end[-1] == '\r' || IsBlank(end[-1])))
+        --end;
+    while (p < end && IsBlank(*p))
+        ++p;
+    if (p == end)
+        return CandumpLineKind::Blank;
+
+    const char* const badTime = "the line does not start with the time stamp (seconds.microseconds)";
+    if (*p != '(') {
+        error = badTime;
+        return CandumpLineKind::Bad;
+    }
+    ++p;
+    uint64_t seconds = 0;
+    const char* digitsStart = p;
+    for (; p < end && IsDigit(*p) && p - digitsStart < 11; ++p)
+        seconds = seconds * 10 + static_cast<uint64_t>(*p - '0');
+    if (p == digitsStart || p == end || *p != '.') {
+        error = badTime;
+        return CandumpLineKind::Bad;
+    }
+    if (seconds > 0xFFFFFFFFu) {
+        error = "the time stamp lies after the year 2106";
+        return CandumpLineKind::Bad;
+    }
+    ++p;
+    // Digits past the sixth (nanoseconds) are below what the store keeps.
+    uint32_t micros = 0;
+    digitsStart = p;
+    for (; p < end && IsDigit(*p); ++p)
+        if (p - digitsStart < 6)
+            micros = micros * 10 + static_cast<uint32_t>(*p - '0');
+    const auto fraction = p - digitsStart;
+    if (fraction == 0 || fraction > 9 || p == end || *p != ')') {
+        error = badTime;
+        return CandumpLineKind::Bad;
+    }
+    for (auto i = fraction; i < 6; ++i)
+        micros *= 10;
+    ++p;
+    record.SetTime({static_cast<uint32_t>(seconds), static_cast<uint16_t>(micros / 1000),
+                    static_cast<uint16_t>(micros % 1000)});
+
+    // The interface: any name, not kept.
+    const char* interfaceStart = p;
+    while (p < end && IsBlank(*p))
+        ++p;
+    const char* nameStart = p;
+    while (p < end && !IsBlank(*p))
+        ++p;
+    if (p == nameStart || nameStart == interfaceStart || p == end) {
+        error = "the time stamp is not followed by an interface name and the frame";
+        return CandumpLineKind::Bad;
+    }
+    while (p < end && IsBlank(*p))
+        ++p;
+    const char* frameStart = p;
+    while (p < end && !IsBlank(*p))
+        ++p;
+    const char* frameEnd = p;
+    while (p < end && IsBlank(*p))
+        ++p;
+    bool transmitted = false;
+    if (p < end) {
+        if (p + 1 != end || (*p != 'R' && *p != 'r' && *p != 'T' && *p != 't')) {
+            error = "after the frame only a direction mark, R or T, may follow";
+            return CandumpLineKind::Bad;
+        }
+        transmitted = *p == 'T' || *p == 't';
+    }
+    if (!ParseFrame(frameStart, frameEnd, record, error))
+        return CandumpLineKind::Bad;
+    if (transmitted && !(record.Info() & RxInfo::EventRecord))
+        record.SetInfo(record.Info() | RxInfo::SelfReceived);
+    return CandumpLineKind::Frame;
+}
+
+} // namespace
+
+CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, const char*& error)
+{
+    record = RxTelegram();
+    return ParseLineInto(line, record, error);
+}
+
+bool ParseCandumpFrame(std::string_view frame, RxTelegram& record, const char*& error)
+{
+    record = RxTelegram();
+    return ParseFrame(frame.data(), frame.data() + frame.size(), record, error);
+}
+
+namespace {
+
+// Walks the lines as the bytes arrive, in pieces of any size. A line split between two
+// pieces waits for the rest in m_waiting.
+class CandumpWalk {
+public:
+    CandumpWalk(std::size_t limit, CandumpSink sink) : m_limit(limit), m_sink(std::move(sink))
+    {
+        if (m_sink)
+            m_log.records.reserve(BatchSize);
+    }
+
+    void Reserve(std::size_t records)
+    {
+        if (!m_sink)
+            m_log.records.reserve(std::min(records, m_limit));
+    }
+
+    // False once no more bytes are wanted (at the limit).
+    bool Take(std::string_view bytes, bool atEnd)
+    {
+        if (m_done)
+            return false;
+        if (!m_waiting.empty() || m_skipping) {
+            const auto lineEnd = bytes.find('\n');
+            const std::string_view head = bytes.substr(0, lineEnd);
+            if (!m_skipping)
+                Hold(head);
+            if (lineEnd == std::string_view::npos && !atEnd)
+                return true;
+            EndHeldLine();
+            bytes.remove_prefix(lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1);
+        }
+        while (!m_done) {
+            const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+            if (!found)
+                break;
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+            Line(bytes.substr(0, length));
+            bytes.remove_prefix(length + 1);
+        }
+        if (!m_done && !bytes.empty()) {
+            Hold(bytes);
+            if (atEnd)
+                EndHeldLine();
+        }
+        return !m_done;
+    }
+
+    CandumpRecords Finish()
+    {
+        if (m_sink) {
+            if (!m_log.records.empty())
+                m_sink(m_log.records);
+            m_log.records.clear();
+        }
+        return std::move(m_log);
+    }
+
+private:
+    void Hold(std::string_view bytes)
+    {
+        if (m_waiting.size() + bytes.size() > MaxLineLength) {
+            m_waiting.clear();
+            m_skipping = true;
+            return;
+        }
+        m_waiting.append(bytes);
+    }
+
+    void EndHeldLine()
+    {
+        if (m_skipping) {
+            ++m_lineNumber;
+            Bad("the line is longer than any candump frame");
+        } else {
+            Line(m_waiting);
+        }
+        m_waiting.clear();
+        m_skipping = false;
+    }
+
+    void Line(std::string_view line)
+    {
+        ++m_lineNumber;
+        if (line.size() > MaxLineLength) {
+            Bad("the line is longer than any candump frame");
+            return;
+        }
+        const char* error = nullptr;
+        // Read in place: a record is 78 bytes, more than most lines.
+        m_log.records.emplace_back();
+        const CandumpLineKind kind = ParseLineInto(line, m_log.records.back(), error);
+        if (kind != CandumpLineKind::Frame) {
+            m_log.records.pop_back();
+            if (kind == CandumpLineKind::Bad)
+                Bad(error);
+            return;
+        }
+        if (++m_log.recordCount >= m_limit) {
+            m_done = true;
+            m_log.atLimit = true;
+        }
+        if (m_sink && m_log.records.size() == BatchSize) {
+            m_sink(m_log.records);
+            m_log.records.clear();
+        }
+    }
+
+    void Bad(const char* cause)
+    {
+        if (m_log.badLines.size() < CandumpBadLinesNamed)
+            m_log.badLines.push_back({m_lineNumber, cause});
+        ++m_log.badLineCount;
+    }
+
+    // Small enough to stay in the cache between the reader and the sink.
+    static constexpr std::size_t BatchSize = 4096;
+
+    const std::size_t m_limit;
+    const CandumpSink m_sink;
+    std::size_t m_lineNumber = 0;
+    bool m_done = false;
+    bool m_skipping = false;  // the rest of an overlong line
+    std::string m_waiting;
+    CandumpRecords m_log;
+};
+
+std::string_view AsText(std::span<const uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+} // namespace
+
+std::string CandumpRecords::BadLineReport() const
+{
+    if (badLineCount == 0)
+        return {};
+    std::string report = badLineCount == 1 ? "1 line is not a candump frame and was left out: "
+                                           : std::to_string(badLineCount)
+                                                 + " lines are not candump frames and were left out: ";
+    for (std::size_t i = 0; i < badLines.size(); ++i) {
+        if (i)
+            report += "; ";
+        report += "line " + std::to_string(badLines[i].line) + " (" + badLines[i].cause + ")";
+    }
+    if (badLineCount > badLines.size())
+        report += "; and " + std::to_string(badLineCount - badLines.size()) + " more";
+    return report;
+}
+
+CandumpRecords ReadCandump(std::string_view text, std::size_t limit)
+{
+    CandumpWalk walk(limit, {});
+    walk.Take(text, true);
+    return walk.Finish();
+}
+
+CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit, const CandumpSink& sink)
+{
+    constexpr std::size_t PieceSize = 256 * 1024;
+    // Lines of candump -l are 30 to 60 bytes for classic frames; reserving for the short
+    // end spares the copies of a growing list.
+    constexpr std::size_t ShortLine = 32;
+    CandumpWalk walk(limit, sink);
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError)
+        walk.Reserve(static_cast<std::size_t>(size / ShortLine));
+    const Result read = ReadFileInPieces(path, PieceSize, [&walk](std::span<const uint8_t> piece) {
+        return walk.Take(AsText(piece), false);
+    });
+    if (!read)
+        return {read};
+    walk.Take({}, true);
+    return walk.Finish();
+}
+
+bool StartsLikeCandump(std::span<const uint8_t> head)
+{
+    std::string_view text = AsText(head);
+    while (!text.empty()) {
+        const auto lineEnd = text.find('\n');
+        RxTelegram record;
+        const char* error = nullptr;
+        const CandumpLineKind kind = ParseCandumpLine(text.substr(0, lineEnd), record, error);
+        if (kind != CandumpLineKind::Blank)
+            return kind == CandumpLineKind::Frame;
+        if (lineEnd == std::string_view::npos)
+            break;
+        text.remove_prefix(lineEnd + 1);
+    }
+    return false;
+}
+
+bool IsCandumpFile(const std::filesystem::path& path)
+{
+    if (!CheckRegularFile(path))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 512> head{};
+    in.read(head.data(), head.size());
+    const auto got = static_cast<std::size_t>(in.gcount());
+    return StartsLikeCandump(std::span(reinterpret_cast<const uint8_t*>(head.data()), got));
+}
+
+RxTelegram FromKernelErrorFrame(const KernelErrorFrame& frame)
+{
+    RxTelegram record;
+    record.SetInfo(RxInfo::EventRecord);
+    if (frame.classes & ErrorClass::BusOff) {
+        record[10] = static_cast<uint8_t>(EntryKind::BusOff);
+        return record;
+    }
+    if ((frame.classes & ErrorClass::Controller)
+        && (frame.data[1] & (ControllerError::RxOverflow | ControllerError::TxOverflow))) {
+        record[10] = static_cast<uint8_t>(EntryKind::Overrun);
+        return record;
+    }
+    record[10] = static_cast<uint8_t>(EntryKind::Error);
+    uint8_t code = 0xFF;
+    if (frame.classes & ErrorClass::Protocol) {
+        const uint8_t type = frame.data[2];
+        const uint8_t kind = (type & (ProtocolError::Bit | ProtocolError::Bit0 | ProtocolError::Bit1)) ? 0
+                           : (type & ProtocolError::Form)                                          ? 1
+                           : (type & ProtocolError::Stuff)                                         ? 2
+                                                                                                   : 3;
+        const uint8_t received = (type & ProtocolError::Transmitting) ? 0 : 0x20;
+        code = static_cast<uint8_t>(kind << 6 | received | (frame.data[3] & 0x1F));
+    }
+    record[11] = code;
+    return record;
+}
+
+KernelErrorFrame ToKernelErrorFrame(EntryKind kind, uint8_t errorCode)
+{
+    // python-can takes a line for an error frame only with the bus-error class, so every
+    // error line carries it beside its own class.
+    KernelErrorFrame frame;
+    frame.classes = ErrorClass::BusError;
+    if (kind == EntryKind::BusOff) {
+        frame.classes |= ErrorClass::BusOff;
+    } else if (kind == EntryKind::Overrun) {
+        frame.classes |= ErrorClass::Controller;
+        frame.data[1] = ControllerError::RxOverflow;
+    } else if (errorCode != 0xFF) {
+        static constexpr uint8_t types[4] = {ProtocolError::Bit, ProtocolError::Form, ProtocolError::Stuff, 0};
+        frame.classes |= ErrorClass::Protocol;
+        frame.data[2] = static_cast<uint8_t>(types[errorCode >> 6] | ((errorCode & 0x20) ? 0 : ProtocolError::Transmitting));
+        frame.data[3] = errorCode & 0x1F;
+    }
+    return frame;
+}
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+inline char* PutHex(char* p, uint32_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i)
+        *p++ = HexDigits[(value >> (4 * i)) & 0xF];
+    return p;
+}
+
+inline char* PutDecimal(char* p, uint64_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + digits;
+}
+
+inline char* PutBytes(char* p, const uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        *p++ = HexDigits[bytes[i] >> 4];
+        *p++ = HexDigits[bytes[i] & 0xF];
+    }
+    return p;
+}
+
+} // namespace
+
+bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros, std::string_view interfaceName)
+{
+    const bool frame = row.kind == EntryKind::Message;
+    const bool errorRecord = row.kind == EntryKind::Error || row.kind == EntryKind::Overrun
+                          || row.kind == EntryKind::BusOff;
+    // A decoded row repeats the telegram that its raw row already wrote.
+    if ((!frame && !errorRecord) || (row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow)))
+        return false;
+
+    // "(" 10 "." 6 ") " + name + " " + 8 "##" 1 + 128 + " T\n"
+    std::array<char, 180> line;
+    char* p = line.data();
+    const uint64_t micros = row.time.IsNoTime() ? lastMicros : row.time.TotalMicros();
+    lastMicros = micros;
+    *p++ = '(';
+    // Ten digits hold every second a time stamp can name (below 2^32 + 66).
+    p = PutDecimal(p, micros / 1000000, 10);
+    *p++ = '.';
+    p = PutDecimal(p, micros % 1000000, 6);
+    *p++ = ')';
+    *p++ = ' ';
+    out.append(line.data(), p);
+    out.append(interfaceName);
+    p = line.data();
+    *p++ = ' ';
+    if (errorRecord) {
+        const KernelErrorFrame error = ToKernelErrorFrame(row.kind, row.errorCode);
+        p = PutHex(p, ErrorFlag | error.classes, 8);
+        *p++ = '#';
+        p = PutBytes(p, error.data.data(), error.data.size());
+    } else {
+        p = row.extended ? PutHex(p, row.identifier & 0x1FFFFFFF, 8) : PutHex(p, row.identifier & 0x7FF, 3);
+        *p++ = '#';
+        switch (row.frameType) {
+        case FrameType::Remote:
+            *p++ = 'R';
+            if (row.dlc >= 1 && row.dlc <= 8)
+                *p++ = static_cast<char>('0' + row.dlc);
+            break;
+        case FrameType::CanFd:
+        case FrameType::CanFdBitRateSwitch:
+            *p++ = '#';
+            *p++ = row.frameType == FrameType::CanFdBitRateSwitch ? '1' : '0';
+            p = PutBytes(p, row.data.data(), DlcToByteCount(row.dlc));
+            break;
+        default:
+            p = PutBytes(p, row.data.data(), std::min<std::size_t>(row.dlc, 8));
+            break;
+        }
+        if (row.selfReceived) {
+            *p++ = ' ';
+            *p++ = 'T';
+        }
+    }
+    *p++ = '\n';
+    out.append(line.data(), p);
+    return true;
+}
+
+namespace {
+
+// Hands the text to `flush` in pieces of about a megabyte; stops when it fails.
+bool WriteCandump(const TelegramStore& store, std::string_view interfaceName,
+                  const std::function<bool(const std::string&)>& flush)
+{
+    constexpr std::size_t Chunk = 1 << 20;
+    std::string out;
+    out.reserve(Chunk + 512);
+    ListEntry row;
+    uint64_t lastMicros = 0;
+    const std::size_t rows = store.ScrollSize();
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (store.GetEntry(static_cast<int>(i), row, true))
+            AppendCandumpLine(out, row, lastMicros, interfaceName);
+        if (out.size() >= Chunk) {
+            if (!flush(out))
+                return false;
+            out.clear();
+        }
+    }
+    return out.empty() || flush(out);
+}
+
+} // namespace
+
+std::string CandumpText(const TelegramStore& store, std::string_view interfaceName)
+{
+    std::string text;
+    WriteCandump(store, interfaceName, [&](const std::string& piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+Result ExportCandump(const TelegramStore& store, const std::filesystem::path& path, std::string_view interfaceName)
+{
+    const auto produce = [&](const WritePiece& write) {
+        return WriteCandump(store, interfaceName, [&](const std::string& piece) {
+            return write(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+        });
+    };
+    return ReplaceFile(path, produce, LockedTarget::Refuse);
+}
+
+} // namespace canrx

@@ -1,0 +1,120 @@
+#pragma once
+// candump logs, the text form in which can-utils (candump -l, log2asc, asc2log,
+// canplayer) and python-can exchange recordings: one frame per line,
+//
+//     (1700000000.123456) can0 123#DEADBEEF
+//     (1700000000.123500) can1 18DAF110##1DEADBEEF                    (CAN FD, flags: BRS)
+//     (1700000000.124000) can0 7FF#R5 T                               (remote, length 5, sent)
+//     (1700000000.125000) can0 20000088#0000190000000000              (kernel error frame)
+//
+// Reading turns each line into the RxTelegram the link would have delivered, so an
+// import takes the same road through the store as live traffic. The window has one
+// channel, so frames of every interface go into the one list; the interface name is
+// not kept. Time stamps are UTC seconds and microseconds, read as integers so that no
+// microsecond is lost. The error state indicator of CAN FD frames is read but has no
+// place in the store; a written frame carries only the bit-rate switch flag.
+//
+// Kernel error frames (CAN_ERR_FLAG in the identifier) become the store's records: the
+// bus-off class a bus-off event, a controller overflow an overrun, anything else an
+// error frame whose code capture byte is put together from the protocol class's type,
+// direction and location bytes (the kernel's locations are the SJA1000 segment codes),
+// or "no recorded code" (0xFF) without the protocol class.
+//
+// Writing produces what the readers of can-utils and python-can take: telegrams, error
+// frames, overruns and bus-off events. The controller's start and stop and the user's
+// pause and continue have no candump form and are left out, as are the rows that
+// symbolic decoding adds.
+
+#include "platform/Result.h"
+#include "store/EntryKind.h"
+#include "store/RxTelegram.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace canrx {
+
+class TelegramStore;
+struct ListEntry;
+
+inline constexpr std::size_t CandumpRecordLimit = 1'000'000;
+// How many bad lines a report names with their number and cause; the rest are counted.
+inline constexpr std::size_t CandumpBadLinesNamed = 5;
+
+enum class CandumpLineKind { Frame, Blank, Bad };
+
+// Reads one line without its line break (a trailing CR is allowed). Frame: `record`
+// holds it. Bad: `error` says why; `record` is undefined. Blank lines carry nothing.
+CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, const char*& error);
+
+// Reads the frame of a line alone ("123#DEADBEEF", "123##1DEADBEEF", "123#R5",
+// "20000080#..."), as cansend takes it; the record has no time.
+bool ParseCandumpFrame(std::string_view frame, RxTelegram& record, const char*& error);
+
+struct CandumpBadLine {
+    std::size_t line = 0;  // 1-based
+    std::string cause;
+    friend bool operator==(const CandumpBadLine&, const CandumpBadLine&) = default;
+};
+
+struct CandumpRecords {
+    Result result;                     // failure: the file could not be read at all
+    std::vector<RxTelegram> records;   // the good lines, up to the limit (none with a sink)
+    std::size_t recordCount = 0;       // of the good lines, also those handed to a sink
+    std::size_t badLineCount = 0;
+    std::vector<CandumpBadLine> badLines;  // the first CandumpBadLinesNamed of them
+    bool atLimit = false;              // the walk stopped at the record limit
+
+    // "N lines are not candump frames and were left out: line 3 (cause), ..."; empty
+    // when every line was read.
+    std::string BadLineReport() const;
+};
+
+// Takes the records read so far, a few thousand at a time, so that a million of them
+// need not be held twice on their way into the store.
+using CandumpSink = std::function<void(const std::vector<RxTelegram>& records)>;
+
+// At most `limit` records are read; the file is read in pieces and only up to the
+// limit. Messages name the file. With a sink the records go to it instead of `records`.
+CandumpRecords ReadCandump(std::string_view text, std::size_t limit = CandumpRecordLimit);
+CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit = CandumpRecordLimit,
+                               const CandumpSink& sink = {});
+
+// Whether the first line of `head` (the first bytes of a file) is a candump frame:
+// how a log under another extension than ".log" is told from a document.
+bool StartsLikeCandump(std::span<const uint8_t> head);
+bool IsCandumpFile(const std::filesystem::path& path);
+
+// A kernel error frame: the class bits of its identifier (without CAN_ERR_FLAG) and its
+// eight data bytes.
+struct KernelErrorFrame {
+    uint32_t classes = 0;
+    std::array<uint8_t, 8> data{};
+};
+// The store's record for a kernel error frame (time not set).
+RxTelegram FromKernelErrorFrame(const KernelErrorFrame& frame);
+// The kernel error frame of an error-frame, overrun or bus-off row.
+KernelErrorFrame ToKernelErrorFrame(EntryKind kind, uint8_t errorCode);
+
+// Appends the line of a row (with its line break) to `out`. False, and nothing
+// appended, for a row that has no candump form. A row without a time (an overrun) takes
+// `lastMicros`, the time of the line before it, so that the log's times never go back;
+// a row with a time sets it.
+bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros,
+                       std::string_view interfaceName = "can0");
+
+// Every row of the store's full scroll list that has a candump form.
+std::string CandumpText(const TelegramStore& store, std::string_view interfaceName = "can0");
+// Replaces the file atomically (platform/FileIo.h); a file another program holds locked
+// is not replaced.
+Result ExportCandump(const TelegramStore& store, const std::filesystem::path& path,
+                     std::string_view interfaceName = "can0");
+
+} // namespace canrx
