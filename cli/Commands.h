@@ -20,5 +20,7 @@ int Dump(const Arguments& arguments);
 int BenchFiles(const Arguments& arguments);
 int BenchJournal(const Arguments& arguments);
 int BenchInputs(const Arguments& arguments);
+int Stats(const Arguments& arguments);
+int BenchStats(const Arguments& arguments);
 
 } // namespace canrx::cli

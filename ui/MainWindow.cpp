@@ -16,6 +16,7 @@
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
 #include "ui/RecentFiles.h"
+#include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
 #include "ui/WindowState.h"
 #include "ui/TelegramListView.h"
@@ -26,6 +27,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFontDialog>
+#include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -293,10 +295,18 @@ void MainWindow::ResetTriggerMarking()
     ShowIdleText();
 }
 
+void MainWindow::OnPackagesDropped(uint64_t count)
+{
+    m_feed.CountDroppedPackages(count);
+}
+
 void MainWindow::OnRefreshTimer()
 {
     if (m_journal)
         m_journal->Flush();
+    m_panes->ShowBusLoad(m_feed.BusLoadPercent());
+    if (m_document)
+        m_panes->ShowLosses(m_document->Store().Losses());
     if (m_feed.TakeNewData()) {
         CurrentView().OnUpdate(TelegramListView::HintRowCount);
         UpdateCommandStates();
@@ -553,6 +563,7 @@ void MainWindow::Execute(Command command)
     case Command::FindPrevious: m_find.FindAgain(CurrentView(), 1); break;
     // Dialogs that come with a later version of the window.
     case Command::Settings: OnProgramSettings(); break;
+    case Command::SpanStatistics: OnSpanStatistics(); break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();
@@ -594,6 +605,46 @@ void MainWindow::OnPauseReceiving()
         m_close.Forget();
     }
     m_context.model.PauseReceiving();
+}
+
+void MainWindow::OnSpanStatistics()
+{
+    if (!m_document || m_view.Display().mode != ViewMode::Scroll)
+        return;
+    TelegramListView& view = CurrentView();
+    const int rows = view.model()->rowCount();
+    if (rows == 0)
+        return;
+    // The selected stretch; fewer than two rows mean the whole list.
+    int first = 0;
+    int last = rows - 1;
+    if (const QItemSelection selection = view.selectionModel()->selection(); !selection.isEmpty()) {
+        int top = rows;
+        int bottom = -1;
+        for (const QItemSelectionRange& range : selection) {
+            top = std::min(top, range.top());
+            bottom = std::max(bottom, range.bottom());
+        }
+        if (bottom > top) {
+            first = top;
+            last = bottom;
+        }
+    }
+    if (!m_spanStatistics) {
+        auto source = [this](std::size_t from, std::size_t to) {
+            SpanStatisticsDialog::Input input;
+            if (m_document) {
+                input.span = CopySpanRows(m_document->Store(), from, to);
+                input.rates = m_document->Store().ChannelBitRates();
+            }
+            return input;
+        };
+        m_spanStatistics = new SpanStatisticsDialog(source, m_context.boxes, this);
+    }
+    m_spanStatistics->SetRowCount(std::size_t(rows));
+    m_spanStatistics->Compute(std::size_t(first), std::size_t(last));
+    m_spanStatistics->show();
+    m_spanStatistics->raise();
 }
 
 void MainWindow::OnClearView()

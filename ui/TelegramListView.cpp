@@ -40,7 +40,8 @@ TelegramListView::TelegramListView(ColumnLayout& layout, ViewSettings& settings,
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(SelectRows);
-    setSelectionMode(SingleSelection);
+    // A stretch of rows, for the statistics of a span; copy and drag take the first.
+    setSelectionMode(ContiguousSelection);
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);

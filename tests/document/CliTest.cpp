@@ -2,6 +2,7 @@
 // folder, the program as a process, its exit status and standard error.
 
 #include "document/TraceFile.h"
+#include "tests/document/CliRun.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,25 +14,9 @@
 namespace canrx {
 namespace {
 
+using test::Cli;
+using test::CliRun;
 using test::TemporaryFolder;
-
-struct CliRun {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-CliRun Cli(const std::string& arguments)
-{
-    CliRun run;
-    FILE* pipe = ::popen((std::string(CANRX_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 class CliTest : public ::testing::Test {
 protected:
