@@ -191,7 +191,13 @@ std::vector<std::string> SpanKeyCells(const KeyStatistics& k)
     std::string frame;
     switch (EntryKind(k.key.kind)) {
     case EntryKind::Overrun: identifier = "Overrun"; break;
-    case EntryKind::Error: identifier = "Error"; break;
+    case EntryKind::Error: {
+        // Error frames are told apart by their error code capture byte, as in the overwrite list.
+        char text[16];
+        std::snprintf(text, sizeof text, "Error %02X", unsigned(k.key.identifier & 0xFFu));
+        identifier = text;
+        break;
+    }
     default: {
         char text[16];
         std::snprintf(text, sizeof text, k.key.extended ? "%08X" : "%03X", unsigned(k.key.identifier));

@@ -94,6 +94,7 @@ SpanStatisticsDialog::SpanStatisticsDialog(Source source, MessageBoxes& boxes, Q
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -110,7 +111,7 @@ SpanStatisticsDialog::SpanStatisticsDialog(Source source, MessageBoxes& boxes, Q
     layout->addWidget(m_progress);
     layout->addWidget(m_table, 1);
     layout->addWidget(buttons);
-    resize(640, 420);
+    resize(680, 440);
 
     connect(m_compute, &QPushButton::clicked, this, [this] { ComputeShownSpan(); });
     connect(m_copy, &QPushButton::clicked, this, [this] { CopyToClipboard(); });
