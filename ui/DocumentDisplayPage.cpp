@@ -33,6 +33,8 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     m_dataBitRate = new NumberEdit(content);
     m_dataBitRate->setObjectName(QStringLiteral("dataBitRate"));
     m_dataBitRate->SetFormat(10, MinimumBitRate, MaximumDataBitRate);
+    for (NumberEdit* rate : {m_bitRate, m_dataBitRate})
+        rate->setMinimumWidth(rate->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + Scaled(12));
 
     const TelegramStore& store = m_host.document.Store();
     m_errorFrames->setChecked(store.RecordErrorFrames());
