@@ -1,5 +1,6 @@
 #include "SpanStatistics.h"
 
+#include "store/OverwriteList.h"
 #include "store/StoredRow.h"
 #include "store/TelegramStore.h"
 
@@ -11,13 +12,6 @@
 namespace canrx {
 
 namespace {
-
-bool HasKey(uint8_t kind)
-{
-    // The kinds the overwrite list keeps groups for.
-    return kind == uint8_t(EntryKind::Message) || kind == uint8_t(EntryKind::Overrun)
-        || kind == uint8_t(EntryKind::Error);
-}
 
 uint64_t PackedKey(const SpanRow& row)
 {
@@ -140,7 +134,7 @@ std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const 
             if (result.lastTime.IsNoTime() || CompareStamps(row.time, result.lastTime) > 0)
                 result.lastTime = row.time;
         }
-        if (!HasKey(row.kind))
+        if (!OverwriteList::HasGroups(EntryKind(row.kind)))
             continue;
         if (row.kind == uint8_t(EntryKind::Message)) {
             ++result.telegrams;

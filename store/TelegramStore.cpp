@@ -7,11 +7,6 @@ namespace canrx {
 
 namespace {
 
-bool HasOverwriteKind(EntryKind kind)
-{
-    return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
-}
-
 // A data text and an ASCII text on the stack, for comparing telegrams without allocating.
 struct MarkTexts {
     char data[MaxDataTextLength];
@@ -283,7 +278,7 @@ void TelegramStore::FillDecodedRows(std::vector<ListEntry>& rows, const ListEntr
 
 void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<ListEntry>& decodedRows)
 {
-    if (!HasOverwriteKind(entry.kind))
+    if (!OverwriteList::HasGroups(entry.kind))
         return;
     uint32_t slot = FindGroup(entry);
     if (slot != NoSlot) {
