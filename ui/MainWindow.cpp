@@ -310,6 +310,8 @@ void MainWindow::OnRefreshTimer()
     if (m_feed.TakeNewData()) {
         CurrentView().OnUpdate(TelegramListView::HintRowCount);
         UpdateCommandStates();
+        if (m_spanStatistics && m_spanStatistics->isVisible())
+            m_spanStatistics->SetRowCount(std::size_t(CurrentView().model()->rowCount()));
     }
 }
 
