@@ -6,7 +6,8 @@
 //
 // SCENE: window (overwrite list, the default), decoded (decoded overwrite list), panel
 // (scroll list with the symbol-file panel), settings-display, settings-filter,
-// settings-trigger, find, program-settings.
+// settings-trigger, find, program-settings, span-statistics (the statistics of a selected
+// stretch of the scroll list).
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
@@ -21,12 +22,15 @@
 #include "ui/FindDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
+#include "ui/SpanStatisticsDialog.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
+#include "ui/TelegramListView.h"
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
 #include <QPixmap>
+#include <QItemSelectionModel>
 #include <QTreeView>
 
 #include <cstdio>
@@ -66,7 +70,8 @@ int main(int argc, char** argv)
     WindowDocument document(
         frame.MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
         [] { return std::string(); });
-    frame.View().Display().decoding.showDecoded = scene != QLatin1String("window");
+    const bool spanStatistics = scene == QLatin1String("span-statistics");
+    frame.View().Display().decoding.showDecoded = scene != QLatin1String("window") && !spanStatistics;
     frame.SetDocument(&document);
     frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, 560);
     frame.show();
@@ -84,7 +89,7 @@ int main(int argc, char** argv)
     }
     model.QueueTelegrams(records);
     frame.DrainReceiveQueue();
-    if (scene != QLatin1String("panel"))
+    if (scene != QLatin1String("panel") && !spanStatistics)
         frame.Execute(Command::ModeOverwrite);
     frame.OnRefreshTimer();
     app.processEvents();
@@ -111,6 +116,15 @@ int main(int argc, char** argv)
             &frame);
     } else if (scene == QLatin1String("panel")) {
         frame.SymbolPanel().Tree().expandToDepth(0);
+    } else if (spanStatistics) {
+        TelegramListView& view = frame.CurrentView();
+        view.selectionModel()->select(QItemSelection(view.model()->index(1000, 0), view.model()->index(4999, 0)),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        frame.Execute(Command::SpanStatistics);
+        while (frame.SpanStatistics()->Computing())
+            app.processEvents(QEventLoop::AllEvents, 10);
+        Settle(*frame.SpanStatistics());
+        return frame.SpanStatistics()->grab().save(out) ? 0 : 1;
     } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded")) {
         std::fprintf(stderr, "ui_screenshot: unknown scene %s\n", qPrintable(scene));
         return 1;

@@ -24,5 +24,7 @@ int BenchJournal(const Arguments& arguments);
 int BenchInputs(const Arguments& arguments);
 int SymxFromDbc(const Arguments& arguments);
 int BenchDbc(const Arguments& arguments);
+int Stats(const Arguments& arguments);
+int BenchStats(const Arguments& arguments);
 
 } // namespace canrx::cli

@@ -27,12 +27,14 @@ const std::map<std::string, Command>& CommandTable()
         {"bench candump", {BenchCandump, "[--lines N] [--import FILE]: read, import and export a generated 1,000,000-line candump log; report times"}},
         {"bench journal", {BenchJournal, "[--seconds N]: the receive journal's cost at the bus limit (CPU share, longest tick)"}},
         {"bench inputs", {BenchInputs, "import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
+        {"bench stats", {BenchStats, "[--rows N]: statistics over a span of 1,000,000 rows (copy and computation, target 200 ms)"}},
         {"import", {Import, "IN.trc|IN.xml|IN.log... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
         {"export-candump", {ExportCandumpCommand, "IN -o OUT.log: export the telegrams and error frames as a candump log"}},
         {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},
         {"bench dbc", {BenchDbc, "convert a generated 500-message, 5,000-signal DBC file into a symbol file; report the time"}},
         {"symx-from-dbc", {SymxFromDbc, "IN.dbc -o OUT.symx: convert a DBC file into a symbol file; warnings name what is left out"}},
+        {"stats", {Stats, "IN [--from ROW] [--to ROW] [--bitrate B] [--data-bitrate B]: bus load and per-identifier statistics of a span"}},
         {"decode", {Decode, "--symbols FILE.symx: decode ID#DATA lines from standard input"}},
     };
     return commands;

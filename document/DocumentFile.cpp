@@ -26,6 +26,7 @@ struct Layout {
     std::size_t scrollNamesOffset = 0;
     std::size_t overwriteNamesOffset = 0;
     std::vector<std::pair<uint32_t, IntervalStatistics>> statistics;
+    ReceptionFigures reception;
 };
 
 void ReadEntry(ArchiveReader& in, uint16_t schema, uint32_t windowTextColour, ListEntry& e)
@@ -67,6 +68,15 @@ void WriteStatistics(ArchiveWriter& out, const TelegramStore& store)
     }
 }
 
+void WriteReceptionFigures(ArchiveWriter& out, const TelegramStore& store)
+{
+    const ReceptionFigures figures{store.ChannelBitRates(), store.Losses()};
+    if (figures.IsDefault())
+        return;
+    out.ClassRecord(ReceptionSchema, ReceptionClassName);
+    ReceptionFields(out, figures);
+}
+
 // A section count no file of this size can hold is damage, not a reason to allocate.
 bool CountFits(const ArchiveReader& in, uint32_t count, std::size_t minimumBytesEach)
 {
@@ -96,6 +106,25 @@ std::string ScanStatistics(ArchiveReader& in, Layout& layout)
             h.key, IntervalStatistics::FromState(h.minimum, h.maximum, h.sumMicros, h.count, tails[i].mean,
                                                  tails[i].variance));
     }
+    return {};
+}
+
+// After the statistics a file ends or an object follows. An object of another class
+// belongs to a newer program and is left alone, as an older reader leaves ours alone.
+std::string ScanReceptionFigures(ArchiveReader& in, Layout& layout)
+{
+    if (in.AtEnd())
+        return {};
+    const auto record = in.ClassRecord();
+    if (!record || record->schema == 0)
+        return Damaged("reception figures");
+    if (record->name != ReceptionClassName)
+        return {};
+    ReceptionFigures figures;
+    ReceptionFields(in, figures);
+    if (!in.Ok())
+        return Damaged("reception figures");
+    layout.reception = figures;
     return {};
 }
 
@@ -161,7 +190,9 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
         in.String();
     if (!in.Ok())
         return Damaged("names");
-    return ScanStatistics(in, layout);
+    if (std::string error = ScanStatistics(in, layout); !error.empty())
+        return error;
+    return ScanReceptionFigures(in, layout);
 }
 
 bool SameTelegram(const ListEntry& a, const ListEntry& b)
@@ -236,6 +267,8 @@ void Apply(std::span<const uint8_t> bytes, const Layout& layout, TelegramStore& 
     }
     for (const auto& [key, statistics] : layout.statistics)
         store.RestoreStatistics(key, statistics);
+    store.SetChannelBitRates(layout.reception.bitRates);
+    store.SetLosses(layout.reception.losses);
     filter = layout.hasFilter ? layout.filter : IdentifierFilterBlock::Default();
     store.RebuildFilteredLists();
 }
@@ -277,6 +310,7 @@ std::vector<uint8_t> DocumentBytes(const TelegramStore& store, const IdentifierF
             out.String(group[i].name);
     });
     WriteStatistics(out, store);
+    WriteReceptionFigures(out, store);
     return out.Data();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The ".cmr" document file: the document data object (the telegram store with both
 // lists, names, statistics, settings and trigger, then the identifier filter block) in
-// the object archive of Archive.h. Schema 6 is written; schemas 1 to 6 are read as far
+// the object archive of Archive.h, and behind it, when they differ from the defaults,
+// the channel's bit rates and the telegram losses as an object of their own. Schema 6 is written; schemas 1 to 6 are read as far
 // as their layout is known.
 //
 // Loading checks the whole file before it touches the store, so a refused file leaves

@@ -153,6 +153,30 @@ void StatisticsTailFields(Io& io, Tail& t)
     io.F64(t.variance);
 }
 
+// What this program adds after the statistics, as an object of its own class: the
+// channel's bit rates and the telegrams lost on the way. Readers that do not know it stop
+// after the statistics and never see it; it is written only when it differs from the
+// defaults, so other documents stay byte for byte what they were.
+inline constexpr const char* ReceptionClassName = "CanrxReceptionFigures";
+inline constexpr uint16_t ReceptionSchema = 1;
+
+struct ReceptionFigures {
+    BitRates bitRates;
+    TelegramLosses losses;
+    bool IsDefault() const { return bitRates == BitRates{} && losses == TelegramLosses{}; }
+};
+
+// Later schemas of the record may append fields; a reader takes the ones it knows.
+template <typename Io, typename Figures>
+void ReceptionFields(Io& io, Figures& r)
+{
+    io.U32(r.bitRates.nominal);
+    io.U32(r.bitRates.data);
+    io.U64(r.losses.droppedPackages);
+    io.U64(r.losses.overruns);
+    StampFields(io, r.losses.lastLoss);
+}
+
 inline std::string Damaged(const char* section)
 {
     return std::string("the file is damaged or truncated (") + section + ")";

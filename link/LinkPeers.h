@@ -44,6 +44,9 @@ public:
     virtual void RefreshCommandState() = 0;
     // The trigger was switched off by the main application: clear the trigger marking.
     virtual void ResetTriggerMarking() = 0;
+    // The receive queue dropped this many packages since the last report: telegrams
+    // lost on the way.
+    virtual void OnPackagesDropped(uint64_t count) { (void)count; }
 };
 
 class LinkDocument {

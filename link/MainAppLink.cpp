@@ -151,6 +151,22 @@ void MainAppLink::OnPackagesReceived()
     PackageSlot slot;
     while (connection->TakeReceived(slot))
         ProcessPackage(slot.bytes);
+    ReportDroppedPackages(connection);
+}
+
+void MainAppLink::ReportDroppedPackages(const std::shared_ptr<TcpConnection>& connection)
+{
+    if (m_dropCountedConnection.lock() != connection) {
+        m_dropCountedConnection = connection;
+        m_dropCountSeen = 0;
+    }
+    const uint64_t dropped = connection->DroppedPackages();
+    if (dropped <= m_dropCountSeen)
+        return;
+    const uint64_t fresh = dropped - m_dropCountSeen;
+    m_dropCountSeen = dropped;
+    m_droppedPackages += fresh;
+    QueueForWindow([fresh](LinkWindow& window) { window.OnPackagesDropped(fresh); });
 }
 
 void MainAppLink::ProcessPackage(std::span<const uint8_t, LinkPackage::Size> bytes)

@@ -79,6 +79,9 @@ public:
     std::size_t PendingCount() const;
     // Error-frame entries dropped by the shed rule so far.
     uint64_t ShedErrorFrames() const { return m_shedErrorFrames; }
+    // Packages the connections' receive queues dropped so far, as far as reported to the
+    // window (OnPackagesDropped).
+    uint64_t DroppedPackages() const { return m_droppedPackages; }
 
     const ControllerStatus& Status() const { return m_status; }
     // The link came up with a matching version and has not been lost since.
@@ -107,6 +110,8 @@ private:
                 call(*m_window);
         });
     }
+    // Tells the window of packages the connection dropped since it last looked.
+    void ReportDroppedPackages(const std::shared_ptr<TcpConnection>& connection);
     void HandlePackage(const LinkPackage& package);
     void HandleControllerStatus(const LinkPackage& package);
     void HandleTelegrams(const LinkPackage& package);
@@ -123,6 +128,11 @@ private:
     mutable std::mutex m_pendingLock;
     std::deque<RxTelegram> m_pending;  // guarded by m_pendingLock
     uint64_t m_shedErrorFrames = 0;
+    // The connection whose drop counter was last read and what it said then; a new
+    // connection counts from 0.
+    std::weak_ptr<TcpConnection> m_dropCountedConnection;
+    uint64_t m_dropCountSeen = 0;
+    uint64_t m_droppedPackages = 0;
     // Set while a drain of the received packages is queued: one call drains them all.
     std::atomic<bool> m_drainQueued{false};
     std::binary_semaphore m_closeSemaphore{1};

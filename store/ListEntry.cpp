@@ -12,6 +12,19 @@ uint8_t DlcToByteCount(uint8_t dlc)
     return dlc >= 15 ? 64 : table[dlc];
 }
 
+FrameType FrameTypeOf(uint16_t info)
+{
+    // Later tests override earlier ones: a CAN FD remote request reads as CAN FD.
+    FrameType type = FrameType::Data;
+    if (info & RxInfo::Remote)
+        type = FrameType::Remote;
+    if (info & RxInfo::CanFd)
+        type = FrameType::CanFd;
+    if (info & RxInfo::BitRateSwitch)
+        type = FrameType::CanFdBitRateSwitch;
+    return type;
+}
+
 namespace {
 
 void FillFrame(ListEntry& entry, const RxTelegram& record)
@@ -19,13 +32,7 @@ void FillFrame(ListEntry& entry, const RxTelegram& record)
     const uint16_t info = record.Info();
     entry.extended = (info & RxInfo::Extended) ? 1 : 0;
     entry.identifier = record.Identifier();
-    // Later tests override earlier ones: a CAN FD remote request reads as CAN FD.
-    if (info & RxInfo::Remote)
-        entry.frameType = FrameType::Remote;
-    if (info & RxInfo::CanFd)
-        entry.frameType = FrameType::CanFd;
-    if (info & RxInfo::BitRateSwitch)
-        entry.frameType = FrameType::CanFdBitRateSwitch;
+    entry.frameType = FrameTypeOf(info);
     entry.selfReceived = (info & RxInfo::SelfReceived) ? 1 : 0;
     entry.dlc = static_cast<uint8_t>(info & RxInfo::DlcMask);
     const auto data = record.Data();

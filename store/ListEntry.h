@@ -60,6 +60,9 @@ private:
 // Byte count of a data length code as CAN FD defines it (9 -> 12, ..., 15 and above -> 64).
 uint8_t DlcToByteCount(uint8_t dlc);
 
+// The frame type a record's info word gives (RxInfo bits).
+FrameType FrameTypeOf(uint16_t info);
+
 // What decides whether a record becomes a row. The counter is the store's running
 // telegram number; it advances for every telegram and recorded error frame.
 struct EntryRecording {

@@ -70,6 +70,11 @@ public:
 
     void Clear();
 
+    // Telegrams, overruns and error frames have groups; events never do.
+    static bool HasGroups(EntryKind kind)
+    {
+        return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
+    }
     // The frame key a row is grouped by: kind, format, identifier and frame type.
     static GroupKey KeyOf(const ListEntry& row);
     // The first group in slot order with the key, or NoSlot. Only groups added through

@@ -47,6 +47,14 @@ public:
     }
 
     EntryKind Kind() const { return m_extras ? static_cast<EntryKind>(m_extras->kind) : static_cast<EntryKind>(m_kind); }
+    // Frame fields as Unpack gives them, for readers that need no more of the row.
+    uint32_t Identifier() const { return m_identifier; }
+    uint8_t Dlc() const { return m_dlc; }
+    bool Extended() const { return m_extras ? m_extras->extended != 0 : (m_bits & 1) != 0; }
+    FrameType Frame() const
+    {
+        return m_extras ? static_cast<FrameType>(m_extras->frameType) : static_cast<FrameType>(m_frameType);
+    }
 
 private:
     // Counts the side records that rows hold in it, plus one while a thread fills it.

@@ -7,11 +7,6 @@ namespace canrx {
 
 namespace {
 
-bool HasOverwriteKind(EntryKind kind)
-{
-    return kind == EntryKind::Message || kind == EntryKind::Overrun || kind == EntryKind::Error;
-}
-
 // A data text and an ASCII text on the stack, for comparing telegrams without allocating.
 struct MarkTexts {
     char data[MaxDataTextLength];
@@ -53,6 +48,7 @@ void TelegramStore::Reset()
     m_telegramLimit = DefaultTelegramLimit;
     m_markChanges = true;
     m_markColour = m_env.colours.Colour(SystemColour::Highlight);
+    m_bitRates = BitRates{};
     Clear();
     m_trigger = TriggerSettings::Default();
     m_triggerNumber = -1;
@@ -66,6 +62,7 @@ void TelegramStore::Clear()
     m_overwrite.Clear();
     RebuildFilteredLists();
     m_triggerNumber = -1;
+    m_losses = TelegramLosses{};
 }
 
 bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired)
@@ -77,6 +74,9 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
     if (!built)
         return false;
     ListEntry& entry = *built;
+    // Overruns carry no time of their own; the loss is stamped when it reaches the store.
+    if (entry.kind == EntryKind::Overrun)
+        m_losses.AddOverrun(WallClockNow());
     entry.deltaTime = m_scroll.empty() ? TimeStamp::NoTime() : TimeDifference(entry.time, m_scroll.back().Time());
 
     const bool filterInUse = IsDisplayFilterInUse();
@@ -278,7 +278,7 @@ void TelegramStore::FillDecodedRows(std::vector<ListEntry>& rows, const ListEntr
 
 void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<ListEntry>& decodedRows)
 {
-    if (!HasOverwriteKind(entry.kind))
+    if (!OverwriteList::HasGroups(entry.kind))
         return;
     uint32_t slot = FindGroup(entry);
     if (slot != NoSlot) {

@@ -7,6 +7,7 @@
 // Symbolic decoding reaches it through the injected TelegramDecoder. Only the
 // user-interface thread touches it.
 
+#include "store/BusLoad.h"
 #include "store/ListEntry.h"
 #include "store/CellText.h"
 #include "store/ChunkedRing.h"
@@ -18,6 +19,7 @@
 #include "store/RxTelegram.h"
 #include "store/StoredRow.h"
 #include "store/TelegramDecoder.h"
+#include "store/TelegramLosses.h"
 #include "store/Trigger.h"
 
 #include <cstdint>
@@ -65,7 +67,8 @@ public:
     void Clear();
 
     // Adds one record: builds its rows, decodes, appends, enforces the limit, updates the
-    // overwrite list and counts down the trigger. False when the record was refused.
+    // overwrite list and counts down the trigger; an overrun counts as a loss. False when
+    // the record was refused.
     bool AddTelegram(EntryKind kind, const RxTelegram& record, bool& triggerFired);
     bool AddTelegram(const RxTelegram& record, bool& triggerFired) { return AddTelegram(record.Kind(), record, triggerFired); }
 
@@ -78,6 +81,16 @@ public:
     // Refills both filtered lists from the full lists; after the filter settings, the
     // decoding switches or the symbol files changed.
     void RebuildFilteredLists();
+
+    // Rows first .. last (inclusive, clipped to the list) of the scroll list the view
+    // shows (the filtered one while the display filter is in use), in their packed form.
+    template <typename Visit>
+    void ForEachShownScrollRow(std::size_t first, std::size_t last, Visit visit) const
+    {
+        const RowRing& list = IsDisplayFilterInUse() ? m_filteredScroll : m_scroll;
+        for (std::size_t i = first; i <= last && i < list.size(); ++i)
+            visit(list[i]);
+    }
 
     std::size_t ScrollSize() const { return m_scroll.size(); }
     std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
@@ -150,6 +163,13 @@ public:
     uint32_t MarkColour() const { return m_markColour; }
     void SetMarkColour(uint32_t colour) { m_markColour = colour; }
     uint32_t TelegramCounter() const { return m_telegramCounter; }
+    // The channel's bit rates for the bus load; Reset restores the defaults.
+    const BitRates& ChannelBitRates() const { return m_bitRates; }
+    void SetChannelBitRates(const BitRates& rates) { m_bitRates = rates; }
+    // Telegrams lost on the way; Clear and Reset start them at 0.
+    const TelegramLosses& Losses() const { return m_losses; }
+    TelegramLosses& Losses() { return m_losses; }
+    void SetLosses(const TelegramLosses& losses) { m_losses = losses; }
 
     // While suspended (a document loads) the views see no rows and no texts.
     bool Suspended() const { return m_suspended; }
@@ -193,6 +213,8 @@ private:
     TriggerSettings m_trigger;
     int32_t m_triggerNumber = -1;
     int32_t m_remainingAfterTrigger = -1;
+    BitRates m_bitRates;
+    TelegramLosses m_losses;
 
     DisplayOptions m_display;
     std::string m_lowerFilterText;  // the display filter's text, lower-cased once

@@ -378,6 +378,32 @@ von einer anderen Anwendung verwendet.</translation>
         <source>The path is too long to be imported: </source>
         <translation>Der Pfad ist zu lang für den Import: </translation>
     </message>
+    <message>
+        <source>Statistics of a S&amp;pan...</source>
+        <translation>Statistik eines Ab&amp;schnitts...</translation>
+    </message>
+    <message>
+        <source>Bus load over the last second, frames counted with worst-case stuffing</source>
+        <translation>Buslast der letzten Sekunde, Rahmen mit ungünstigstem Bitstuffing gezählt</translation>
+    </message>
+    <message>
+        <source>Bus load: %1 %</source>
+        <translation>Buslast: %1 %</translation>
+    </message>
+    <message>
+        <source>Lost: %1</source>
+        <translation>Verloren: %1</translation>
+    </message>
+    <message>
+        <source>Telegrams lost on the way: %1
+Packages dropped by the receive queue: %2
+Overruns reported by the CAN controller: %3
+Last loss: %4</source>
+        <translation>Unterwegs verlorene Telegramme: %1
+Von der Empfangswarteschlange verworfene Pakete: %2
+Vom CAN-Controller gemeldete Überläufe: %3
+Letzter Verlust: %4</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>
@@ -884,6 +910,14 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <source>Stop CAN Controller</source>
         <translation>CAN-Controller stoppen</translation>
     </message>
+    <message>
+        <source>Bit rate (bit/s):</source>
+        <translation>Bitrate (bit/s):</translation>
+    </message>
+    <message>
+        <source>CAN FD data bit rate (bit/s):</source>
+        <translation>CAN-FD-Datenbitrate (bit/s):</translation>
+    </message>
 </context>
 <context>
     <name>FindDialog</name>
@@ -1017,6 +1051,88 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>&amp;1</source>
         <translation>&amp;1</translation>
+    </message>
+</context>
+<context>
+    <name>SpanStatisticsDialog</name>
+    <message>
+        <source>Statistics of a Span</source>
+        <translation>Statistik eines Abschnitts</translation>
+    </message>
+    <message>
+        <source>From row:</source>
+        <translation>Von Zeile:</translation>
+    </message>
+    <message>
+        <source>To row:</source>
+        <translation>Bis Zeile:</translation>
+    </message>
+    <message>
+        <source>&amp;Compute</source>
+        <translation>&amp;Berechnen</translation>
+    </message>
+    <message>
+        <source>Cop&amp;y</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Export CSV...</source>
+        <translation>CSV &amp;exportieren...</translation>
+    </message>
+    <message>
+        <source>Computing...</source>
+        <translation>Wird berechnet...</translation>
+    </message>
+    <message>
+        <source>Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %</source>
+        <translation>Zeilen %1 bis %2: %3 Telegramme in %4 s (%5/s), Buslast %6 %</translation>
+    </message>
+    <message>
+        <source>There are no statistics to export.</source>
+        <translation>Es gibt keine Statistik zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>Export Statistics</source>
+        <translation>Statistik exportieren</translation>
+    </message>
+    <message>
+        <source>CSV Files (*.csv);;All Files (*)</source>
+        <translation>CSV-Dateien (*.csv);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The statistics could not be exported.</source>
+        <translation>Die Statistik konnte nicht exportiert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>SpanStatistics</name>
+    <message>
+        <source>Identifier</source>
+        <translation>Kennung</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Rahmen</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>Min (ms)</source>
+        <translation>Min. (ms)</translation>
+    </message>
+    <message>
+        <source>Max (ms)</source>
+        <translation>Max. (ms)</translation>
+    </message>
+    <message>
+        <source>Mean (ms)</source>
+        <translation>Mittel (ms)</translation>
+    </message>
+    <message>
+        <source>Std-Dev (ms)</source>
+        <translation>Std.-Abw. (ms)</translation>
     </message>
 </context>
 </TS>

@@ -43,6 +43,7 @@ enum class Command {
     AddMessages,
     ExportCandump,
     ImportCandump,
+    SpanStatistics,
 };
 
 } // namespace canrx

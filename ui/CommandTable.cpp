@@ -96,6 +96,8 @@ const CommandRow Rows[] = {
     {Command::AutoColumnWidth, QT_TRANSLATE_NOOP("MainWindow", "Automatic Column Width"), NoKey, false, NoIcon},
     {Command::ResetWindowLayout, QT_TRANSLATE_NOOP("MainWindow", "Reset Window Layout"), NoKey, false, NoIcon},
     {Command::AddMessages, QT_TRANSLATE_NOOP("MainWindow", "Add Messages"), NoKey, false, NoIcon},
+    {Command::SpanStatistics, QT_TRANSLATE_NOOP("MainWindow", "Statistics of a S&pan..."), NoKey, false, NoIcon,
+     [](const CommandContext& c) { return c.hasDocument && c.hasRows && c.mode == ViewMode::Scroll; }},
 };
 
 // Commands that exclude each other, as radio items.

@@ -27,6 +27,14 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     m_markChanges = new QCheckBox(Text("Mark changes in data bytes"), content);
     m_colour = new ColourButton(content);
     m_resetMarker = new QPushButton(Text("Reset marker"), content);
+    m_bitRate = new NumberEdit(content);
+    m_bitRate->setObjectName(QStringLiteral("bitRate"));
+    m_bitRate->SetFormat(10, MinimumBitRate, MaximumBitRate);
+    m_dataBitRate = new NumberEdit(content);
+    m_dataBitRate->setObjectName(QStringLiteral("dataBitRate"));
+    m_dataBitRate->SetFormat(10, MinimumBitRate, MaximumDataBitRate);
+    for (NumberEdit* rate : {m_bitRate, m_dataBitRate})
+        rate->setMinimumWidth(rate->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + Scaled(12));
 
     const TelegramStore& store = m_host.document.Store();
     m_errorFrames->setChecked(store.RecordErrorFrames());
@@ -34,6 +42,8 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     m_limit->SetValue(store.TelegramLimit());
     m_markChanges->setChecked(store.MarkChanges());
     m_colour->SetColour(FromColorRef(store.MarkColour()));
+    m_bitRate->SetValue(store.ChannelBitRates().nominal);
+    m_dataBitRate->SetValue(store.ChannelBitRates().data);
 
     auto* grid = new QGridLayout(content);
     grid->addWidget(m_errorFrames, 0, 0, 1, 3);
@@ -52,12 +62,23 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     colourRow->addWidget(m_resetMarker);
     colourRow->addStretch(1);
     grid->addLayout(colourRow, 4, 1, 1, 2);
+    // The bus load needs the channel's rates until the main application can tell them.
+    auto* bitRateLabel = new QLabel(Text("Bit rate (bit/s):"), content);
+    bitRateLabel->setBuddy(m_bitRate);
+    grid->addWidget(bitRateLabel, 5, 0);
+    grid->addWidget(m_bitRate, 5, 1);
+    auto* dataBitRateLabel = new QLabel(Text("CAN FD data bit rate (bit/s):"), content);
+    dataBitRateLabel->setBuddy(m_dataBitRate);
+    grid->addWidget(dataBitRateLabel, 6, 0);
+    grid->addWidget(m_dataBitRate, 6, 1);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(7, 1);
 
     for (QCheckBox* box : {m_errorFrames, m_interactions, m_markChanges})
         connect(box, &QCheckBox::toggled, this, [this] { Recheck(); });
     m_limit->SetChangedHandler([this] { Recheck(); });
+    m_bitRate->SetChangedHandler([this] { Recheck(); });
+    m_dataBitRate->SetChangedHandler([this] { Recheck(); });
     m_colour->SetChangedHandler([this] { Recheck(); });
     connect(m_resetMarker, &QPushButton::clicked, this, [this] {
         m_host.document.Store().ResetChangeMarks();
@@ -70,12 +91,20 @@ bool DocumentDisplayPage::DiffersFromDocument() const
     const TelegramStore& store = m_host.document.Store();
     return m_errorFrames->isChecked() != store.RecordErrorFrames()
         || m_interactions->isChecked() != store.RecordInteractions() || m_limit->Value() != store.TelegramLimit()
-        || m_markChanges->isChecked() != store.MarkChanges() || ToColorRef(m_colour->Colour()) != store.MarkColour();
+        || m_markChanges->isChecked() != store.MarkChanges() || ToColorRef(m_colour->Colour()) != store.MarkColour()
+        || ShownBitRates() != store.ChannelBitRates();
+}
+
+BitRates DocumentDisplayPage::ShownBitRates() const
+{
+    return {m_bitRate->Value(), m_dataBitRate->Value()};
 }
 
 bool DocumentDisplayPage::Apply()
 {
     m_limit->Normalize();
+    m_bitRate->Normalize();
+    m_dataBitRate->Normalize();
     TelegramStore& store = m_host.document.Store();
     bool changed = false;
     auto takeOver = [&changed](auto shown, auto stored, auto set) {
@@ -90,6 +119,7 @@ bool DocumentDisplayPage::Apply()
     takeOver(ToColorRef(m_colour->Colour()), store.MarkColour(), [&](uint32_t v) { store.SetMarkColour(v); });
     // Switching the marks on or off starts them afresh.
     takeOver(m_markChanges->isChecked(), store.MarkChanges(), [&](bool v) { store.SetMarkChanges(v); });
+    takeOver(ShownBitRates(), store.ChannelBitRates(), [&](const BitRates& v) { store.SetChannelBitRates(v); });
     if (changed) {
         m_host.document.SetModifiedFlag(true);
         m_host.updateViews(TelegramListView::HintRowCount);

@@ -66,6 +66,8 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     view->addAction(Action(Command::IdentifierHex));
     view->addAction(Action(Command::DataHex));
     view->addSeparator();
+    view->addAction(Action(Command::SpanStatistics));
+    view->addSeparator();
     filled.columns = view->addMenu(T("&Columns"));
     view->addAction(Action(Command::AutoColumnWidth));
     view->addAction(Action(Command::ResetColumns));

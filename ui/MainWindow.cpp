@@ -16,6 +16,7 @@
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
 #include "ui/RecentFiles.h"
+#include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
 #include "ui/WindowState.h"
 #include "ui/TelegramListView.h"
@@ -26,6 +27,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFontDialog>
+#include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -293,13 +295,23 @@ void MainWindow::ResetTriggerMarking()
     ShowIdleText();
 }
 
+void MainWindow::OnPackagesDropped(uint64_t count)
+{
+    m_feed.CountDroppedPackages(count);
+}
+
 void MainWindow::OnRefreshTimer()
 {
     if (m_journal)
         m_journal->Flush();
+    m_panes->ShowBusLoad(m_feed.BusLoadPercent());
+    if (m_document)
+        m_panes->ShowLosses(m_document->Store().Losses());
     if (m_feed.TakeNewData()) {
         CurrentView().OnUpdate(TelegramListView::HintRowCount);
         UpdateCommandStates();
+        if (m_spanStatistics && m_spanStatistics->isVisible())
+            m_spanStatistics->SetRowCount(std::size_t(CurrentView().model()->rowCount()));
     }
 }
 
@@ -555,6 +567,7 @@ void MainWindow::Execute(Command command)
     case Command::FindPrevious: m_find.FindAgain(CurrentView(), 1); break;
     // Dialogs that come with a later version of the window.
     case Command::Settings: OnProgramSettings(); break;
+    case Command::SpanStatistics: OnSpanStatistics(); break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();
@@ -596,6 +609,35 @@ void MainWindow::OnPauseReceiving()
         m_close.Forget();
     }
     m_context.model.PauseReceiving();
+}
+
+void MainWindow::OnSpanStatistics()
+{
+    if (!m_document || m_view.Display().mode != ViewMode::Scroll)
+        return;
+    TelegramListView& view = CurrentView();
+    const int rows = view.model()->rowCount();
+    if (rows == 0)
+        return;
+    // The lists select one row at a time: the dialog starts on the whole list, and its two
+    // row numbers narrow the span.
+    const int first = 0;
+    const int last = rows - 1;
+    if (!m_spanStatistics) {
+        auto source = [this](std::size_t from, std::size_t to) {
+            SpanStatisticsDialog::Input input;
+            if (m_document) {
+                input.span = CopySpanRows(m_document->Store(), from, to);
+                input.rates = m_document->Store().ChannelBitRates();
+            }
+            return input;
+        };
+        m_spanStatistics = new SpanStatisticsDialog(source, m_context.boxes, this);
+    }
+    m_spanStatistics->SetRowCount(std::size_t(rows));
+    m_spanStatistics->Compute(std::size_t(first), std::size_t(last));
+    m_spanStatistics->show();
+    m_spanStatistics->raise();
 }
 
 void MainWindow::OnClearView()

@@ -41,6 +41,7 @@ class SymbolEditor;
 class SymbolFilePanel;
 class MainToolBar;
 class StatusPanes;
+class SpanStatisticsDialog;
 class TelegramListView;
 class MainAppLink;
 class ColumnLayout;
@@ -92,6 +93,7 @@ public:
     void InstallTheme(uint32_t code) override;
     void RefreshCommandState() override { UpdateCommandStates(); }
     void ResetTriggerMarking() override;
+    void OnPackagesDropped(uint64_t count) override;
 
     // Imports a file as the import commands do, into a new document.
     void Import(InputFileKind kind, const std::string& path) { m_files.Import(kind, path, true); }
@@ -141,6 +143,9 @@ public:
     void OnRefreshTimer();
     // Drains the link's receive queue into the store.
     void DrainReceiveQueue();
+    // The statistics of the selected stretch of the scroll list; null until first asked.
+    SpanStatisticsDialog* SpanStatistics() const { return m_spanStatistics; }
+
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
 
@@ -183,6 +188,7 @@ private:
     void OnResetWindowLayout();
     void OnProgramSettings();
     void OnDocumentSettings(DocumentSettingsDialog::Page page);
+    void OnSpanStatistics();
     // A close must not wait for the user: open dialogs end as with Cancel.
     void RejectOpenDialogs();
 
@@ -200,6 +206,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QDockWidget* m_symbolDock = nullptr;
     SymbolFilePanel* m_symbolPanel = nullptr;
+    SpanStatisticsDialog* m_spanStatistics = nullptr;
     std::unique_ptr<SymbolEditor> m_symbolEditor;
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;

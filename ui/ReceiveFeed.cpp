@@ -3,6 +3,7 @@
 #include "app/StringTable.h"
 #include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
+#include "store/BusLoad.h"
 #include "store/TelegramStore.h"
 #include "ui/ShownDocument.h"
 
@@ -43,11 +44,16 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
     if (m_journal)
         m_journal->SetRecordsPerFile(store.TelegramLimit());
     std::size_t processed = 0;
+    bool frames = false;
     while (!m_drain.empty()) {
         const RxTelegram record = m_drain.front();
         m_drain.pop_front();
         if (m_journal)
             m_journal->Append(record);
+        if (const uint64_t busNanos = BusNanoseconds(record, store.ChannelBitRates())) {
+            m_busLoad.Add(record.Time(), busNanos);
+            frames = true;
+        }
         bool fired = false;
         if (store.AddTelegram(record, fired))
             m_document->SetModifiedFlag(true);
@@ -64,11 +70,29 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
         if (++processed % ProgressStep == 0 && m_progress)
             m_progress->setValue(m_progress->value() + ProgressStep);
     }
+    if (frames)
+        m_sinceNewestFrame.start();
     if (m_progress && m_link.PendingCount() == 0)
         m_progress.reset();
     m_newData = true;
     drained.added = true;
     return drained;
+}
+
+void ReceiveFeed::CountDroppedPackages(uint64_t count)
+{
+    if (!m_document || count == 0)
+        return;
+    m_document->Store().Losses().AddDroppedPackages(count, WallClockNow());
+    m_document->SetModifiedFlag(true);
+}
+
+double ReceiveFeed::BusLoadPercent()
+{
+    if (m_busLoad.Empty())
+        return 0.0;
+    const uint64_t quiet = m_sinceNewestFrame.isValid() ? uint64_t(m_sinceNewestFrame.nsecsElapsed() / 1000) : 0;
+    return m_busLoad.PercentAt(m_busLoad.NewestMicros() + quiet);
 }
 
 bool ReceiveFeed::TakeNewData()

@@ -4,6 +4,9 @@
 // through the store, counting the trigger down and stepping the progress window of a
 // trace import. The window shows what a drain reports.
 
+#include "store/BusLoad.h"
+
+#include <QElapsedTimer>
 #include <QString>
 
 #include <deque>
@@ -42,6 +45,13 @@ public:
     // True once after records were added: the refresh timer repaints then.
     bool TakeNewData();
 
+    // The packages the link's receive queue dropped count as lost for the document.
+    void CountDroppedPackages(uint64_t count);
+    // Bus load in percent over the second up to now: the stamps of the frames taken,
+    // continued by the wall clock since the newest one arrived, so that the load falls
+    // when the bus goes quiet.
+    double BusLoadPercent();
+
     // Two telegrams stamped now, queued as if the main application had sent them (the
     // debug menu's "Add Messages").
     void QueueSampleTelegrams();
@@ -57,6 +67,9 @@ private:
     std::deque<RxTelegram> m_drain;
     std::unique_ptr<QProgressDialog> m_progress;
     bool m_newData = false;
+    BusLoadMeter m_busLoad;
+    QElapsedTimer m_sinceNewestFrame;
 };
+
 
 } // namespace canrx

@@ -3,9 +3,11 @@
 #include "app/Profile.h"
 #include "link/ControllerStatus.h"
 #include "link/StationRecord.h"
+#include "store/TelegramLosses.h"
 #include "ui/MainToolBar.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -23,7 +25,8 @@ QString T(const char* text)
 } // namespace
 
 StatusPanes::StatusPanes(QStatusBar& bar)
-    : m_triggerIcon(new QLabel(&bar)), m_messagePane(new QLabel(&bar)), m_interfacePane(new QLabel(&bar))
+    : m_triggerIcon(new QLabel(&bar)), m_messagePane(new QLabel(&bar)), m_interfacePane(new QLabel(&bar)),
+      m_lossPane(new QLabel(&bar)), m_busLoadPane(new QLabel(&bar))
 {
     m_triggerIcon->setPixmap(LampIcon(QColor(255, 200, 0)).pixmap(16, 16));
     m_triggerIcon->hide();
@@ -31,7 +34,47 @@ StatusPanes::StatusPanes(QStatusBar& bar)
     m_interfacePane->setObjectName(QStringLiteral("InterfacePane"));
     bar.addWidget(m_triggerIcon);
     bar.addWidget(m_messagePane, 1);
+    m_lossPane->setObjectName(QStringLiteral("LossPane"));
+    m_lossPane->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+    m_lossPane->hide();
+    m_busLoadPane->setObjectName(QStringLiteral("BusLoadPane"));
+    m_busLoadPane->setToolTip(T("Bus load over the last second, frames counted with worst-case stuffing"));
+    bar.addPermanentWidget(m_lossPane);
+    bar.addPermanentWidget(m_busLoadPane);
     bar.addPermanentWidget(m_interfacePane);
+    ShowBusLoad(0.0);
+}
+
+void StatusPanes::ShowBusLoad(double percent)
+{
+    const QString text = T("Bus load: %1 %").arg(percent, 0, 'f', 1);
+    if (text != m_busLoadPane->text())
+        m_busLoadPane->setText(text);
+}
+
+void StatusPanes::ShowLosses(const TelegramLosses& losses)
+{
+    if (losses.Total() == 0) {
+        m_lossPane->hide();
+        return;
+    }
+    const QString text = T("Lost: %1").arg(losses.Total());
+    if (text == m_lossPane->text() && m_lossPane->isVisible())
+        return;
+    m_lossPane->setText(text);
+    QString last = QStringLiteral("-");
+    if (!losses.lastLoss.IsNoTime())
+        last = QDateTime::fromMSecsSinceEpoch(qint64(losses.lastLoss.seconds) * 1000 + losses.lastLoss.milliseconds)
+                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    m_lossPane->setToolTip(T("Telegrams lost on the way: %1\n"
+                             "Packages dropped by the receive queue: %2\n"
+                             "Overruns reported by the CAN controller: %3\n"
+                             "Last loss: %4")
+                               .arg(losses.Total())
+                               .arg(losses.droppedPackages)
+                               .arg(losses.overruns)
+                               .arg(last));
+    m_lossPane->show();
 }
 
 void StatusPanes::ShowIdle(const ControllerStatus& status, bool countdownRunning)

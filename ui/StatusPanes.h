@@ -1,6 +1,7 @@
 #pragma once
 // The window's status bar: the trigger lamp, the message pane (controller state, or the
-// countdown after the trigger) and the interface pane naming the station.
+// countdown after the trigger), the loss pane (only while telegrams were lost on the
+// way), the bus load and the interface pane naming the station.
 
 #include <QString>
 
@@ -11,6 +12,7 @@ namespace canrx {
 
 struct ControllerStatus;
 struct StationRecord;
+struct TelegramLosses;
 
 class StatusPanes {
 public:
@@ -27,6 +29,11 @@ public:
     void ResetTrigger();
     void ShowStation(const StationRecord& station);
 
+    // Load in percent of the last second.
+    void ShowBusLoad(double percent);
+    // Hidden while nothing was lost; the tooltip splits the count by cause.
+    void ShowLosses(const TelegramLosses& losses);
+
     QString MessageText() const;
     QString InterfaceText() const;
 
@@ -34,6 +41,8 @@ private:
     QLabel* m_triggerIcon;
     QLabel* m_messagePane;
     QLabel* m_interfacePane;
+    QLabel* m_lossPane;
+    QLabel* m_busLoadPane;
     QString m_countdown;
 };
 

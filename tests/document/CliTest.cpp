@@ -13,14 +13,9 @@
 namespace canrx {
 namespace {
 
+using test::Cli;
 using test::TemporaryFolder;
-
 using CliRun = test::CommandRun;
-
-CliRun Cli(const std::string& arguments)
-{
-    return test::RunCommand(std::string(CANRX_CLI_PATH) + " " + arguments);
-}
 
 class CliTest : public ::testing::Test {
 protected:

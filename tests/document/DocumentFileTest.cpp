@@ -170,6 +170,7 @@ TEST(DocumentFile, FileEndingAfterTheFilterBlockLoadsWithoutNames)
     Stores f;
     IdentifierFilterBlock filter;
     auto original = f.Sample(&filter);
+    original->SetLosses({});  // no reception figures behind the statistics
     const std::vector<uint8_t> bytes = DocumentBytes(*original, filter);
     // The longest shorter prefix that loads ends right after the filter block.
     std::size_t cut = 0;

@@ -2,6 +2,7 @@
 // Shared pieces of the document tests: a store with a few rows of every kind, file
 // helpers, and (from tests/platform) a temporary folder and a file size limit.
 
+#include "tests/platform/CommandRun.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/TemporaryFolder.h"
 #include "tests/store/StoreTestSupport.h"
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace canrx::test {
 
@@ -24,25 +24,6 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct CommandRun {
-    int status = -1;     // the exit code; -1 when the command did not end normally
-    std::string output;  // standard output and standard error
-};
-
-// Runs a shell command line and collects what it printed.
-inline CommandRun RunCommand(const std::string& command)
-{
-    CommandRun run;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
 }
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text)

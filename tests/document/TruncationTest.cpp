@@ -47,8 +47,9 @@ TEST(Truncation, DocumentPrefixes)
             ASSERT_EQ(DocumentBytes(*store, target), before) << n;
         }
     });
-    // The whole file and the file cut after the filter block.
-    EXPECT_EQ(loaded, 2u);
+    // The whole file, the file cut after the filter block and the one cut after the
+    // statistics (the sample's overrun wrote the reception figures behind them).
+    EXPECT_EQ(loaded, 3u);
 }
 
 TEST(Truncation, TracePrefixes)

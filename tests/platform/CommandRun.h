@@ -11,7 +11,7 @@
 namespace canrx::test {
 
 struct CommandRun {
-    int exitCode = -1;   // -1 when the program did not end by itself
+    int status = -1;     // the exit code; -1 when the program did not end by itself
     std::string output;  // standard output and standard error
 };
 
@@ -25,8 +25,16 @@ inline CommandRun RunCommand(const std::string& commandLine)
     while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
         run.output.append(buffer.data(), got);
     const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+// canrx-cli with the given arguments (the tests that use it define CANRX_CLI_PATH).
+#ifdef CANRX_CLI_PATH
+inline CommandRun Cli(const std::string& arguments)
+{
+    return RunCommand(std::string(CANRX_CLI_PATH) + " " + arguments);
+}
+#endif
 
 } // namespace canrx::test

@@ -29,7 +29,7 @@ CommandRun Decode(const std::string& input, const std::string& options)
 TEST(CliDecode, PrintsNameAndRowsPerTelegram)
 {
     const CommandRun run = Decode("100#10270A00\n(1.5) can0 101#21\n\n7FF#R\n18FF0001##1020304\n", "--separator ,");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "100#10270A00  Engine\n"
                           "  Rpm = 2500,001/min\n"
                           "  Temperature = -39,900\u00b0C\n"
@@ -44,7 +44,7 @@ TEST(CliDecode, PrintsNameAndRowsPerTelegram)
 TEST(CliDecode, BadLinesAreReportedAndTheRestDecoded)
 {
     const CommandRun run = Decode("800#00\n123#ABC\n101#01\n", "--separator .");
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("line 1: \"800#00\": a standard identifier is at most 7FF"), std::string::npos);
     EXPECT_NE(run.output.find("line 2: \"123#ABC\""), std::string::npos);
     EXPECT_NE(run.output.find("101#01  Gearbox\n  Erster Gang\n"), std::string::npos);

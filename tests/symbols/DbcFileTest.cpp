@@ -401,12 +401,12 @@ TEST(DbcFile, CommandLinePrintsWarningsAndFailsWithTheOneErrorLine)
     WriteText(bad, GoodMessage + " SG_ Bad : 16|8@1+ (1,0) [0|0 \"\" Ecu\n");
 
     const CommandRun converted = RunCommand(std::string(CANRX_CLI) + " symx-from-dbc " + good + " -o " + out);
-    EXPECT_EQ(converted.exitCode, 0);
+    EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.output, good + ": line 3: signal group (SIG_GROUP_) left out: a symbol file cannot hold it\n");
     EXPECT_THAT(ReadText(out), HasSubstr("<MSignal Name=\"Rpm\" Start=\"0\" />"));
 
     const CommandRun failed = RunCommand(std::string(CANRX_CLI) + " symx-from-dbc " + bad + " -o " + out);
-    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.output, bad + ": line 3, column 31: expected ']', found '\"'\n");
 }
 

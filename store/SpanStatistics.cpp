@@ -1,0 +1,229 @@
+#include "SpanStatistics.h"
+
+#include "store/OverwriteList.h"
+#include "store/StoredRow.h"
+#include "store/TelegramStore.h"
+
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <unordered_map>
+
+namespace canrx {
+
+namespace {
+
+uint64_t PackedKey(const SpanRow& row)
+{
+    return uint64_t(row.identifier) | uint64_t(row.kind) << 32 | uint64_t(row.frameType) << 40
+         | uint64_t(row.extended ? 1 : 0) << 48;
+}
+
+// Bus time of every frame shape (type, format, DLC) at the span's rates.
+class FrameTimes {
+public:
+    explicit FrameTimes(const BitRates& rates)
+    {
+        for (uint8_t type = 0; type < 4; ++type)
+            for (uint8_t extended = 0; extended < 2; ++extended)
+                for (uint8_t dlc = 0; dlc < 16; ++dlc)
+                    m_nanos[Index(type, extended, dlc)] =
+                        FrameNanoseconds(FrameBitCount(FrameType(type), extended != 0, dlc), rates);
+    }
+    uint64_t Of(const SpanRow& row) const
+    {
+        return m_nanos[Index(row.frameType & 3u, row.extended ? 1 : 0, row.dlc > 15 ? 15 : row.dlc)];
+    }
+
+private:
+    static std::size_t Index(unsigned type, unsigned extended, unsigned dlc) { return (type * 2 + extended) * 16 + dlc; }
+    std::array<uint64_t, 4 * 2 * 16> m_nanos{};
+};
+
+std::string Milliseconds(const TimeStamp& stamp, int nanos = -1)
+{
+    if (stamp.IsNoTime())
+        return "-";
+    char text[48];
+    const uint64_t ms = uint64_t(stamp.seconds) * 1000u + stamp.milliseconds;
+    if (nanos >= 0)
+        std::snprintf(text, sizeof text, "%" PRIu64 ".%03u%03d", ms, unsigned(stamp.microseconds), nanos);
+    else
+        std::snprintf(text, sizeof text, "%" PRIu64 ".%03u", ms, unsigned(stamp.microseconds));
+    return text;
+}
+
+const char* FrameText(uint32_t frameType)
+{
+    switch (FrameType(frameType)) {
+    case FrameType::Data: return "Data";
+    case FrameType::Remote: return "Remote";
+    case FrameType::CanFd: return "FD";
+    case FrameType::CanFdBitRateSwitch: return "FD BRS";
+    }
+    return "?";
+}
+
+} // namespace
+
+SpanRows CopySpanRows(const TelegramStore& store, std::size_t first, std::size_t last)
+{
+    SpanRows span;
+    const std::size_t size = store.IsDisplayFilterInUse() ? store.FilteredScrollSize() : store.ScrollSize();
+    if (size == 0)
+        return span;
+    span.lastRow = std::min(last, size - 1);
+    span.firstRow = std::min(first, span.lastRow);
+    std::vector<SpanRow>& rows = span.rows;
+    rows.reserve(span.lastRow - span.firstRow + 1);
+    // The rows of one telegram (raw and decoded, whichever the view shows) follow each
+    // other and share its number; events and overruns carry 0.
+    uint32_t previousNumber = 0;
+    store.ForEachShownScrollRow(span.firstRow, span.lastRow, [&](const StoredRow& stored) {
+        const uint32_t number = stored.Number();
+        if (number != 0 && number == previousNumber)
+            return;
+        previousNumber = number;
+        rows.push_back({stored.Time(), stored.Identifier(), static_cast<uint8_t>(stored.Kind()),
+                        static_cast<uint8_t>(stored.Frame()), stored.Dlc(), uint8_t(stored.Extended() ? 1 : 0)});
+    });
+    return span;
+}
+
+uint64_t SpanStatistics::SpanMicros() const
+{
+    if (firstTime.IsNoTime() || lastTime.IsNoTime())
+        return 0;
+    return TimeDifference(lastTime, firstTime).TotalMicros();
+}
+
+double SpanStatistics::TelegramsPerSecond() const
+{
+    const uint64_t micros = SpanMicros();
+    return micros == 0 ? 0.0 : double(telegrams) * 1e6 / double(micros);
+}
+
+double SpanStatistics::BusLoadPercent() const
+{
+    const uint64_t micros = SpanMicros();
+    return micros == 0 ? 0.0 : double(busNanos) / (double(micros) * 10.0);
+}
+
+std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const BitRates& rates,
+                                                    const SpanProgress& progress)
+{
+    const std::vector<SpanRow>& rows = span.rows;
+    SpanStatistics result;
+    result.firstRow = span.firstRow;
+    result.lastRow = span.lastRow;
+    const FrameTimes frameTimes(rates);
+    // The time of each key's previous telegram, beside its statistics, as the key row of
+    // its overwrite group keeps it.
+    std::vector<TimeStamp> previous;
+    std::unordered_map<uint64_t, uint32_t> keyIndex;
+    uint64_t lastPacked = UINT64_MAX;
+    uint32_t lastIndex = 0;
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (progress && i % SpanProgressStep == 0 && i != 0 && !progress(i))
+            return std::nullopt;
+        const SpanRow& row = rows[i];
+        if (!row.time.IsNoTime()) {
+            if (result.firstTime.IsNoTime() || CompareStamps(row.time, result.firstTime) < 0)
+                result.firstTime = row.time;
+            if (result.lastTime.IsNoTime() || CompareStamps(row.time, result.lastTime) > 0)
+                result.lastTime = row.time;
+        }
+        if (!OverwriteList::HasGroups(EntryKind(row.kind)))
+            continue;
+        if (row.kind == uint8_t(EntryKind::Message)) {
+            ++result.telegrams;
+            result.busNanos += frameTimes.Of(row);
+        }
+        const uint64_t packed = PackedKey(row);
+        if (packed != lastPacked) {
+            const auto [it, added] = keyIndex.try_emplace(packed, uint32_t(result.keys.size()));
+            if (added) {
+                result.keys.push_back({{row.kind, row.extended, row.identifier, row.frameType}, 1, {}});
+                previous.push_back(row.time);
+                lastPacked = packed;
+                lastIndex = it->second;
+                continue;
+            }
+            lastPacked = packed;
+            lastIndex = it->second;
+        }
+        KeyStatistics& key = result.keys[lastIndex];
+        ++key.count;
+        key.intervals.Add(TimeDifference(row.time, previous[lastIndex]));
+        previous[lastIndex] = row.time;
+    }
+    if (progress && !progress(rows.size()))
+        return std::nullopt;
+    return result;
+}
+
+std::string SpanSummaryText(const SpanStatistics& s)
+{
+    const uint64_t micros = s.SpanMicros();
+    char text[160];
+    std::snprintf(text, sizeof text, "Rows %zu to %zu: %" PRIu64 " telegrams in %" PRIu64 ".%06" PRIu64
+                  " s (%.1f/s), bus load %.2f %%",
+                  s.firstRow + 1, s.lastRow + 1, s.telegrams, micros / 1000000u, micros % 1000000u,
+                  s.TelegramsPerSecond(), s.BusLoadPercent());
+    return text;
+}
+
+std::vector<std::string> SpanKeyHeaders()
+{
+    return {"Identifier", "Frame", "Count", "Min (ms)", "Max (ms)", "Mean (ms)", "Std-Dev (ms)"};
+}
+
+std::vector<std::string> SpanKeyCells(const KeyStatistics& k)
+{
+    std::string identifier;
+    std::string frame;
+    switch (EntryKind(k.key.kind)) {
+    case EntryKind::Overrun: identifier = "Overrun"; break;
+    case EntryKind::Error: {
+        // Error frames are told apart by their error code capture byte, as in the overwrite list.
+        char text[16];
+        std::snprintf(text, sizeof text, "Error %02X", unsigned(k.key.identifier & 0xFFu));
+        identifier = text;
+        break;
+    }
+    default: {
+        char text[16];
+        std::snprintf(text, sizeof text, k.key.extended ? "%08X" : "%03X", unsigned(k.key.identifier));
+        identifier = text;
+        frame = std::string(FrameText(k.key.frameType)) + (k.key.extended ? " ext" : "");
+    }
+    }
+    const IntervalStatistics& s = k.intervals;
+    return {identifier,
+            frame,
+            std::to_string(k.count),
+            Milliseconds(s.Minimum()),
+            Milliseconds(s.Maximum()),
+            Milliseconds(s.Average()),
+            Milliseconds(s.StandardDeviation(), s.StandardDeviationNanos())};
+}
+
+std::string SpanStatisticsCsv(const SpanStatistics& statistics, const std::vector<std::string>& headers)
+{
+    std::string text;
+    auto line = [&text](const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i)
+                text += ';';
+            text += fields[i];
+        }
+        text += "\r\n";
+    };
+    line(headers);
+    for (const KeyStatistics& key : statistics.keys)
+        line(SpanKeyCells(key));
+    return text;
+}
+
+} // namespace canrx

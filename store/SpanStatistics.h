@@ -1,0 +1,94 @@
+#pragma once
+// Statistics over a stretch of the scroll list: its time span, how many telegrams it
+// holds and how fast they came, the bus load, and per telegram key the count and the
+// interval statistics the overwrite list keeps (IntervalStatistics, fed the same way).
+// Over a whole recording that the telegram limit did not cut, each key's figures equal
+// those of its overwrite group (without symbolic decoding, which splits multiplexed
+// messages into several groups).
+//
+// The computation reads a compact copy of the rows, so that it can run on another
+// thread while the store goes on receiving on the user-interface thread.
+
+#include "store/BusLoad.h"
+#include "store/GroupKeyIndex.h"
+#include "store/OverwriteStatistics.h"
+#include "store/TimeStamp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace canrx {
+
+class TelegramStore;
+
+// What the statistics need of one row.
+struct SpanRow {
+    TimeStamp time = TimeStamp::NoTime();
+    uint32_t identifier = 0;
+    uint8_t kind = 0;       // EntryKind
+    uint8_t frameType = 0;  // FrameType
+    uint8_t dlc = 0;
+    uint8_t extended = 0;
+    friend bool operator==(const SpanRow&, const SpanRow&) = default;
+};
+
+// A span of the list: its rows (one per telegram or event) and the list rows it covers.
+struct SpanRows {
+    std::vector<SpanRow> rows;
+    std::size_t firstRow = 0;  // 0-based, inclusive
+    std::size_t lastRow = 0;
+};
+
+// Rows first .. last of the scroll list the view shows, clipped to the list, one per
+// telegram: of the rows decoding built from one telegram the first shown stands for it.
+// User-interface thread.
+SpanRows CopySpanRows(const TelegramStore& store, std::size_t first, std::size_t last);
+
+// One telegram key (kind, format, identifier, frame type) within the span.
+struct KeyStatistics {
+    GroupKey key;
+    uint64_t count = 0;
+    IntervalStatistics intervals;
+    friend bool operator==(const KeyStatistics&, const KeyStatistics&) = default;
+};
+
+struct SpanStatistics {
+    std::size_t firstRow = 0;  // rows of the shown scroll list, inclusive
+    std::size_t lastRow = 0;
+    TimeStamp firstTime = TimeStamp::NoTime();  // earliest and latest stamp in the span
+    TimeStamp lastTime = TimeStamp::NoTime();
+    uint64_t telegrams = 0;  // CAN telegrams (data, remote, CAN FD)
+    uint64_t busNanos = 0;   // time they kept the bus busy
+    std::vector<KeyStatistics> keys;  // in the order their first telegram came
+
+    uint64_t SpanMicros() const;
+    // Telegrams per second over the span; 0 for a span without length.
+    double TelegramsPerSecond() const;
+    double BusLoadPercent() const;
+};
+
+// Called after every ProgressStep rows with the number done; false cancels.
+using SpanProgress = std::function<bool(std::size_t done)>;
+inline constexpr std::size_t SpanProgressStep = 1u << 16;
+
+// Nothing when the progress callback cancelled.
+std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const BitRates& rates,
+                                                    const SpanProgress& progress = {});
+
+// ---- as text: canrx-cli prints it, the window copies and exports it ----
+
+// "Rows 1 to 500: 480 telegrams in 1.234567 s (389.0/s), bus load 27.31 %"
+std::string SpanSummaryText(const SpanStatistics& statistics);
+// The columns of a key line: identifier, frame, count, minimum, maximum, mean and
+// standard deviation of the intervals in milliseconds.
+inline constexpr std::size_t SpanKeyColumns = 7;
+std::vector<std::string> SpanKeyHeaders();
+std::vector<std::string> SpanKeyCells(const KeyStatistics& key);
+// A header line and one line per key, ";"-separated with CR LF, as the CSV export writes.
+std::string SpanStatisticsCsv(const SpanStatistics& statistics, const std::vector<std::string>& headers);
+
+} // namespace canrx

@@ -1,0 +1,290 @@
+#include "SpanStatisticsDialog.h"
+
+#include "platform/FileIo.h"
+#include "platform/MessageBoxes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace canrx {
+
+namespace {
+
+QString T(const char* text)
+{
+    return QCoreApplication::translate("SpanStatisticsDialog", text);
+}
+
+// The key columns' headers come from the store in English; their translations live in
+// the context "SpanStatistics".
+QString Header(const std::string& text)
+{
+    return QCoreApplication::translate("SpanStatistics", text.c_str());
+}
+
+int ToInt(std::size_t value)
+{
+    return int(std::min<std::size_t>(value, INT_MAX));
+}
+
+} // namespace
+
+struct SpanStatisticsDialog::Job {
+    SpanRows span;
+    BitRates rates;
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> cancel{false};
+    std::optional<SpanStatistics> result;
+};
+
+SpanStatisticsDialog::SpanStatisticsDialog(Source source, MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent),
+      m_source(std::move(source)),
+      m_boxes(boxes),
+      m_from(new QSpinBox(this)),
+      m_to(new QSpinBox(this)),
+      m_compute(new QPushButton(T("&Compute"), this)),
+      m_summary(new QLabel(this)),
+      m_progress(new QProgressBar(this)),
+      m_table(new QTableWidget(this)),
+      m_copy(new QPushButton(T("Cop&y"), this)),
+      m_export(new QPushButton(T("&Export CSV..."), this))
+{
+    setObjectName(QStringLiteral("SpanStatisticsDialog"));
+    setWindowTitle(T("Statistics of a Span"));
+
+    auto* span = new QGridLayout;
+    span->addWidget(new QLabel(T("From row:"), this), 0, 0);
+    span->addWidget(m_from, 0, 1);
+    span->addWidget(new QLabel(T("To row:"), this), 0, 2);
+    span->addWidget(m_to, 0, 3);
+    span->addWidget(m_compute, 0, 4);
+    span->setColumnStretch(5, 1);
+    m_from->setObjectName(QStringLiteral("FromRow"));
+    m_to->setObjectName(QStringLiteral("ToRow"));
+    m_compute->setObjectName(QStringLiteral("Compute"));
+    SetRowCount(0);
+
+    m_summary->setObjectName(QStringLiteral("Summary"));
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->hide();
+
+    m_table->setObjectName(QStringLiteral("KeyTable"));
+    m_table->setColumnCount(int(SpanKeyColumns));
+    QStringList headers;
+    for (const std::string& header : SpanKeyHeaders())
+        headers << Header(header);
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_copy->setObjectName(QStringLiteral("Copy"));
+    m_export->setObjectName(QStringLiteral("Export"));
+    buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
+    buttons->addButton(m_export, QDialogButtonBox::ActionRole);
+    m_copy->setEnabled(false);
+    m_export->setEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(span);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(buttons);
+    resize(680, 440);
+
+    connect(m_compute, &QPushButton::clicked, this, [this] { ComputeShownSpan(); });
+    connect(m_copy, &QPushButton::clicked, this, [this] { CopyToClipboard(); });
+    connect(m_export, &QPushButton::clicked, this, [this] { OnExport(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_progressTimer.setInterval(50);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_job)
+            m_progress->setValue(ToInt(m_job->done.load()));
+    });
+}
+
+SpanStatisticsDialog::~SpanStatisticsDialog()
+{
+    StopJob();
+}
+
+void SpanStatisticsDialog::SetRowCount(std::size_t rows)
+{
+    const int count = std::max(1, ToInt(rows));
+    m_from->setRange(1, count);
+    m_to->setRange(1, count);
+}
+
+void SpanStatisticsDialog::Compute(std::size_t first, std::size_t last)
+{
+    m_from->setValue(ToInt(first + 1));
+    m_to->setValue(ToInt(last + 1));
+    ComputeShownSpan();
+}
+
+void SpanStatisticsDialog::ComputeShownSpan()
+{
+    StopJob();
+    const std::size_t first = std::size_t(std::min(m_from->value(), m_to->value()) - 1);
+    const std::size_t last = std::size_t(std::max(m_from->value(), m_to->value()) - 1);
+    Input input = m_source(first, last);
+
+    m_job = std::make_shared<Job>();
+    m_job->span = std::move(input.span);
+    m_job->rates = input.rates;
+    m_progress->setRange(0, std::max(1, ToInt(m_job->span.rows.size())));
+    m_progress->setValue(0);
+    m_progress->show();
+    m_summary->setText(T("Computing..."));
+    m_copy->setEnabled(false);
+    m_export->setEnabled(false);
+
+    // The worker owns its input through the job; the dialog only reads the counter.
+    m_thread = QThread::create([job = m_job] {
+        job->result = ComputeSpanStatistics(job->span, job->rates, [&job](std::size_t done) {
+            job->done = done;
+            return !job->cancel.load();
+        });
+    });
+    connect(m_thread, &QThread::finished, this, [this] { OnFinished(); });
+    m_progressTimer.start();
+    m_thread->start();
+}
+
+void SpanStatisticsDialog::StopJob()
+{
+    if (!m_thread)
+        return;
+    m_job->cancel = true;
+    m_thread->disconnect(this);
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_job.reset();
+    m_progressTimer.stop();
+    m_progress->hide();
+}
+
+void SpanStatisticsDialog::OnFinished()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    m_statistics = std::move(m_job->result);
+    m_job.reset();
+    m_progressTimer.stop();
+    m_progress->hide();
+    ShowStatistics();
+}
+
+QString SpanStatisticsDialog::SummaryText() const
+{
+    if (!m_statistics)
+        return {};
+    const SpanStatistics& s = *m_statistics;
+    const uint64_t micros = s.SpanMicros();
+    return T("Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %")
+        .arg(qulonglong(s.firstRow + 1))
+        .arg(qulonglong(s.lastRow + 1))
+        .arg(qulonglong(s.telegrams))
+        .arg(double(micros) / 1e6, 0, 'f', 6)
+        .arg(s.TelegramsPerSecond(), 0, 'f', 1)
+        .arg(s.BusLoadPercent(), 0, 'f', 2);
+}
+
+void SpanStatisticsDialog::ShowStatistics()
+{
+    m_table->setRowCount(0);
+    if (!m_statistics) {
+        m_summary->setText({});
+        return;
+    }
+    m_summary->setText(SummaryText());
+    m_table->setRowCount(ToInt(m_statistics->keys.size()));
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const std::vector<std::string> cells = SpanKeyCells(m_statistics->keys[std::size_t(row)]);
+        for (int column = 0; column < int(cells.size()); ++column) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(cells[std::size_t(column)]));
+            if (column >= 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(row, column, item);
+        }
+    }
+    m_table->resizeColumnsToContents();
+    m_copy->setEnabled(true);
+    m_export->setEnabled(true);
+}
+
+std::vector<std::string> SpanStatisticsDialog::Headers() const
+{
+    std::vector<std::string> headers;
+    for (const std::string& header : SpanKeyHeaders())
+        headers.push_back(Header(header).toStdString());
+    return headers;
+}
+
+QString SpanStatisticsDialog::Text() const
+{
+    if (!m_statistics)
+        return {};
+    QStringList lines{SummaryText()};
+    auto join = [](const std::vector<std::string>& cells) {
+        QStringList fields;
+        for (const std::string& cell : cells)
+            fields << QString::fromStdString(cell);
+        return fields.join(QLatin1Char('\t'));
+    };
+    lines << join(Headers());
+    for (const KeyStatistics& key : m_statistics->keys)
+        lines << join(SpanKeyCells(key));
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void SpanStatisticsDialog::CopyToClipboard() const
+{
+    QApplication::clipboard()->setText(Text());
+}
+
+Result SpanStatisticsDialog::ExportCsv(const std::filesystem::path& path) const
+{
+    if (!m_statistics)
+        return Result::Failure(T("There are no statistics to export.").toStdString());
+    const std::string text = SpanStatisticsCsv(*m_statistics, Headers());
+    return ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void SpanStatisticsDialog::OnExport()
+{
+    const QString path = QFileDialog::getSaveFileName(this, T("Export Statistics"), QString(),
+                                                      T("CSV Files (*.csv);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    if (const Result result = ExportCsv(path.toStdString()); !result)
+        m_boxes.Show(T("The statistics could not be exported.").toStdString() + "\n" + result.Message(),
+                     MessageIcon::Stop, MessageButtons::Ok);
+}
+
+} // namespace canrx

@@ -1,0 +1,94 @@
+#pragma once
+// The statistics of a stretch of the scroll list: the rows from and to (as selected in
+// the list, or typed), the time span, the telegram count and rate, the bus load, and one
+// line per telegram key with its count and interval statistics. The rows are copied on
+// the user-interface thread (only what the statistics read) and computed on a worker
+// thread with a progress bar; the store goes on receiving meanwhile. The result can be
+// copied as text and exported as a CSV file.
+
+#include "platform/Result.h"
+#include "store/BusLoad.h"
+#include "store/SpanStatistics.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QThread;
+
+namespace canrx {
+
+class MessageBoxes;
+
+class SpanStatisticsDialog final : public QDialog {
+public:
+    // What the statistics of a span are computed from, taken when asked.
+    struct Input {
+        SpanRows span;
+        BitRates rates;
+    };
+    // Copies rows first .. last (0-based) of the shown scroll list.
+    using Source = std::function<Input(std::size_t first, std::size_t last)>;
+
+    SpanStatisticsDialog(Source source, MessageBoxes& boxes, QWidget* parent = nullptr);
+    ~SpanStatisticsDialog() override;
+
+    // Rows the list holds now, the limit of the two row fields.
+    void SetRowCount(std::size_t rows);
+    // Sets the two row fields (0-based) and computes.
+    void Compute(std::size_t first, std::size_t last);
+    // Computes for the rows in the two fields.
+    void ComputeShownSpan();
+    bool Computing() const { return m_job != nullptr; }
+    const std::optional<SpanStatistics>& Statistics() const { return m_statistics; }
+
+    // The summary and the key lines, tab-separated, as Copy puts them on the clipboard.
+    QString Text() const;
+    void CopyToClipboard() const;
+    // Replaces the file atomically.
+    Result ExportCsv(const std::filesystem::path& path) const;
+
+    QSpinBox& FromRow() const { return *m_from; }
+    QSpinBox& ToRow() const { return *m_to; }
+    QPushButton& ComputeButton() const { return *m_compute; }
+    QTableWidget& Table() const { return *m_table; }
+    QLabel& Summary() const { return *m_summary; }
+    QProgressBar& Progress() const { return *m_progress; }
+
+private:
+    struct Job;
+    void OnFinished();
+    void ShowStatistics();
+    void OnExport();
+    void StopJob();
+    QString SummaryText() const;
+    std::vector<std::string> Headers() const;
+
+    Source m_source;
+    MessageBoxes& m_boxes;
+    QSpinBox* m_from;
+    QSpinBox* m_to;
+    QPushButton* m_compute;
+    QLabel* m_summary;
+    QProgressBar* m_progress;
+    QTableWidget* m_table;
+    QPushButton* m_copy;
+    QPushButton* m_export;
+    QTimer m_progressTimer;
+    std::shared_ptr<Job> m_job;
+    QThread* m_thread = nullptr;
+    std::optional<SpanStatistics> m_statistics;
+};
+
+} // namespace canrx
