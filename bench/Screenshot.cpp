@@ -6,7 +6,9 @@
 //
 // SCENE: window (overwrite list, the default), decoded (decoded overwrite list), panel
 // (scroll list with the symbol-file panel), settings-display, settings-filter,
-// settings-trigger, find, program-settings.
+// settings-trigger, find, program-settings, plot (decoded scroll list with a plot of
+// three signals and its cursor), filter-preview (what a filter and a trigger would have
+// done to the recording).
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
@@ -21,6 +23,8 @@
 #include "ui/FindDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
+#include "ui/ReceptionPreviewDialog.h"
+#include "ui/SignalPlot.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/WindowDocument.h"
@@ -68,7 +72,8 @@ int main(int argc, char** argv)
         [] { return std::string(); });
     frame.View().Display().decoding.showDecoded = scene != QLatin1String("window");
     frame.SetDocument(&document);
-    frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, 560);
+    const bool plot = scene == QLatin1String("plot");
+    frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, plot ? 820 : 560);
     frame.show();
     while (frame.SymbolPanel().Loading())
         app.processEvents(QEventLoop::AllEvents, 10);
@@ -84,7 +89,7 @@ int main(int argc, char** argv)
     }
     model.QueueTelegrams(records);
     frame.DrainReceiveQueue();
-    if (scene != QLatin1String("panel"))
+    if (scene != QLatin1String("panel") && !plot)
         frame.Execute(Command::ModeOverwrite);
     frame.OnRefreshTimer();
     app.processEvents();
@@ -111,6 +116,37 @@ int main(int argc, char** argv)
             &frame);
     } else if (scene == QLatin1String("panel")) {
         frame.SymbolPanel().Tree().expandToDepth(0);
+    } else if (plot) {
+        const SymbolDatabase& database = document.Symbols();
+        std::vector<PlottedSignal> chosen;
+        for (const auto& [key, index] : {std::pair{0x0C0u, 0}, {0x0C0u, 1}, {0x1A0u, 0}})
+            if (const SymbolMessage* message = database.FindMessage(key))
+                if (auto signal = PlottedSignalOf(database, key, message->signalRefs[std::size_t(index)]))
+                    chosen.push_back(*signal);
+        frame.PlotSignals(chosen);
+        Settle(frame);
+        SignalPlot& shown = *frame.Plot();
+        shown.SetTimeRange(0, 6);
+        shown.SetCursorTime(3.3);
+    } else if (scene == QLatin1String("filter-preview")) {
+        IdentifierFilterBlock filter;
+        filter.enabled = 1;
+        const uint32_t blocked[] = {0x1A0, 0x3E8};
+        filter.Move(blocked, false);
+        document.SetReceiveFilter(filter);
+        TriggerSettings trigger;
+        trigger.enabled = 1;
+        trigger.condition = uint32_t(TriggerCondition::Identifier);
+        trigger.identifier = 0x260;
+        trigger.after = 100;
+        document.SetTrigger(trigger);
+        auto settingsDialog = settingsPage(DocumentSettingsDialog::Page::Filter);
+        Settle(*settingsDialog);
+        settingsDialog->ShowPreview();
+        ReceptionPreviewDialog& preview = *settingsDialog->Preview();
+        preview.resize(520, 460);
+        Settle(preview);
+        return preview.grab().save(out) ? 0 : 1;
     } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded")) {
         std::fprintf(stderr, "ui_screenshot: unknown scene %s\n", qPrintable(scene));
         return 1;

@@ -41,6 +41,7 @@ enum class Command {
     AutoColumnWidth,
     ResetWindowLayout,
     AddMessages,
+    Plot,
 };
 
 } // namespace canrx

@@ -94,6 +94,8 @@ const CommandRow Rows[] = {
     {Command::AutoColumnWidth, QT_TRANSLATE_NOOP("MainWindow", "Automatic Column Width"), NoKey, false, NoIcon},
     {Command::ResetWindowLayout, QT_TRANSLATE_NOOP("MainWindow", "Reset Window Layout"), NoKey, false, NoIcon},
     {Command::AddMessages, QT_TRANSLATE_NOOP("MainWindow", "Add Messages"), NoKey, false, NoIcon},
+    {Command::Plot, QT_TRANSLATE_NOOP("MainWindow", "&Plot"), NoKey, false, NoIcon,
+     [](const CommandContext& c) { return c.hasDocument && c.decoding; }},
 };
 
 // Commands that exclude each other, as radio items.
