@@ -73,14 +73,14 @@ protected:
     // Clicks a row of the decoded list whose text names the signal.
     void ClickDecodedRow(const QString& signal)
     {
-        TelegramListModel& model = View().Model();
-        for (int row = 0; row < model.rowCount(); ++row) {
+        TelegramListModel& rows = View().Model();
+        for (int row = 0; row < rows.rowCount(); ++row) {
             ListEntry entry;
-            model.RowEntry(row, entry);
+            rows.RowEntry(row, entry);
             if (entry.Has(EntryFlags::DecodingApplied) && !entry.Has(EntryFlags::RawRow)
                 && QString::fromStdString(entry.decodedText).startsWith(signal)) {
-                View().scrollTo(model.index(row, 0));
-                QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, View().visualRect(model.index(row, 0)).center());
+                View().scrollTo(rows.index(row, 0));
+                QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, View().visualRect(rows.index(row, 0)).center());
                 return;
             }
         }
