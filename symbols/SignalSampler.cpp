@@ -28,6 +28,7 @@ void SignalSampler::Restart()
         series.samples.Clear();
     m_origin.reset();
     m_lastNumber = 0;
+    ++m_starts;
 }
 
 bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& database)

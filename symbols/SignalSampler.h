@@ -47,6 +47,8 @@ public:
 
     // Whole seconds since 1970 of plot time 0: the first sampled telegram's second.
     std::optional<uint32_t> OriginSeconds() const { return m_origin; }
+    // How often sampling started over; a plot shows everything again after a new start.
+    uint32_t Starts() const { return m_starts; }
 
 private:
     struct Series {
@@ -57,6 +59,7 @@ private:
     std::vector<Series> m_signals;
     std::optional<uint32_t> m_origin;
     uint32_t m_lastNumber = 0;  // the last telegram taken
+    uint32_t m_starts = 0;
 };
 
 // The placement `ref` of message `key` as a plot shows it; nothing when the database

@@ -578,6 +578,9 @@ void MainWindow::OnDocumentChanged(DocumentChange change)
         SetDocument(m_document);
     else if (change != DocumentChange::Saved)
         UpdateAllViews(TelegramListView::HintRebuildColumns);
+    // Imported rows carry numbers of their own: the plot reads the store afresh.
+    if (m_plot && (change == DocumentChange::Restarted || change == DocumentChange::Added))
+        m_plot->Resample();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -619,6 +622,8 @@ void MainWindow::OnClearView()
         m_journal->Restart();
     m_layout->topEntryKey.number = 0xFFFFFFFFu;
     UpdateAllViews(TelegramListView::HintRowCount);
+    if (m_plot)
+        m_plot->Refresh();
     m_document->SetModifiedFlag(true);
 }
 

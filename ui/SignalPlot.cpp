@@ -82,6 +82,7 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_readOut->setObjectName(QStringLiteral("SignalReadOut"));
     m_readOut->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_readOut->setWordWrap(true);
+    m_readOut->setContentsMargins(6, 0, 6, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -206,8 +207,14 @@ void SignalPlot::Refresh()
         }
         return;
     }
+    const uint32_t starts = m_sampler.Starts();
     if (!m_sampler.Update(m_document->Store(), m_document->Symbols()))
         return;
+    // Times of a new start count from a new origin: the old span means nothing there.
+    if (m_sampler.Starts() != starts) {
+        FitAll();
+        return;
+    }
     if (m_following)
         UpdateRangeForFollowing();
     Redraw();

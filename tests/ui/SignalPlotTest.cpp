@@ -190,6 +190,13 @@ TEST_F(SignalPlotTest, KeysAndTheMouseSteerTheTimeAxisAndTheNewestValuesStayInVi
     Plot().Refresh();
     EXPECT_NEAR(Plot().To(), 2.99, 1e-9) << "following keeps the newest value at the right edge";
     EXPECT_NEAR(Plot().To() - Plot().From(), 1.0, 1e-9) << "and the span";
+
+    frame->Execute(Command::ClearView);
+    EXPECT_TRUE(Plot().Sampler().Samples(0).Empty()) << "cleared with the lists";
+    Receive(500, 520);
+    Plot().Refresh();
+    EXPECT_DOUBLE_EQ(Plot().From(), 0.0) << "a new start shows everything from its new origin";
+    EXPECT_EQ(Plot().ChartPointCount(0), 20);
 }
 
 TEST_F(SignalPlotTest, ManyValuesReachTheChartAsAFewPointsPerPixelColumn)
