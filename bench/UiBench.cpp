@@ -9,6 +9,10 @@
 // them: thinning to a few points per pixel column, handing them to the chart and
 // repainting the chart synchronously.
 //
+// ReceptionPreviewOnAMillion: the settings dialog's filter and trigger preview over 1,000,000
+// telegrams of the simulated bus (decoding off and on), with a mask filter and a trigger
+// that fires on the last telegram; the preview runs on the window's thread.
+//
 // LiveTimerLateness: the window linked to a real canrx-hub (--no-launch) whose simulated
 // bus runs at about 21,277 telegrams/s; a 100 ms timer on the window's thread records how
 // late each of its ticks comes, and the connection reports dropped packages. A plain
@@ -29,6 +33,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
+#include "store/ReceptionPreview.h"
 #include "symbols/SignalSampler.h"
 #include "ui/MainWindow.h"
 #include "ui/SignalChartView.h"
@@ -203,6 +208,29 @@ void PlotRepaint(benchmark::State& state)
     state.counters["chart_points"] = plot.ChartPointCount(0);
 }
 BENCHMARK(PlotRepaint)->Unit(benchmark::kMillisecond);
+
+void ReceptionPreviewOnAMillion(benchmark::State& state)
+{
+    Window window(state.range(0) != 0);
+    window.FillRows(1000000);
+    const TelegramStore& store = window.document->Store();
+    IdentifierFilterBlock filter;
+    filter.enabled = 1;
+    filter.maskOn = 1;
+    filter.mask = 0x700;
+    filter.value = 0x000;
+    filter.DeriveTableFromMasks();
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.condition = uint32_t(TriggerCondition::Identifier);
+    trigger.identifier = 0x7FF;  // never sent: the whole recording is searched
+    ReceptionPreview preview;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(preview = PreviewReception(store, filter, trigger.ToBlock()));
+    state.counters["rows"] = double(store.ScrollSize());
+    state.counters["telegrams"] = double(preview.passedFrames + preview.blockedFrames + preview.otherRecords);
+}
+BENCHMARK(ReceptionPreviewOnAMillion)->Arg(0)->Arg(1)->ArgName("decoding")->Unit(benchmark::kMillisecond);
 
 // Nearest-rank percentiles: the p-th percentile of n values is the ceil(p n / 100)-th
 // smallest.

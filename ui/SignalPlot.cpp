@@ -1,5 +1,6 @@
 #include "SignalPlot.h"
 
+#include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
@@ -372,14 +373,19 @@ void SignalPlot::UpdateReadOut()
         m_readOut->setText(T("Point at the plot to read the values."));
         return;
     }
-    QStringList parts{QStringLiteral("t = %1 s").arg(TimeText(*m_cursor))};
+    // Values read as the decoded rows show them, with the user's decimal separator.
+    const QChar separator = m_document
+        ? QChar::fromLatin1(m_document->Store().CurrentCellFormat(ViewMode::Scroll).locale->DecimalSeparator())
+        : QLatin1Char('.');
+    const auto number = [&](const QString& text) { return QString(text).replace(QLatin1Char('.'), separator); };
+    QStringList parts{QStringLiteral("t = %1 s").arg(number(TimeText(*m_cursor)))};
     for (std::size_t i = 0; i < m_sampler.Count(); ++i) {
         if (!SignalShown(i))
             continue;
         const SignalSamples& samples = m_sampler.Samples(i);
         const PlottedSignal& signal = m_sampler.Signal(i);
         const auto index = samples.IndexAt(*m_cursor);
-        const QString value = index ? QString::number(samples.Values()[*index], 'g', 10) : QStringLiteral("-");
+        const QString value = index ? number(QString::number(samples.Values()[*index], 'g', 10)) : QStringLiteral("-");
         parts << QStringLiteral("%1 = %2%3").arg(QString::fromStdString(signal.name), value,
                                                  index ? UnitText(signal.unit) : QString());
     }
