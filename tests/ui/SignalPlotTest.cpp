@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
@@ -184,6 +185,16 @@ TEST_F(SignalPlotTest, KeysAndTheMouseSteerTheTimeAxisAndTheNewestValuesStayInVi
     QTest::mouseMove(view.viewport(), start - QPoint(100, 0));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, start - QPoint(100, 0));
     EXPECT_GT(Plot().From(), before);
+
+    // The wheel zooms around the pointer: the time under it stays where it is.
+    const double pointed = Plot().From() + 0.25 * (Plot().To() - Plot().From());
+    const QPoint at = PositionOf(pointed);
+    const double span = Plot().To() - Plot().From();
+    QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_NEAR(Plot().To() - Plot().From(), 0.8 * span, 1e-9);
+    EXPECT_NEAR(Plot().From() + 0.25 * (Plot().To() - Plot().From()), pointed, 0.002);
 
     QTest::keyClick(&view, Qt::Key_Home);
     EXPECT_TRUE(Plot().Following());
