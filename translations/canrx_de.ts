@@ -727,8 +727,8 @@ Löschen</translation>
         <translation>Zeigt, was diese Einstellungen mit den Telegrammen im Speicher gemacht hätten</translation>
     </message>
     <message>
-        <source>telegram %1 (row %2)</source>
-        <translation>Telegramm %1 (Zeile %2)</translation>
+        <source>telegram %1 (row %2 of the scroll list)</source>
+        <translation>Telegramm %1 (Zeile %2 der Scroll-Liste)</translation>
     </message>
     <message>
         <source>Passed</source>

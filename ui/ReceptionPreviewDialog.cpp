@@ -31,7 +31,7 @@ QString IdentifierText(const IdentifierPassCount& count, bool hex)
 // A row as the list numbers it from 1, and the telegram's own number.
 QString RowText(const PreviewRow& row)
 {
-    return T("telegram %1 (row %2)").arg(row.number).arg(row.row + 1);
+    return T("telegram %1 (row %2 of the scroll list)").arg(row.number).arg(row.row + 1);
 }
 
 } // namespace
