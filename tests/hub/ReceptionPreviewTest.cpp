@@ -115,20 +115,46 @@ struct Case {
     bool fires;
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PreviewAgainstHub : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PreviewAgainstHub, CountsAndRowsAreWhatTheHubForwarded)
 {
     const Case& c = GetParam();
     const std::vector<RxTelegram> records = Recording();
-    test::StoreFixture fixture;
-    auto store = fixture.MakeStore();
-    store->SetTelegramLimit(TelegramStore::MaxTelegramLimit);
-    for (const RxTelegram& record : records)
-        ASSERT_TRUE(test::Add(*store, record));
+    // Row i of the plain store is record i; the decoding store adds decoded rows, which
+    // the preview must pass over: its answers name the same telegrams.
+    test::StoreFixture plainFixture;
+    test::StoreFixture decodingFixture;
+    auto store = plainFixture.MakeStore();
+    auto decoding = decodingFixture.MakeStore(true);
+    decodingFixture.symbols->Message(0x100, "A", {"A0", "A1"});
+    decodingFixture.symbols->Message(0x123, "B", {"B0"});
+    for (TelegramStore* each : {store.get(), decoding.get()}) {
+        each->SetTelegramLimit(TelegramStore::MaxTelegramLimit);
+        for (const RxTelegram& record : records)
+            ASSERT_TRUE(test::Add(*each, record));
+    }
     ASSERT_EQ(store->ScrollSize(), records.size());
+    ASSERT_GT(decoding->ScrollSize(), records.size() + 1000);
 
     const ReceptionPreview preview = PreviewReception(*store, c.filter, c.trigger.ToBlock());
+    const ReceptionPreview decoded = PreviewReception(*decoding, c.filter, c.trigger.ToBlock());
+    EXPECT_EQ(decoded.identifiers, preview.identifiers);
+    EXPECT_EQ(decoded.otherRecords, preview.otherRecords);
+    EXPECT_EQ(decoded.triggerRow.has_value(), preview.triggerRow.has_value());
+    if (decoded.triggerRow && preview.triggerRow) {
+        EXPECT_EQ(decoded.triggerRow->number, preview.triggerRow->number);
+        EXPECT_EQ(decoding->ScrollRowAt(decoded.triggerRow->row).Number(), decoded.triggerRow->number);
+    }
+    EXPECT_EQ(decoded.stopRow.has_value(), preview.stopRow.has_value());
+    if (decoded.stopRow && preview.stopRow) {
+        EXPECT_EQ(decoded.stopRow->number, preview.stopRow->number);
+    }
 
     // The filter counts cover the whole recording: the hub without the trigger.
     const HubRun unstopped = RunHub(records, c.filter, TriggerSettings::Default());
