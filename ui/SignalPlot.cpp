@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
+#include "store/CellText.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/ShownDocument.h"
@@ -378,7 +379,16 @@ void SignalPlot::UpdateReadOut()
         ? QChar::fromLatin1(m_document->Store().CurrentCellFormat(ViewMode::Scroll).locale->DecimalSeparator())
         : QLatin1Char('.');
     const auto number = [&](const QString& text) { return QString(text).replace(QLatin1Char('.'), separator); };
-    QStringList parts{QStringLiteral("t = %1 s").arg(number(TimeText(*m_cursor)))};
+    QString time = QStringLiteral("t = %1 s").arg(number(TimeText(*m_cursor)));
+    // The time of day as the list's time column shows it.
+    if (m_document && m_sampler.OriginSeconds() && *m_cursor >= 0) {
+        const double whole = std::floor(*m_cursor);
+        const auto micros = std::min<uint32_t>(999999, uint32_t(std::lround((*m_cursor - whole) * 1e6)));
+        const TimeStamp stamp{*m_sampler.OriginSeconds() + uint32_t(whole), uint16_t(micros / 1000), uint16_t(micros % 1000)};
+        const CellFormat format = m_document->Store().CurrentCellFormat(ViewMode::Scroll);
+        time += QStringLiteral(" (%1)").arg(QString::fromStdString(AbsoluteTimeText(stamp, *format.locale, *format.timeZone)));
+    }
+    QStringList parts{time};
     for (std::size_t i = 0; i < m_sampler.Count(); ++i) {
         if (!SignalShown(i))
             continue;

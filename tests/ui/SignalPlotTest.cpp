@@ -147,6 +147,7 @@ TEST_F(SignalPlotTest, TheCursorReadsOutAndTheLegendHidesASignal)
     // The value a signal has at the cursor is that of its last telegram before it.
     EXPECT_TRUE(Plot().ReadOut().contains("Speed = 40km/h")) << Plot().ReadOut().toStdString();
     EXPECT_TRUE(Plot().ReadOut().startsWith("t = 0,20")) << "the user's decimal separator";
+    EXPECT_TRUE(Plot().ReadOut().contains("00:01:40,20")) << "and the time of day as the list shows it";
     EXPECT_TRUE(Plot().ReadOut().contains("Temp = -20degC")) << Plot().ReadOut().toStdString();
 
     const auto markers = Plot().Chart().legend()->markers(&Plot().Series(1));
