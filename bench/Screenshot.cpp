@@ -6,8 +6,9 @@
 //
 // SCENE: window (overwrite list, the default), decoded (decoded overwrite list), panel
 // (scroll list with the symbol-file panel), settings-display, settings-filter,
-// settings-trigger, find, program-settings, span-statistics (the statistics of a selected
-// stretch of the scroll list).
+// settings-trigger, find, program-settings, span-statistics (the statistics of a span of
+// the scroll list), plot (decoded scroll list with a plot of three signals and its
+// cursor), filter-preview (what a filter and a trigger would have done to the recording).
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
@@ -23,6 +24,8 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/SpanStatisticsDialog.h"
+#include "ui/ReceptionPreviewDialog.h"
+#include "ui/SignalPlot.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
@@ -73,7 +76,8 @@ int main(int argc, char** argv)
     const bool spanStatistics = scene == QLatin1String("span-statistics");
     frame.View().Display().decoding.showDecoded = scene != QLatin1String("window") && !spanStatistics;
     frame.SetDocument(&document);
-    frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, 560);
+    const bool plot = scene == QLatin1String("plot");
+    frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, plot ? 820 : 560);
     frame.show();
     while (frame.SymbolPanel().Loading())
         app.processEvents(QEventLoop::AllEvents, 10);
@@ -89,7 +93,7 @@ int main(int argc, char** argv)
     }
     model.QueueTelegrams(records);
     frame.DrainReceiveQueue();
-    if (scene != QLatin1String("panel") && !spanStatistics)
+    if (scene != QLatin1String("panel") && !spanStatistics && !plot)
         frame.Execute(Command::ModeOverwrite);
     frame.OnRefreshTimer();
     app.processEvents();
@@ -117,14 +121,43 @@ int main(int argc, char** argv)
     } else if (scene == QLatin1String("panel")) {
         frame.SymbolPanel().Tree().expandToDepth(0);
     } else if (spanStatistics) {
-        TelegramListView& view = frame.CurrentView();
-        view.selectionModel()->select(QItemSelection(view.model()->index(1000, 0), view.model()->index(4999, 0)),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
         frame.Execute(Command::SpanStatistics);
+        frame.SpanStatistics()->Compute(1000, 4999);
         while (frame.SpanStatistics()->Computing())
             app.processEvents(QEventLoop::AllEvents, 10);
         Settle(*frame.SpanStatistics());
         return frame.SpanStatistics()->grab().save(out) ? 0 : 1;
+    } else if (plot) {
+        const SymbolDatabase& database = document.Symbols();
+        std::vector<PlottedSignal> chosen;
+        for (const auto& [key, index] : {std::pair{0x0C0u, 0}, {0x0C0u, 1}, {0x1A0u, 0}})
+            if (const SymbolMessage* message = database.FindMessage(key))
+                if (auto signal = PlottedSignalOf(database, key, message->signalRefs[std::size_t(index)]))
+                    chosen.push_back(*signal);
+        frame.PlotSignals(chosen);
+        Settle(frame);
+        SignalPlot& shown = *frame.Plot();
+        shown.SetTimeRange(0, 6);
+        shown.SetCursorTime(3.3);
+    } else if (scene == QLatin1String("filter-preview")) {
+        IdentifierFilterBlock filter;
+        filter.enabled = 1;
+        const uint32_t blocked[] = {0x1A0, 0x3E8};
+        filter.Move(blocked, false);
+        document.SetReceiveFilter(filter);
+        TriggerSettings trigger;
+        trigger.enabled = 1;
+        trigger.condition = uint32_t(TriggerCondition::Identifier);
+        trigger.identifier = 0x260;
+        trigger.after = 100;
+        document.SetTrigger(trigger);
+        auto settingsDialog = settingsPage(DocumentSettingsDialog::Page::Filter);
+        Settle(*settingsDialog);
+        settingsDialog->ShowPreview();
+        ReceptionPreviewDialog& preview = *settingsDialog->Preview();
+        preview.resize(520, 460);
+        Settle(preview);
+        return preview.grab().save(out) ? 0 : 1;
     } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded")) {
         std::fprintf(stderr, "ui_screenshot: unknown scene %s\n", qPrintable(scene));
         return 1;

@@ -5,12 +5,22 @@
 // row count and repaints the visible rows synchronously. At 1,000,000 rows every tick
 // also drops 2,000 rows from the front.
 //
+// PlotRepaint: the signal plot over a signal with 1,000,000 values, zoomed out to all of
+// them: thinning to a few points per pixel column, handing them to the chart and
+// repainting the chart synchronously.
+//
+// ReceptionPreviewOnAMillion: the settings dialog's filter and trigger preview over 1,000,000
+// telegrams of the simulated bus (decoding off and on), with a mask filter and a trigger
+// that fires on the last telegram; the preview runs on the window's thread.
+//
 // LiveTimerLateness: the window linked to a real canrx-hub (--no-launch) whose simulated
 // bus runs at about 21,277 telegrams/s; a 100 ms timer on the window's thread records how
 // late each of its ticks comes, and the connection reports dropped packages. A plain
 // thread that only sleeps 100 ms at a time measures the same way beside it: what it
 // sees is the machine's own hiccups (a shared virtual machine loses its processor for
-// tens of milliseconds now and then), not the window's.
+// tens of milliseconds now and then), not the window's. With plot=1 the window has the
+// example symbol file and a plot of three signals open (engine speed, throttle, front
+// left wheel), which takes its samples from the arrivals on every refresh tick.
 
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
@@ -23,7 +33,11 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
+#include "store/ReceptionPreview.h"
+#include "symbols/SignalSampler.h"
 #include "ui/MainWindow.h"
+#include "ui/SignalChartView.h"
+#include "ui/SignalPlot.h"
 #include "ui/TelegramListView.h"
 #include "ui/WindowDocument.h"
 
@@ -109,6 +123,22 @@ struct Window {
         frame->DrainReceiveQueue();
     }
 
+    // Reads the example symbol file and plots three of the simulated bus's signals.
+    void PlotThreeSignals()
+    {
+        SymbolFileSideData side;
+        if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side); !read)
+            std::fprintf(stderr, "ui_bench: %s\n", read.Message().c_str());
+        const SymbolDatabase& database = document->Symbols();
+        std::vector<PlottedSignal> chosen;
+        for (const auto& [key, index] : {std::pair{0x0C0u, 0}, {0x0C0u, 1}, {0x1A0u, 0}})
+            if (const SymbolMessage* message = database.FindMessage(key))
+                if (auto signal = PlottedSignalOf(database, key, message->signalRefs[std::size_t(index)]))
+                    chosen.push_back(*signal);
+        frame->PlotSignals(chosen);
+        QCoreApplication::processEvents();
+    }
+
     void FillRows(int rows)
     {
         while (document->Store().GetItemCount() < rows)
@@ -141,6 +171,66 @@ void RefreshTick(benchmark::State& state)
     state.counters["rows"] = view.Model().rowCount();
 }
 BENCHMARK(RefreshTick)->ArgsProduct({{100, 1000000}, {0, 1}})->ArgNames({"rows", "decoding"})->Unit(benchmark::kMillisecond);
+
+void PlotRepaint(benchmark::State& state)
+{
+    constexpr uint32_t Values = 1000000;
+    Window window(false);
+    TelegramStore& store = window.document->Store();
+    // Engine telegrams 1 ms apart whose speed runs a sawtooth with a spike now and then.
+    for (uint32_t i = 0; i < Values; ++i) {
+        RxTelegram record;
+        record.SetInfo(8);
+        record.SetIdentifier(0x0C0);
+        record.SetTime({1700000000u + i / 1000, uint16_t(i % 1000), 0});
+        const uint16_t raw = uint16_t(i % 997 == 0 ? 30000 : (i % 4000) * 4);
+        record.Data()[0] = uint8_t(raw);
+        record.Data()[1] = uint8_t(raw >> 8);
+        bool fired = false;
+        store.AddTelegram(record, fired);
+    }
+    SymbolFileSideData side;
+    if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, window.document->Symbols(), side); !read) {
+        state.SkipWithError(read.Message().c_str());
+        return;
+    }
+    const SymbolDatabase& database = window.document->Symbols();
+    window.frame->PlotSignals({*PlottedSignalOf(database, 0x0C0, database.FindMessage(0x0C0)->signalRefs[0])});
+    SignalPlot& plot = *window.frame->Plot();
+    plot.resize(1000, 300);
+    QCoreApplication::processEvents();
+    plot.FitAll();
+    for (auto _ : state) {
+        plot.Redraw();
+        plot.ChartView().viewport()->repaint();
+    }
+    state.counters["values"] = double(plot.Sampler().Samples(0).Size());
+    state.counters["chart_points"] = plot.ChartPointCount(0);
+}
+BENCHMARK(PlotRepaint)->Unit(benchmark::kMillisecond);
+
+void ReceptionPreviewOnAMillion(benchmark::State& state)
+{
+    Window window(state.range(0) != 0);
+    window.FillRows(1000000);
+    const TelegramStore& store = window.document->Store();
+    IdentifierFilterBlock filter;
+    filter.enabled = 1;
+    filter.maskOn = 1;
+    filter.mask = 0x700;
+    filter.value = 0x000;
+    filter.DeriveTableFromMasks();
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.condition = uint32_t(TriggerCondition::Identifier);
+    trigger.identifier = 0x7FF;  // never sent: the whole recording is searched
+    ReceptionPreview preview;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(preview = PreviewReception(store, filter, trigger.ToBlock()));
+    state.counters["rows"] = double(store.ScrollSize());
+    state.counters["telegrams"] = double(preview.passedFrames + preview.blockedFrames + preview.otherRecords);
+}
+BENCHMARK(ReceptionPreviewOnAMillion)->Arg(0)->Arg(1)->ArgName("decoding")->Unit(benchmark::kMillisecond);
 
 // Nearest-rank percentiles: the p-th percentile of n values is the ceil(p n / 100)-th
 // smallest.
@@ -177,6 +267,8 @@ void LiveTimerLateness(benchmark::State& state)
                     port = uint16_t(line.section(':', 1).section(' ', 0, 0).toUInt());
             }
         Window window(false);
+        if (state.range(0) != 0)
+            window.PlotThreeSignals();
         window.model.SetPort(port);
         window.model.SetVersionGuid(InterfaceVersionGuid);
         window.model.StartLink(window.frame.get());
@@ -227,13 +319,15 @@ void LiveTimerLateness(benchmark::State& state)
         ReportLateness(state, "late", lateness);
         ReportLateness(state, "machine_late", machineLateness);
         state.counters["rows"] = window.document->Store().GetItemCount();
+        if (const SignalPlot* plot = window.frame->Plot())
+            state.counters["plot_samples"] = double(plot->Sampler().Samples(0).Size());
         window.model.StopLink();
         hubProcess.write("quit\n");
         if (!hubProcess.waitForFinished(3000))
             hubProcess.kill();
     }
 }
-BENCHMARK(LiveTimerLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveTimerLateness)->Arg(0)->Arg(1)->ArgName("plot")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace canrx

@@ -130,38 +130,31 @@ bool HubChannel::Recover()
     return true;
 }
 
+void HubChannel::SetFilter(const IdentifierFilterBlock& filter)
+{
+    m_filter = filter;
+    m_gate.SetFilter(filter);
+}
+
 void HubChannel::SetTrigger(const WireTrigger& trigger)
 {
     m_trigger = trigger;
-    m_triggerArmed = trigger.enabled != 0;
-    m_remainingAfter = -1;
+    m_gate.SetTrigger(trigger.ToDocument());
 }
 
-bool HubChannel::Passes(const WireTelegram& telegram) const
+GateTelegram GateTelegramOf(const WireTelegram& telegram)
 {
-    if (!m_filter.enabled || !IsFrame(telegram) || (telegram.identifier & WireExtendedBit))
-        return true;
-    return m_filter.accepted[telegram.identifier & 0x7FF] != 0;
-}
-
-bool HubChannel::Fulfils(const WireTelegram& telegram) const
-{
-    switch (static_cast<TriggerCondition>(m_trigger.condition)) {
-    case TriggerCondition::Identifier:
-        return IsFrame(telegram) && telegram.identifier == m_trigger.identifier;
-    case TriggerCondition::Data: {
-        if (!IsFrame(telegram) || telegram.identifier != m_trigger.identifier)
-            return false;
-        const std::size_t count = std::min<std::size_t>(m_trigger.flags & WireFlags::DlcMask, 8);
-        return std::equal(m_trigger.data.begin(), m_trigger.data.begin() + static_cast<long>(count),
-                          telegram.data.begin());
-    }
-    case TriggerCondition::ErrorFrame:
-        return (telegram.flags & WireFlags::ErrorFrame) != 0;
-    case TriggerCondition::Overrun:
-        return !(telegram.flags & WireFlags::ErrorFrame) && (telegram.flags & WireFlags::Overrun);
-    }
-    return false;
+    GateTelegram gate;
+    if (telegram.flags & WireFlags::ErrorFrame)
+        gate.kind = GateTelegram::Kind::ErrorFrame;
+    else if (telegram.flags & WireFlags::Overrun)
+        gate.kind = GateTelegram::Kind::Overrun;
+    else if (telegram.flags & WireFlags::Event)
+        gate.kind = GateTelegram::Kind::Event;
+    gate.identifier = telegram.identifier & WireIdentifierMask;
+    gate.extended = (telegram.identifier & WireExtendedBit) != 0;
+    gate.data = telegram.data;
+    return gate;
 }
 
 bool HubChannel::FollowController()
@@ -204,26 +197,22 @@ bool HubChannel::Process(WireTelegram telegram, std::vector<WireTelegram>& out)
 {
     if (m_source->Live() && (telegram.flags & WireFlags::Event))
         return FollowControllerEvent(telegram, out);
-    if (!Forwarding() || !Passes(telegram))
+    if (!Forwarding())
         return false;
-    if (m_triggerArmed && Fulfils(telegram)) {
+    const ReceptionGate::Outcome outcome = m_gate.Take(GateTelegramOf(telegram));
+    if (!outcome.passed)
+        return false;
+    if (outcome.fulfilsTrigger) {
         telegram.flags2 |= WireFlags::TriggerFulfilled;
-        m_triggerArmed = false;
-        m_remainingAfter = m_trigger.after;
         m_note = "trigger fulfilled by " + (IsFrame(telegram) ? Hex(telegram.identifier & WireIdentifierMask)
                                                                 : std::string(telegram.flags & WireFlags::ErrorFrame
                                                                                   ? "an error frame"
                                                                                   : "an overrun"));
-        out.push_back(telegram);
-    } else {
-        out.push_back(telegram);
-        if (m_remainingAfter > 0)
-            --m_remainingAfter;
     }
-    if (m_remainingAfter != 0)
+    out.push_back(telegram);
+    if (!outcome.behaviourDue)
         return false;
-    m_remainingAfter = -1;
-    if (static_cast<TriggerBehaviour>(m_trigger.behaviour) == TriggerBehaviour::StopController) {
+    if (m_gate.Behaviour() == TriggerBehaviour::StopController) {
         Apply(ChannelAction::Stop, telegram.timeMicros, out);
         m_note += std::string(m_note.empty() ? "" : "; ") + "trigger stops the controller";
     } else {

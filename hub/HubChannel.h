@@ -10,6 +10,7 @@
 #include "link/ControllerStatus.h"
 #include "link/StationRecord.h"
 #include "link/WireSettings.h"
+#include "store/ReceptionGate.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +48,7 @@ public:
     uint64_t Forwarded() const { return m_forwarded; }
     uint64_t Withheld() const { return m_withheld; }
 
-    void SetFilter(const IdentifierFilterBlock& filter) { m_filter = filter; }
+    void SetFilter(const IdentifierFilterBlock& filter);
     void SetTrigger(const WireTrigger& trigger);
     const IdentifierFilterBlock& Filter() const { return m_filter; }
     const WireTrigger& Trigger() const { return m_trigger; }
@@ -73,8 +74,6 @@ private:
     bool BusOff(uint64_t now, std::vector<WireTelegram>& out);
     bool Recover();
     bool FollowControllerEvent(const WireTelegram& event, std::vector<WireTelegram>& out);
-    bool Passes(const WireTelegram& telegram) const;
-    bool Fulfils(const WireTelegram& telegram) const;
     static WireTelegram Event(EntryKind kind, uint64_t now);
 
     StationRecord m_station;
@@ -89,10 +88,12 @@ private:
     ControllerStatus m_status;
     IdentifierFilterBlock m_filter;
     WireTrigger m_trigger;
-    bool m_triggerArmed = false;
-    int m_remainingAfter = -1;  // telegrams still forwarded before the behaviour; -1 idle
+    ReceptionGate m_gate;
     std::string m_note;
 };
+
+// How the filter and the trigger see a wire telegram.
+GateTelegram GateTelegramOf(const WireTelegram& telegram);
 
 std::string DescribeStatus(const ControllerStatus& status);
 std::string DescribeFilter(const IdentifierFilterBlock& filter);

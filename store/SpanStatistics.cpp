@@ -85,7 +85,7 @@ SpanRows CopySpanRows(const TelegramStore& store, std::size_t first, std::size_t
             return;
         previousNumber = number;
         rows.push_back({stored.Time(), stored.Identifier(), static_cast<uint8_t>(stored.Kind()),
-                        static_cast<uint8_t>(stored.Frame()), stored.Dlc(), uint8_t(stored.Extended() ? 1 : 0)});
+                        static_cast<uint8_t>(stored.Frame()), stored.Dlc(), uint8_t(stored.IsExtended() ? 1 : 0)});
     });
     return span;
 }

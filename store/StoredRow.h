@@ -33,6 +33,15 @@ public:
     uint32_t Number() const { return m_number; }
     const TimeStamp& Time() const { return m_time; }
     uint16_t Flags() const { return m_flags; }
+    uint32_t Identifier() const { return m_identifier; }
+    bool IsExtended() const { return m_extras ? m_extras->extended != 0 : (m_bits & 1) != 0; }
+    uint8_t Dlc() const { return m_dlc; }
+    const std::array<uint8_t, 64>& Data() const { return m_data; }
+    // A row the decoder made from a telegram whose raw row comes first.
+    bool IsDecodedCopy() const
+    {
+        return (m_flags & EntryFlags::DecodingApplied) && !(m_flags & EntryFlags::RawRow);
+    }
     // Asks for the row's memory ahead of an overwrite, and for its side record once the
     // row itself has arrived.
     void PrefetchRow() const
@@ -47,10 +56,7 @@ public:
     }
 
     EntryKind Kind() const { return m_extras ? static_cast<EntryKind>(m_extras->kind) : static_cast<EntryKind>(m_kind); }
-    // Frame fields as Unpack gives them, for readers that need no more of the row.
-    uint32_t Identifier() const { return m_identifier; }
-    uint8_t Dlc() const { return m_dlc; }
-    bool Extended() const { return m_extras ? m_extras->extended != 0 : (m_bits & 1) != 0; }
+    // The frame type as Unpack gives it, for readers that need no more of the row.
     FrameType Frame() const
     {
         return m_extras ? static_cast<FrameType>(m_extras->frameType) : static_cast<FrameType>(m_frameType);

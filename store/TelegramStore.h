@@ -94,6 +94,8 @@ public:
 
     std::size_t ScrollSize() const { return m_scroll.size(); }
     std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
+    // Row of the full scroll list without unpacking it; index below ScrollSize().
+    const StoredRow& ScrollRowAt(std::size_t index) const { return m_scroll[index]; }
     // Allocated slots of the scroll lists: whole chunks, with one emptied chunk kept for reuse.
     std::size_t ScrollCapacity() const { return m_scroll.AllocatedSlots(); }
     std::size_t FilteredScrollCapacity() const { return m_filteredScroll.AllocatedSlots(); }

@@ -20,10 +20,10 @@ bool IsPresent(const SymbolSignalRef& ref, const std::optional<uint32_t>& multip
 
 // Whether the signal's bytes lie within the telegram's data length. Computed wider than
 // 8 bits so that a start bit near 255 cannot wrap around into a small byte count.
-bool Fits(const SymbolSignalRef& ref, const SymbolSignal& signal, const ListEntry& telegram)
+bool Fits(const SymbolSignalRef& ref, const SymbolSignal& signal, uint8_t dlc)
 {
     const unsigned bytesNeeded = (unsigned{ref.startBit} + signal.length + 7) / 8;
-    return bytesNeeded <= DlcToByteCount(telegram.dlc);
+    return bytesNeeded <= DlcToByteCount(dlc);
 }
 
 void SortReferences(std::vector<SymbolSignalRef>& refs)
@@ -189,7 +189,7 @@ bool SymbolDatabase::ExpandRows(const ListEntry& telegram, std::vector<ListEntry
     const auto multiplexorValue = MultiplexorValue(*message, DataWord(telegram.data));
     for (const auto& ref : message->signalRefs) {
         const SymbolSignal* signal = FindSignal(ref.signalId);
-        if (signal && IsPresent(ref, multiplexorValue) && Fits(ref, *signal, telegram))
+        if (signal && IsPresent(ref, multiplexorValue) && Fits(ref, *signal, telegram.dlc))
             addRow(ref.startBit);
     }
     // References are stored sorted by start bit, so the rows nearly always are too; the
@@ -216,7 +216,7 @@ std::string SymbolDatabase::RowText(const ListEntry& row) const
             if (!IsPresent(ref, multiplexorValue) || ref.startBit < position)
                 continue;
             const SymbolSignal* signal = FindSignal(ref.signalId);
-            if (!signal || !Fits(ref, *signal, row))
+            if (!signal || !Fits(ref, *signal, row.dlc))
                 continue;
             if (!text.empty())
                 text += " | ";
@@ -227,12 +227,8 @@ std::string SymbolDatabase::RowText(const ListEntry& row) const
         return text;
     }
 
-    const auto ref = std::find_if(message->signalRefs.begin(), message->signalRefs.end(),
-                                  [&](const SymbolSignalRef& candidate) {
-                                      return IsPresent(candidate, multiplexorValue)
-                                          && candidate.startBit == row.decodeGroup;
-                                  });
-    const SymbolSignal* signal = ref == message->signalRefs.end() ? nullptr : FindSignal(ref->signalId);
+    const SymbolSignalRef* ref = PlacementAt(*message, row.decodeGroup, multiplexorValue);
+    const SymbolSignal* signal = ref ? FindSignal(ref->signalId) : nullptr;
     if (!signal)
         return "-";
     text.reserve(signal->name.size() + 24);
@@ -240,6 +236,37 @@ std::string SymbolDatabase::RowText(const ListEntry& row) const
     text += " = ";
     AppendSignalText(text, dataWord, *signal, ref->startBit, separator);
     return text;
+}
+
+const SymbolSignalRef* SymbolDatabase::PlacementAt(const SymbolMessage& message, uint8_t startBit,
+                                                   const std::optional<uint32_t>& multiplexorValue) const
+{
+    const auto ref = std::find_if(message.signalRefs.begin(), message.signalRefs.end(), [&](const SymbolSignalRef& candidate) {
+        return IsPresent(candidate, multiplexorValue) && candidate.startBit == startBit;
+    });
+    return ref == message.signalRefs.end() ? nullptr : &*ref;
+}
+
+const SymbolSignalRef* SymbolDatabase::RowPlacement(const ListEntry& row) const
+{
+    const SymbolMessage* message = FindMessage(MessageKey(row));
+    if (!message || message->singleLine != 0)
+        return nullptr;
+    return PlacementAt(*message, row.decodeGroup, MultiplexorValue(*message, DataWord(row.data)));
+}
+
+std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& message, const SymbolSignalRef& ref,
+                                                     const SymbolSignal& signal, const std::array<uint8_t, 64>& data,
+                                                     uint8_t dlc) const
+{
+    const uint64_t dataWord = DataWord(data);
+    // Only a multiplexed placement needs the multiplexor read.
+    const std::optional<uint32_t> multiplexor =
+        ref.kind == SignalKind::Multiplexed ? MultiplexorValue(message, dataWord) : std::nullopt;
+    if (!IsPresent(ref, multiplexor) || !Fits(ref, signal, dlc))
+        return std::nullopt;
+    const PhysicalValue physical = DecodePhysical(dataWord, signal, ref.startBit);
+    return physical.valid ? std::optional<double>(physical.value) : std::nullopt;
 }
 
 std::string SymbolDatabase::SignalText(const ListEntry& telegram, const SymbolSignal& signal, uint8_t startBit) const

@@ -11,6 +11,7 @@
 #include "symbols/SymbolRecords.h"
 #include "symbols/PositionIndex.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,11 +58,22 @@ public:
     std::optional<uint32_t> MultiplexorValue(const ListEntry& telegram) const override;
     bool IsDecodedMessage(uint32_t key) const override;
     std::string SignalText(const ListEntry& telegram, const SymbolSignal& signal, uint8_t startBit) const;
+    // The placement a one-signal decoded row shows; null for single-line messages and
+    // rows of no known placement.
+    const SymbolSignalRef* RowPlacement(const ListEntry& row) const;
+    // The physical value of a placement of `signal` in a telegram of `message`, read as a
+    // decoded row would read it; nothing when the placement is absent for the telegram's
+    // multiplexor value, does not fit its data length, or the data type has no number.
+    std::optional<double> PlacementValue(const SymbolMessage& message, const SymbolSignalRef& ref,
+                                         const SymbolSignal& signal, const std::array<uint8_t, 64>& data,
+                                         uint8_t dlc) const;
 
 private:
     const SymbolMessage* EnabledMessage(const ListEntry& telegram) const;
     std::optional<uint32_t> MultiplexorValue(const SymbolMessage& message, uint64_t dataWord) const;
     void ResetIndexes();
+    const SymbolSignalRef* PlacementAt(const SymbolMessage& message, uint8_t startBit,
+                                       const std::optional<uint32_t>& multiplexorValue) const;
 
     const LocaleFormat& m_locale;
 

@@ -404,6 +404,14 @@ Von der Empfangswarteschlange verworfene Pakete: %2
 Vom CAN-Controller gemeldete Überläufe: %3
 Letzter Verlust: %4</translation>
     </message>
+    <message>
+        <source>&amp;Plot</source>
+        <translation>&amp;Plotten</translation>
+    </message>
+    <message>
+        <source>Signal Plot</source>
+        <translation>Signalverlauf</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>
@@ -740,6 +748,14 @@ Löschen</translation>
         <source>%1 could not be removed: %2</source>
         <translation>%1 konnte nicht gelöscht werden: %2</translation>
     </message>
+    <message>
+        <source>Plot</source>
+        <translation>Plotten</translation>
+    </message>
+    <message>
+        <source>Plots the selected signals over time.</source>
+        <translation>Zeigt den Verlauf der ausgewählten Signale über der Zeit.</translation>
+    </message>
 </context>
 <context>
     <name>ProgramSettingsDialog</name>
@@ -917,6 +933,58 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>CAN FD data bit rate (bit/s):</source>
         <translation>CAN-FD-Datenbitrate (bit/s):</translation>
+    </message>
+    <message>
+        <source>Preview on this recording</source>
+        <translation>Vorschau auf diese Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>Shows what these settings would have done to the telegrams in memory</source>
+        <translation>Zeigt, was diese Einstellungen mit den Telegrammen im Speicher gemacht hätten</translation>
+    </message>
+    <message>
+        <source>telegram %1 (row %2 of the scroll list)</source>
+        <translation>Telegramm %1 (Zeile %2 der Scroll-Liste)</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Durchgelassen</translation>
+    </message>
+    <message>
+        <source>Blocked</source>
+        <translation>Gesperrt</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Of the %1 telegrams in memory the filter would pass %2 and block %3. Error frames, overruns and events always pass (%4).</source>
+        <translation>Von den %1 Telegrammen im Speicher würde der Filter %2 durchlassen und %3 sperren. Error Frames, Überläufe und Ereignisse passieren immer (%4).</translation>
+    </message>
+    <message>
+        <source>The trigger is off.</source>
+        <translation>Der Trigger ist ausgeschaltet.</translation>
+    </message>
+    <message>
+        <source>The trigger would never fire on this recording.</source>
+        <translation>Der Trigger würde bei dieser Aufzeichnung nie auslösen.</translation>
+    </message>
+    <message>
+        <source>The trigger would fire at %1.</source>
+        <translation>Der Trigger würde bei %1 auslösen.</translation>
+    </message>
+    <message>
+        <source>The CAN controller would stop after %1.</source>
+        <translation>Der CAN-Controller würde nach %1 anhalten.</translation>
+    </message>
+    <message>
+        <source>Receiving would stop after %1.</source>
+        <translation>Der Empfang würde nach %1 anhalten.</translation>
+    </message>
+    <message>
+        <source>The recording ends before reception would stop.</source>
+        <translation>Die Aufzeichnung endet, bevor der Empfang anhalten würde.</translation>
     </message>
 </context>
 <context>
@@ -1133,6 +1201,65 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>Std-Dev (ms)</source>
         <translation>Std.-Abw. (ms)</translation>
+    </message>
+</context>
+<context>
+    <name>SignalPlot</name>
+    <message>
+        <source>Time (s)</source>
+        <translation>Zeit (s)</translation>
+    </message>
+    <message>
+        <source>Show All</source>
+        <translation>Alles zeigen</translation>
+    </message>
+    <message>
+        <source>Shows the whole recording (Home)</source>
+        <translation>Zeigt die ganze Aufzeichnung (Pos1)</translation>
+    </message>
+    <message>
+        <source>Follow</source>
+        <translation>Mitlaufen</translation>
+    </message>
+    <message>
+        <source>Keeps the newest values in view (End)</source>
+        <translation>Hält die neuesten Werte im Blick (Ende)</translation>
+    </message>
+    <message>
+        <source>Export PNG...</source>
+        <translation>Als PNG exportieren...</translation>
+    </message>
+    <message>
+        <source>Saves the plot as a picture</source>
+        <translation>Speichert den Verlauf als Bild</translation>
+    </message>
+    <message>
+        <source>Remove Signals</source>
+        <translation>Signale entfernen</translation>
+    </message>
+    <message>
+        <source>Removes every signal from the plot</source>
+        <translation>Entfernt alle Signale aus dem Verlauf</translation>
+    </message>
+    <message>
+        <source>(no unit)</source>
+        <translation>(ohne Einheit)</translation>
+    </message>
+    <message>
+        <source>Choose decoded signal rows or signals of the symbol file and Plot.</source>
+        <translation>Dekodierte Signalzeilen oder Signale der Symboldatei wählen und Plotten.</translation>
+    </message>
+    <message>
+        <source>Point at the plot to read the values.</source>
+        <translation>Auf den Verlauf zeigen, um die Werte abzulesen.</translation>
+    </message>
+    <message>
+        <source>The picture could not be saved as %1.</source>
+        <translation>Das Bild konnte nicht als %1 gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>PNG pictures (*.png)</source>
+        <translation>PNG-Bilder (*.png)</translation>
     </message>
 </context>
 </TS>

@@ -44,6 +44,7 @@ enum class Command {
     ExportCandump,
     ImportCandump,
     SpanStatistics,
+    Plot,
 };
 
 } // namespace canrx

@@ -98,6 +98,8 @@ const CommandRow Rows[] = {
     {Command::AddMessages, QT_TRANSLATE_NOOP("MainWindow", "Add Messages"), NoKey, false, NoIcon},
     {Command::SpanStatistics, QT_TRANSLATE_NOOP("MainWindow", "Statistics of a S&pan..."), NoKey, false, NoIcon,
      [](const CommandContext& c) { return c.hasDocument && c.hasRows && c.mode == ViewMode::Scroll; }},
+    {Command::Plot, QT_TRANSLATE_NOOP("MainWindow", "&Plot"), NoKey, false, NoIcon,
+     [](const CommandContext& c) { return c.hasDocument && c.decoding; }},
 };
 
 // Commands that exclude each other, as radio items.

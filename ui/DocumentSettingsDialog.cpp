@@ -2,6 +2,9 @@
 
 #include "ui/DocumentDisplayPage.h"
 #include "ui/IdentifierFilterPage.h"
+#include "ui/ReceptionPreviewDialog.h"
+#include "ui/ShownDocument.h"
+#include "store/DisplayOptions.h"
 #include "ui/TriggerPage.h"
 
 #include <QCoreApplication>
@@ -77,6 +80,8 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
     connect(m_buttons, &QDialogButtonBox::accepted, this, &DocumentSettingsDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(&ApplyButton(), &QPushButton::clicked, this, [this] { Apply(); });
+    connect(&m_filter->PreviewButton(), &QPushButton::clicked, this, [this] { ShowPreview(); });
+    connect(&m_trigger->PreviewButton(), &QPushButton::clicked, this, [this] { ShowPreview(); });
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_tree, 0, 0, 2, 1);
@@ -93,6 +98,16 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
 QPushButton& DocumentSettingsDialog::ApplyButton() const
 {
     return *m_buttons->button(QDialogButtonBox::Apply);
+}
+
+void DocumentSettingsDialog::ShowPreview()
+{
+    // The trigger sees only what the filter passes, so both pages' edits take part.
+    if (!m_preview)
+        m_preview = new ReceptionPreviewDialog(this);
+    m_preview->Run(m_host.document.Store(), m_filter->Block(), m_trigger->Settings(), m_host.display.identifierHex);
+    m_preview->show();
+    m_preview->raise();
 }
 
 DocumentSettingsDialog::Page DocumentSettingsDialog::CurrentPage() const

@@ -18,6 +18,7 @@ namespace canrx {
 
 class DocumentDisplayPage;
 class IdentifierFilterPage;
+class ReceptionPreviewDialog;
 class TriggerPage;
 
 class DocumentSettingsDialog final : public QDialog {
@@ -38,6 +39,10 @@ public:
     TriggerPage& TriggerSettingsPage() const { return *m_trigger; }
     QTreeWidget& PageTree() const { return *m_tree; }
     QPushButton& ApplyButton() const;
+    // Runs the filter and trigger as edited (not applied) over the recording in memory.
+    void ShowPreview();
+    // The preview window; null until the first preview.
+    ReceptionPreviewDialog* Preview() const { return m_preview; }
 
     void accept() override;
 
@@ -51,6 +56,7 @@ private:
     DocumentDisplayPage* m_display;
     IdentifierFilterPage* m_filter;
     TriggerPage* m_trigger;
+    ReceptionPreviewDialog* m_preview = nullptr;
     std::array<DocumentSettingsPage*, 3> m_all{};
 };
 

@@ -106,10 +106,15 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
     lists->addWidget(m_acceptedList, 1, 2);
     lists->setRowStretch(1, 1);
 
+    m_preview = new QPushButton(Text("Preview on this recording"), content);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setToolTip(Text("Shows what these settings would have done to the telegrams in memory"));
+
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(m_enabled);
     layout->addLayout(maskGrid);
     layout->addLayout(lists, 1);
+    layout->addWidget(m_preview, 0, Qt::AlignLeft);
 
     m_maskOffered = OffersMaskFilter(m_host.link.Station().interfaceKind);
     m_maskOn->setVisible(m_maskOffered);

@@ -40,6 +40,8 @@ public:
     QPushButton& FilterSelected() const { return *m_filter; }
     QPushButton& FilterAll() const { return *m_filterAll; }
     QPushButton& AcceptAll() const { return *m_acceptAll; }
+    // "Preview on this recording": the settings dialog runs the edited settings.
+    QPushButton& PreviewButton() const { return *m_preview; }
 
 protected:
     bool DiffersFromDocument() const override;
@@ -66,6 +68,7 @@ private:
     QPushButton* m_filter;
     QPushButton* m_filterAll;
     QPushButton* m_acceptAll;
+    QPushButton* m_preview;
     bool m_maskOffered = true;
     bool m_updating = false;
 };

@@ -60,6 +60,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     show->addAction(Action(Command::ShowAll));
     show->addAction(Action(Command::ShowDecoded));
     view->addAction(Action(Command::ShowUndefined));
+    view->addAction(Action(Command::Plot));
     view->addSeparator();
     view->addAction(Action(Command::TimeRelative));
     view->addAction(Action(Command::MostRecent));

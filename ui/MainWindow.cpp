@@ -12,6 +12,7 @@
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/SymbolEditor.h"
 #include "ui/SymbolFilePanel.h"
+#include "ui/SignalPlot.h"
 #include "ui/ShownDocument.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
@@ -165,6 +166,7 @@ void MainWindow::CreatePages()
             const ControllerStatus& status = m_context.model.Status();
             return status.started != 0 && status.receivingStopped == 0;
         });
+        m_views[page]->SetContextActions({m_commands.Action(Command::Plot)});
         m_pages->addWidget(m_views[page]);
     }
     m_layout->LoadOrders();
@@ -180,7 +182,12 @@ void MainWindow::CreateSymbolPanel()
                                         m_context.symbolFolder, m_symbolDock);
     m_symbolPanel->SetNumberFormat(m_view.Display().identifierHex, m_view.Display().dataHex);
     m_symbolPanel->SetFilter(m_view.Display().filter);
-    m_symbolPanel->onDatabaseChanged = [this] { RestartRebuildTimer(); };
+    m_symbolPanel->onDatabaseChanged = [this] {
+        RestartRebuildTimer();
+        if (m_plot)
+            m_plot->Resample();
+    };
+    m_symbolPanel->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
     m_symbolPanel->onFilterChanged = [this](const DisplayFilterSettings& filter) {
         m_view.Display().filter = filter;
         ApplyDisplay();
@@ -231,6 +238,8 @@ void MainWindow::SetDocument(ShownDocument* document)
     m_feed.SetDocument(document);
     m_files.SetDocument(document);
     m_symbolPanel->SetDocument(document);
+    if (m_plot)
+        m_plot->SetDocument(document);
     ApplyDisplay();
     for (auto* view : m_views)
         view->SetStore(document ? &document->Store() : nullptr);
@@ -309,6 +318,8 @@ void MainWindow::OnRefreshTimer()
         m_panes->ShowLosses(m_document->Store().Losses());
     if (m_feed.TakeNewData()) {
         CurrentView().OnUpdate(TelegramListView::HintRowCount);
+        if (m_plot && m_plotDock->isVisible())
+            m_plot->Refresh();
         UpdateCommandStates();
         if (m_spanStatistics && m_spanStatistics->isVisible())
             m_spanStatistics->SetRowCount(std::size_t(CurrentView().model()->rowCount()));
@@ -559,6 +570,7 @@ void MainWindow::Execute(Command command)
     case Command::AutoColumnWidth: CurrentView().AutoColumnWidth(); break;
     case Command::ResetWindowLayout: OnResetWindowLayout(); break;
     case Command::AddMessages: m_feed.QueueSampleTelegrams(); break;
+    case Command::Plot: OnPlot(); break;
     case Command::Properties: OnDocumentSettings(DocumentSettingsDialog::Page::Display); break;
     case Command::Filter: OnDocumentSettings(DocumentSettingsDialog::Page::Filter); break;
     case Command::Trigger: OnDocumentSettings(DocumentSettingsDialog::Page::Trigger); break;
@@ -581,6 +593,9 @@ void MainWindow::OnDocumentChanged(DocumentChange change)
         SetDocument(m_document);
     else if (change != DocumentChange::Saved)
         UpdateAllViews(TelegramListView::HintRebuildColumns);
+    // Imported rows carry numbers of their own: the plot reads the store afresh.
+    if (m_plot && (change == DocumentChange::Restarted || change == DocumentChange::Added))
+        m_plot->Resample();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -651,6 +666,8 @@ void MainWindow::OnClearView()
         m_journal->Restart();
     m_layout->topEntryKey.number = 0xFFFFFFFFu;
     UpdateAllViews(TelegramListView::HintRowCount);
+    if (m_plot)
+        m_plot->Refresh();
     m_document->SetModifiedFlag(true);
 }
 
@@ -685,6 +702,42 @@ void MainWindow::OnShowTelegrams(ShowRawMode mode)
     m_view.Display().decoding.showRaw = mode;
     ApplyDisplay();
     RestartRebuildTimer();
+}
+
+void MainWindow::OnPlot()
+{
+    if (!m_document)
+        return;
+    // The list's selected row, or else what the symbol-file panel has selected.
+    std::vector<PlottedSignal> chosen;
+    ListEntry row;
+    const QModelIndexList selected = CurrentView().selectionModel()->selectedRows();
+    if (!selected.isEmpty() && CurrentView().Model().RowEntry(selected.front().row(), row))
+        chosen = PlottedSignalsOfRow(m_document->Symbols(), row);
+    if (chosen.empty())
+        chosen = m_symbolPanel->SelectedSignals();
+    PlotSignals(chosen);
+}
+
+void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)
+{
+    if (!m_plot) {
+        m_plotDock = new QDockWidget(T("Signal Plot"), this);
+        m_plotDock->setObjectName(QStringLiteral("SignalPlotDock"));
+        m_plot = new SignalPlot(m_context.boxes, m_plotDock);
+        m_plotDock->setWidget(m_plot);
+        addDockWidget(Qt::BottomDockWidgetArea, m_plotDock);
+        resizeDocks({m_plotDock}, {260 * m_context.pixelsPerInch / 96}, Qt::Vertical);
+        m_plot->SetDocument(m_document);
+        // Hidden, the plot skips the refresh ticks; shown again, it catches up at once.
+        connect(m_plotDock, &QDockWidget::visibilityChanged, m_plot, [this](bool visible) {
+            if (visible)
+                m_plot->Refresh();
+        });
+    }
+    m_plot->AddSignals(chosen);
+    m_plotDock->show();
+    m_plotDock->raise();
 }
 
 void MainWindow::OnFont()

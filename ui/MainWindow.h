@@ -39,6 +39,8 @@ namespace canrx {
 class JournalWriter;
 class SymbolEditor;
 class SymbolFilePanel;
+class SignalPlot;
+struct PlottedSignal;
 class MainToolBar;
 class StatusPanes;
 class SpanStatisticsDialog;
@@ -130,6 +132,10 @@ public:
 
     // The side panel of symbolic decoding, shown while decoding is on.
     SymbolFilePanel& SymbolPanel() const { return *m_symbolPanel; }
+    // The signal plot; null until something was plotted.
+    SignalPlot* Plot() const { return m_plot; }
+    // Adds signals to the plot and shows it.
+    void PlotSignals(const std::vector<PlottedSignal>& chosen);
     // The symbol editor the panel's Edit starts; null: none installed.
     void SetSymbolEditor(std::unique_ptr<SymbolEditor> editor);
     const std::filesystem::path& SymbolFolder() const { return m_context.symbolFolder; }
@@ -185,6 +191,7 @@ private:
     void OnPauseReceiving();
     void OnShowTelegrams(ShowRawMode mode);
     void OnFont();
+    void OnPlot();
     void OnResetWindowLayout();
     void OnProgramSettings();
     void OnDocumentSettings(DocumentSettingsDialog::Page page);
@@ -207,6 +214,8 @@ private:
     QDockWidget* m_symbolDock = nullptr;
     SymbolFilePanel* m_symbolPanel = nullptr;
     SpanStatisticsDialog* m_spanStatistics = nullptr;
+    QDockWidget* m_plotDock = nullptr;
+    SignalPlot* m_plot = nullptr;
     std::unique_ptr<SymbolEditor> m_symbolEditor;
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;

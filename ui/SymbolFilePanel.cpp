@@ -176,11 +176,20 @@ void SymbolFilePanel::CreateTree()
     m_tree->setUniformRowHeights(true);
     m_tree->setExpandsOnDoubleClick(false);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_plotAction = new QAction(T("Plot"), this);
+    m_plotAction->setObjectName(QStringLiteral("PanelPlot"));
+    m_plotAction->setToolTip(T("Plots the selected signals over time."));
+    connect(m_plotAction, &QAction::triggered, this, [this] {
+        if (onPlot)
+            onPlot(SelectedSignals());
+    });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
     connect(m_tree, &QTreeView::doubleClicked, this, [this] { Execute(PanelCommand::Edit); });
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         const QModelIndex index = m_tree->indexAt(position);
-        if (index.isValid())
+        // A click into the selection keeps it, for Plot on several signals.
+        if (index.isValid() && !m_tree->selectionModel()->isSelected(index))
             m_tree->setCurrentIndex(index);
         MakeContextMenu(index.isValid())->exec(m_tree->viewport()->mapToGlobal(position));
     });
@@ -190,6 +199,8 @@ std::unique_ptr<QMenu> SymbolFilePanel::MakeContextMenu(bool onItem)
 {
     auto menu = std::make_unique<QMenu>(this);
     if (onItem) {
+        menu->addAction(m_plotAction);
+        menu->addSeparator();
         menu->addAction(Action(PanelCommand::Edit));
         menu->addSeparator();
         for (PanelCommand command : {PanelCommand::New, PanelCommand::Add, PanelCommand::Delete})
@@ -201,6 +212,28 @@ std::unique_ptr<QMenu> SymbolFilePanel::MakeContextMenu(bool onItem)
     menu->addSeparator();
     menu->addAction(Action(PanelCommand::OpenFolder));
     return menu;
+}
+
+std::vector<PlottedSignal> SymbolFilePanel::SelectedSignals() const
+{
+    std::vector<PlottedSignal> chosen;
+    if (!m_document)
+        return chosen;
+    const SymbolDatabase& database = m_document->Symbols();
+    QModelIndexList rows = m_tree->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end());
+    for (const QModelIndex& index : rows) {
+        const uint32_t key = m_model->MessageKeyAt(index);
+        if (const SymbolSignalRef* ref = m_model->PlacementAt(index)) {
+            if (auto signal = PlottedSignalOf(database, key, *ref))
+                chosen.push_back(std::move(*signal));
+        } else if (const SymbolMessage* message = database.FindMessage(key)) {
+            for (const SymbolSignalRef& placement : message->signalRefs)
+                if (auto signal = PlottedSignalOf(database, key, placement))
+                    chosen.push_back(std::move(*signal));
+        }
+    }
+    return chosen;
 }
 
 void SymbolFilePanel::UpdateCommands()

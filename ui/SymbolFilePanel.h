@@ -11,6 +11,7 @@
 
 #include "platform/Result.h"
 #include "store/DisplayFilter.h"
+#include "symbols/SignalSampler.h"
 #include "symbols/SymbolRecords.h"
 #include "ui/SymbolFileLoader.h"
 
@@ -77,6 +78,8 @@ public:
     std::function<void()> onDatabaseChanged;
     // The user edited the display filter.
     std::function<void(const DisplayFilterSettings&)> onFilterChanged;
+    // The user chose Plot for the selected signals.
+    std::function<void(const std::vector<PlottedSignal>&)> onPlot;
 
     // Commands, as the tool bar, the context menus and a double-click run them.
     void Execute(PanelCommand command);
@@ -88,6 +91,9 @@ public:
     static QString ConversionReport(const std::vector<std::string>& warnings);
     // The folder watcher's notification, at the given time.
     void OnFolderChanged(Clock::time_point now);
+    // The selected signal rows; a selected message row stands for all its signals.
+    std::vector<PlottedSignal> SelectedSignals() const;
+    QAction* PlotAction() const { return m_plotAction; }
     // The context menu for a click on an item or on empty space.
     std::unique_ptr<QMenu> MakeContextMenu(bool onItem);
 
@@ -152,6 +158,7 @@ private:
     QToolBar* m_filterBar = nullptr;
     QComboBox* m_files = nullptr;
     QAction* m_actions[5] = {};
+    QAction* m_plotAction = nullptr;
     QLineEdit* m_filterText = nullptr;
     QAction* m_filterActions[3] = {};
     QTreeView* m_tree = nullptr;

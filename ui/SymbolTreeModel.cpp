@@ -157,13 +157,19 @@ uint32_t SymbolTreeModel::MessageKeyAt(const QModelIndex& index) const
 
 uint32_t SymbolTreeModel::SignalIdAt(const QModelIndex& index) const
 {
+    const SymbolSignalRef* ref = PlacementAt(index);
+    return ref ? ref->signalId : None;
+}
+
+const SymbolSignalRef* SymbolTreeModel::PlacementAt(const QModelIndex& index) const
+{
     if (!index.isValid() || index.model() != this || index.internalId() == MessageRowId)
-        return None;
+        return nullptr;
     const SymbolMessage* message = MessageAt(int(index.internalId() - 1));
     if (!message)
-        return None;
+        return nullptr;
     const auto refs = ShownRefs(*message);
-    return index.row() < int(refs.size()) ? refs[std::size_t(index.row())]->signalId : None;
+    return index.row() < int(refs.size()) ? refs[std::size_t(index.row())] : nullptr;
 }
 
 QVariant SymbolTreeModel::data(const QModelIndex& index, int role) const

@@ -40,6 +40,8 @@ public:
     uint32_t MessageKeyAt(const QModelIndex& index) const;
     // The signal id of a signal row; None for a message row or none.
     uint32_t SignalIdAt(const QModelIndex& index) const;
+    // The placement a signal row shows; null for a message row or none.
+    const SymbolSignalRef* PlacementAt(const QModelIndex& index) const;
     // Every message row, fetched or not.
     int MessageCount() const { return int(m_keys.size()); }
 

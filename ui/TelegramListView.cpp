@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDrag>
 #include <QHeaderView>
@@ -408,6 +409,16 @@ void TelegramListView::mousePressEvent(QMouseEvent* event)
         return;
     }
     QTableView::mousePressEvent(event);
+}
+
+void TelegramListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button selects nothing; the menu acts on the row selected before.
+    if (m_contextActions.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addActions(m_contextActions);
+    menu.exec(event->globalPos());
 }
 
 bool TelegramListView::ShowStatisticsTip(const QPoint& at, const QPoint& globalAt)

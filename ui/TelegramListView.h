@@ -47,6 +47,9 @@ public:
     // Builds the "&Columns" submenu and the two width commands into a menu.
     void FillColumnMenu(QMenu& menu);
 
+    // Commands the list's context menu offers on its rows.
+    void SetContextActions(QList<QAction*> actions) { m_contextActions = std::move(actions); }
+
     // Copies the selected row; false when no row is selected or the clipboard refused it.
     bool CopySelectedRow();
 
@@ -54,6 +57,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
@@ -77,6 +81,7 @@ private:
     TelegramListModel* m_model;
     TelegramDelegate* m_delegate;
     std::function<bool()> m_live;
+    QList<QAction*> m_contextActions;
     bool m_applying = false;
 };
 

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace canrx {
@@ -57,6 +58,10 @@ TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : Document
     layout->addWidget(m_enabled);
     layout->addWidget(m_condition);
     layout->addLayout(afterRow);
+    m_preview = new QPushButton(Text("Preview on this recording"), content);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setToolTip(Text("Shows what these settings would have done to the telegrams in memory"));
+    layout->addWidget(m_preview, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
     connect(m_enabled, &QCheckBox::toggled, this, [this] { Recheck(); });

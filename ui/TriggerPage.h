@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 
 namespace canrx {
 
@@ -33,6 +34,8 @@ public:
     TelegramKeyEditor& Condition() const { return *m_condition; }
     NumberEdit& AfterEdit() const { return *m_after; }
     QComboBox& Action() const { return *m_action; }
+    // "Preview on this recording": the settings dialog runs the edited settings.
+    QPushButton& PreviewButton() const { return *m_preview; }
 
 protected:
     bool DiffersFromDocument() const override;
@@ -42,6 +45,7 @@ private:
     TelegramKeyEditor* m_condition;
     NumberEdit* m_after;
     QComboBox* m_action;
+    QPushButton* m_preview;
 };
 
 } // namespace canrx

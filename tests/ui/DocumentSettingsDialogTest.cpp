@@ -11,6 +11,7 @@
 #include "ui/DocumentSettingsDialog.h"
 #include "ui/FindDialog.h"
 #include "ui/IdentifierFilterPage.h"
+#include "ui/ReceptionPreviewDialog.h"
 #include "ui/TelegramKeyEditor.h"
 #include "ui/TriggerPage.h"
 
@@ -416,6 +417,56 @@ QStringList UserTexts(const QWidget& dialog)
         }
     }
     return texts;
+}
+
+TEST_F(DocumentSettingsDialogTest, ThePreviewShowsWhatTheEditedFilterAndTriggerWouldHaveDoneAndSendsNothing)
+{
+    Open();
+    for (const uint32_t identifier : {0x100, 0x123, 0x100, 0x200, 0x123, 0x100}) {
+        bool fired = false;
+        Store().AddTelegram(ToRxTelegram(uitest::Telegram(identifier, {1, 2})), fired);
+    }
+    WireTelegram error;
+    error.flags = WireFlags::ErrorFrame;
+    bool fired = false;
+    Store().AddTelegram(ToRxTelegram(error), fired);
+
+    auto dialog = ShowDialog(DocumentSettingsDialog::Page::Filter);
+    IdentifierFilterPage& filter = dialog->FilterPage();
+    Click(filter.EnableFilter());
+    Click(filter.FilterAll());
+    SelectIdentifiers(filter.FilteredList(), {"123"});
+    Click(filter.AcceptSelected());
+    QTest::mouseClick(&filter.PreviewButton(), Qt::LeftButton);
+    ReceptionPreviewDialog* preview = dialog->Preview();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    QStringList rows;
+    for (int row = 0; row < preview->Table().topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = preview->Table().topLevelItem(row);
+        rows << QStringLiteral("%1 %2 %3").arg(item->text(0), item->text(1), item->text(2));
+    }
+    EXPECT_EQ(rows, (QStringList{"100 0 3", "123 2 0", "200 0 1"}));
+    EXPECT_TRUE(preview->SummaryText().contains("pass 2 and block 4")) << preview->SummaryText().toStdString();
+    EXPECT_EQ(preview->TriggerText(), "The trigger is off.");
+
+    // The trigger sees what the filter passes: the next 0x123 is the one after it.
+    dialog->ShowPage(DocumentSettingsDialog::Page::Trigger);
+    TriggerPage& trigger = dialog->TriggerSettingsPage();
+    Click(trigger.EnableTrigger());
+    TelegramKeyEditor& editor = trigger.Condition();
+    editor.KindCombo().setCurrentIndex(editor.KindCombo().findData(int(FindKind::Identifier)));
+    Retype(editor.IdentifierEdit(), "123");
+    Retype(trigger.AfterEdit(), "1");
+    QTest::mouseClick(&trigger.PreviewButton(), Qt::LeftButton);
+    EXPECT_EQ(preview->TriggerText(),
+              "The trigger would fire at telegram 2 (row 2 of the scroll list). Receiving would stop after telegram 5 "
+              "(row 5 of the scroll list).");
+
+    EXPECT_FALSE(ReceivedFilter(300)) << "nothing goes to the main application before Apply";
+    EXPECT_FALSE(ReceivedTrigger(300));
+    EXPECT_EQ(document->ReceiveFilter().enabled, 0);
+    EXPECT_EQ(document->Trigger().enabled, 0u);
 }
 
 TEST_F(DocumentSettingsDialogTest, EveryTextOfTheDialogsHasAGermanText)

@@ -1,0 +1,39 @@
+#pragma once
+// The values of one signal over time, in the order its telegrams arrived: times in
+// seconds from a plot's origin, physical values, and the telegram numbers they came
+// from, so that samples of telegrams the store has dropped can go too. Times never run
+// backwards, which lets a plot find a span by binary search.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace canrx {
+
+class SignalSamples {
+public:
+    // A time earlier than the last one is taken as the last one.
+    void Append(double time, double value, uint32_t number);
+    // Drops the samples of telegrams numbered below `number`.
+    void DropBefore(uint32_t number);
+    void Clear();
+
+    std::size_t Size() const { return m_times.size() - m_front; }
+    bool Empty() const { return Size() == 0; }
+    std::span<const double> Times() const { return std::span(m_times).subspan(m_front); }
+    std::span<const double> Values() const { return std::span(m_values).subspan(m_front); }
+    // The last sample at or before `time`: the value the signal had then.
+    std::optional<std::size_t> IndexAt(double time) const;
+
+private:
+    void Compact();
+
+    std::vector<double> m_times;
+    std::vector<double> m_values;
+    std::vector<uint32_t> m_numbers;
+    std::size_t m_front = 0;  // samples before it are dropped; compacted once they are many
+};
+
+} // namespace canrx

@@ -1,0 +1,249 @@
+// The signal plot in the window: signals chosen in the decoded list or in the symbol-file
+// panel show their physical values over time, live as telegrams arrive; the mouse and
+// the keys steer the time axis, the cursor reads values out, the legend hides signals,
+// and the picture goes to a PNG file.
+
+#include "store/RxTelegram.h"
+#include "symbols/SymbolDatabase.h"
+#include "tests/ui/DialogTestWindow.h"
+#include "ui/SignalChartView.h"
+#include "ui/SignalPlot.h"
+#include "ui/SymbolFilePanel.h"
+#include "ui/SymbolTreeModel.h"
+
+#include <QAction>
+#include <QImage>
+#include <QTest>
+#include <QTreeView>
+#include <QWheelEvent>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+namespace canrx {
+namespace {
+
+constexpr uint32_t EngineKey = 0x100;
+
+class SignalPlotTest : public uitest::DialogWindowTest {
+protected:
+    void SetUp() override
+    {
+        DialogWindowTest::SetUp();
+        Open();
+        SymbolDatabase& database = document->Symbols();
+        // Speed: 16 bits at byte 0, 0.5 km/h per bit; Temp: byte 2, offset -40 degrees.
+        const auto add = [&](const char* name, uint8_t length, double scale, double offset, const char* unit) {
+            SymbolSignal signal;
+            signal.name = name;
+            signal.length = length;
+            signal.scale = scale;
+            signal.offset = offset;
+            signal.unit = unit;
+            signal.ApplyAutomaticRange();
+            const uint32_t id = database.NextSignalId();
+            database.AddSignal(id, signal);
+            return id;
+        };
+        SymbolMessage engine;
+        engine.name = "Engine";
+        engine.signalRefs = {{add("Speed", 16, 0.5, 0, "km/h"), 0}, {add("Temp", 8, 1, -40, "degC"), 16}};
+        database.SetMessage(EngineKey, engine);
+        frame->SymbolPanel().RefreshTree();
+        frame->Execute(Command::SymbolicDecoding);
+    }
+
+    // Telegram i at 100 s + 10 ms * i: speed 2 * i (raw 4 * i), temperature i - 40.
+    void Receive(int from, int to)
+    {
+        for (int i = from; i < to; ++i) {
+            RxTelegram record;
+            record.SetInfo(3);
+            record.SetIdentifier(EngineKey);
+            record.SetTime({100 + uint32_t(i / 100), uint16_t(i % 100 * 10), 0});
+            record.Data()[0] = uint8_t(4 * i);
+            record.Data()[1] = uint8_t((4 * i) >> 8);
+            record.Data()[2] = uint8_t(i);
+            bool fired = false;
+            Store().AddTelegram(record, fired);
+        }
+        View().OnUpdate(TelegramListView::HintRowCount);
+    }
+
+    // Clicks a row of the decoded list whose text names the signal.
+    void ClickDecodedRow(const QString& signal)
+    {
+        TelegramListModel& rows = View().Model();
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            ListEntry entry;
+            rows.RowEntry(row, entry);
+            if (entry.Has(EntryFlags::DecodingApplied) && !entry.Has(EntryFlags::RawRow)
+                && QString::fromStdString(entry.decodedText).startsWith(signal)) {
+                View().scrollTo(rows.index(row, 0));
+                QTest::mouseClick(View().viewport(), Qt::LeftButton, {}, View().visualRect(rows.index(row, 0)).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row of " << signal.toStdString();
+    }
+
+    SignalPlot& Plot() { return *frame->Plot(); }
+
+    // The viewport position of a plot time, halfway up the plot area.
+    QPoint PositionOf(double time)
+    {
+        QChart& chart = Plot().Chart();
+        const QRectF area = chart.plotArea();
+        const double x = area.left() + (time - Plot().From()) / (Plot().To() - Plot().From()) * area.width();
+        return Plot().ChartView().mapFromScene(QPointF(x, area.center().y()));
+    }
+};
+
+TEST_F(SignalPlotTest, ADecodedRowAndThePanelsSelectionPlotTheirSignalsWithTheirUnits)
+{
+    Receive(0, 50);
+    ClickDecodedRow("Speed");
+    frame->Action(Command::Plot)->trigger();
+    ASSERT_TRUE(frame->Plot());
+    ASSERT_TRUE(uitest::Wait([&] { return Plot().isVisible(); }));
+    ASSERT_EQ(Plot().SignalCount(), 1u);
+    QLineSeries& speed = Plot().Series(0);
+    EXPECT_EQ(speed.name(), "Speed [km/h]");
+    ASSERT_EQ(speed.count(), 50) << "few samples go to the chart as they are";
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_NEAR(speed.at(i).x(), 0.01 * i, 1e-9);
+        EXPECT_EQ(speed.at(i).y(), 2.0 * i);
+    }
+
+    // The panel's message row stands for both signals; Speed is there already.
+    QTreeView& tree = frame->SymbolPanel().Tree();
+    tree.setCurrentIndex(tree.model()->index(0, 0));
+    frame->SymbolPanel().PlotAction()->trigger();
+    ASSERT_EQ(Plot().SignalCount(), 2u);
+    EXPECT_EQ(Plot().Series(1).name(), "Temp [degC]");
+    EXPECT_EQ(Plot().Series(1).at(10).y(), -30.0);
+    QStringList axes;
+    for (QAbstractAxis* axis : Plot().Chart().axes(Qt::Vertical))
+        axes << axis->titleText();
+    EXPECT_EQ(axes, (QStringList{"km/h", "degC"})) << "one value axis per unit";
+}
+
+TEST_F(SignalPlotTest, TheCursorReadsOutAndTheLegendHidesASignal)
+{
+    Receive(0, 50);
+    frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), [&] {
+        ListEntry raw;
+        Store().GetEntry(0, raw, true);
+        return raw;
+    }()));
+    ASSERT_EQ(Plot().SignalCount(), 2u);
+    Plot().resize(800, 400);
+    uitest::Turn(50);
+
+    QTest::mouseMove(Plot().ChartView().viewport(), PositionOf(0.205));
+    ASSERT_TRUE(Plot().CursorTime());
+    EXPECT_NEAR(*Plot().CursorTime(), 0.205, 0.002);
+    // The value a signal has at the cursor is that of its last telegram before it.
+    EXPECT_TRUE(Plot().ReadOut().contains("Speed = 40km/h")) << Plot().ReadOut().toStdString();
+    EXPECT_TRUE(Plot().ReadOut().startsWith("t = 0,20")) << "the user's decimal separator";
+    EXPECT_TRUE(Plot().ReadOut().contains("00:01:40,20")) << "and the time of day as the list shows it";
+    EXPECT_TRUE(Plot().ReadOut().contains("Temp = -20degC")) << Plot().ReadOut().toStdString();
+
+    const auto markers = Plot().Chart().legend()->markers(&Plot().Series(1));
+    ASSERT_EQ(markers.size(), 1);
+    emit markers.front()->clicked();
+    EXPECT_FALSE(Plot().SignalShown(1));
+    EXPECT_TRUE(markers.front()->isVisible()) << "the entry stays to show the signal again";
+    EXPECT_FALSE(Plot().ReadOut().contains("Temp"));
+    emit markers.front()->clicked();
+    EXPECT_TRUE(Plot().SignalShown(1));
+}
+
+TEST_F(SignalPlotTest, KeysAndTheMouseSteerTheTimeAxisAndTheNewestValuesStayInView)
+{
+    Receive(0, 100);
+    ClickDecodedRow("Speed");
+    frame->Action(Command::Plot)->trigger();
+    Plot().resize(800, 400);
+    uitest::Turn(50);
+    SignalChartView& view = Plot().ChartView();
+    EXPECT_DOUBLE_EQ(Plot().From(), 0.0);
+    EXPECT_DOUBLE_EQ(Plot().To(), 1.0) << "a recording shorter than the least span";
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Plus);
+    EXPECT_NEAR(Plot().To() - Plot().From(), 0.8, 1e-9);
+    EXPECT_FALSE(Plot().Following());
+    const double from = Plot().From();
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_NEAR(Plot().From() - from, 0.08, 1e-9);
+
+    // Dragging to the left moves later times into view.
+    const QPoint start = PositionOf((Plot().From() + Plot().To()) / 2);
+    const double before = Plot().From();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(view.viewport(), start - QPoint(100, 0));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, start - QPoint(100, 0));
+    EXPECT_GT(Plot().From(), before);
+
+    // The wheel zooms around the pointer: the time under it stays where it is.
+    const double pointed = Plot().From() + 0.25 * (Plot().To() - Plot().From());
+    const QPoint at = PositionOf(pointed);
+    const double span = Plot().To() - Plot().From();
+    QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_NEAR(Plot().To() - Plot().From(), 0.8 * span, 1e-9);
+    EXPECT_NEAR(Plot().From() + 0.25 * (Plot().To() - Plot().From()), pointed, 0.002);
+
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_TRUE(Plot().Following());
+    Receive(100, 300);
+    Plot().Refresh();
+    EXPECT_NEAR(Plot().To(), 2.99, 1e-9) << "following keeps the newest value at the right edge";
+    EXPECT_NEAR(Plot().To() - Plot().From(), 1.0, 1e-9) << "and the span";
+
+    frame->Execute(Command::ClearView);
+    EXPECT_TRUE(Plot().Sampler().Samples(0).Empty()) << "cleared with the lists";
+    Receive(500, 520);
+    Plot().Refresh();
+    EXPECT_DOUBLE_EQ(Plot().From(), 0.0) << "a new start shows everything from its new origin";
+    EXPECT_EQ(Plot().ChartPointCount(0), 20);
+}
+
+TEST_F(SignalPlotTest, ManyValuesReachTheChartAsAFewPointsPerPixelColumn)
+{
+    Store().SetTelegramLimit(TelegramStore::MaxTelegramLimit);
+    Receive(0, 30000);
+    ClickDecodedRow("Temp");
+    frame->Action(Command::Plot)->trigger();
+    Plot().resize(600, 300);
+    uitest::Turn(50);
+    Plot().FitAll();
+    const int columns = int(std::ceil(Plot().Chart().plotArea().width()));
+    EXPECT_EQ(Plot().Sampler().Samples(0).Size(), 30000u);
+    EXPECT_LE(Plot().ChartPointCount(0), 4 * columns + 2);
+    EXPECT_GT(Plot().ChartPointCount(0), columns);
+}
+
+TEST_F(SignalPlotTest, ThePictureGoesToAPngFileAndAFailedSaveSaysWhere)
+{
+    Receive(0, 20);
+    ClickDecodedRow("Speed");
+    frame->Action(Command::Plot)->trigger();
+    Plot().resize(500, 300);
+    const QString path = dir.filePath(QStringLiteral("plot.png"));
+    ASSERT_TRUE(Plot().ExportPicture(path).Ok());
+    const QImage picture(path);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 100);
+
+    const QString blocked = dir.filePath(QStringLiteral("missing/plot.png"));
+    const Result failed = Plot().ExportPicture(blocked);
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_NE(failed.Message().find(blocked.toStdString()), std::string::npos) << failed.Message();
+}
+
+} // namespace
+} // namespace canrx

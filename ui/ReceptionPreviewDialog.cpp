@@ -1,0 +1,125 @@
+#include "ReceptionPreviewDialog.h"
+
+#include "store/TelegramStore.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace canrx {
+
+namespace {
+
+QString T(const char* text)
+{
+    return QCoreApplication::translate("DocumentSettingsDialog", text);
+}
+
+QString IdentifierText(const IdentifierPassCount& count, bool hex)
+{
+    if (!hex)
+        return QString::number(count.identifier) + (count.extended ? QStringLiteral(" x") : QString());
+    return QStringLiteral("%1").arg(count.identifier, count.extended ? 8 : 3, 16, QLatin1Char('0')).toUpper()
+         + (count.extended ? QStringLiteral(" x") : QString());
+}
+
+// A row as the list numbers it from 1, and the telegram's own number.
+QString RowText(const PreviewRow& row)
+{
+    return T("telegram %1 (row %2 of the scroll list)").arg(row.number).arg(row.row + 1);
+}
+
+} // namespace
+
+ReceptionPreviewDialog::ReceptionPreviewDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ReceptionPreview"));
+    setWindowTitle(T("Preview on this recording"));
+    setSizeGripEnabled(true);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setWordWrap(true);
+    m_trigger = new QLabel(this);
+    m_trigger->setObjectName(QStringLiteral("trigger"));
+    m_trigger->setWordWrap(true);
+    m_table = new QTreeWidget(this);
+    m_table->setObjectName(QStringLiteral("identifiers"));
+    m_table->setRootIsDecorated(false);
+    m_table->setUniformRowHeights(true);
+    m_table->setHeaderLabels({T("ID"), T("Passed"), T("Blocked")});
+    m_table->header()->setStretchLastSection(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(T("Close"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_trigger);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(buttons);
+    resize(420, 420);
+}
+
+void ReceptionPreviewDialog::Run(const TelegramStore& store, const IdentifierFilterBlock& filter,
+                                 const TriggerSettings& trigger, bool identifierHex)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_preview = PreviewReception(store, filter, trigger.ToBlock());
+    QApplication::restoreOverrideCursor();
+
+    const uint64_t frames = m_preview.passedFrames + m_preview.blockedFrames;
+    m_summary->setText(T("Of the %1 telegrams in memory the filter would pass %2 and block %3. Error frames, "
+                         "overruns and events always pass (%4).")
+                           .arg(frames)
+                           .arg(m_preview.passedFrames)
+                           .arg(m_preview.blockedFrames)
+                           .arg(m_preview.otherRecords));
+    if (!trigger.enabled) {
+        m_trigger->setText(T("The trigger is off."));
+    } else if (!m_preview.triggerRow) {
+        m_trigger->setText(T("The trigger would never fire on this recording."));
+    } else {
+        QString text = T("The trigger would fire at %1.").arg(RowText(*m_preview.triggerRow));
+        if (m_preview.stopRow) {
+            const bool controller = trigger.behaviour == uint32_t(TriggerBehaviour::StopController);
+            text += QLatin1Char(' ')
+                  + (controller ? T("The CAN controller would stop after %1.") : T("Receiving would stop after %1."))
+                        .arg(RowText(*m_preview.stopRow));
+        } else {
+            text += QLatin1Char(' ') + T("The recording ends before reception would stop.");
+        }
+        m_trigger->setText(text);
+    }
+
+    m_table->setUpdatesEnabled(false);
+    m_table->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const IdentifierPassCount& count : m_preview.identifiers) {
+        auto* item = new QTreeWidgetItem(
+            {IdentifierText(count, identifierHex), QString::number(count.passed), QString::number(count.blocked)});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        items.append(item);
+    }
+    m_table->addTopLevelItems(items);
+    for (int column = 0; column < 3; ++column)
+        m_table->resizeColumnToContents(column);
+    m_table->setUpdatesEnabled(true);
+}
+
+QString ReceptionPreviewDialog::SummaryText() const
+{
+    return m_summary->text();
+}
+
+QString ReceptionPreviewDialog::TriggerText() const
+{
+    return m_trigger->text();
+}
+
+} // namespace canrx

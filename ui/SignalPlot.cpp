@@ -1,0 +1,462 @@
+#include "SignalPlot.h"
+
+#include "platform/Locale.h"
+#include "platform/MessageBoxes.h"
+#include "store/CellText.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
+#include "ui/ShownDocument.h"
+#include "ui/SignalChartView.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGraphicsLineItem>
+#include <QImage>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace canrx {
+
+namespace {
+
+QString T(const char* text)
+{
+    return QCoreApplication::translate("SignalPlot", text);
+}
+
+QString UnitText(const std::string& unit)
+{
+    return QString::fromStdString(unit);
+}
+
+// Units often carry the blank that separates them from a value; a title needs none.
+QString UnitTitle(const std::string& unit)
+{
+    return UnitText(unit).trimmed();
+}
+
+QString SeriesName(const PlottedSignal& signal)
+{
+    const QString name = QString::fromStdString(signal.name);
+    return UnitTitle(signal.unit).isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, UnitTitle(signal.unit));
+}
+
+// Enough places that neighbouring telegrams of a fast signal read apart.
+QString TimeText(double seconds)
+{
+    return QString::number(seconds, 'f', 6);
+}
+
+} // namespace
+
+SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), m_boxes(boxes)
+{
+    setObjectName(QStringLiteral("SignalPlot"));
+    m_chart = new QChart;
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_timeAxis = new QValueAxis(m_chart);
+    m_timeAxis->setTitleText(T("Time (s)"));
+    m_timeAxis->setLabelFormat(QStringLiteral("%.3f"));
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_view = new SignalChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("SignalChart"));
+    m_cursorLine = new QGraphicsLineItem(m_chart);
+    m_cursorLine->setPen(QPen(QColor(128, 128, 128), 0, Qt::DashLine));
+    m_cursorLine->setZValue(100);
+    m_cursorLine->hide();
+
+    m_toolBar = new QToolBar(this);
+    m_fitAction = m_toolBar->addAction(T("Show All"), this, [this] { FitAll(); });
+    m_fitAction->setToolTip(T("Shows the whole recording (Home)"));
+    m_followAction = m_toolBar->addAction(T("Follow"), this, [this](bool on) { SetFollowing(on); });
+    m_followAction->setCheckable(true);
+    m_followAction->setToolTip(T("Keeps the newest values in view (End)"));
+    m_exportAction = m_toolBar->addAction(T("Export PNG..."), this, [this] { OnExport(); });
+    m_exportAction->setToolTip(T("Saves the plot as a picture"));
+    m_clearAction = m_toolBar->addAction(T("Remove Signals"), this, [this] { RemoveAll(); });
+    m_clearAction->setToolTip(T("Removes every signal from the plot"));
+
+    m_readOut = new QLabel(this);
+    m_readOut->setObjectName(QStringLiteral("SignalReadOut"));
+    m_readOut->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_readOut->setWordWrap(true);
+    m_readOut->setContentsMargins(6, 0, 6, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_readOut);
+
+    m_view->onZoom = [this](double factor, int x) {
+        ZoomTime(factor, x >= 0 ? std::optional<double>(TimeAtX(x)) : std::nullopt);
+    };
+    m_view->onPan = [this](double fraction) { PanTime(fraction); };
+    m_view->onDrag = [this](int pixels) {
+        const double width = std::max(1.0, m_chart->plotArea().width());
+        PanTime(-pixels / width);
+    };
+    m_view->onCursor = [this](int x) {
+        if (m_chart->plotArea().contains(x, m_chart->plotArea().center().y()))
+            SetCursorTime(TimeAtX(x));
+    };
+    m_view->onFitAll = [this] { FitAll(); };
+    m_view->onFollow = [this] { SetFollowing(true); };
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] {
+        if (!m_redrawing)
+            Redraw();
+    });
+    m_followAction->setChecked(m_following);
+    UpdateReadOut();
+}
+
+SignalPlot::~SignalPlot() = default;
+
+void SignalPlot::SetDocument(ShownDocument* document)
+{
+    m_document = document;
+    Resample();
+}
+
+void SignalPlot::Resample()
+{
+    m_sampler.Restart();
+    Refresh();
+    FitAll();
+}
+
+void SignalPlot::AddSignals(const std::vector<PlottedSignal>& chosen)
+{
+    const bool wasEmpty = m_sampler.Count() == 0;
+    bool added = false;
+    for (const PlottedSignal& signal : chosen)
+        added = m_sampler.Add(signal) || added;
+    if (!added)
+        return;
+    RebuildSeries();
+    if (m_document)
+        m_sampler.Update(m_document->Store(), m_document->Symbols());
+    if (wasEmpty)
+        FitAll();
+    else
+        Redraw();
+}
+
+void SignalPlot::RemoveAll()
+{
+    m_sampler.RemoveAll();
+    RebuildSeries();
+    Redraw();
+}
+
+void SignalPlot::RebuildSeries()
+{
+    std::vector<bool> shown;
+    for (QLineSeries* series : m_series)
+        shown.push_back(series->isVisible());
+    m_chart->removeAllSeries();
+    for (QValueAxis* axis : m_valueAxes) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+    m_series.clear();
+    m_valueAxes.clear();
+    m_axisOf.clear();
+    std::vector<std::string> units;
+    for (std::size_t i = 0; i < m_sampler.Count(); ++i) {
+        const PlottedSignal& signal = m_sampler.Signal(i);
+        auto unit = std::find(units.begin(), units.end(), signal.unit);
+        if (unit == units.end()) {
+            units.push_back(signal.unit);
+            auto* axis = new QValueAxis(m_chart);
+            axis->setTitleText(UnitTitle(signal.unit).isEmpty() ? T("(no unit)") : UnitTitle(signal.unit));
+            // Units take turns left and right, so their scales do not crowd one side.
+            m_chart->addAxis(axis, m_valueAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+            m_valueAxes.push_back(axis);
+            unit = units.end() - 1;
+        }
+        auto* series = new QLineSeries(m_chart);
+        series->setName(SeriesName(signal));
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        const std::size_t axis = std::size_t(unit - units.begin());
+        series->attachAxis(m_valueAxes[axis]);
+        if (i < shown.size())
+            series->setVisible(shown[i]);
+        m_series.push_back(series);
+        m_axisOf.push_back(axis);
+    }
+    const auto markers = m_chart->legend()->markers();
+    for (int i = 0; i < markers.size(); ++i) {
+        connect(markers[i], &QLegendMarker::clicked, this, [this, i] {
+            SetSignalShown(std::size_t(i), !SignalShown(std::size_t(i)));
+        });
+        ShowMarkerState(std::size_t(i));
+    }
+}
+
+void SignalPlot::Refresh()
+{
+    if (!m_document) {
+        if (m_sampler.Count() > 0 && m_sampler.OriginSeconds()) {
+            m_sampler.Restart();
+            Redraw();
+        }
+        return;
+    }
+    const uint32_t starts = m_sampler.Starts();
+    if (!m_sampler.Update(m_document->Store(), m_document->Symbols()))
+        return;
+    // Times of a new start count from a new origin: the old span means nothing there.
+    if (m_sampler.Starts() != starts) {
+        FitAll();
+        return;
+    }
+    if (m_following)
+        UpdateRangeForFollowing();
+    Redraw();
+}
+
+std::optional<std::pair<double, double>> SignalPlot::DataSpan() const
+{
+    std::optional<std::pair<double, double>> span;
+    for (std::size_t i = 0; i < m_sampler.Count(); ++i) {
+        const auto times = m_sampler.Samples(i).Times();
+        if (times.empty())
+            continue;
+        if (!span)
+            span = {times.front(), times.back()};
+        span->first = std::min(span->first, times.front());
+        span->second = std::max(span->second, times.back());
+    }
+    return span;
+}
+
+void SignalPlot::FitAll()
+{
+    const auto span = DataSpan();
+    const double from = span ? span->first : 0.0;
+    const double to = span ? std::max(span->second, from + MinimumSpan) : MinimumSpan;
+    m_following = true;
+    m_followAction->setChecked(true);
+    SetTimeRange(from, to);
+}
+
+void SignalPlot::SetFollowing(bool on)
+{
+    m_following = on;
+    m_followAction->setChecked(on);
+    if (on) {
+        UpdateRangeForFollowing();
+        Redraw();
+    }
+}
+
+void SignalPlot::UpdateRangeForFollowing()
+{
+    const auto span = DataSpan();
+    if (!span || span->second <= m_to)
+        return;
+    const double width = m_to - m_from;
+    m_to = span->second;
+    m_from = m_to - width;
+}
+
+void SignalPlot::ZoomTime(double factor, std::optional<double> aroundTime)
+{
+    const double around = aroundTime.value_or((m_from + m_to) / 2);
+    // Below a microsecond the samples' own resolution is all there is.
+    const double width = std::max(1e-6, (m_to - m_from) * factor);
+    const double share = m_to > m_from ? (around - m_from) / (m_to - m_from) : 0.5;
+    SetFollowing(false);
+    SetTimeRange(around - share * width, around - share * width + width);
+}
+
+void SignalPlot::PanTime(double fraction)
+{
+    const double shift = (m_to - m_from) * fraction;
+    SetFollowing(false);
+    SetTimeRange(m_from + shift, m_to + shift);
+}
+
+void SignalPlot::SetTimeRange(double from, double to)
+{
+    m_from = from;
+    m_to = std::max(to, from + 1e-6);
+    Redraw();
+}
+
+int SignalPlot::Columns() const
+{
+    return std::max(1, int(std::ceil(m_chart->plotArea().width())));
+}
+
+double SignalPlot::TimeAtX(int viewportX) const
+{
+    const QPointF scene = m_view->mapToScene(QPoint(viewportX, 0));
+    const QRectF area = m_chart->plotArea();
+    const double share = area.width() > 0 ? (scene.x() - area.left()) / area.width() : 0.0;
+    return m_from + share * (m_to - m_from);
+}
+
+void SignalPlot::Redraw()
+{
+    m_redrawing = true;
+    m_timeAxis->setRange(m_from, m_to);
+    const std::size_t columns = std::size_t(Columns());
+    std::vector<std::pair<double, double>> ranges(m_valueAxes.size(), {INFINITY, -INFINITY});
+    QList<QPointF> points;
+    for (std::size_t i = 0; i < m_series.size(); ++i) {
+        const SignalSamples& samples = m_sampler.Samples(i);
+        DecimateMinMax(samples.Times(), samples.Values(), m_from, m_to, columns, m_points);
+        points.resize(qsizetype(m_points.size()));
+        for (std::size_t p = 0; p < m_points.size(); ++p) {
+            points[qsizetype(p)] = QPointF(m_points[p].time, m_points[p].value);
+            // The value axis fits what shows, the neighbours outside the span excepted.
+            if (m_series[i]->isVisible() && m_points[p].time >= m_from && m_points[p].time <= m_to) {
+                auto& range = ranges[m_axisOf[i]];
+                range.first = std::min(range.first, m_points[p].value);
+                range.second = std::max(range.second, m_points[p].value);
+            }
+        }
+        m_series[i]->replace(points);
+    }
+    for (std::size_t a = 0; a < m_valueAxes.size(); ++a) {
+        auto [low, high] = ranges[a];
+        if (std::isinf(low)) {
+            low = 0;
+            high = 1;
+        }
+        const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.1);
+        m_valueAxes[a]->setRange(low - margin, high + margin);
+    }
+    m_redrawing = false;
+    UpdateCursorLine();
+    UpdateReadOut();
+}
+
+void SignalPlot::SetCursorTime(double time)
+{
+    m_cursor = time;
+    UpdateCursorLine();
+    UpdateReadOut();
+}
+
+void SignalPlot::UpdateCursorLine()
+{
+    const QRectF area = m_chart->plotArea();
+    if (!m_cursor || *m_cursor < m_from || *m_cursor > m_to || area.isEmpty()) {
+        m_cursorLine->hide();
+        return;
+    }
+    const double x = area.left() + (*m_cursor - m_from) / (m_to - m_from) * area.width();
+    m_cursorLine->setLine(x, area.top(), x, area.bottom());
+    m_cursorLine->show();
+}
+
+QString SignalPlot::ReadOut() const
+{
+    return m_readOut->text();
+}
+
+void SignalPlot::UpdateReadOut()
+{
+    if (m_sampler.Count() == 0) {
+        m_readOut->setText(T("Choose decoded signal rows or signals of the symbol file and Plot."));
+        return;
+    }
+    if (!m_cursor) {
+        m_readOut->setText(T("Point at the plot to read the values."));
+        return;
+    }
+    // Values read as the decoded rows show them, with the user's decimal separator.
+    const QChar separator = m_document
+        ? QChar::fromLatin1(m_document->Store().CurrentCellFormat(ViewMode::Scroll).locale->DecimalSeparator())
+        : QLatin1Char('.');
+    const auto number = [&](const QString& text) { return QString(text).replace(QLatin1Char('.'), separator); };
+    QString time = QStringLiteral("t = %1 s").arg(number(TimeText(*m_cursor)));
+    // The time of day as the list's time column shows it.
+    if (m_document && m_sampler.OriginSeconds() && *m_cursor >= 0) {
+        const double whole = std::floor(*m_cursor);
+        const auto micros = std::min<uint32_t>(999999, uint32_t(std::lround((*m_cursor - whole) * 1e6)));
+        const TimeStamp stamp{*m_sampler.OriginSeconds() + uint32_t(whole), uint16_t(micros / 1000), uint16_t(micros % 1000)};
+        const CellFormat format = m_document->Store().CurrentCellFormat(ViewMode::Scroll);
+        time += QStringLiteral(" (%1)").arg(QString::fromStdString(AbsoluteTimeText(stamp, *format.locale, *format.timeZone)));
+    }
+    QStringList parts{time};
+    for (std::size_t i = 0; i < m_sampler.Count(); ++i) {
+        if (!SignalShown(i))
+            continue;
+        const SignalSamples& samples = m_sampler.Samples(i);
+        const PlottedSignal& signal = m_sampler.Signal(i);
+        const auto index = samples.IndexAt(*m_cursor);
+        const QString value = index ? number(QString::number(samples.Values()[*index], 'g', 10)) : QStringLiteral("-");
+        parts << QStringLiteral("%1 = %2%3").arg(QString::fromStdString(signal.name), value,
+                                                 index ? UnitText(signal.unit) : QString());
+    }
+    m_readOut->setText(parts.join(QStringLiteral("   ")));
+}
+
+void SignalPlot::SetSignalShown(std::size_t index, bool shown)
+{
+    if (index >= m_series.size())
+        return;
+    m_series[index]->setVisible(shown);
+    ShowMarkerState(index);
+    Redraw();
+}
+
+void SignalPlot::ShowMarkerState(std::size_t index)
+{
+    const auto markers = m_chart->legend()->markers(m_series[index]);
+    // A hidden signal keeps its legend entry, greyed, so it can be shown again.
+    for (QLegendMarker* marker : markers) {
+        marker->setVisible(true);
+        QBrush label = marker->labelBrush();
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(m_series[index]->isVisible() ? 1.0 : 0.4);
+        label.setColor(colour);
+        marker->setLabelBrush(label);
+    }
+}
+
+bool SignalPlot::SignalShown(std::size_t index) const
+{
+    return index < m_series.size() && m_series[index]->isVisible();
+}
+
+int SignalPlot::ChartPointCount(std::size_t index) const
+{
+    return index < m_series.size() ? int(m_series[index]->count()) : 0;
+}
+
+Result SignalPlot::ExportPicture(const QString& path)
+{
+    const QImage picture = m_view->grab().toImage();
+    if (picture.isNull() || !picture.save(path, "PNG"))
+        return Result::Failure(T("The picture could not be saved as %1.").arg(path).toStdString());
+    return Result::Success();
+}
+
+void SignalPlot::OnExport()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(this, T("Export PNG..."), QString(), T("PNG pictures (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (const Result saved = ExportPicture(path); !saved)
+        m_boxes.Show(saved.Message(), MessageIcon::Stop, MessageButtons::Ok);
+}
+
+} // namespace canrx

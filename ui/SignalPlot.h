@@ -1,0 +1,125 @@
+#pragma once
+// The signal plot: the physical values of the signals the user chose, over time, each
+// with its unit (one value axis per unit). It follows the store while telegrams arrive
+// and shows a loaded recording the same way. The time axis zooms and pans with the
+// mouse and the keyboard, a cursor reads out the time and every shown signal's value
+// there, a click on a legend entry hides or shows its signal, and the picture can be
+// saved as PNG.
+//
+// A million samples are never handed to the chart: each redraw thins the shown span to
+// a few points per pixel column (DecimateMinMax), and the samples themselves grow on the
+// window's refresh timer by the telegrams that arrived (SignalSampler).
+
+#include "platform/Result.h"
+#include "store/MinMaxDecimation.h"
+#include "symbols/SignalSampler.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QToolBar;
+class QGraphicsLineItem;
+class QChart;
+class QLineSeries;
+class QValueAxis;
+
+namespace canrx {
+
+class MessageBoxes;
+class ShownDocument;
+class SignalChartView;
+
+class SignalPlot final : public QWidget {
+public:
+    // Span shown when a plot starts on a store whose values cover less than a moment.
+    static constexpr double MinimumSpan = 1.0;
+
+    explicit SignalPlot(MessageBoxes& boxes, QWidget* parent = nullptr);
+    ~SignalPlot() override;
+
+    // The document whose store the plot reads; null detaches. Sampling starts over.
+    void SetDocument(ShownDocument* document);
+    // Adds the signals not plotted yet; shows everything when the plot was empty.
+    void AddSignals(const std::vector<PlottedSignal>& chosen);
+    void RemoveAll();
+    // Takes what arrived in the store and redraws when anything changed.
+    void Refresh();
+    // Samples the whole store again (its symbol database changed).
+    void Resample();
+
+    std::size_t SignalCount() const { return m_sampler.Count(); }
+    const SignalSampler& Sampler() const { return m_sampler; }
+
+    // Steering, as the mouse, the keys and the tool bar do it.
+    void FitAll();
+    void SetFollowing(bool on);
+    bool Following() const { return m_following; }
+    void ZoomTime(double factor, std::optional<double> aroundTime = std::nullopt);
+    void PanTime(double fraction);
+    void SetTimeRange(double from, double to);
+    double From() const { return m_from; }
+    double To() const { return m_to; }
+
+    // The cursor at a plot time; its read-out names the time and each shown value.
+    void SetCursorTime(double time);
+    std::optional<double> CursorTime() const { return m_cursor; }
+    QString ReadOut() const;
+
+    void SetSignalShown(std::size_t index, bool shown);
+    bool SignalShown(std::size_t index) const;
+    // Points the chart holds for a signal after the last redraw.
+    int ChartPointCount(std::size_t index) const;
+    QLineSeries& Series(std::size_t index) const { return *m_series[index]; }
+
+    // Saves the plot as it shows as a PNG file.
+    Result ExportPicture(const QString& path);
+    // Thins the shown span again and hands the points to the chart.
+    void Redraw();
+
+    SignalChartView& ChartView() const { return *m_view; }
+    QChart& Chart() const { return *m_chart; }
+    QAction* FitAction() const { return m_fitAction; }
+    QAction* FollowAction() const { return m_followAction; }
+    QAction* ExportAction() const { return m_exportAction; }
+    QAction* ClearAction() const { return m_clearAction; }
+
+private:
+    void RebuildSeries();
+    void UpdateRangeForFollowing();
+    std::optional<std::pair<double, double>> DataSpan() const;
+    double TimeAtX(int viewportX) const;
+    int Columns() const;
+    void UpdateCursorLine();
+    void UpdateReadOut();
+    void OnExport();
+    void ShowMarkerState(std::size_t index);
+
+    MessageBoxes& m_boxes;
+    ShownDocument* m_document = nullptr;
+    SignalSampler m_sampler;
+    QChart* m_chart;
+    SignalChartView* m_view;
+    QToolBar* m_toolBar;
+    QLabel* m_readOut;
+    QAction* m_fitAction;
+    QAction* m_followAction;
+    QAction* m_exportAction;
+    QAction* m_clearAction;
+    QValueAxis* m_timeAxis;
+    std::vector<QValueAxis*> m_valueAxes;   // one per unit
+    std::vector<QLineSeries*> m_series;     // one per plotted signal
+    std::vector<std::size_t> m_axisOf;      // series -> value axis
+    QGraphicsLineItem* m_cursorLine = nullptr;
+    std::vector<PlotPoint> m_points;        // scratch of the redraw
+    double m_from = 0.0;
+    double m_to = MinimumSpan;
+    bool m_following = true;
+    std::optional<double> m_cursor;
+    bool m_redrawing = false;
+};
+
+} // namespace canrx
