@@ -1,6 +1,7 @@
 #include "CandumpLog.h"
 
 #include "platform/FileIo.h"
+#include "store/KernelErrorFrame.h"
 #include "store/ListEntry.h"
 #include "store/TelegramStore.h"
 
@@ -14,26 +15,10 @@ namespace canrx {
 
 namespace {
 
-// The kernel's error frame layout (linux/can/error.h).
-constexpr uint32_t ErrorFlag = 0x20000000;
-namespace ErrorClass {
-constexpr uint32_t Controller = 0x004;
-constexpr uint32_t Protocol = 0x008;
-constexpr uint32_t BusOff = 0x040;
-constexpr uint32_t BusError = 0x080;
-} // namespace ErrorClass
-namespace ControllerError {
-constexpr uint8_t RxOverflow = 0x01;
-constexpr uint8_t TxOverflow = 0x02;
-} // namespace ControllerError
-namespace ProtocolError {
-constexpr uint8_t Bit = 0x01;
-constexpr uint8_t Form = 0x02;
-constexpr uint8_t Stuff = 0x04;
-constexpr uint8_t Bit0 = 0x08;
-constexpr uint8_t Bit1 = 0x10;
-constexpr uint8_t Transmitting = 0x80;
-} // namespace ProtocolError
+constexpr uint32_t ErrorFlag = KernelError::Flag;
+namespace ErrorClass = KernelError::Class;
+namespace ControllerError = KernelError::Controller;
+namespace ProtocolError = KernelError::Protocol;
 constexpr uint8_t FdBitRateSwitch = 0x01;
 
 // A line longer than this cannot be a frame (64 data bytes with separators, a long
@@ -510,16 +495,9 @@ RxTelegram FromKernelErrorFrame(const KernelErrorFrame& frame)
         return record;
     }
     record[10] = static_cast<uint8_t>(EntryKind::Error);
-    uint8_t code = 0xFF;
-    if (frame.classes & ErrorClass::Protocol) {
-        const uint8_t type = frame.data[2];
-        const uint8_t kind = (type & (ProtocolError::Bit | ProtocolError::Bit0 | ProtocolError::Bit1)) ? 0
-                           : (type & ProtocolError::Form)                                          ? 1
-                           : (type & ProtocolError::Stuff)                                         ? 2
-                                                                                                   : 3;
-        const uint8_t received = (type & ProtocolError::Transmitting) ? 0 : 0x20;
-        code = static_cast<uint8_t>(kind << 6 | received | (frame.data[3] & 0x1F));
-    }
+    // A line that reports no bus error (a controller state alone) still stands for an
+    // error frame; it gets the code for "none recorded".
+    const uint8_t code = ErrorCodeOfKernelError(frame.classes, frame.data).value_or(0xFF);
     record[11] = code;
     return record;
 }

@@ -1,5 +1,6 @@
 #include "hub/SocketCanDecoder.h"
 
+#include "store/KernelErrorFrame.h"
 #include "store/ListEntry.h"
 
 #include <linux/can.h>
@@ -10,10 +11,6 @@
 namespace canrx::hub {
 
 namespace {
-
-constexpr uint8_t ReceivingBit = 0x20;
-constexpr uint8_t AcknowledgeSlot = CAN_ERR_PROT_LOC_ACK;
-constexpr uint8_t NoCodeRecorded = 0xFF;
 
 // The smallest data length code whose byte count holds `length` bytes.
 uint8_t DlcOfLength(uint8_t length)
@@ -45,19 +42,6 @@ uint32_t WireIdentifier(canid_t id)
 }
 
 } // namespace
-
-uint8_t ErrorCodeOfProtocolError(uint8_t type, uint8_t location)
-{
-    uint8_t kind = 3;  // other error
-    if (type & (CAN_ERR_PROT_BIT | CAN_ERR_PROT_BIT0 | CAN_ERR_PROT_BIT1))
-        kind = 0;
-    else if (type & CAN_ERR_PROT_FORM)
-        kind = 1;
-    else if (type & CAN_ERR_PROT_STUFF)
-        kind = 2;
-    const uint8_t direction = (type & CAN_ERR_PROT_TX) ? 0 : ReceivingBit;
-    return static_cast<uint8_t>(kind << 6 | direction | (location & 0x1F));
-}
 
 void SocketCanDecoder::Decode(const SocketCanMessage& message, uint64_t fallbackMicros, std::vector<WireTelegram>& out)
 {
@@ -107,14 +91,9 @@ void SocketCanDecoder::DecodeError(const uint8_t* bytes, uint64_t time, std::vec
     can_frame frame{};
     std::memcpy(&frame, bytes, sizeof frame);
     const canid_t classes = frame.can_id & CAN_ERR_MASK;
-    std::optional<uint8_t> code;
-    if (classes & CAN_ERR_PROT)
-        code = ErrorCodeOfProtocolError(frame.data[2], frame.data[3]);
-    else if (classes & CAN_ERR_ACK)
-        code = ErrorCodeOfProtocolError(CAN_ERR_PROT_TX, AcknowledgeSlot);
-    else if (classes & CAN_ERR_BUSERROR)
-        code = NoCodeRecorded;
-    if (code) {
+    std::array<uint8_t, 8> data{};
+    std::memcpy(data.data(), frame.data, data.size());
+    if (const std::optional<uint8_t> code = ErrorCodeOfKernelError(classes, data)) {
         WireTelegram error = Stamped(time, WireFlags::ErrorFrame);
         error.data[0] = *code;
         out.push_back(error);

@@ -63,7 +63,4 @@ private:
     bool m_busWarning = false;
 };
 
-// The error code capture byte of a kernel error frame's protocol class (data[2], data[3]).
-uint8_t ErrorCodeOfProtocolError(uint8_t type, uint8_t location);
-
 } // namespace canrx::hub
