@@ -307,7 +307,8 @@ public:
             EndHeldLine();
             bytes.remove_prefix(lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1);
         }
-        while (!m_done) {
+        // An empty view may have no data pointer at all, which memchr must not be given.
+        while (!m_done && !bytes.empty()) {
             const void* found = std::memchr(bytes.data(), '\n', bytes.size());
             if (!found)
                 break;
