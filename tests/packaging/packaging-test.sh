@@ -45,7 +45,7 @@ check_programs() {  # check_programs BIN_DIR
     grep -qF -- "  $option" "$scratch/out" || fail "canrx --help does not list $option"
   done
   # The window's own options do not hide the question.
-  run_bare "$bin/canrx" "/StartOps=localhost	1	0" --help
+  run_bare "$bin/canrx" "/StartOps=localhost"$'\t'"1"$'\t'"0" --help
   expect 0 out "usage: canrx [OPTION]..."
 
   local no_display="canrx: no display to show the window on (set DISPLAY or WAYLAND_DISPLAY)"
