@@ -101,6 +101,25 @@ int AtoI(std::string_view text)
     return static_cast<int>(value);
 }
 
+std::string CommandLineUsage()
+{
+    return "usage: canrx [OPTION]...\n"
+           "The receive window of one CAN channel, started by the main application. Each option\n"
+           "is one argument and may stand anywhere:\n"
+           "  /DocPathName=PATH  open this document (.cmr, or a .trc, .xml or .log to import)\n"
+           "                     instead of a new one\n"
+           "  /LangId=ID         language: 1031 German, 1033 English (default: the desktop's)\n"
+           "  /AppName=NAME      the application's name, under which its settings are kept\n"
+           "  /StartOps=FIELDS   the rest of the argument, fields separated by TAB: host, port,\n"
+           "                     interface kind (0-5), first text, serial, device name, fourth\n"
+           "                     text, channel index (from 0), CAN FD (nonzero); host, port and\n"
+           "                     kind are required. Without it the window serves no device.\n"
+           "  /VersionGuid=GUID  the main application's interface version\n"
+           "  /RegKey=KEY        first part of the settings profile (default: the station's name)\n"
+           "  --help             print this text and end\n"
+           "  --version          print the version and end\n";
+}
+
 std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> arguments)
 {
     StartupOptions options;

@@ -31,6 +31,9 @@ struct StartupOptions {
 // port, interface kind): start-up then ends without a window.
 std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> arguments);
 
+// What "canrx --help" prints: the options above and the two that answer on the terminal.
+std::string CommandLineUsage();
+
 // The C library's atoi: optional blanks and sign, then leading digits; anything else 0.
 int AtoI(std::string_view text);
 

@@ -1,8 +1,10 @@
 #include "ProgramFolders.h"
 
 #include "Profile.h"
+#include "app/InstallLayout.h"
 
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <cstring>
 #include <fstream>
@@ -18,6 +20,15 @@ std::filesystem::path ProgramDataFolder()
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return folder;
+}
+
+bool LoadCatalogue(QTranslator& translator, const std::string& name, const std::filesystem::path& programFolder)
+{
+    for (const std::filesystem::path& folder :
+         {programFolder / "translations", programFolder / DataFolderFromPrograms / "translations"})
+        if (translator.load(QString::fromStdString(name), QString::fromStdString(folder.string())))
+            return true;
+    return false;
 }
 
 StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& section,

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+class QTranslator;
+
 namespace canrx {
 
 inline constexpr const char* KeyOpenRecentFile = "RxOpenRecentFile";
@@ -28,6 +30,10 @@ struct StartupKeys {
 // followed by "/").
 StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& section,
                             const std::filesystem::path& dataFolder);
+
+// Loads the catalogue NAME.qm from beside the program ("translations" in the build tree)
+// or, once installed, from the data folder ("../share/canrx/translations").
+bool LoadCatalogue(QTranslator& translator, const std::string& name, const std::filesystem::path& programFolder);
 
 // On when the marker file in the given folder starts with the 36-character mode code.
 bool IsDebugModeOn(const std::filesystem::path& directory);

@@ -1,5 +1,6 @@
 // canrx-cli: batch companion of the receive window on the same core.
 
+#include "app/Version.h"
 #include "cli/Commands.h"
 #include "platform/ProgramBoundary.h"
 
@@ -42,7 +43,7 @@ const std::map<std::string, Command>& CommandTable()
 
 void PrintUsage()
 {
-    std::fprintf(stderr, "usage: canrx-cli COMMAND [options]\n\ncommands:\n");
+    std::fprintf(stderr, "usage: canrx-cli COMMAND [options]\n       canrx-cli --version\n\ncommands:\n");
     for (const auto& [name, command] : CommandTable())
         std::fprintf(stderr, "  %-14s %s\n", name.c_str(), command.help);
 }
@@ -50,6 +51,10 @@ void PrintUsage()
 int Run(int argc, char** argv)
 {
     const canrx::cli::Arguments all(argv + 1, argv + argc);
+    if (all.size() == 1 && all[0] == "--version") {
+        std::fputs(canrx::VersionLine("canrx-cli").c_str(), stdout);
+        return 0;
+    }
     // Two-word commands ("bench store") first, then one-word ones.
     for (std::size_t words = 2; words >= 1; --words) {
         if (all.size() < words)

@@ -1,6 +1,7 @@
 // canrx-hub: a stand-in for the suite's main application. Serves receive windows on
 // 127.0.0.1 from a simulated vehicle bus and starts one window per channel.
 
+#include "app/Version.h"
 #include "document/CandumpLog.h"
 #include "document/TraceFile.h"
 #include "hub/HubServer.h"
@@ -39,6 +40,7 @@ void PrintUsage()
                  "  --autostart     start the controller as soon as a window is served\n"
                  "  --name TEXT     the name the hub gives itself (default canrx-hub)\n"
                  "  --no-launch     start no window; windows, tests or benchmarks connect themselves\n"
+                 "  --version       print the version and end\n"
                  "commands on standard input: start, stop, pause, continue, bus-off, recover, close,\n"
                  "  query-close, front, theme CODE, name TEXT, status, help, quit,\n"
                  "  filter off|pass ID...|block ID...   identifier filter to every channel and window\n"
@@ -136,6 +138,9 @@ int Run(int argc, char** argv)
             options.name = arguments[++i];
         } else if (option == "--help" || option == "-h") {
             PrintUsage();
+            return 0;
+        } else if (option == "--version") {
+            std::fputs(canrx::VersionLine("canrx-hub").c_str(), stdout);
             return 0;
         } else {
             std::fprintf(stderr, "canrx-hub: unknown option '%s'\n", option.c_str());

@@ -31,7 +31,7 @@ Application::Application(MainAppLink& model, std::unique_ptr<SettingsStore> sett
 
 bool Application::LoadGermanCatalogue(QTranslator& translator)
 {
-    return translator.load(QStringLiteral("canrx_de"), QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+    return LoadCatalogue(translator, "canrx_de", QCoreApplication::applicationDirPath().toStdString());
 }
 
 ShownDocument* Application::Document() const

@@ -1,18 +1,49 @@
 // canrx: the receive window of one CAN channel, started by the main application.
 
+#include "app/CommandLine.h"
+#include "app/DisplayEnvironment.h"
+#include "app/Version.h"
 #include "link/MainAppLink.h"
 #include "platform/ProgramBoundary.h"
 #include "ui/Application.h"
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Answers that need neither a display nor the main application, given before Qt starts.
+// The window's own options all start with "/", so these never take one's place.
+std::optional<int> AnswerOnTerminal(const std::vector<std::string>& arguments)
+{
+    const auto given = [&](std::initializer_list<const char*> names) {
+        return std::any_of(arguments.begin(), arguments.end(), [&](const std::string& argument) {
+            return std::find(names.begin(), names.end(), argument) != names.end();
+        });
+    };
+    if (given({"--help", "-h"})) {
+        std::fputs(canrx::CommandLineUsage().c_str(), stdout);
+        return 0;
+    }
+    if (given({"--version"})) {
+        std::fputs(canrx::VersionLine("canrx").c_str(), stdout);
+        return 0;
+    }
+    if (!canrx::DisplayEnvironment::OfProcess(arguments).CanShowWindow()) {
+        std::fputs("canrx: no display to show the window on (set DISPLAY or WAYLAND_DISPLAY)\n", stderr);
+        return 1;
+    }
+    return std::nullopt;
+}
+
 int Run(int argc, char** argv)
 {
+    if (const auto answered = AnswerOnTerminal(std::vector<std::string>(argv + 1, argv + argc)))
+        return *answered;
     QApplication application(argc, argv);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)

@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,37 @@ TEST(ProgramFolders, DebugMarker)
         EXPECT_EQ(IsDebugModeOn(path), c.on) << c.content;
     }
 }
+
+#ifdef CANRX_GERMAN_CATALOGUE
+// The window finds its catalogue both where the build puts it and where the install
+// rules put it, whatever the prefix.
+TEST(ProgramFolders, CatalogueBesideTheProgramOrInItsInstalledDataFolder)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    struct Layout {
+        const char* name;
+        std::filesystem::path programFolder;
+        std::filesystem::path catalogueFolder;
+    };
+    const Layout layouts[] = {
+        {"build tree", root / "build/bin", root / "build/bin/translations"},
+        {"installed", root / "prefix/bin", root / "prefix/share/canrx/translations"},
+    };
+    for (const Layout& layout : layouts) {
+        std::filesystem::create_directories(layout.programFolder);
+        std::filesystem::create_directories(layout.catalogueFolder);
+        std::filesystem::copy_file(CANRX_GERMAN_CATALOGUE, layout.catalogueFolder / "canrx_de.qm");
+        QTranslator translator;
+        EXPECT_TRUE(LoadCatalogue(translator, "canrx_de", layout.programFolder)) << layout.name;
+        EXPECT_FALSE(translator.isEmpty()) << layout.name;
+    }
+
+    std::filesystem::create_directories(root / "bare/bin");
+    QTranslator translator;
+    EXPECT_FALSE(LoadCatalogue(translator, "canrx_de", root / "bare/bin"));
+}
+#endif
 
 } // namespace
 } // namespace canrx
