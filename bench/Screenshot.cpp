@@ -2,7 +2,10 @@
 // offscreen platform, with telegrams of the simulated bus decoded through the example
 // symbol file; the pictures of the README and docs/ come from here.
 //
-//   ui_screenshot OUT.png [SCENE]
+//   ui_screenshot [--lang=1031|1033] [--theme=CODE] OUT.png [SCENE]
+//
+// --lang=1031 shows the German texts (English is the default); --theme=CODE applies a
+// theme code of the main application, in hexadecimal (0x7448: dark) or decimal.
 //
 // SCENE: window (overwrite list, the default), decoded (decoded overwrite list), panel
 // (scroll list with the symbol-file panel), settings-display, settings-filter,
@@ -10,6 +13,7 @@
 // the scroll list), plot (decoded scroll list with a plot of three signals and its
 // cursor), filter-preview (what a filter and a trigger would have done to the recording).
 
+#include "app/Profile.h"
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
 #include "link/MainAppLink.h"
@@ -19,6 +23,7 @@
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "ui/Application.h"
 #include "ui/DocumentSettingsDialog.h"
 #include "ui/FindDialog.h"
 #include "ui/MainWindow.h"
@@ -29,16 +34,19 @@
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
+#include "ui/Themes.h"
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTranslator>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -56,8 +64,32 @@ int main(int argc, char** argv)
     using namespace canrx;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("canrx.png");
-    const QString scene = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("window");
+    QStringList positional;
+    unsigned language = LanguageEnglish;
+    std::optional<uint32_t> theme;
+    for (const QString& argument : app.arguments().mid(1)) {
+        bool ok = true;
+        if (argument.startsWith(QLatin1String("--lang=")))
+            language = argument.mid(7).toUInt(&ok);
+        else if (argument.startsWith(QLatin1String("--theme=")))
+            theme = argument.mid(8).toUInt(&ok, 0);
+        else
+            positional << argument;
+        if (!ok) {
+            std::fprintf(stderr, "ui_screenshot: %s is not a number\n", qPrintable(argument));
+            return 1;
+        }
+    }
+    QTranslator german;
+    if (language == LanguageGerman) {
+        if (!Application::LoadGermanCatalogue(german)) {
+            std::fprintf(stderr, "ui_screenshot: the German catalogue is missing beside the program\n");
+            return 1;
+        }
+        QCoreApplication::installTranslator(&german);
+    }
+    const QString out = positional.value(0, QStringLiteral("canrx.png"));
+    const QString scene = positional.value(1, QStringLiteral("window"));
     const std::filesystem::path example(CANRX_EXAMPLE_SYMBOLS);
     MemorySettingsStore settings;
     FixedLocaleFormat locale;
@@ -76,6 +108,13 @@ int main(int argc, char** argv)
     const bool spanStatistics = scene == QLatin1String("span-statistics");
     frame.View().Display().decoding.showDecoded = scene != QLatin1String("window") && !spanStatistics;
     frame.SetDocument(&document);
+    if (theme) {
+        if (!ThemeFamilyOf(*theme)) {
+            std::fprintf(stderr, "ui_screenshot: 0x%X is no theme code\n", unsigned(*theme));
+            return 1;
+        }
+        frame.InstallTheme(*theme);
+    }
     const bool plot = scene == QLatin1String("plot");
     frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, plot ? 820 : 560);
     frame.show();

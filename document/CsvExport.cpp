@@ -171,7 +171,7 @@ private:
         } else {
             m_out += "ID:" + IdentifierText(e.identifier, e.extended != 0, m_format.identifierHex) + "  ";
             if (e.frameType == FrameType::Remote)
-                AppendFormatted(m_out, "Remote frame (length = %u)", unsigned(e.dlc));
+                AppendFormatted(m_out, RemoteFrameFormat, unsigned(e.dlc));
             else
                 AppendDataText(m_out, e, m_format.dataHex);
         }

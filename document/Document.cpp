@@ -275,27 +275,27 @@ Result Document::ExportCandump(const std::filesystem::path& path)
 CsvTexts TranslatedCsvTexts()
 {
     CsvTexts texts;
-    texts.number = Translate("No");
-    texts.timeAbsolute = Translate("Time stamp (absolute)");
-    texts.timeRelative = Translate("Time stamp (relative)");
-    texts.type = Translate("Type");
-    texts.count = Translate("Count");
-    texts.identifierHex = Translate("CAN ID (hex)");
-    texts.identifierDec = Translate("CAN ID (dec)");
-    texts.dataHex = Translate("Data (hex)");
-    texts.dataDec = Translate("Data (dec)");
-    texts.name = Translate("Name");
-    texts.dataDecoded = Translate("Data (decoded)");
-    texts.date = Translate("Date");
-    texts.time = Translate("Time");
-    texts.byteSuffix = Translate(".Byte");
-    texts.overrun = Translate("Overrun");
-    texts.error = Translate("Error");
-    texts.controllerStarted = Translate("CAN controller started");
-    texts.controllerStopped = Translate("CAN controller stopped");
-    texts.receiveStopped = Translate("Receive stopped");
-    texts.receiveContinued = Translate("Receive continued");
-    texts.busOff = Translate("CAN controller - Bus off");
+    texts.number = Translate(QT_TRANSLATE_NOOP("CsvExport", "No"));
+    texts.timeAbsolute = Translate(QT_TRANSLATE_NOOP("CsvExport", "Time stamp (absolute)"));
+    texts.timeRelative = Translate(QT_TRANSLATE_NOOP("CsvExport", "Time stamp (relative)"));
+    texts.type = Translate(QT_TRANSLATE_NOOP("CsvExport", "Type"));
+    texts.count = Translate(QT_TRANSLATE_NOOP("CsvExport", "Count"));
+    texts.identifierHex = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN ID (hex)"));
+    texts.identifierDec = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN ID (dec)"));
+    texts.dataHex = Translate(QT_TRANSLATE_NOOP("CsvExport", "Data (hex)"));
+    texts.dataDec = Translate(QT_TRANSLATE_NOOP("CsvExport", "Data (dec)"));
+    texts.name = Translate(QT_TRANSLATE_NOOP("CsvExport", "Name"));
+    texts.dataDecoded = Translate(QT_TRANSLATE_NOOP("CsvExport", "Data (decoded)"));
+    texts.date = Translate(QT_TRANSLATE_NOOP("CsvExport", "Date"));
+    texts.time = Translate(QT_TRANSLATE_NOOP("CsvExport", "Time"));
+    texts.byteSuffix = Translate(QT_TRANSLATE_NOOP("CsvExport", ".Byte"));
+    texts.overrun = Translate(QT_TRANSLATE_NOOP("CsvExport", "Overrun"));
+    texts.error = Translate(QT_TRANSLATE_NOOP("CsvExport", "Error"));
+    texts.controllerStarted = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN controller started"));
+    texts.controllerStopped = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN controller stopped"));
+    texts.receiveStopped = Translate(QT_TRANSLATE_NOOP("CsvExport", "Receive stopped"));
+    texts.receiveContinued = Translate(QT_TRANSLATE_NOOP("CsvExport", "Receive continued"));
+    texts.busOff = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN controller - Bus off"));
     return texts;
 }
 

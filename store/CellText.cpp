@@ -47,7 +47,7 @@ std::string PlainDataText(const ListEntry& e, const CellFormat& format)
 {
     if (e.frameType == FrameType::Remote) {
         std::string text;
-        AppendFormatted(text, "Remote frame (length = %u)", unsigned(e.dlc));
+        AppendFormatted(text, RemoteFrameFormat, unsigned(e.dlc));
         return text;
     }
     return DataText(e, format.dataHex);
@@ -94,7 +94,7 @@ std::string OverrunCell(const ListEntry& e, CellColumn column, const CellFormat&
     case CellColumn::Count:
         return overwrite ? NumberText(e.count) : std::string();
     case CellColumn::IdOrName:
-        return "Overrun";
+        return OverrunWord;
     case CellColumn::Dlc:
         return overwrite ? std::string() : "-";
     case CellColumn::Type:
@@ -117,7 +117,7 @@ std::string ErrorCell(const ListEntry& e, CellColumn column, const CellFormat& f
     case CellColumn::Count:
         return format.mode == ViewMode::Overwrite ? NumberText(e.count) : std::string();
     case CellColumn::IdOrName:
-        return "Error";
+        return ErrorWord;
     case CellColumn::Data:
         return ErrorFrameText(e.errorCode);
     default:

@@ -4,6 +4,7 @@
 
 #include "store/ListEntry.h"
 #include "store/TelegramDecoder.h"
+#include "store/Translatable.h"
 
 #include <string>
 
@@ -30,6 +31,12 @@ struct CellFormat {
 };
 
 std::string CellText(const ListEntry& entry, CellColumn column, const CellFormat& format);
+
+// The words a cell can hold beyond numbers and names, in English; the window shows them
+// translated. The remote frame text takes the length as an unsigned number.
+inline constexpr char RemoteFrameFormat[] = CANRX_TRANSLATABLE("TelegramListView", "Remote frame (length = %u)");
+inline constexpr char OverrunWord[] = CANRX_TRANSLATABLE("TelegramListView", "Overrun");
+inline constexpr char ErrorWord[] = CANRX_TRANSLATABLE("TelegramListView", "Error");
 
 // Longest data and ASCII texts: 64 bytes as "%03d " without the last blank.
 constexpr std::size_t MaxDataTextLength = 64 * 4 - 1;

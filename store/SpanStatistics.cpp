@@ -3,6 +3,7 @@
 #include "store/OverwriteList.h"
 #include "store/StoredRow.h"
 #include "store/TelegramStore.h"
+#include "store/Translatable.h"
 
 #include <array>
 #include <cinttypes>
@@ -176,7 +177,10 @@ std::string SpanSummaryText(const SpanStatistics& s)
 
 std::vector<std::string> SpanKeyHeaders()
 {
-    return {"Identifier", "Frame", "Count", "Min (ms)", "Max (ms)", "Mean (ms)", "Std-Dev (ms)"};
+    return {CANRX_TRANSLATABLE("SpanStatistics", "Identifier"), CANRX_TRANSLATABLE("SpanStatistics", "Frame"),
+            CANRX_TRANSLATABLE("SpanStatistics", "Count"),      CANRX_TRANSLATABLE("SpanStatistics", "Min (ms)"),
+            CANRX_TRANSLATABLE("SpanStatistics", "Max (ms)"),   CANRX_TRANSLATABLE("SpanStatistics", "Mean (ms)"),
+            CANRX_TRANSLATABLE("SpanStatistics", "Std-Dev (ms)")};
 }
 
 std::vector<std::string> SpanKeyCells(const KeyStatistics& k)

@@ -416,6 +416,18 @@ Letzter Verlust: %4</translation>
 <context>
     <name>TelegramListView</name>
     <message>
+        <source>Remote frame (length = %u)</source>
+        <translation>Remote-Rahmen (Länge = %u)</translation>
+    </message>
+    <message>
+        <source>Overrun</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
         <source>CAN ID (dec)</source>
         <translation>CAN-ID (dez)</translation>
     </message>
@@ -1260,6 +1272,93 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>PNG pictures (*.png)</source>
         <translation>PNG-Bilder (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>CsvExport</name>
+    <message>
+        <source>No</source>
+        <translation>Nr</translation>
+    </message>
+    <message>
+        <source>Time stamp (absolute)</source>
+        <translation>Zeitstempel (absolut)</translation>
+    </message>
+    <message>
+        <source>Time stamp (relative)</source>
+        <translation>Zeitstempel (relativ)</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>Anzahl</translation>
+    </message>
+    <message>
+        <source>CAN ID (hex)</source>
+        <translation>CAN-ID (hex)</translation>
+    </message>
+    <message>
+        <source>CAN ID (dec)</source>
+        <translation>CAN-ID (dez)</translation>
+    </message>
+    <message>
+        <source>Data (hex)</source>
+        <translation>Daten (hex)</translation>
+    </message>
+    <message>
+        <source>Data (dec)</source>
+        <translation>Daten (dez)</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Data (decoded)</source>
+        <translation>Daten (dekodiert)</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>.Byte</source>
+        <translation>.Byte</translation>
+    </message>
+    <message>
+        <source>Overrun</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>CAN controller started</source>
+        <translation>CAN-Controller gestartet</translation>
+    </message>
+    <message>
+        <source>CAN controller stopped</source>
+        <translation>CAN-Controller gestoppt</translation>
+    </message>
+    <message>
+        <source>Receive stopped</source>
+        <translation>Empfang angehalten</translation>
+    </message>
+    <message>
+        <source>Receive continued</source>
+        <translation>Empfang fortgesetzt</translation>
+    </message>
+    <message>
+        <source>CAN controller - Bus off</source>
+        <translation>CAN-Controller - Bus-Off</translation>
     </message>
 </context>
 </TS>

@@ -112,7 +112,7 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
         });
     m_qtBoxes.SetParent(m_frame.get());
     m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme,
-                                                         int(FallbackThemeCode(DesktopIsThemed())))));
+                                                         int(FallbackThemeCode(DesktopIsThemed(), DesktopPrefersDark())))));
     m_frame->SetSymbolEditor(std::make_unique<ExternalSymbolEditor>(ExternalSymbolEditor::BesideProgram(),
                                                                      m_state.profileBaseName, m_state.language));
     m_frame->SetDocument(m_document.get());

@@ -6,6 +6,7 @@
 #include "ui/ColorRef.h"
 #include "ui/ShownDocument.h"
 #include "ui/TelegramListView.h"
+#include "ui/TextContexts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,14 +20,14 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     : DocumentSettingsPage(host, parent)
 {
     QWidget* content = Content(nullptr);
-    m_errorFrames = new QCheckBox(Text("Record error frames"), content);
-    m_interactions = new QCheckBox(Text("Record user interactions\n(e.g. start/stop CAN controller)"), content);
+    m_errorFrames = new QCheckBox(SettingsText::tr("Record error frames"), content);
+    m_interactions = new QCheckBox(SettingsText::tr("Record user interactions\n(e.g. start/stop CAN controller)"), content);
     m_limit = new NumberEdit(content);
     m_limit->setObjectName(QStringLiteral("limit"));
     m_limit->SetFormat(10, MinimumLimit, MaximumLimit);
-    m_markChanges = new QCheckBox(Text("Mark changes in data bytes"), content);
+    m_markChanges = new QCheckBox(SettingsText::tr("Mark changes in data bytes"), content);
     m_colour = new ColourButton(content);
-    m_resetMarker = new QPushButton(Text("Reset marker"), content);
+    m_resetMarker = new QPushButton(SettingsText::tr("Reset marker"), content);
     m_bitRate = new NumberEdit(content);
     m_bitRate->setObjectName(QStringLiteral("bitRate"));
     m_bitRate->SetFormat(10, MinimumBitRate, MaximumBitRate);
@@ -48,13 +49,13 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     auto* grid = new QGridLayout(content);
     grid->addWidget(m_errorFrames, 0, 0, 1, 3);
     grid->addWidget(m_interactions, 1, 0, 1, 3);
-    auto* limitLabel = new QLabel(Text("Limit number of telegrams:"), content);
+    auto* limitLabel = new QLabel(SettingsText::tr("Limit number of telegrams:"), content);
     limitLabel->setBuddy(m_limit);
     grid->addWidget(limitLabel, 2, 0);
     grid->addWidget(m_limit, 2, 1);
-    grid->addWidget(new QLabel(Text("(max. 1,000,000)"), content), 2, 2);
+    grid->addWidget(new QLabel(SettingsText::tr("(max. 1,000,000)"), content), 2, 2);
     grid->addWidget(m_markChanges, 3, 0, 1, 3);
-    auto* colourLabel = new QLabel(Text("Color:"), content);
+    auto* colourLabel = new QLabel(SettingsText::tr("Color:"), content);
     colourLabel->setBuddy(m_colour);
     grid->addWidget(colourLabel, 4, 0);
     auto* colourRow = new QHBoxLayout;
@@ -63,11 +64,11 @@ DocumentDisplayPage::DocumentDisplayPage(DocumentSettingsHost& host, QWidget* pa
     colourRow->addStretch(1);
     grid->addLayout(colourRow, 4, 1, 1, 2);
     // The bus load needs the channel's rates until the main application can tell them.
-    auto* bitRateLabel = new QLabel(Text("Bit rate (bit/s):"), content);
+    auto* bitRateLabel = new QLabel(SettingsText::tr("Bit rate (bit/s):"), content);
     bitRateLabel->setBuddy(m_bitRate);
     grid->addWidget(bitRateLabel, 5, 0);
     grid->addWidget(m_bitRate, 5, 1);
-    auto* dataBitRateLabel = new QLabel(Text("CAN FD data bit rate (bit/s):"), content);
+    auto* dataBitRateLabel = new QLabel(SettingsText::tr("CAN FD data bit rate (bit/s):"), content);
     dataBitRateLabel->setBuddy(m_dataBitRate);
     grid->addWidget(dataBitRateLabel, 6, 0);
     grid->addWidget(m_dataBitRate, 6, 1);

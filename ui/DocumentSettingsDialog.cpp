@@ -1,10 +1,11 @@
 #include "DocumentSettingsDialog.h"
 
+#include "store/DisplayOptions.h"
 #include "ui/DocumentDisplayPage.h"
 #include "ui/IdentifierFilterPage.h"
 #include "ui/ReceptionPreviewDialog.h"
 #include "ui/ShownDocument.h"
-#include "store/DisplayOptions.h"
+#include "ui/TextContexts.h"
 #include "ui/TriggerPage.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
     : QDialog(parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("DocumentSettingsDialog"));
-    setWindowTitle(DocumentSettingsPage::Text("%1 Receive CAN - Settings").arg(QCoreApplication::applicationName()));
+    setWindowTitle(SettingsText::tr("%1 Receive CAN - Settings").arg(QCoreApplication::applicationName()));
     setSizeGripEnabled(true);
 
     m_display = new DocumentDisplayPage(m_host, this);
@@ -48,7 +49,7 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
     m_tree->setObjectName(QStringLiteral("pageTree"));
     m_tree->setHeaderHidden(true);
     m_tree->setFixedWidth(150 * m_host.pixelsPerInch / 96);
-    auto* root = new QTreeWidgetItem(m_tree, {DocumentSettingsPage::Text("Properties")});
+    auto* root = new QTreeWidgetItem(m_tree, {SettingsText::tr("Properties")});
     root->setFlags(Qt::ItemIsEnabled);
     for (std::size_t i = 0; i < m_all.size(); ++i) {
         m_pages->addWidget(m_all[i]);
@@ -64,7 +65,7 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
 
     // The first line is the heading, the second says what it means.
     const QStringList headerLines =
-        DocumentSettingsPage::Text("Document-specific settings\nThis information will be stored in the document").split(QLatin1Char('\n'));
+        SettingsText::tr("Document-specific settings\nThis information will be stored in the document").split(QLatin1Char('\n'));
     auto* header = new QLabel(QStringLiteral("<b>%1</b><br>%2")
                                   .arg(headerLines.value(0).toHtmlEscaped(), headerLines.value(1).toHtmlEscaped()),
                               this);
@@ -74,9 +75,9 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     // Our own texts: Qt's catalogue does not ship with the program.
-    m_buttons->button(QDialogButtonBox::Ok)->setText(DocumentSettingsPage::Text("OK"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(DocumentSettingsPage::Text("Cancel"));
-    ApplyButton().setText(DocumentSettingsPage::Text("Apply"));
+    m_buttons->button(QDialogButtonBox::Ok)->setText(SettingsText::tr("OK"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(SettingsText::tr("Cancel"));
+    ApplyButton().setText(SettingsText::tr("Apply"));
     connect(m_buttons, &QDialogButtonBox::accepted, this, &DocumentSettingsDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(&ApplyButton(), &QPushButton::clicked, this, [this] { Apply(); });

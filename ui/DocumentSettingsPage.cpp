@@ -1,6 +1,7 @@
 #include "DocumentSettingsPage.h"
 
 #include "link/MainAppLink.h"
+#include "ui/TextContexts.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -19,7 +20,7 @@ bool DocumentSettingsPage::InterfaceIsLocal(const MainAppLink& link)
 
 QString DocumentSettingsPage::Text(const char* source)
 {
-    return QCoreApplication::translate("DocumentSettingsDialog", source);
+    return SettingsText::tr(source);
 }
 
 QWidget* DocumentSettingsPage::Content(const char* remoteNotice)

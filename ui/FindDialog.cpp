@@ -3,6 +3,7 @@
 #include "app/Version.h"
 #include "platform/SettingsStore.h"
 #include "ui/TelegramKeyEditor.h"
+#include "ui/TextContexts.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -14,15 +15,6 @@
 
 namespace canrx {
 
-namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("FindDialog", text);
-}
-
-} // namespace
-
 std::string FindDialog::PositionsSection()
 {
     return QString::fromLatin1(PositionsSectionPattern).arg(QString::fromLatin1(ProductVersion)).toStdString();
@@ -32,25 +24,25 @@ FindDialog::FindDialog(const FindKey& key, bool identifierHex, bool dataHex, Set
     : QDialog(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("FindDialog"));
-    setWindowTitle(T("Find"));
+    setWindowTitle(FindText::tr("Find"));
     setSizeGripEnabled(true);
 
-    m_editor = new TelegramKeyEditor(TelegramKeyEditor::Offer::SearchKeys, T("Search key:"), this);
+    m_editor = new TelegramKeyEditor(TelegramKeyEditor::Offer::SearchKeys, FindText::tr("Search key:"), this);
     m_editor->SetNumberFormats(identifierHex, dataHex);
     m_editor->SetKey(key);
 
-    auto* direction = new QGroupBox(T("Direction"), this);
+    auto* direction = new QGroupBox(FindText::tr("Direction"), this);
     auto* directionLayout = new QHBoxLayout(direction);
-    m_up = new QRadioButton(T("&Move Up"), direction);
-    m_down = new QRadioButton(T("M&ove Down"), direction);
+    m_up = new QRadioButton(FindText::tr("&Move Up"), direction);
+    m_down = new QRadioButton(FindText::tr("M&ove Down"), direction);
     directionLayout->addWidget(m_up);
     directionLayout->addWidget(m_down);
     (key.direction == 1 ? m_up : m_down)->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    m_findNext = buttons->addButton(T("Find Next"), QDialogButtonBox::AcceptRole);
+    m_findNext = buttons->addButton(FindText::tr("Find Next"), QDialogButtonBox::AcceptRole);
     m_findNext->setDefault(true);
-    buttons->addButton(QDialogButtonBox::Cancel)->setText(T("Cancel"));
+    buttons->addButton(QDialogButtonBox::Cancel)->setText(FindText::tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

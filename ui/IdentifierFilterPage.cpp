@@ -5,6 +5,7 @@
 #include "link/MainAppLink.h"
 #include "store/CanIdentifier.h"
 #include "ui/ShownDocument.h"
+#include "ui/TextContexts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -46,8 +47,8 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
     : DocumentSettingsPage(host, parent), m_block(host.document.ReceiveFilter())
 {
     QWidget* content = Content(RemoteNotice);
-    m_enabled = new QCheckBox(Text("Enable Filter"), content);
-    m_maskOn = new QCheckBox(Text("Mask filter"), content);
+    m_enabled = new QCheckBox(SettingsText::tr("Enable Filter"), content);
+    m_maskOn = new QCheckBox(SettingsText::tr("Mask filter"), content);
     m_mask = new NumberEdit(content);
     m_mask->setObjectName(QStringLiteral("mask"));
     m_value = new NumberEdit(content);
@@ -77,15 +78,15 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
     m_filter = new QPushButton(style->standardIcon(QStyle::SP_ArrowLeft), QString(), content);
     m_filterAll = new QPushButton(style->standardIcon(QStyle::SP_MediaSkipBackward), QString(), content);
     m_acceptAll = new QPushButton(style->standardIcon(QStyle::SP_MediaSkipForward), QString(), content);
-    m_accept->setToolTip(Text("Accept the selected IDs"));
-    m_filter->setToolTip(Text("Filter the selected IDs"));
-    m_filterAll->setToolTip(Text("Filter all IDs"));
-    m_acceptAll->setToolTip(Text("Accept all IDs"));
+    m_accept->setToolTip(SettingsText::tr("Accept the selected IDs"));
+    m_filter->setToolTip(SettingsText::tr("Filter the selected IDs"));
+    m_filterAll->setToolTip(SettingsText::tr("Filter all IDs"));
+    m_acceptAll->setToolTip(SettingsText::tr("Accept all IDs"));
 
     auto* maskGrid = new QGridLayout;
     maskGrid->addWidget(m_maskOn, 0, 0, 1, 5);
-    maskGrid->addWidget(new QLabel(Text("Mask"), content), 1, 1);
-    maskGrid->addWidget(new QLabel(Text("Value"), content), 1, 3);
+    maskGrid->addWidget(new QLabel(SettingsText::tr("Mask"), content), 1, 1);
+    maskGrid->addWidget(new QLabel(SettingsText::tr("Value"), content), 1, 3);
     maskGrid->addWidget(new QLabel(QStringLiteral("0x"), content), 2, 0);
     maskGrid->addWidget(m_mask, 2, 1);
     maskGrid->addWidget(new QLabel(QStringLiteral("0x"), content), 2, 2);
@@ -99,16 +100,16 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
         moves->addWidget(button);
     moves->addStretch(1);
     auto* lists = new QGridLayout;
-    lists->addWidget(new QLabel(Text("IDs filtered"), content), 0, 0);
-    lists->addWidget(new QLabel(Text("IDs accepted"), content), 0, 2);
+    lists->addWidget(new QLabel(SettingsText::tr("IDs filtered"), content), 0, 0);
+    lists->addWidget(new QLabel(SettingsText::tr("IDs accepted"), content), 0, 2);
     lists->addWidget(m_filteredList, 1, 0);
     lists->addLayout(moves, 1, 1);
     lists->addWidget(m_acceptedList, 1, 2);
     lists->setRowStretch(1, 1);
 
-    m_preview = new QPushButton(Text("Preview on this recording"), content);
+    m_preview = new QPushButton(SettingsText::tr("Preview on this recording"), content);
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setToolTip(Text("Shows what these settings would have done to the telegrams in memory"));
+    m_preview->setToolTip(SettingsText::tr("Shows what these settings would have done to the telegrams in memory"));
 
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(m_enabled);
@@ -145,7 +146,7 @@ QTreeWidget* IdentifierFilterPage::MakeList(QWidget* parent)
 {
     auto* list = new QTreeWidget(parent);
     list->setColumnCount(1);
-    list->setHeaderLabels({Text("ID")});
+    list->setHeaderLabels({SettingsText::tr("ID")});
     list->setColumnWidth(0, Scaled(55));
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);

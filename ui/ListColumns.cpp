@@ -1,5 +1,7 @@
 #include "ListColumns.h"
 
+#include "store/Translatable.h"
+
 #include <iterator>
 
 namespace canrx {
@@ -13,32 +15,32 @@ constexpr ColumnKind Number{.cell = CellColumn::Number,
                             .alignment = Left,
                             .decodedAlignment = Left,
                             .shownWhileDecoding = true,
-                            .menuText = "No",
-                            .heading = "No",
-                            .tip = "Consecutively numbering of messages"};
+                            .menuText = CANRX_TRANSLATABLE("TelegramListView", "No"),
+                            .heading = CANRX_TRANSLATABLE("TelegramListView", "No"),
+                            .tip = CANRX_TRANSLATABLE("TelegramListView", "Consecutively numbering of messages")};
 
 constexpr ColumnKind Time{.cell = CellColumn::Time,
                           .defaultWidth = 240,
                           .alignment = Left,
                           .decodedAlignment = Left,
                           .shownWhileDecoding = true,
-                          .menuText = "Time Stamp",
+                          .menuText = CANRX_TRANSLATABLE("TelegramListView", "Time Stamp"),
                           .headingSwitch = HeadingSwitch::RelativeTime,
-                          .heading = "Time stamp (absolute)",
-                          .switchedHeading = "Time stamp (relative)",
-                          .tip = "Time stamp of the message\n"
-                                 "Format: <date> <hour>:<minute>:<second>,<millisecond>,<microsecond>",
-                          .switchedTip = "Time stamp of the message relative to the previous\n"
-                                         "Format: <second>,<millisecond>,<microsecond>"};
+                          .heading = CANRX_TRANSLATABLE("TelegramListView", "Time stamp (absolute)"),
+                          .switchedHeading = CANRX_TRANSLATABLE("TelegramListView", "Time stamp (relative)"),
+                          .tip = CANRX_TRANSLATABLE("TelegramListView", "Time stamp of the message\n"
+                                 "Format: <date> <hour>:<minute>:<second>,<millisecond>,<microsecond>"),
+                          .switchedTip = CANRX_TRANSLATABLE("TelegramListView", "Time stamp of the message relative to the previous\n"
+                                         "Format: <second>,<millisecond>,<microsecond>")};
 
 constexpr ColumnKind Count{.cell = CellColumn::Count,
                            .defaultWidth = 80,
                            .alignment = Right,
                            .decodedAlignment = Right,
                            .shownWhileDecoding = true,
-                           .menuText = "Count",
-                           .heading = "Count",
-                           .tip = "Number of messages to the associated message identifier"};
+                           .menuText = CANRX_TRANSLATABLE("TelegramListView", "Count"),
+                           .heading = CANRX_TRANSLATABLE("TelegramListView", "Count"),
+                           .tip = CANRX_TRANSLATABLE("TelegramListView", "Number of messages to the associated message identifier")};
 
 // The model adds the lines of the frame kinds the station can show.
 constexpr ColumnKind Type{.cell = CellColumn::Type,
@@ -46,9 +48,9 @@ constexpr ColumnKind Type{.cell = CellColumn::Type,
                           .alignment = Center,
                           .decodedAlignment = Center,
                           .shownWhileDecoding = true,
-                          .menuText = "Type",
-                          .heading = "Type",
-                          .tip = "Ext: Extended Frame Format\nRTR: Remote Frame"};
+                          .menuText = CANRX_TRANSLATABLE("TelegramListView", "Type"),
+                          .heading = CANRX_TRANSLATABLE("TelegramListView", "Type"),
+                          .tip = CANRX_TRANSLATABLE("TelegramListView", "Ext: Extended Frame Format\nRTR: Remote Frame")};
 
 // With decoding on, the identifier column shows the message name.
 constexpr ColumnKind Identifier{.cell = CellColumn::IdOrName,
@@ -56,12 +58,12 @@ constexpr ColumnKind Identifier{.cell = CellColumn::IdOrName,
                                 .alignment = Right,
                                 .decodedAlignment = Center,
                                 .shownWhileDecoding = true,
-                                .menuText = "CAN-ID",
+                                .menuText = CANRX_TRANSLATABLE("TelegramListView", "CAN-ID"),
                                 .headingSwitch = HeadingSwitch::DecimalIdentifier,
-                                .heading = "CAN ID (hex)",
-                                .switchedHeading = "CAN ID (dec)",
-                                .decodedHeading = "Name",
-                                .tip = "Message identifier"};
+                                .heading = CANRX_TRANSLATABLE("TelegramListView", "CAN ID (hex)"),
+                                .switchedHeading = CANRX_TRANSLATABLE("TelegramListView", "CAN ID (dec)"),
+                                .decodedHeading = CANRX_TRANSLATABLE("TelegramListView", "Name"),
+                                .tip = CANRX_TRANSLATABLE("TelegramListView", "Message identifier")};
 
 // Decoded rows have no length of their own, so decoding drops the column.
 constexpr ColumnKind Dlc{.cell = CellColumn::Dlc,
@@ -69,30 +71,30 @@ constexpr ColumnKind Dlc{.cell = CellColumn::Dlc,
                          .alignment = Center,
                          .decodedAlignment = Center,
                          .shownWhileDecoding = false,
-                         .menuText = "DLC",
-                         .heading = "DLC",
-                         .tip = "Number of bytes of data"};
+                         .menuText = CANRX_TRANSLATABLE("TelegramListView", "DLC"),
+                         .heading = CANRX_TRANSLATABLE("TelegramListView", "DLC"),
+                         .tip = CANRX_TRANSLATABLE("TelegramListView", "Number of bytes of data")};
 
 constexpr ColumnKind Data{.cell = CellColumn::Data,
                           .defaultWidth = 220,
                           .alignment = Left,
                           .decodedAlignment = Left,
                           .shownWhileDecoding = true,
-                          .menuText = "Data",
+                          .menuText = CANRX_TRANSLATABLE("TelegramListView", "Data"),
                           .headingSwitch = HeadingSwitch::DecimalData,
-                          .heading = "Data (hex)",
-                          .switchedHeading = "Data (dec)",
-                          .decodedHeading = "Data (decoded)",
-                          .tip = "Data bytes of the message"};
+                          .heading = CANRX_TRANSLATABLE("TelegramListView", "Data (hex)"),
+                          .switchedHeading = CANRX_TRANSLATABLE("TelegramListView", "Data (dec)"),
+                          .decodedHeading = CANRX_TRANSLATABLE("TelegramListView", "Data (decoded)"),
+                          .tip = CANRX_TRANSLATABLE("TelegramListView", "Data bytes of the message")};
 
 constexpr ColumnKind Ascii{.cell = CellColumn::Ascii,
                            .defaultWidth = 120,
                            .alignment = Left,
                            .decodedAlignment = Left,
                            .shownWhileDecoding = true,
-                           .menuText = "Data (ASCII)",
-                           .heading = "Data (ASCII)",
-                           .tip = "Data bytes of the message in ASCII view"};
+                           .menuText = CANRX_TRANSLATABLE("TelegramListView", "Data (ASCII)"),
+                           .heading = CANRX_TRANSLATABLE("TelegramListView", "Data (ASCII)"),
+                           .tip = CANRX_TRANSLATABLE("TelegramListView", "Data bytes of the message in ASCII view")};
 
 constexpr ListColumn ScrollTable[] = {
     {Number, "DUVUvarizoZeColumnWidthCANScrollNr"},

@@ -2,6 +2,7 @@
 
 #include "ui/CommandTable.h"
 #include "ui/MainToolBar.h"
+#include "ui/TextContexts.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -9,28 +10,19 @@
 
 namespace canrx {
 
-namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
-
 FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode)
 {
     auto Action = [&commands](Command command) { return commands.Action(command); };
-    QMenu* file = bar.addMenu(T("&File"));
+    QMenu* file = bar.addMenu(MainWindowText::tr("&File"));
     file->addAction(Action(Command::FileNew));
     file->addAction(Action(Command::FileOpen));
     file->addAction(Action(Command::FileSave));
     file->addAction(Action(Command::FileSaveAs));
     file->addSeparator();
-    QMenu* exports = file->addMenu(T("&Export"));
+    QMenu* exports = file->addMenu(MainWindowText::tr("&Export"));
     exports->addAction(Action(Command::ExportCsv));
     exports->addAction(Action(Command::ExportCandump));
-    QMenu* import = file->addMenu(T("&Import"));
+    QMenu* import = file->addMenu(MainWindowText::tr("&Import"));
     import->addAction(Action(Command::ImportXml));
     import->addAction(Action(Command::ImportTrace));
     import->addAction(Action(Command::ImportCandump));
@@ -38,24 +30,24 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     file->addAction(Action(Command::Properties));
     file->addSeparator();
     FilledMenus filled;
-    filled.recentFiles = file->addMenu(T("Recent &Files"));
+    filled.recentFiles = file->addMenu(MainWindowText::tr("Recent &Files"));
     file->addSeparator();
     file->addAction(Action(Command::Exit));
 
-    QMenu* edit = bar.addMenu(T("&Edit"));
+    QMenu* edit = bar.addMenu(MainWindowText::tr("&Edit"));
     edit->addAction(Action(Command::Find));
     edit->addAction(Action(Command::FindNext));
     edit->addAction(Action(Command::FindPrevious));
     edit->addSeparator();
     edit->addAction(Action(Command::ClearView));
 
-    QMenu* view = bar.addMenu(T("&View"));
+    QMenu* view = bar.addMenu(MainWindowText::tr("&View"));
     view->addAction(Action(Command::ModeScroll));
     view->addAction(Action(Command::ModeOverwrite));
     view->addSeparator();
     view->addAction(Action(Command::SymbolicDecoding));
     view->addAction(Action(Command::ShowTelegrams));
-    QMenu* show = view->addMenu(T("CAN Telegrams"));
+    QMenu* show = view->addMenu(MainWindowText::tr("CAN Telegrams"));
     show->addAction(Action(Command::ShowNone));
     show->addAction(Action(Command::ShowAll));
     show->addAction(Action(Command::ShowDecoded));
@@ -69,7 +61,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     view->addSeparator();
     view->addAction(Action(Command::SpanStatistics));
     view->addSeparator();
-    filled.columns = view->addMenu(T("&Columns"));
+    filled.columns = view->addMenu(MainWindowText::tr("&Columns"));
     view->addAction(Action(Command::AutoColumnWidth));
     view->addAction(Action(Command::ResetColumns));
     view->addSeparator();
@@ -78,7 +70,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     view->addSeparator();
     view->addAction(Action(Command::Settings));
 
-    QMenu* can = bar.addMenu(T("&CAN"));
+    QMenu* can = bar.addMenu(MainWindowText::tr("&CAN"));
     can->addAction(Action(Command::StartController));
     can->addAction(Action(Command::StopController));
     can->addAction(Action(Command::PauseReceiving));
@@ -87,7 +79,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     can->addAction(Action(Command::Trigger));
 
     if (debugMode)
-        bar.addMenu(T("&Debug"))->addAction(Action(Command::AddMessages));
+        bar.addMenu(MainWindowText::tr("&Debug"))->addAction(Action(Command::AddMessages));
     return filled;
 }
 

@@ -24,11 +24,11 @@ QString ControllerStateText(ControllerState state)
 {
     const char* text = "";
     switch (state) {
-    case ControllerState::NotAvailable: text = "No CAN controller available"; break;
-    case ControllerState::Inactive: text = "CAN controller inactive"; break;
-    case ControllerState::BusOff: text = "Bus off"; break;
-    case ControllerState::BusWarning: text = "Bus status warning"; break;
-    case ControllerState::BusOk: text = "Bus status OK"; break;
+    case ControllerState::NotAvailable: text = QT_TRANSLATE_NOOP("MainWindow", "No CAN controller available"); break;
+    case ControllerState::Inactive: text = QT_TRANSLATE_NOOP("MainWindow", "CAN controller inactive"); break;
+    case ControllerState::BusOff: text = QT_TRANSLATE_NOOP("MainWindow", "Bus off"); break;
+    case ControllerState::BusWarning: text = QT_TRANSLATE_NOOP("MainWindow", "Bus status warning"); break;
+    case ControllerState::BusOk: text = QT_TRANSLATE_NOOP("MainWindow", "Bus status OK"); break;
     }
     return QCoreApplication::translate("MainWindow", text);
 }

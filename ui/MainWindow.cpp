@@ -1,26 +1,27 @@
 #include "MainWindow.h"
 
 #include "app/Profile.h"
+#include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
-#include "app/ProgramFolders.h"
 #include "ui/ColumnLayout.h"
-#include "ui/ProgramSettingsDialog.h"
-#include "ui/SymbolEditor.h"
-#include "ui/SymbolFilePanel.h"
-#include "ui/SignalPlot.h"
-#include "ui/ShownDocument.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
+#include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
+#include "ui/ShownDocument.h"
+#include "ui/SignalPlot.h"
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
-#include "ui/WindowState.h"
+#include "ui/SymbolEditor.h"
+#include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
+#include "ui/TextContexts.h"
+#include "ui/WindowState.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,15 +37,6 @@
 #include <QStatusBar>
 
 namespace canrx {
-
-namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
 
 MainWindow::MainWindow(WindowContext context, QWidget* parent)
     : QMainWindow(parent),
@@ -175,7 +167,7 @@ void MainWindow::CreatePages()
 
 void MainWindow::CreateSymbolPanel()
 {
-    m_symbolDock = new QDockWidget(T("Symbolic Decoding"), this);
+    m_symbolDock = new QDockWidget(MainWindowText::tr("Symbolic Decoding"), this);
     m_symbolDock->setObjectName(QStringLiteral("SymbolicDecodingDock"));
     m_symbolDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     m_symbolPanel = new SymbolFilePanel(m_context.settings, m_context.section, m_context.boxes,
@@ -352,7 +344,7 @@ void MainWindow::OnControllerStatusChanged(bool settingsSent)
     }
     const bool paused = m_context.model.Status().receivingStopped != 0;
     QAction* pause = Action(Command::PauseReceiving);
-    pause->setText(paused ? T("Continue Receiving") : T("Stop Receiving"));
+    pause->setText(paused ? MainWindowText::tr("Continue Receiving") : MainWindowText::tr("Stop Receiving"));
     pause->setToolTip(pause->text());
     ShowIdleText();
     UpdateControllerButton();
@@ -449,7 +441,7 @@ DocumentEnvironment MainWindow::MakeDocumentEnvironment(StoreEnvironment store)
 void MainWindow::ShowIdleText()
 {
     if (m_offline) {
-        m_panes->ShowMessage(T("No connection to the main application"));
+        m_panes->ShowMessage(MainWindowText::tr("No connection to the main application"));
         return;
     }
     const bool countdown = m_document && m_document->Store().RemainingAfterTrigger() != -1;
@@ -722,7 +714,7 @@ void MainWindow::OnPlot()
 void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)
 {
     if (!m_plot) {
-        m_plotDock = new QDockWidget(T("Signal Plot"), this);
+        m_plotDock = new QDockWidget(MainWindowText::tr("Signal Plot"), this);
         m_plotDock->setObjectName(QStringLiteral("SignalPlotDock"));
         m_plot = new SignalPlot(m_context.boxes, m_plotDock);
         m_plotDock->setWidget(m_plot);

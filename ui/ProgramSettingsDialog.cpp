@@ -1,5 +1,7 @@
 #include "ProgramSettingsDialog.h"
 
+#include "ui/TextContexts.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -22,11 +24,6 @@ namespace canrx {
 
 namespace {
 
-QString T(const char* text)
-{
-    return QCoreApplication::translate("ProgramSettingsDialog", text);
-}
-
 // A folder as the page keeps it: one "/" at the end.
 std::string WithSeparator(const std::filesystem::path& folder)
 {
@@ -42,7 +39,7 @@ ProgramSettingsDialog::ProgramSettingsDialog(std::string currentFolder, Hooks ho
     : QDialog(parent), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("ProgramSettingsDialog"));
-    setWindowTitle(T("Program-specific settings"));
+    setWindowTitle(ProgramSettingsText::tr("Program-specific settings"));
     setSizeGripEnabled(true);
 
     std::error_code error;
@@ -54,7 +51,7 @@ ProgramSettingsDialog::ProgramSettingsDialog(std::string currentFolder, Hooks ho
     m_pageTree->setHeaderHidden(true);
     m_pageTree->setRootIsDecorated(false);
     m_pages = new QStackedWidget(this);
-    auto* item = new QTreeWidgetItem(m_pageTree, {T("Symbolic Decoding")});
+    auto* item = new QTreeWidgetItem(m_pageTree, {ProgramSettingsText::tr("Symbolic Decoding")});
     item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
     m_pages->addWidget(CreateSymbolPage());
     m_pageTree->setCurrentItem(item);
@@ -87,11 +84,11 @@ ProgramSettingsDialog::ProgramSettingsDialog(std::string currentFolder, Hooks ho
 QWidget* ProgramSettingsDialog::CreateSymbolPage()
 {
     auto* page = new QWidget(this);
-    auto* heading = new QLabel(T("Symbolic Decoding"), page);
+    auto* heading = new QLabel(ProgramSettingsText::tr("Symbolic Decoding"), page);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    auto* label = new QLabel(T("Path of the symbol files:"), page);
+    auto* label = new QLabel(ProgramSettingsText::tr("Path of the symbol files:"), page);
     m_path = new QLineEdit(page);
     m_path->setObjectName(QStringLiteral("SymbolFolderPath"));
     m_path->installEventFilter(this);
@@ -100,7 +97,7 @@ QWidget* ProgramSettingsDialog::CreateSymbolPage()
     m_browse = new QPushButton(QStringLiteral("..."), page);
     m_browse->setObjectName(QStringLiteral("BrowseSymbolFolder"));
     m_browse->setMaximumWidth(m_browse->fontMetrics().horizontalAdvance(m_browse->text()) + 24);
-    m_default = new QPushButton(T("Default"), page);
+    m_default = new QPushButton(ProgramSettingsText::tr("Default"), page);
     m_default->setObjectName(QStringLiteral("DefaultSymbolFolder"));
     connect(m_browse, &QPushButton::clicked, this, [this] { Browse(); });
     connect(m_default, &QPushButton::clicked, this, [this] {
@@ -126,7 +123,7 @@ QWidget* ProgramSettingsDialog::CreateSymbolPage()
 
 void ProgramSettingsDialog::Browse()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, T("Select a folder."), QString::fromStdString(m_folder));
+    const QString chosen = QFileDialog::getExistingDirectory(this, ProgramSettingsText::tr("Select a folder."), QString::fromStdString(m_folder));
     if (!chosen.isEmpty())
         ChooseFolder(chosen.toStdString());
 }

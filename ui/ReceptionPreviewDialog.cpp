@@ -1,6 +1,7 @@
 #include "ReceptionPreviewDialog.h"
 
 #include "store/TelegramStore.h"
+#include "ui/TextContexts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,11 +16,6 @@ namespace canrx {
 
 namespace {
 
-QString T(const char* text)
-{
-    return QCoreApplication::translate("DocumentSettingsDialog", text);
-}
-
 QString IdentifierText(const IdentifierPassCount& count, bool hex)
 {
     if (!hex)
@@ -31,7 +27,7 @@ QString IdentifierText(const IdentifierPassCount& count, bool hex)
 // A row as the list numbers it from 1, and the telegram's own number.
 QString RowText(const PreviewRow& row)
 {
-    return T("telegram %1 (row %2 of the scroll list)").arg(row.number).arg(row.row + 1);
+    return SettingsText::tr("telegram %1 (row %2 of the scroll list)").arg(row.number).arg(row.row + 1);
 }
 
 } // namespace
@@ -39,7 +35,7 @@ QString RowText(const PreviewRow& row)
 ReceptionPreviewDialog::ReceptionPreviewDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReceptionPreview"));
-    setWindowTitle(T("Preview on this recording"));
+    setWindowTitle(SettingsText::tr("Preview on this recording"));
     setSizeGripEnabled(true);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summary"));
@@ -51,10 +47,10 @@ ReceptionPreviewDialog::ReceptionPreviewDialog(QWidget* parent) : QDialog(parent
     m_table->setObjectName(QStringLiteral("identifiers"));
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
-    m_table->setHeaderLabels({T("ID"), T("Passed"), T("Blocked")});
+    m_table->setHeaderLabels({SettingsText::tr("ID"), SettingsText::tr("Passed"), SettingsText::tr("Blocked")});
     m_table->header()->setStretchLastSection(false);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(T("Close"));
+    buttons->button(QDialogButtonBox::Close)->setText(SettingsText::tr("Close"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -73,25 +69,25 @@ void ReceptionPreviewDialog::Run(const TelegramStore& store, const IdentifierFil
     QApplication::restoreOverrideCursor();
 
     const uint64_t frames = m_preview.passedFrames + m_preview.blockedFrames;
-    m_summary->setText(T("Of the %1 telegrams in memory the filter would pass %2 and block %3. Error frames, "
+    m_summary->setText(SettingsText::tr("Of the %1 telegrams in memory the filter would pass %2 and block %3. Error frames, "
                          "overruns and events always pass (%4).")
                            .arg(frames)
                            .arg(m_preview.passedFrames)
                            .arg(m_preview.blockedFrames)
                            .arg(m_preview.otherRecords));
     if (!trigger.enabled) {
-        m_trigger->setText(T("The trigger is off."));
+        m_trigger->setText(SettingsText::tr("The trigger is off."));
     } else if (!m_preview.triggerRow) {
-        m_trigger->setText(T("The trigger would never fire on this recording."));
+        m_trigger->setText(SettingsText::tr("The trigger would never fire on this recording."));
     } else {
-        QString text = T("The trigger would fire at %1.").arg(RowText(*m_preview.triggerRow));
+        QString text = SettingsText::tr("The trigger would fire at %1.").arg(RowText(*m_preview.triggerRow));
         if (m_preview.stopRow) {
             const bool controller = trigger.behaviour == uint32_t(TriggerBehaviour::StopController);
             text += QLatin1Char(' ')
-                  + (controller ? T("The CAN controller would stop after %1.") : T("Receiving would stop after %1."))
+                  + (controller ? SettingsText::tr("The CAN controller would stop after %1.") : SettingsText::tr("Receiving would stop after %1."))
                         .arg(RowText(*m_preview.stopRow));
         } else {
-            text += QLatin1Char(' ') + T("The recording ends before reception would stop.");
+            text += QLatin1Char(' ') + SettingsText::tr("The recording ends before reception would stop.");
         }
         m_trigger->setText(text);
     }

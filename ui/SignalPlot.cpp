@@ -7,6 +7,8 @@
 #include "symbols/SymbolDatabase.h"
 #include "ui/ShownDocument.h"
 #include "ui/SignalChartView.h"
+#include "ui/TextContexts.h"
+#include "ui/Themes.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -26,11 +28,6 @@
 namespace canrx {
 
 namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("SignalPlot", text);
-}
 
 QString UnitText(const std::string& unit)
 {
@@ -64,8 +61,9 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_chart->setTheme(ChartThemeOf(palette()));
     m_timeAxis = new QValueAxis(m_chart);
-    m_timeAxis->setTitleText(T("Time (s)"));
+    m_timeAxis->setTitleText(PlotText::tr("Time (s)"));
     m_timeAxis->setLabelFormat(QStringLiteral("%.3f"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_view = new SignalChartView(m_chart, this);
@@ -76,15 +74,15 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_cursorLine->hide();
 
     m_toolBar = new QToolBar(this);
-    m_fitAction = m_toolBar->addAction(T("Show All"), this, [this] { FitAll(); });
-    m_fitAction->setToolTip(T("Shows the whole recording (Home)"));
-    m_followAction = m_toolBar->addAction(T("Follow"), this, [this](bool on) { SetFollowing(on); });
+    m_fitAction = m_toolBar->addAction(PlotText::tr("Show All"), this, [this] { FitAll(); });
+    m_fitAction->setToolTip(PlotText::tr("Shows the whole recording (Home)"));
+    m_followAction = m_toolBar->addAction(PlotText::tr("Follow"), this, [this](bool on) { SetFollowing(on); });
     m_followAction->setCheckable(true);
-    m_followAction->setToolTip(T("Keeps the newest values in view (End)"));
-    m_exportAction = m_toolBar->addAction(T("Export PNG..."), this, [this] { OnExport(); });
-    m_exportAction->setToolTip(T("Saves the plot as a picture"));
-    m_clearAction = m_toolBar->addAction(T("Remove Signals"), this, [this] { RemoveAll(); });
-    m_clearAction->setToolTip(T("Removes every signal from the plot"));
+    m_followAction->setToolTip(PlotText::tr("Keeps the newest values in view (End)"));
+    m_exportAction = m_toolBar->addAction(PlotText::tr("Export PNG..."), this, [this] { OnExport(); });
+    m_exportAction->setToolTip(PlotText::tr("Saves the plot as a picture"));
+    m_clearAction = m_toolBar->addAction(PlotText::tr("Remove Signals"), this, [this] { RemoveAll(); });
+    m_clearAction->setToolTip(PlotText::tr("Removes every signal from the plot"));
 
     m_readOut = new QLabel(this);
     m_readOut->setObjectName(QStringLiteral("SignalReadOut"));
@@ -180,7 +178,7 @@ void SignalPlot::RebuildSeries()
         if (unit == units.end()) {
             units.push_back(signal.unit);
             auto* axis = new QValueAxis(m_chart);
-            axis->setTitleText(UnitTitle(signal.unit).isEmpty() ? T("(no unit)") : UnitTitle(signal.unit));
+            axis->setTitleText(UnitTitle(signal.unit).isEmpty() ? PlotText::tr("(no unit)") : UnitTitle(signal.unit));
             // Units take turns left and right, so their scales do not crowd one side.
             m_chart->addAxis(axis, m_valueAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
             m_valueAxes.push_back(axis);
@@ -373,11 +371,11 @@ QString SignalPlot::ReadOut() const
 void SignalPlot::UpdateReadOut()
 {
     if (m_sampler.Count() == 0) {
-        m_readOut->setText(T("Choose decoded signal rows or signals of the symbol file and Plot."));
+        m_readOut->setText(PlotText::tr("Choose decoded signal rows or signals of the symbol file and Plot."));
         return;
     }
     if (!m_cursor) {
-        m_readOut->setText(T("Point at the plot to read the values."));
+        m_readOut->setText(PlotText::tr("Point at the plot to read the values."));
         return;
     }
     // Values read as the decoded rows show them, with the user's decimal separator.
@@ -417,6 +415,16 @@ void SignalPlot::SetSignalShown(std::size_t index, bool shown)
     Redraw();
 }
 
+void SignalPlot::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !m_chart || m_chart->theme() == ChartThemeOf(palette()))
+        return;
+    m_chart->setTheme(ChartThemeOf(palette()));
+    for (std::size_t i = 0; i < m_series.size(); ++i)
+        ShowMarkerState(i);
+}
+
 void SignalPlot::ShowMarkerState(std::size_t index)
 {
     const auto markers = m_chart->legend()->markers(m_series[index]);
@@ -445,14 +453,14 @@ Result SignalPlot::ExportPicture(const QString& path)
 {
     const QImage picture = m_view->grab().toImage();
     if (picture.isNull() || !picture.save(path, "PNG"))
-        return Result::Failure(T("The picture could not be saved as %1.").arg(path).toStdString());
+        return Result::Failure(PlotText::tr("The picture could not be saved as %1.").arg(path).toStdString());
     return Result::Success();
 }
 
 void SignalPlot::OnExport()
 {
     const QString path =
-        QFileDialog::getSaveFileName(this, T("Export PNG..."), QString(), T("PNG pictures (*.png)"));
+        QFileDialog::getSaveFileName(this, PlotText::tr("Export PNG..."), QString(), PlotText::tr("PNG pictures (*.png)"));
     if (path.isEmpty())
         return;
     if (const Result saved = ExportPicture(path); !saved)

@@ -87,6 +87,10 @@ public:
     QAction* ExportAction() const { return m_exportAction; }
     QAction* ClearAction() const { return m_clearAction; }
 
+protected:
+    // A new look of the window gives the chart the matching chart theme.
+    void changeEvent(QEvent* event) override;
+
 private:
     void RebuildSeries();
     void UpdateRangeForFollowing();

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/MessageBoxes.h"
+#include "ui/TextContexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,11 +25,6 @@
 namespace canrx {
 
 namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("SpanStatisticsDialog", text);
-}
 
 // The key columns' headers come from the store in English; their translations live in
 // the context "SpanStatistics".
@@ -58,20 +54,20 @@ SpanStatisticsDialog::SpanStatisticsDialog(Source source, MessageBoxes& boxes, Q
       m_boxes(boxes),
       m_from(new QSpinBox(this)),
       m_to(new QSpinBox(this)),
-      m_compute(new QPushButton(T("&Compute"), this)),
+      m_compute(new QPushButton(SpanText::tr("&Compute"), this)),
       m_summary(new QLabel(this)),
       m_progress(new QProgressBar(this)),
       m_table(new QTableWidget(this)),
-      m_copy(new QPushButton(T("Cop&y"), this)),
-      m_export(new QPushButton(T("&Export CSV..."), this))
+      m_copy(new QPushButton(SpanText::tr("Cop&y"), this)),
+      m_export(new QPushButton(SpanText::tr("&Export CSV..."), this))
 {
     setObjectName(QStringLiteral("SpanStatisticsDialog"));
-    setWindowTitle(T("Statistics of a Span"));
+    setWindowTitle(SpanText::tr("Statistics of a Span"));
 
     auto* span = new QGridLayout;
-    span->addWidget(new QLabel(T("From row:"), this), 0, 0);
+    span->addWidget(new QLabel(SpanText::tr("From row:"), this), 0, 0);
     span->addWidget(m_from, 0, 1);
-    span->addWidget(new QLabel(T("To row:"), this), 0, 2);
+    span->addWidget(new QLabel(SpanText::tr("To row:"), this), 0, 2);
     span->addWidget(m_to, 0, 3);
     span->addWidget(m_compute, 0, 4);
     span->setColumnStretch(5, 1);
@@ -156,7 +152,7 @@ void SpanStatisticsDialog::ComputeShownSpan()
     m_progress->setRange(0, std::max(1, ToInt(m_job->span.rows.size())));
     m_progress->setValue(0);
     m_progress->show();
-    m_summary->setText(T("Computing..."));
+    m_summary->setText(SpanText::tr("Computing..."));
     m_copy->setEnabled(false);
     m_export->setEnabled(false);
 
@@ -206,7 +202,7 @@ QString SpanStatisticsDialog::SummaryText() const
         return {};
     const SpanStatistics& s = *m_statistics;
     const uint64_t micros = s.SpanMicros();
-    return T("Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %")
+    return SpanText::tr("Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %")
         .arg(qulonglong(s.firstRow + 1))
         .arg(qulonglong(s.lastRow + 1))
         .arg(qulonglong(s.telegrams))
@@ -271,19 +267,19 @@ void SpanStatisticsDialog::CopyToClipboard() const
 Result SpanStatisticsDialog::ExportCsv(const std::filesystem::path& path) const
 {
     if (!m_statistics)
-        return Result::Failure(T("There are no statistics to export.").toStdString());
+        return Result::Failure(SpanText::tr("There are no statistics to export.").toStdString());
     const std::string text = SpanStatisticsCsv(*m_statistics, Headers());
     return ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 void SpanStatisticsDialog::OnExport()
 {
-    const QString path = QFileDialog::getSaveFileName(this, T("Export Statistics"), QString(),
-                                                      T("CSV Files (*.csv);;All Files (*)"));
+    const QString path = QFileDialog::getSaveFileName(this, SpanText::tr("Export Statistics"), QString(),
+                                                      SpanText::tr("CSV Files (*.csv);;All Files (*)"));
     if (path.isEmpty())
         return;
     if (const Result result = ExportCsv(path.toStdString()); !result)
-        m_boxes.Show(T("The statistics could not be exported.").toStdString() + "\n" + result.Message(),
+        m_boxes.Show(SpanText::tr("The statistics could not be exported.").toStdString() + "\n" + result.Message(),
                      MessageIcon::Stop, MessageButtons::Ok);
 }
 

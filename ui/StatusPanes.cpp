@@ -5,6 +5,7 @@
 #include "link/StationRecord.h"
 #include "store/TelegramLosses.h"
 #include "ui/MainToolBar.h"
+#include "ui/TextContexts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,15 +15,6 @@
 #include <algorithm>
 
 namespace canrx {
-
-namespace {
-
-QString T(const char* text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
 
 StatusPanes::StatusPanes(QStatusBar& bar)
     : m_triggerIcon(new QLabel(&bar)), m_messagePane(new QLabel(&bar)), m_interfacePane(new QLabel(&bar)),
@@ -38,7 +30,7 @@ StatusPanes::StatusPanes(QStatusBar& bar)
     m_lossPane->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
     m_lossPane->hide();
     m_busLoadPane->setObjectName(QStringLiteral("BusLoadPane"));
-    m_busLoadPane->setToolTip(T("Bus load over the last second, frames counted with worst-case stuffing"));
+    m_busLoadPane->setToolTip(MainWindowText::tr("Bus load over the last second, frames counted with worst-case stuffing"));
     bar.addPermanentWidget(m_lossPane);
     bar.addPermanentWidget(m_busLoadPane);
     bar.addPermanentWidget(m_interfacePane);
@@ -47,7 +39,7 @@ StatusPanes::StatusPanes(QStatusBar& bar)
 
 void StatusPanes::ShowBusLoad(double percent)
 {
-    const QString text = T("Bus load: %1 %").arg(percent, 0, 'f', 1);
+    const QString text = MainWindowText::tr("Bus load: %1 %").arg(percent, 0, 'f', 1);
     if (text != m_busLoadPane->text())
         m_busLoadPane->setText(text);
 }
@@ -58,7 +50,7 @@ void StatusPanes::ShowLosses(const TelegramLosses& losses)
         m_lossPane->hide();
         return;
     }
-    const QString text = T("Lost: %1").arg(losses.Total());
+    const QString text = MainWindowText::tr("Lost: %1").arg(losses.Total());
     if (text == m_lossPane->text() && m_lossPane->isVisible())
         return;
     m_lossPane->setText(text);
@@ -66,7 +58,7 @@ void StatusPanes::ShowLosses(const TelegramLosses& losses)
     if (!losses.lastLoss.IsNoTime())
         last = QDateTime::fromMSecsSinceEpoch(qint64(losses.lastLoss.seconds) * 1000 + losses.lastLoss.milliseconds)
                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    m_lossPane->setToolTip(T("Telegrams lost on the way: %1\n"
+    m_lossPane->setToolTip(MainWindowText::tr("Telegrams lost on the way: %1\n"
                              "Packages dropped by the receive queue: %2\n"
                              "Overruns reported by the CAN controller: %3\n"
                              "Last loss: %4")
@@ -81,15 +73,15 @@ void StatusPanes::ShowIdle(const ControllerStatus& status, bool countdownRunning
 {
     QString text;
     if (!status.available)
-        text = T("No CAN controller available");
+        text = MainWindowText::tr("No CAN controller available");
     else if (!status.started)
-        text = T("CAN controller inactive");
+        text = MainWindowText::tr("CAN controller inactive");
     else if (countdownRunning && !m_countdown.isEmpty())
         text = m_countdown;
     else if (!status.receivingStopped)
-        text = T("Ready");
+        text = MainWindowText::tr("Ready");
     else
-        text = T("Receive stopped");
+        text = MainWindowText::tr("Receive stopped");
     m_messagePane->setText(text);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/SymbolEditor.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolTreeModel.h"
+#include "ui/TextContexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ namespace {
 
 QString T(const char* text)
 {
-    return QCoreApplication::translate("SymbolFilePanel", text);
+    return SymbolPanelText::tr(text);
 }
 
 QString PathText(const std::filesystem::path& path)
@@ -94,7 +95,7 @@ void SymbolFilePanel::CreateToolBars()
     m_toolBar->setIconSize(QSize(16, 16));
     m_files = new QComboBox(m_toolBar);
     m_files->setObjectName(QStringLiteral("SymbolFiles"));
-    m_files->setToolTip(T("Select a symbol file."));
+    m_files->setToolTip(SymbolPanelText::tr("Select a symbol file."));
     m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_files->setMinimumContentsLength(12);
     m_files->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -140,8 +141,8 @@ void SymbolFilePanel::CreateToolBars()
     m_filterBar->setIconSize(QSize(16, 16));
     m_filterText = new QLineEdit(m_filterBar);
     m_filterText->setObjectName(QStringLiteral("SymbolFilterText"));
-    m_filterText->setPlaceholderText(T("Filter"));
-    m_filterText->setToolTip(T("Shows only decoded rows whose name or data contain this text."));
+    m_filterText->setPlaceholderText(SymbolPanelText::tr("Filter"));
+    m_filterText->setToolTip(SymbolPanelText::tr("Shows only decoded rows whose name or data contain this text."));
     m_filterText->setClearButtonEnabled(true);
     m_filterBar->addWidget(m_filterText);
     connect(m_filterText, &QLineEdit::textEdited, this, [this] { ReportFilter(); });
@@ -177,9 +178,9 @@ void SymbolFilePanel::CreateTree()
     m_tree->setExpandsOnDoubleClick(false);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_plotAction = new QAction(T("Plot"), this);
+    m_plotAction = new QAction(SymbolPanelText::tr("Plot"), this);
     m_plotAction->setObjectName(QStringLiteral("PanelPlot"));
-    m_plotAction->setToolTip(T("Plots the selected signals over time."));
+    m_plotAction->setToolTip(SymbolPanelText::tr("Plots the selected signals over time."));
     connect(m_plotAction, &QAction::triggered, this, [this] {
         if (onPlot)
             onPlot(SelectedSignals());
@@ -516,7 +517,7 @@ void SymbolFilePanel::New()
     if (name.size() > 5 && name.ends_with(SymbolFileExtension))
         name.resize(name.size() - 5);
     if (!IsPlainFileName(name)) {
-        ShowWarning(T("\"%1\" cannot be a symbol file name: it must not be empty and must not contain a folder "
+        ShowWarning(SymbolPanelText::tr("\"%1\" cannot be a symbol file name: it must not be empty and must not contain a folder "
                       "separator or \"..\".")
                         .arg(QString::fromStdString(name)));
         return;
@@ -526,7 +527,7 @@ void SymbolFilePanel::New()
     std::error_code error;
     if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) {
         // Not listed, yet there: a link or something other than a file, not to be written through.
-        ShowWarning(T("%1 already exists and is not a symbol file.").arg(PathText(path)));
+        ShowWarning(SymbolPanelText::tr("%1 already exists and is not a symbol file.").arg(PathText(path)));
         return;
     }
     const FixedLocaleFormat noDecoding;
@@ -545,8 +546,8 @@ void SymbolFilePanel::New()
 
 void SymbolFilePanel::Add()
 {
-    const QString filters = QStringList{T("Symbol and DBC Files (*.symx *.dbc)"), LoadString(IDS_SYMX_FILTER),
-                                        T("DBC Files (*.dbc)")}
+    const QString filters = QStringList{SymbolPanelText::tr("Symbol and DBC Files (*.symx *.dbc)"), LoadString(IDS_SYMX_FILTER),
+                                        SymbolPanelText::tr("DBC Files (*.dbc)")}
                                 .join(QStringLiteral(";;"));
     QFileDialog dialog(this, QString(), QString(), filters);
     dialog.setObjectName(QStringLiteral("AddSymbolFileDialog"));
@@ -566,11 +567,11 @@ QString SymbolFilePanel::ConversionReport(const std::vector<std::string>& warnin
 {
     // A large DBC file can warn about hundreds of lines; the first ones show the kind.
     constexpr std::size_t Shown = 15;
-    QString text = T("The DBC file was added. What a symbol file cannot hold was left out:");
+    QString text = SymbolPanelText::tr("The DBC file was added. What a symbol file cannot hold was left out:");
     for (std::size_t i = 0; i < warnings.size() && i < Shown; ++i)
         text += QLatin1Char('\n') + QString::fromStdString(warnings[i]);
     if (warnings.size() > Shown)
-        text += QLatin1Char('\n') + T("... and %1 more.").arg(warnings.size() - Shown);
+        text += QLatin1Char('\n') + SymbolPanelText::tr("... and %1 more.").arg(warnings.size() - Shown);
     return text;
 }
 
@@ -581,12 +582,12 @@ Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector
     std::error_code error;
     const fs::file_type kind = fs::symlink_status(source, error).type();
     if (kind == fs::file_type::symlink)
-        return refuse(T("%1 is a link; only a file itself can be added.").arg(PathText(source)));
+        return refuse(SymbolPanelText::tr("%1 is a link; only a file itself can be added.").arg(PathText(source)));
     if (kind != fs::file_type::regular)
-        return refuse(T("%1 is not a regular file and cannot be added.").arg(PathText(source)));
+        return refuse(SymbolPanelText::tr("%1 is not a regular file and cannot be added.").arg(PathText(source)));
     const bool dbc = QString::fromStdString(source.extension().string()).compare(".dbc", Qt::CaseInsensitive) == 0;
     if (source.extension() != SymbolFileExtension && !dbc)
-        return refuse(T("%1 is neither a symbol file (*.symx) nor a DBC file (*.dbc).").arg(PathText(source)));
+        return refuse(SymbolPanelText::tr("%1 is neither a symbol file (*.symx) nor a DBC file (*.dbc).").arg(PathText(source)));
     // A DBC file lands converted, under its own name with the symbol file's extension.
     const fs::path target = m_folder / (dbc ? fs::path(source.stem()) += SymbolFileExtension : source.filename());
     if (!dbc && IsSameFile(source, target))
@@ -594,7 +595,7 @@ Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector
     // Writing through a link in the folder would change a file somewhere else.
     const fs::file_type targetKind = fs::symlink_status(target, error).type();
     if (targetKind != fs::file_type::not_found && targetKind != fs::file_type::regular)
-        return refuse(T("%1 in the symbol folder is not a regular file and is left as it is.").arg(PathText(target)));
+        return refuse(SymbolPanelText::tr("%1 in the symbol folder is not a regular file and is left as it is.").arg(PathText(target)));
     if (dbc) {
         if (Result converted = ConvertDbcFile(source, target, warnings); !converted)
             return converted;
@@ -614,7 +615,7 @@ void SymbolFilePanel::Edit()
     if (m_selectedFile.empty())
         return;
     if (!m_editor) {
-        ShowWarning(T("The symbol editor is not installed."));
+        ShowWarning(SymbolPanelText::tr("The symbol editor is not installed."));
         return;
     }
     const Result edited = m_editor->Edit({m_folder / m_selectedFile, m_selectedMessage, m_selectedSignal});
@@ -635,11 +636,11 @@ void SymbolFilePanel::Delete()
     std::error_code error;
     if (!IsPlainFileName(m_selectedFile) || path.extension() != SymbolFileExtension
         || fs::symlink_status(path, error).type() != fs::file_type::regular) {
-        ShowWarning(T("%1 is not a symbol file of the symbol folder and is left as it is.").arg(PathText(path)));
+        ShowWarning(SymbolPanelText::tr("%1 is not a symbol file of the symbol folder and is left as it is.").arg(PathText(path)));
         return;
     }
     if (!fs::remove(path, error) || error) {
-        ShowWarning(T("%1 could not be removed: %2")
+        ShowWarning(SymbolPanelText::tr("%1 could not be removed: %2")
                         .arg(PathText(path), QString::fromStdString(error.message())));
         return;
     }

@@ -1,6 +1,7 @@
 #include "TelegramDelegate.h"
 
 #include "ui/TelegramListModel.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -46,16 +47,36 @@ QIcon EventIcon(int kind)
 
 TelegramDelegate::TelegramDelegate(QTableView& view) : QStyledItemDelegate(&view), m_view(view) {}
 
-QColor TelegramDelegate::BandColour(int eventKind)
+QColor TelegramDelegate::BandColour(int eventKind, bool dark)
 {
     switch (eventKind) {
-    case 3: return QColor(180, 255, 180);
-    case 4: return QColor(255, 180, 180);
-    case 5: return QColor(136, 192, 255);
-    case 6: return QColor(164, 220, 255);
-    case 8: return QColor(255, 0, 0);
+    case 3: return dark ? QColor(30, 90, 40) : QColor(180, 255, 180);
+    case 4: return dark ? QColor(110, 35, 35) : QColor(255, 180, 180);
+    case 5: return dark ? QColor(30, 65, 120) : QColor(136, 192, 255);
+    case 6: return dark ? QColor(35, 80, 110) : QColor(164, 220, 255);
+    case 8: return dark ? QColor(170, 0, 0) : QColor(255, 0, 0);
     default: return {};
     }
+}
+
+QColor TelegramDelegate::BandTextColour(int eventKind, bool dark)
+{
+    return dark || eventKind == 8 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void TelegramDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->state & QStyle::State_Selected)
+        return;
+    // Row colours are chosen for a light list (system text, symbol colours, error red); on
+    // another ground they keep their hue only as far as they stay readable.
+    const QColor ground = option->backgroundBrush.style() != Qt::NoBrush ? option->backgroundBrush.color()
+                                                                          : option->palette.color(QPalette::Base);
+    const QColor wanted = option->palette.color(QPalette::Text);
+    const QColor fallback = ContrastRatio(Qt::black, ground) >= ContrastRatio(Qt::white, ground) ? QColor(Qt::black)
+                                                                                                  : QColor(Qt::white);
+    option->palette.setColor(QPalette::Text, ReadableOn(wanted, ground, fallback));
 }
 
 void TelegramDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -81,14 +102,15 @@ void TelegramDelegate::PaintEventRow(QPainter* painter, const QStyleOptionViewIt
 {
     painter->save();
     const bool selected = (option.state & QStyle::State_Selected) && m_view.hasFocus();
-    painter->fillRect(option.rect, selected ? option.palette.highlight().color() : BandColour(kind));
+    const bool dark = IsDark(option.palette);
+    painter->fillRect(option.rect, selected ? option.palette.highlight().color() : BandColour(kind, dark));
     painter->setClipRect(option.rect);
     // One band across the row: every cell draws its slice of the row's icon and text.
     const int rowLeft = -m_view.horizontalHeader()->offset();
     const int iconSize = std::min(17, option.rect.height() - 2);
     EventIcon(kind).paint(painter, QRect(rowLeft + 2, option.rect.top() + std::max(1, (option.rect.height() - iconSize) / 2),
                                          iconSize, iconSize));
-    QColor text = kind == 8 ? QColor(Qt::white) : QColor(Qt::black);
+    QColor text = BandTextColour(kind, dark);
     if (selected)
         text = option.palette.highlightedText().color();
     painter->setPen(text);
@@ -151,8 +173,10 @@ void TelegramDelegate::PaintMarkedText(QPainter* painter, const QStyleOptionView
     painter->setClipRect(option.rect);
     painter->setFont(option.font);
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QColor normal = index.data(Qt::ForegroundRole).value<QColor>();
-    const QColor marked = index.data(TelegramListModel::MarkColourRole).value<QColor>();
+    const QColor ground = option.palette.color(QPalette::Base);
+    const QColor fallback = option.palette.color(QPalette::Text);
+    const QColor normal = ReadableOn(index.data(Qt::ForegroundRole).value<QColor>(), ground, fallback);
+    const QColor marked = ReadableOn(index.data(TelegramListModel::MarkColourRole).value<QColor>(), ground, fallback);
     const QFontMetrics metrics(option.font);
     int x = option.rect.left() + 3;
     int position = 0;  // among the non-blank characters

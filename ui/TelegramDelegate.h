@@ -1,7 +1,9 @@
 #pragma once
 // Paints what a plain cell text cannot show: the Type labels (Ext, RTR, FD, BRS, SR),
 // the coloured bands of event rows with their icon and text across the whole row, and
-// the change marks of the overwrite list's Data and ASCII cells.
+// the change marks of the overwrite list's Data and ASCII cells. Every colour follows the
+// window's look: bands darken on a dark palette, and a text colour that would not be
+// readable on its ground is moved towards the palette's text colour.
 
 #include <QStyledItemDelegate>
 
@@ -15,7 +17,12 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    static QColor BandColour(int eventKind);
+    // The band of an event row, and its text colour, on a light or a dark palette.
+    static QColor BandColour(int eventKind, bool dark = false);
+    static QColor BandTextColour(int eventKind, bool dark);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     void PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;

@@ -3,6 +3,7 @@
 #include "controls/MaskedBytesEdit.h"
 #include "controls/NumberEdit.h"
 #include "store/CanIdentifier.h"
+#include "ui/TextContexts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,11 +21,9 @@ namespace canrx {
 
 namespace {
 
-constexpr const char* Context = "TelegramKeyEditor";
-
 QString T(const char* text)
 {
-    return QCoreApplication::translate(Context, text);
+    return KeyEditorText::tr(text);
 }
 
 struct KindEntry {
@@ -70,7 +69,7 @@ TelegramKeyEditor::TelegramKeyEditor(Offer offer, const QString& kindLabel, QWid
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("kind"));
     auto* items = qobject_cast<QStandardItemModel*>(m_kind->model());
-    m_kind->addItem(T("Message"), NoKind);
+    m_kind->addItem(KeyEditorText::tr("Message"), NoKind);
     QStandardItem* category = items->item(0);
     category->setFlags(Qt::NoItemFlags);
     QFont bold = category->font();
@@ -84,7 +83,7 @@ TelegramKeyEditor::TelegramKeyEditor(Offer offer, const QString& kindLabel, QWid
             m_kind->addItem(T(entry.text), int(entry.kind));
     }
 
-    m_valueLabel = new QLabel(T("CAN-ID:"), this);
+    m_valueLabel = new QLabel(KeyEditorText::tr("CAN-ID:"), this);
     m_values = new QStackedWidget(this);
     m_identifier = new NumberEdit(m_values);
     m_identifier->setObjectName(QStringLiteral("identifier"));
@@ -150,8 +149,8 @@ void TelegramKeyEditor::SelectKind(FindKind kind)
 void TelegramKeyEditor::UpdateKindTexts()
 {
     m_kind->setItemText(m_kind->findData(int(FindKind::Identifier)),
-                        m_identifierHex ? T("CAN ID (hex)") : T("CAN ID (dec)"));
-    m_kind->setItemText(m_kind->findData(int(FindKind::Data)), m_dataHex ? T("Data (hex)") : T("Data (dec)"));
+                        m_identifierHex ? KeyEditorText::tr("CAN ID (hex)") : KeyEditorText::tr("CAN ID (dec)"));
+    m_kind->setItemText(m_kind->findData(int(FindKind::Data)), m_dataHex ? KeyEditorText::tr("Data (hex)") : KeyEditorText::tr("Data (dec)"));
 }
 
 void TelegramKeyEditor::OnKindChanged()
@@ -161,7 +160,7 @@ void TelegramKeyEditor::OnKindChanged()
     const bool pattern = kind == FindKind::Data;
     if (identifier || pattern) {
         m_values->setCurrentWidget(identifier ? static_cast<QWidget*>(m_identifier) : m_data);
-        m_valueLabel->setText(identifier ? T("CAN-ID:") : T("Data:"));
+        m_valueLabel->setText(identifier ? KeyEditorText::tr("CAN-ID:") : KeyEditorText::tr("Data:"));
         m_valueLabel->setBuddy(m_values->currentWidget());
     }
     m_valueLabel->setEnabled(identifier || pattern);

@@ -4,6 +4,7 @@
 #include "store/TelegramStore.h"
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
+#include "ui/TextContexts.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,7 @@ namespace {
 
 QString T(const char* text)
 {
-    return QCoreApplication::translate(ListTextContext, text);
+    return ListText::tr(text);
 }
 
 QColor FromColorRef(uint32_t bgr)
@@ -144,7 +145,17 @@ QString TelegramListModel::CellString(int row, int listColumn) const
     const CellColumn column = CellColumnOf(listColumn);
     const std::string text = CellText(*entry, column, m_store->CurrentCellFormat(m_mode));
     // Data bytes shown as characters are Latin-1; names and decoded texts are UTF-8.
-    return column == CellColumn::Ascii ? QString::fromLatin1(text) : QString::fromUtf8(text);
+    if (column == CellColumn::Ascii)
+        return QString::fromLatin1(text);
+    // The store's words come in English, the one place the list translates cell texts.
+    if (column == CellColumn::IdOrName && (text == OverrunWord || text == ErrorWord))
+        return T(text.c_str());
+    if (column == CellColumn::Data && entry->frameType == FrameType::Remote) {
+        const unsigned length = entry->dlc;
+        if (text == QString::asprintf(RemoteFrameFormat, length).toStdString())
+            return T(RemoteFrameFormat).replace(QStringLiteral("%u"), QString::number(length));
+    }
+    return QString::fromUtf8(text);
 }
 
 int TelegramListModel::rowCount(const QModelIndex& parent) const
@@ -187,11 +198,11 @@ QString TelegramListModel::EventText(const ListEntry& entry) const
     const char* text = "";
     bool fraction = false;
     switch (entry.kind) {
-    case EntryKind::Start: text = "CAN controller started"; break;
-    case EntryKind::Stop: text = "CAN controller stopped"; break;
-    case EntryKind::Pause: text = "Receive stopped"; break;
-    case EntryKind::Continue: text = "Receive continued"; break;
-    case EntryKind::BusOff: text = "CAN controller - Bus off"; fraction = true; break;
+    case EntryKind::Start: text = QT_TRANSLATE_NOOP("TelegramListView", "CAN controller started"); break;
+    case EntryKind::Stop: text = QT_TRANSLATE_NOOP("TelegramListView", "CAN controller stopped"); break;
+    case EntryKind::Pause: text = QT_TRANSLATE_NOOP("TelegramListView", "Receive stopped"); break;
+    case EntryKind::Continue: text = QT_TRANSLATE_NOOP("TelegramListView", "Receive continued"); break;
+    case EntryKind::BusOff: text = QT_TRANSLATE_NOOP("TelegramListView", "CAN controller - Bus off"); fraction = true; break;
     default: return {};
     }
     const CellFormat format = m_store->CurrentCellFormat(ViewMode::Scroll);
@@ -303,9 +314,9 @@ QString TelegramListModel::HeaderTip(int logical) const
     if (kind.cell == CellColumn::Type) {
         const uint32_t interfaceKind = m_station ? m_station->interfaceKind : 0;
         if (interfaceKind == 0 || interfaceKind == 2 || interfaceKind == 3 || interfaceKind == 5)
-            tip += QStringLiteral("\r\n") + T("SR: Self sent message");
+            tip += QStringLiteral("\r\n") + ListText::tr("SR: Self sent message");
         if (m_station && m_station->canFd)
-            tip += QStringLiteral("\r\n\r\n") + T("FD: CAN FD Frame\nBRS: Baudrate Switch");
+            tip += QStringLiteral("\r\n\r\n") + ListText::tr("FD: CAN FD Frame\nBRS: Baudrate Switch");
     }
     return tip;
 }

@@ -5,6 +5,7 @@
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
 #include "ui/TelegramDelegate.h"
+#include "ui/TextContexts.h"
 #include "ui/ViewSettings.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ namespace {
 
 QString T(const char* text)
 {
-    return QCoreApplication::translate(ListTextContext, text);
+    return ListText::tr(text);
 }
 
 } // namespace
@@ -268,9 +269,9 @@ void TelegramListView::AddColumnCommands(QMenu& menu)
 
 void TelegramListView::FillColumnMenu(QMenu& menu)
 {
-    AddColumnCommands(*menu.addMenu(T("&Columns")));
-    connect(menu.addAction(T("Automatic Column Width")), &QAction::triggered, this, [this] { AutoColumnWidth(); });
-    connect(menu.addAction(T("Reset Columns")), &QAction::triggered, this, [this] { ResetColumns(); });
+    AddColumnCommands(*menu.addMenu(ListText::tr("&Columns")));
+    connect(menu.addAction(ListText::tr("Automatic Column Width")), &QAction::triggered, this, [this] { AutoColumnWidth(); });
+    connect(menu.addAction(ListText::tr("Reset Columns")), &QAction::triggered, this, [this] { ResetColumns(); });
 }
 
 void TelegramListView::ShowHeaderMenu(const QPoint& at)
@@ -437,8 +438,8 @@ bool TelegramListView::ShowStatisticsTip(const QPoint& at, const QPoint& globalA
     const LocaleFormat& locale = *store->CurrentCellFormat(ViewMode::Overwrite).locale;
     auto text = [&](const TimeStamp& stamp) { return QString::fromUtf8(RelativeTimeText(stamp, locale)).toHtmlEscaped(); };
     const QString body = QStringLiteral("<b>%1</b><pre>%2</pre>")
-                             .arg(T("Statistic"),
-                                  T("Maximum: %1\nAverage: %2\nMinimum: %3\nStd-Dev: %4")
+                             .arg(ListText::tr("Statistic"),
+                                  ListText::tr("Maximum: %1\nAverage: %2\nMinimum: %3\nStd-Dev: %4")
                                       .arg(text(statistics->Maximum()), text(statistics->Average()),
                                            text(statistics->Minimum()), text(statistics->StandardDeviation())));
     QToolTip::showText(globalAt, body, viewport(), visualRect(index));

@@ -6,6 +6,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
+#include <cmath>
+
 namespace canrx {
 
 std::optional<ThemeFamily> ThemeFamilyOf(uint32_t code)
@@ -74,9 +77,9 @@ ThemeLook LookOf(ThemeFamily family)
     case ThemeFamily::Light:
         return {"Fusion", Tinted(QColor(240, 240, 240), Qt::white, Qt::black, QColor(0, 120, 215))};
     case ThemeFamily::Blue:
-        return {"Fusion", Tinted(QColor(214, 228, 245), Qt::white, QColor(21, 66, 139), QColor(51, 153, 255))};
+        return {"Fusion", Tinted(QColor(214, 228, 245), QColor(242, 247, 255), QColor(21, 66, 139), QColor(51, 153, 255))};
     case ThemeFamily::Silver:
-        return {"Fusion", Tinted(QColor(226, 229, 234), Qt::white, QColor(60, 60, 60), QColor(110, 130, 160))};
+        return {"Fusion", Tinted(QColor(226, 229, 234), QColor(248, 248, 250), QColor(60, 60, 60), QColor(110, 130, 160))};
     case ThemeFamily::Black:
         return {"Fusion", Tinted(QColor(83, 83, 83), QColor(235, 235, 235), Qt::black, QColor(255, 153, 0))};
     case ThemeFamily::Dark:
@@ -85,15 +88,81 @@ ThemeLook LookOf(ThemeFamily family)
     return {};
 }
 
-uint32_t FallbackThemeCode(bool desktopThemed)
+uint32_t FallbackThemeCode(bool desktopThemed, bool desktopDark)
 {
-    return desktopThemed ? ThemedFallbackCode : UnthemedFallbackCode;
+    if (!desktopThemed)
+        return UnthemedFallbackCode;
+    return desktopDark ? DarkFallbackCode : ThemedFallbackCode;
 }
 
 bool DesktopIsThemed()
 {
     static const QStringList Plain = {"offscreen", "minimal", "vnc", "linuxfb"};
     return !qEnvironmentVariableIsEmpty("XDG_CURRENT_DESKTOP") && !Plain.contains(QGuiApplication::platformName());
+}
+
+bool DesktopPrefersDark()
+{
+    // Qt 6.4 has no colour scheme hint; GTK desktops name the dark variant of their theme,
+    // the others give a dark palette to the platform theme.
+    const QString gtkTheme = qEnvironmentVariable("GTK_THEME");
+    if (!gtkTheme.isEmpty())
+        return gtkTheme.endsWith(QLatin1String(":dark"), Qt::CaseInsensitive)
+               || gtkTheme.contains(QLatin1String("-dark"), Qt::CaseInsensitive);
+    return IsDark(QGuiApplication::palette());
+}
+
+bool IsDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+
+QChart::ChartTheme ChartThemeOf(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    if (IsDark(palette))
+        return QChart::ChartThemeDark;
+    if (window.lightness() < 128)
+        return QChart::ChartThemeBlueCerulean;
+    if (window.blue() > window.red() + 20)
+        return QChart::ChartThemeBlueIcy;
+    return QChart::ChartThemeLight;
+}
+
+namespace {
+
+double Luminance(const QColor& colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double first = Luminance(a);
+    const double second = Luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor ReadableOn(const QColor& wanted, const QColor& background, const QColor& fallback)
+{
+    constexpr double Readable = 4.5;
+    if (!wanted.isValid() || ContrastRatio(wanted, background) >= Readable)
+        return wanted;
+    // Keep as much of the wanted hue as reading allows: mix towards the fallback in steps.
+    for (int step = 1; step <= 10; ++step) {
+        const double f = step / 10.0;
+        const QColor mixed = QColor::fromRgbF(float(wanted.redF() * (1 - f) + fallback.redF() * f),
+                                              float(wanted.greenF() * (1 - f) + fallback.greenF() * f),
+                                              float(wanted.blueF() * (1 - f) + fallback.blueF() * f));
+        if (ContrastRatio(mixed, background) >= Readable)
+            return mixed;
+    }
+    return fallback;
 }
 
 bool ThemeSwitcher::Apply(uint32_t code)

@@ -7,6 +7,7 @@
 #include "ui/ShownDocument.h"
 #include "ui/TelegramKeyEditor.h"
 #include "ui/TelegramListView.h"
+#include "ui/TextContexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,14 +34,14 @@ constexpr int FirstConditionKind = int(FindKind::Identifier);
 TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : DocumentSettingsPage(host, parent)
 {
     QWidget* content = Content(RemoteNotice);
-    m_enabled = new QCheckBox(Text("Enable Trigger"), content);
-    m_condition = new TelegramKeyEditor(TelegramKeyEditor::Offer::TriggerConditions, Text("Trigger condition:"), content);
+    m_enabled = new QCheckBox(SettingsText::tr("Enable Trigger"), content);
+    m_condition = new TelegramKeyEditor(TelegramKeyEditor::Offer::TriggerConditions, SettingsText::tr("Trigger condition:"), content);
     m_after = new NumberEdit(content);
     m_after->setObjectName(QStringLiteral("after"));
     m_after->SetFormat(10, 0, 0xFFFF);
     m_action = new QComboBox(content);
-    m_action->addItem(Text("Stop Receiving"), int(TriggerBehaviour::StopReceiving));
-    m_action->addItem(Text("Stop CAN Controller"), int(TriggerBehaviour::StopController));
+    m_action->addItem(SettingsText::tr("Stop Receiving"), int(TriggerBehaviour::StopReceiving));
+    m_action->addItem(SettingsText::tr("Stop CAN Controller"), int(TriggerBehaviour::StopController));
 
     const TriggerSettings trigger = m_host.document.Trigger();
     m_enabled->setChecked(trigger.enabled != 0);
@@ -50,17 +51,17 @@ TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : Document
     m_action->setCurrentIndex(std::max(0, m_action->findData(int(trigger.behaviour))));
 
     auto* afterRow = new QHBoxLayout;
-    afterRow->addWidget(new QLabel(Text("After"), content));
+    afterRow->addWidget(new QLabel(SettingsText::tr("After"), content));
     afterRow->addWidget(m_after);
-    afterRow->addWidget(new QLabel(Text("telegrams"), content));
+    afterRow->addWidget(new QLabel(SettingsText::tr("telegrams"), content));
     afterRow->addWidget(m_action, 1);
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(m_enabled);
     layout->addWidget(m_condition);
     layout->addLayout(afterRow);
-    m_preview = new QPushButton(Text("Preview on this recording"), content);
+    m_preview = new QPushButton(SettingsText::tr("Preview on this recording"), content);
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setToolTip(Text("Shows what these settings would have done to the telegrams in memory"));
+    m_preview->setToolTip(SettingsText::tr("Shows what these settings would have done to the telegrams in memory"));
     layout->addWidget(m_preview, 0, Qt::AlignLeft);
     layout->addStretch(1);
 

@@ -3,10 +3,83 @@
 #include "ui/Application.h"
 #include "ui/ListColumns.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace canrx {
 namespace {
+
+// (context, source) -> translation, and whether it is finished, for every message of a catalogue.
+struct CatalogueText {
+    QString translation;
+    bool finished = false;
+};
+using Catalogue = std::map<std::pair<QString, QString>, CatalogueText>;
+
+Catalogue ReadCatalogue(const QString& path)
+{
+    Catalogue catalogue;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader xml(&file);
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"name") {
+            context = xml.readElementText();
+        } else if (xml.name() == u"source") {
+            source = xml.readElementText();
+        } else if (xml.name() == u"translation") {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            CatalogueText& text = catalogue[{context, source}];
+            text.translation = xml.readElementText();
+            text.finished = type.isEmpty() && !text.translation.isEmpty();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+    return catalogue;
+}
+
+// Every text the program marks for translation, wherever it sits (the window's own code and
+// the core texts it shows), has a finished German translation under the same context.
+TEST(Translation, EveryTranslatableTextOfTheSourcesHasAFinishedGermanText)
+{
+    uitest::UiApp();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString source = QStringLiteral(CANRX_SOURCE_DIR);
+    const QString scanned = folder.filePath(QStringLiteral("scanned.ts"));
+    QStringList arguments = {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+                             QStringLiteral("none"), QStringLiteral("-I"), source, QStringLiteral("-tr-function-alias"),
+                             QStringLiteral("QT_TRANSLATE_NOOP+=CANRX_TRANSLATABLE")};
+    for (const char* part : {"ui", "controls", "app", "store", "document", "symbols", "platform"})
+        arguments << source + QLatin1Char('/') + QLatin1String(part);
+    arguments << QStringLiteral("-ts") << scanned;
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(CANRX_LUPDATE), arguments);
+    ASSERT_TRUE(lupdate.waitForFinished(120000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+
+    const Catalogue found = ReadCatalogue(scanned);
+    const Catalogue german = ReadCatalogue(source + QStringLiteral("/translations/canrx_de.ts"));
+    ASSERT_GT(found.size(), 250u) << "lupdate no longer sees the texts the window marks";
+    QStringList missing;
+    for (const auto& [key, text] : found) {
+        const auto translated = german.find(key);
+        if (translated == german.end() || !translated->second.finished)
+            missing << key.first + QStringLiteral(": ") + key.second;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " texts without a German text:\n"
+                                   << missing.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST(Translation, TheGermanCatalogueShipsBesideTheProgram)
 {
