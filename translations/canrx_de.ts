@@ -1361,4 +1361,131 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>CAN-Controller - Bus-Off</translation>
     </message>
 </context>
+<context>
+    <name>ErrorFrame</name>
+    <message>
+        <source>frame error</source>
+        <translation>Rahmenfehler</translation>
+    </message>
+    <message>
+        <source>bit error</source>
+        <translation>Bitfehler</translation>
+    </message>
+    <message>
+        <source>form error</source>
+        <translation>Formfehler</translation>
+    </message>
+    <message>
+        <source>stuff error</source>
+        <translation>Stuff-Fehler</translation>
+    </message>
+    <message>
+        <source>other error</source>
+        <translation>anderer Fehler</translation>
+    </message>
+    <message>
+        <source>RX: </source>
+        <translation>RX: </translation>
+    </message>
+    <message>
+        <source>TX: </source>
+        <translation>TX: </translation>
+    </message>
+    <message>
+        <source>(ID.28 to ID.21)</source>
+        <translation>(ID.28 bis ID.21)</translation>
+    </message>
+    <message>
+        <source>(start of frame)</source>
+        <translation>(Rahmenbeginn)</translation>
+    </message>
+    <message>
+        <source>(bit SRTR)</source>
+        <translation>(Bit SRTR)</translation>
+    </message>
+    <message>
+        <source>(bit IDE)</source>
+        <translation>(Bit IDE)</translation>
+    </message>
+    <message>
+        <source>(ID.20 to ID.18)</source>
+        <translation>(ID.20 bis ID.18)</translation>
+    </message>
+    <message>
+        <source>(ID.17 to ID.13)</source>
+        <translation>(ID.17 bis ID.13)</translation>
+    </message>
+    <message>
+        <source>(CRC sequence)</source>
+        <translation>(CRC-Sequenz)</translation>
+    </message>
+    <message>
+        <source>(reserved bit 0)</source>
+        <translation>(reserviertes Bit 0)</translation>
+    </message>
+    <message>
+        <source>(data field)</source>
+        <translation>(Datenfeld)</translation>
+    </message>
+    <message>
+        <source>(data length code)</source>
+        <translation>(Datenlängencode)</translation>
+    </message>
+    <message>
+        <source>(bit RTR)</source>
+        <translation>(Bit RTR)</translation>
+    </message>
+    <message>
+        <source>(reserved bit 1)</source>
+        <translation>(reserviertes Bit 1)</translation>
+    </message>
+    <message>
+        <source>(ID.4 to ID.0)</source>
+        <translation>(ID.4 bis ID.0)</translation>
+    </message>
+    <message>
+        <source>(ID.12 to ID.5)</source>
+        <translation>(ID.12 bis ID.5)</translation>
+    </message>
+    <message>
+        <source>(active error flag)</source>
+        <translation>(aktives Fehlerflag)</translation>
+    </message>
+    <message>
+        <source>(intermission)</source>
+        <translation>(Intermission)</translation>
+    </message>
+    <message>
+        <source>(tolerate dominant bits)</source>
+        <translation>(tolerierte dominante Bits)</translation>
+    </message>
+    <message>
+        <source>(passive error flag)</source>
+        <translation>(passives Fehlerflag)</translation>
+    </message>
+    <message>
+        <source>(error delimiter)</source>
+        <translation>(Fehlerbegrenzer)</translation>
+    </message>
+    <message>
+        <source>(CRC delimiter)</source>
+        <translation>(CRC-Begrenzer)</translation>
+    </message>
+    <message>
+        <source>(acknowledge slot)</source>
+        <translation>(Bestätigungsfeld)</translation>
+    </message>
+    <message>
+        <source>(end of frame)</source>
+        <translation>(Rahmenende)</translation>
+    </message>
+    <message>
+        <source>(acknowledge delimiter)</source>
+        <translation>(Bestätigungsbegrenzer)</translation>
+    </message>
+    <message>
+        <source>(overload flag)</source>
+        <translation>(Überlastflag)</translation>
+    </message>
+</context>
 </TS>

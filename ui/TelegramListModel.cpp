@@ -1,6 +1,7 @@
 #include "TelegramListModel.h"
 
 #include "link/StationRecord.h"
+#include "store/ErrorFrame.h"
 #include "store/TelegramStore.h"
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
@@ -150,6 +151,10 @@ QString TelegramListModel::CellString(int row, int listColumn) const
     // The store's words come in English, the one place the list translates cell texts.
     if (column == CellColumn::IdOrName && (text == OverrunWord || text == ErrorWord))
         return T(text.c_str());
+    if (column == CellColumn::Data && entry->kind == EntryKind::Error && text == ErrorFrameText(entry->errorCode))
+        return QString::fromStdString(ErrorFrameText(entry->errorCode, [](const char* english) {
+            return QCoreApplication::translate("ErrorFrame", english).toStdString();
+        }));
     if (column == CellColumn::Data && entry->frameType == FrameType::Remote) {
         const unsigned length = entry->dlc;
         if (text == QString::asprintf(RemoteFrameFormat, length).toStdString())

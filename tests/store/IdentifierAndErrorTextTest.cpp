@@ -86,6 +86,12 @@ TEST(ErrorFrameText, DecodesDirectionTypeAndSegment)
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(ErrorFrameText(code), text) << std::hex << int(code);
+
+    // Translated part by part, so that each part is one entry of the catalogue.
+    const auto marked = [](const char* english) { return "<" + std::string(english) + ">"; };
+    EXPECT_EQ(ErrorFrameText(0x2A, marked), "<RX: ><bit error> <(data field)>");
+    EXPECT_EQ(ErrorFrameText(0x90, marked), "<TX: ><stuff error> ");
+    EXPECT_EQ(ErrorFrameText(0xFF, marked), "<frame error>");
 }
 
 TEST(IdentifierFilterBlock, MaskFiltersDeriveTheTable)
