@@ -3,6 +3,10 @@
 #include "Profile.h"
 #include "app/InstallLayout.h"
 
+#include "platform/QtPlatform.h"
+
+#include <QCoreApplication>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -29,6 +33,20 @@ bool LoadCatalogue(QTranslator& translator, const std::string& name, const std::
         if (translator.load(QString::fromStdString(name), QString::fromStdString(folder.string())))
             return true;
     return false;
+}
+
+unsigned DesktopLanguage()
+{
+    return QLocale::system().language() == QLocale::German ? LanguageGerman : LanguageEnglish;
+}
+
+bool SpeakLanguage(unsigned language, QTranslator& translator)
+{
+    InstallQtTextCatalogue();
+    if (language != LanguageGerman)
+        return true;
+    const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
+    return LoadCatalogue(translator, "canrx_de", programFolder) && QCoreApplication::installTranslator(&translator);
 }
 
 StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& section,

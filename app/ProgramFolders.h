@@ -35,6 +35,16 @@ StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& se
 // or, once installed, from the data folder ("../share/canrx/translations").
 bool LoadCatalogue(QTranslator& translator, const std::string& name, const std::filesystem::path& programFolder);
 
+// The desktop's language as far as the programs speak it: LanguageGerman when the
+// system locale is German, LanguageEnglish otherwise.
+unsigned DesktopLanguage();
+
+// Speaks `language` (LanguageGerman or LanguageEnglish) from here on in the running Qt
+// application: loads the German catalogue beside the program into `translator` and
+// installs it, and lets the core's texts follow the installed translators. False when
+// German was asked for and its catalogue is missing; English stands then.
+bool SpeakLanguage(unsigned language, QTranslator& translator);
+
 // On when the marker file in the given folder starts with the 36-character mode code.
 bool IsDebugModeOn(const std::filesystem::path& directory);
 

@@ -19,6 +19,7 @@
 #include "link/MainAppLink.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
+#include "platform/QtPlatform.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
         }
         QCoreApplication::installTranslator(&german);
     }
+    InstallQtTextCatalogue();
     const QString out = positional.value(0, QStringLiteral("canrx.png"));
     const QString scene = positional.value(1, QStringLiteral("window"));
     const std::filesystem::path example(CANRX_EXAMPLE_SYMBOLS);

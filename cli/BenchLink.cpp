@@ -79,11 +79,6 @@ int BenchLink(const Arguments& arguments)
         return 2;
     }
 
-    int argc = 1;
-    char name[] = "canrx-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
     QProcess hub;
     const uint16_t port =
         StartHub(hub, hubPath, {"--no-launch", "--flood", "--count", QString::number(count)}, "bench link");
@@ -105,8 +100,8 @@ int BenchLink(const Arguments& arguments)
         seen = frame.telegrams;
     });
     idle.start(2000);
-    QTimer::singleShot(300000, &app, [&] { QCoreApplication::quit(); });
-    app.exec();
+    QTimer::singleShot(300000, QCoreApplication::instance(), [&] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
 
     const auto connection = model.Client().Connection();
     const uint64_t dropped = connection ? connection->DroppedPackages() : 0;

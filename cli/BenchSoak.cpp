@@ -202,11 +202,6 @@ int BenchSoak(const Arguments& arguments)
         return 2;
     }
 
-    int argc = 1;
-    char name[] = "canrx-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
     QProcess hub;
     const uint16_t port =
         StartHub(hub, hubPath, {"--no-launch", "--sequence", QString::number(rate, 'g', 10)}, "bench soak");
@@ -260,8 +255,8 @@ int BenchSoak(const Arguments& arguments)
         model.SendStopController();
     });
     stop.start(static_cast<int>(seconds * 1000));
-    QTimer::singleShot(static_cast<int>(seconds * 1000) + 30000, &app, [] { QCoreApplication::quit(); });
-    app.exec();
+    QTimer::singleShot(static_cast<int>(seconds * 1000) + 30000, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
 
     const uint64_t dropped = std::max(droppedNow(), droppedSeen);
     model.StopLink();

@@ -3,6 +3,7 @@
 // a candump log line is read by its last word. For each telegram prints the message name
 // and the decoded rows as the list shows them.
 
+#include "app/StringTable.h"
 #include "cli/Commands.h"
 #include "cli/FrameText.h"
 
@@ -61,7 +62,7 @@ int Decode(const Arguments& arguments)
     SymbolFileSideData sideData;
     const Result read = ReadSymbolFile(symbolFile, decoder, sideData);
     if (!read) {
-        std::fprintf(stderr, "An error occurred while reading the symbol file.\n%s\n", read.Message().c_str());
+        std::fprintf(stderr, "%s\n%s\n", LoadString(IDS_SYMBOL_READ_FAILED).toStdString().c_str(), read.Message().c_str());
         return 1;
     }
 

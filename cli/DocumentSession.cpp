@@ -1,5 +1,6 @@
 #include "cli/DocumentSession.h"
 
+#include "app/StringTable.h"
 #include "link/MainAppLink.h"
 #include "platform/QtPlatform.h"
 #include "symbols/SymbolDatabase.h"
@@ -85,7 +86,8 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
     Symbols().Clear();
     const Result result = ReadSymbolFile(path, Symbols(), sideData);
     if (!result) {
-        std::fprintf(stderr, "canrx-cli: cannot read the symbol file: %s\n", result.Message().c_str());
+        std::fprintf(stderr, "canrx-cli: %s\n%s\n", LoadString(IDS_SYMBOL_READ_FAILED).toStdString().c_str(),
+                     result.Message().c_str());
         return false;
     }
     SetDecoding(true);

@@ -175,7 +175,7 @@ int ExportCsvCommand(const Arguments& arguments)
     return Export(arguments, true, "export-csv needs one input and -o OUT.csv",
                   [](DocumentSession& session, const FileArguments& parsed) {
                       session.ApplyView(parsed.view);
-                      return session.Doc().ExportCsv(*parsed.output, session.Format(), CsvTexts{});
+                      return session.Doc().ExportCsv(*parsed.output, session.Format());
                   });
 }
 

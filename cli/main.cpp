@@ -1,12 +1,20 @@
 // canrx-cli: batch companion of the receive window on the same core.
 
+#include "app/Profile.h"
+#include "app/ProgramFolders.h"
 #include "app/Version.h"
 #include "cli/Commands.h"
 #include "platform/ProgramBoundary.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,18 +51,48 @@ const std::map<std::string, Command>& CommandTable()
 
 void PrintUsage()
 {
-    std::fprintf(stderr, "usage: canrx-cli COMMAND [options]\n       canrx-cli --version\n\ncommands:\n");
+    std::fprintf(stderr, "usage: canrx-cli [--lang de|en] COMMAND [options]\n       canrx-cli --version\n\n"
+                         "--lang chooses the language of the window's texts in what the commands write (CSV\n"
+                         "headers, cell words, messages); without it the desktop's language stands.\n\n"
+                         "commands:\n");
     for (const auto& [name, command] : CommandTable())
         std::fprintf(stderr, "  %-14s %s\n", name.c_str(), command.help);
 }
 
+// The language a leading "--lang de|en" asks for, taken off the arguments; the desktop's
+// without one; nothing (message printed) for another value.
+std::optional<unsigned> TakeLanguage(canrx::cli::Arguments& arguments)
+{
+    if (arguments.empty() || arguments[0] != "--lang")
+        return canrx::DesktopLanguage();
+    const std::string value = arguments.size() > 1 ? arguments[1] : std::string();
+    arguments.erase(arguments.begin(), arguments.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(arguments.size())));
+    if (value == "de")
+        return canrx::LanguageGerman;
+    if (value == "en")
+        return canrx::LanguageEnglish;
+    std::fprintf(stderr, "canrx-cli: --lang takes de or en, not '%s'\n", value.c_str());
+    return std::nullopt;
+}
+
 int Run(int argc, char** argv)
 {
-    const canrx::cli::Arguments all(argv + 1, argv + argc);
+    canrx::cli::Arguments all(argv + 1, argv + argc);
     if (all.size() == 1 && all[0] == "--version") {
         std::fputs(canrx::VersionLine("canrx-cli").c_str(), stdout);
         return 0;
     }
+    const std::optional<unsigned> language = TakeLanguage(all);
+    if (!language)
+        return 2;
+    // One Qt application for every command: the translators need it, and the benchmarks
+    // that run an event loop use it.
+    QCoreApplication application(argc, argv);
+    // Qt took the user's locale; numbers on command lines and in files are read the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    QTranslator german;
+    if (!canrx::SpeakLanguage(*language, german))
+        std::fprintf(stderr, "canrx-cli: the German catalogue is missing beside the program; English stands\n");
     // Two-word commands ("bench store") first, then one-word ones.
     for (std::size_t words = 2; words >= 1; --words) {
         if (all.size() < words)

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
+#include "platform/Translatable.h"
 #include "store/ErrorFrame.h"
 #include "store/TelegramStore.h"
 #include "store/CanIdentifier.h"
@@ -171,7 +172,7 @@ private:
         } else {
             m_out += "ID:" + IdentifierText(e.identifier, e.extended != 0, m_format.identifierHex) + "  ";
             if (e.frameType == FrameType::Remote)
-                AppendFormatted(m_out, RemoteFrameFormat, unsigned(e.dlc));
+                m_out += RemoteFrameText(e.dlc);
             else
                 AppendDataText(m_out, e, m_format.dataHex);
         }
@@ -356,6 +357,33 @@ bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTex
 }
 
 } // namespace
+
+CsvTexts TranslatedCsvTexts()
+{
+    CsvTexts texts;
+    texts.number = Translated("CsvExport", "No");
+    texts.timeAbsolute = Translated("CsvExport", "Time stamp (absolute)");
+    texts.timeRelative = Translated("CsvExport", "Time stamp (relative)");
+    texts.type = Translated("CsvExport", "Type");
+    texts.count = Translated("CsvExport", "Count");
+    texts.identifierHex = Translated("CsvExport", "CAN ID (hex)");
+    texts.identifierDec = Translated("CsvExport", "CAN ID (dec)");
+    texts.dataHex = Translated("CsvExport", "Data (hex)");
+    texts.dataDec = Translated("CsvExport", "Data (dec)");
+    texts.name = Translated("CsvExport", "Name");
+    texts.dataDecoded = Translated("CsvExport", "Data (decoded)");
+    texts.date = Translated("CsvExport", "Date");
+    texts.time = Translated("CsvExport", "Time");
+    texts.byteSuffix = Translated("CsvExport", ".Byte");
+    texts.overrun = Translated("CsvExport", "Overrun");
+    texts.error = Translated("CsvExport", "Error");
+    texts.controllerStarted = Translated("CsvExport", "CAN controller started");
+    texts.controllerStopped = Translated("CsvExport", "CAN controller stopped");
+    texts.receiveStopped = Translated("CsvExport", "Receive stopped");
+    texts.receiveContinued = Translated("CsvExport", "Receive continued");
+    texts.busOff = Translated("CsvExport", "CAN controller - Bus off");
+    return texts;
+}
 
 std::string CsvText(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts)
 {

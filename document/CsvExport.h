@@ -20,8 +20,7 @@ namespace canrx {
 
 class TelegramStore;
 
-// The texts of the header lines and of event rows; the user interface passes them in
-// its language.
+// The texts of the header lines and of event rows, in English.
 struct CsvTexts {
     std::string number = "No";
     std::string timeAbsolute = "Time stamp (absolute)";
@@ -46,13 +45,17 @@ struct CsvTexts {
     std::string busOff = "CAN controller - Bus off";
 };
 
+// The same texts in the user's language.
+CsvTexts TranslatedCsvTexts();
+
 // The whole file as text. The format needs its locale and time zone.
-std::string CsvText(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts = {});
+std::string CsvText(const TelegramStore& store, const CellFormat& format,
+                    const CsvTexts& texts = TranslatedCsvTexts());
 
 // Replaces the file atomically (platform/FileIo.h), so a failed export leaves the old
 // file as it was. A file another program holds locked is not replaced: the user learns
 // that it is in use.
 Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CellFormat& format,
-                 const CsvTexts& texts = {});
+                 const CsvTexts& texts = TranslatedCsvTexts());
 
 } // namespace canrx

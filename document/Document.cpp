@@ -44,11 +44,6 @@ std::string Text(int id)
     return LoadString(id).toStdString();
 }
 
-std::string Translate(const char* text)
-{
-    return QCoreApplication::translate("CsvExport", text).toStdString();
-}
-
 } // namespace
 
 Recording::Recording(StoreEnvironment environment, std::unique_ptr<TelegramDecoder> decoder)
@@ -270,33 +265,6 @@ Result Document::ExportCandump(const std::filesystem::path& path)
     if (const Result exported = canrx::ExportCandump(Store(), path); !exported)
         return Result::Failure(Text(IDS_EXPORT_CANDUMP_FAILED) + "\n" + exported.Message());
     return Result::Success();
-}
-
-CsvTexts TranslatedCsvTexts()
-{
-    CsvTexts texts;
-    texts.number = Translate(QT_TRANSLATE_NOOP("CsvExport", "No"));
-    texts.timeAbsolute = Translate(QT_TRANSLATE_NOOP("CsvExport", "Time stamp (absolute)"));
-    texts.timeRelative = Translate(QT_TRANSLATE_NOOP("CsvExport", "Time stamp (relative)"));
-    texts.type = Translate(QT_TRANSLATE_NOOP("CsvExport", "Type"));
-    texts.count = Translate(QT_TRANSLATE_NOOP("CsvExport", "Count"));
-    texts.identifierHex = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN ID (hex)"));
-    texts.identifierDec = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN ID (dec)"));
-    texts.dataHex = Translate(QT_TRANSLATE_NOOP("CsvExport", "Data (hex)"));
-    texts.dataDec = Translate(QT_TRANSLATE_NOOP("CsvExport", "Data (dec)"));
-    texts.name = Translate(QT_TRANSLATE_NOOP("CsvExport", "Name"));
-    texts.dataDecoded = Translate(QT_TRANSLATE_NOOP("CsvExport", "Data (decoded)"));
-    texts.date = Translate(QT_TRANSLATE_NOOP("CsvExport", "Date"));
-    texts.time = Translate(QT_TRANSLATE_NOOP("CsvExport", "Time"));
-    texts.byteSuffix = Translate(QT_TRANSLATE_NOOP("CsvExport", ".Byte"));
-    texts.overrun = Translate(QT_TRANSLATE_NOOP("CsvExport", "Overrun"));
-    texts.error = Translate(QT_TRANSLATE_NOOP("CsvExport", "Error"));
-    texts.controllerStarted = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN controller started"));
-    texts.controllerStopped = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN controller stopped"));
-    texts.receiveStopped = Translate(QT_TRANSLATE_NOOP("CsvExport", "Receive stopped"));
-    texts.receiveContinued = Translate(QT_TRANSLATE_NOOP("CsvExport", "Receive continued"));
-    texts.busOff = Translate(QT_TRANSLATE_NOOP("CsvExport", "CAN controller - Bus off"));
-    return texts;
 }
 
 } // namespace canrx

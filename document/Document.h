@@ -131,7 +131,8 @@ public:
     // ---- export ----
     // The list a view in this format shows; message 196 with the cause on failure. The
     // document's own file (under any name) is refused: it would lose the recording.
-    Result ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts);
+    Result ExportCsv(const std::filesystem::path& path, const CellFormat& format,
+                     const CsvTexts& texts = TranslatedCsvTexts());
     // Every telegram and error record of the recording as a candump log, whatever the
     // view shows; the document's own file is refused as above.
     Result ExportCandump(const std::filesystem::path& path);
@@ -158,8 +159,5 @@ private:
     bool m_earlierVersion = false;
     std::function<void()> m_titleListener;
 };
-
-// The CSV header and event texts in the user interface's language.
-CsvTexts TranslatedCsvTexts();
 
 } // namespace canrx

@@ -1,5 +1,6 @@
 #include "QtPlatform.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QGuiApplication>
 #include <QLocale>
@@ -106,6 +107,19 @@ uint32_t PaletteSystemColours::Colour(SystemColour which) const
     }
     return Rgb(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
                static_cast<uint8_t>(colour.blue()));
+}
+
+void InstallQtTextCatalogue()
+{
+    class QtTextCatalogue final : public TextCatalogue {
+    public:
+        std::string Text(const char* context, const char* english) const override
+        {
+            return QCoreApplication::translate(context, english).toStdString();
+        }
+    };
+    static const QtTextCatalogue catalogue;
+    InstallTextCatalogue(&catalogue);
 }
 
 } // namespace canrx

@@ -1,10 +1,11 @@
 #pragma once
 // The Qt implementations of the platform seams: the user's settings through QSettings,
-// the system locale and the palette's colours.
+// the system locale, the palette's colours and the installed translations.
 
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
+#include "platform/Translatable.h"
 
 #include <QSettings>
 
@@ -48,5 +49,9 @@ class PaletteSystemColours final : public SystemColours {
 public:
     uint32_t Colour(SystemColour which) const override;
 };
+
+// Makes the translators installed in the Qt application (QCoreApplication::translate)
+// the catalogue of the core's texts.
+void InstallQtTextCatalogue();
 
 } // namespace canrx

@@ -45,11 +45,8 @@ std::string TimeText(const ListEntry& e, const CellFormat& format)
 
 std::string PlainDataText(const ListEntry& e, const CellFormat& format)
 {
-    if (e.frameType == FrameType::Remote) {
-        std::string text;
-        AppendFormatted(text, RemoteFrameFormat, unsigned(e.dlc));
-        return text;
-    }
+    if (e.frameType == FrameType::Remote)
+        return RemoteFrameText(e.dlc);
     return DataText(e, format.dataHex);
 }
 
@@ -94,7 +91,7 @@ std::string OverrunCell(const ListEntry& e, CellColumn column, const CellFormat&
     case CellColumn::Count:
         return overwrite ? NumberText(e.count) : std::string();
     case CellColumn::IdOrName:
-        return OverrunWord;
+        return Translated("TelegramListView", "Overrun");
     case CellColumn::Dlc:
         return overwrite ? std::string() : "-";
     case CellColumn::Type:
@@ -117,7 +114,7 @@ std::string ErrorCell(const ListEntry& e, CellColumn column, const CellFormat& f
     case CellColumn::Count:
         return format.mode == ViewMode::Overwrite ? NumberText(e.count) : std::string();
     case CellColumn::IdOrName:
-        return ErrorWord;
+        return Translated("TelegramListView", "Error");
     case CellColumn::Data:
         return ErrorFrameText(e.errorCode);
     default:
@@ -126,6 +123,11 @@ std::string ErrorCell(const ListEntry& e, CellColumn column, const CellFormat& f
 }
 
 } // namespace
+
+std::string RemoteFrameText(unsigned length)
+{
+    return Substituted(Translated("TelegramListView", "Remote frame (length = %1)"), {std::to_string(length)});
+}
 
 std::string CellText(const ListEntry& entry, CellColumn column, const CellFormat& format)
 {

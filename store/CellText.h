@@ -4,7 +4,7 @@
 
 #include "store/ListEntry.h"
 #include "store/TelegramDecoder.h"
-#include "store/Translatable.h"
+#include "platform/Translatable.h"
 
 #include <string>
 
@@ -32,11 +32,10 @@ struct CellFormat {
 
 std::string CellText(const ListEntry& entry, CellColumn column, const CellFormat& format);
 
-// The words a cell can hold beyond numbers and names, in English; the window shows them
-// translated. The remote frame text takes the length as an unsigned number.
-inline constexpr char RemoteFrameFormat[] = CANRX_TRANSLATABLE("TelegramListView", "Remote frame (length = %u)");
-inline constexpr char OverrunWord[] = CANRX_TRANSLATABLE("TelegramListView", "Overrun");
-inline constexpr char ErrorWord[] = CANRX_TRANSLATABLE("TelegramListView", "Error");
+// The words a cell can hold beyond numbers and names come in the user's language
+// (platform/Translatable.h), as do error frame texts (store/ErrorFrame.h).
+// The data text of a remote frame asking for `length` bytes.
+std::string RemoteFrameText(unsigned length);
 
 // Longest data and ASCII texts: 64 bytes as "%03d " without the last blank.
 constexpr std::size_t MaxDataTextLength = 64 * 4 - 1;

@@ -1,6 +1,6 @@
 #include "ErrorFrame.h"
 
-#include "store/Translatable.h"
+#include "platform/Translatable.h"
 
 namespace canrx {
 
@@ -39,9 +39,9 @@ const char* SegmentText(unsigned segment)
 
 } // namespace
 
-std::string ErrorFrameText(uint8_t errorCode, const ErrorTextTranslation& translate)
+std::string ErrorFrameText(uint8_t errorCode)
 {
-    const auto part = [&](const char* english) { return translate ? translate(english) : std::string(english); };
+    const auto part = [](const char* english) { return Translated("ErrorFrame", english); };
     // Frames without a recorded code, such as those imported from trace files.
     if (errorCode == 0xFF)
         return part(CANRX_TRANSLATABLE("ErrorFrame", "frame error"));

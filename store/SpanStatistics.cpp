@@ -3,7 +3,7 @@
 #include "store/OverwriteList.h"
 #include "store/StoredRow.h"
 #include "store/TelegramStore.h"
-#include "store/Translatable.h"
+#include "platform/Translatable.h"
 
 #include <array>
 #include <cinttypes>
@@ -54,11 +54,11 @@ std::string Milliseconds(const TimeStamp& stamp, int nanos = -1)
     return text;
 }
 
-const char* FrameText(uint32_t frameType)
+std::string FrameText(uint32_t frameType)
 {
     switch (FrameType(frameType)) {
-    case FrameType::Data: return "Data";
-    case FrameType::Remote: return "Remote";
+    case FrameType::Data: return Translated("SpanStatistics", "Data");
+    case FrameType::Remote: return Translated("SpanStatistics", "Remote");
     case FrameType::CanFd: return "FD";
     case FrameType::CanFdBitRateSwitch: return "FD BRS";
     }
@@ -167,20 +167,23 @@ std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const 
 std::string SpanSummaryText(const SpanStatistics& s)
 {
     const uint64_t micros = s.SpanMicros();
-    char text[160];
-    std::snprintf(text, sizeof text, "Rows %zu to %zu: %" PRIu64 " telegrams in %" PRIu64 ".%06" PRIu64
-                  " s (%.1f/s), bus load %.2f %%",
-                  s.firstRow + 1, s.lastRow + 1, s.telegrams, micros / 1000000u, micros % 1000000u,
-                  s.TelegramsPerSecond(), s.BusLoadPercent());
-    return text;
+    char span[48];
+    std::snprintf(span, sizeof span, "%" PRIu64 ".%06" PRIu64, micros / 1000000u, micros % 1000000u);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", s.TelegramsPerSecond());
+    char load[32];
+    std::snprintf(load, sizeof load, "%.2f", s.BusLoadPercent());
+    return Substituted(Translated("SpanStatistics", "Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %"),
+                       {std::to_string(s.firstRow + 1), std::to_string(s.lastRow + 1), std::to_string(s.telegrams),
+                        span, rate, load});
 }
 
 std::vector<std::string> SpanKeyHeaders()
 {
-    return {CANRX_TRANSLATABLE("SpanStatistics", "Identifier"), CANRX_TRANSLATABLE("SpanStatistics", "Frame"),
-            CANRX_TRANSLATABLE("SpanStatistics", "Count"),      CANRX_TRANSLATABLE("SpanStatistics", "Min (ms)"),
-            CANRX_TRANSLATABLE("SpanStatistics", "Max (ms)"),   CANRX_TRANSLATABLE("SpanStatistics", "Mean (ms)"),
-            CANRX_TRANSLATABLE("SpanStatistics", "Std-Dev (ms)")};
+    return {Translated("SpanStatistics", "Identifier"), Translated("SpanStatistics", "Frame"),
+            Translated("SpanStatistics", "Count"),      Translated("SpanStatistics", "Min (ms)"),
+            Translated("SpanStatistics", "Max (ms)"),   Translated("SpanStatistics", "Mean (ms)"),
+            Translated("SpanStatistics", "Std-Dev (ms)")};
 }
 
 std::vector<std::string> SpanKeyCells(const KeyStatistics& k)
@@ -188,19 +191,19 @@ std::vector<std::string> SpanKeyCells(const KeyStatistics& k)
     std::string identifier;
     std::string frame;
     switch (EntryKind(k.key.kind)) {
-    case EntryKind::Overrun: identifier = "Overrun"; break;
+    case EntryKind::Overrun: identifier = Translated("SpanStatistics", "Overrun"); break;
     case EntryKind::Error: {
         // Error frames are told apart by their error code capture byte, as in the overwrite list.
-        char text[16];
-        std::snprintf(text, sizeof text, "Error %02X", unsigned(k.key.identifier & 0xFFu));
-        identifier = text;
+        char code[4];
+        std::snprintf(code, sizeof code, "%02X", unsigned(k.key.identifier & 0xFFu));
+        identifier = Substituted(Translated("SpanStatistics", "Error %1"), {code});
         break;
     }
     default: {
         char text[16];
         std::snprintf(text, sizeof text, k.key.extended ? "%08X" : "%03X", unsigned(k.key.identifier));
         identifier = text;
-        frame = std::string(FrameText(k.key.frameType)) + (k.key.extended ? " ext" : "");
+        frame = FrameText(k.key.frameType) + (k.key.extended ? " ext" : "");
     }
     }
     const IntervalStatistics& s = k.intervals;
@@ -213,7 +216,7 @@ std::vector<std::string> SpanKeyCells(const KeyStatistics& k)
             Milliseconds(s.StandardDeviation(), s.StandardDeviationNanos())};
 }
 
-std::string SpanStatisticsCsv(const SpanStatistics& statistics, const std::vector<std::string>& headers)
+std::string SpanStatisticsCsv(const SpanStatistics& statistics)
 {
     std::string text;
     auto line = [&text](const std::vector<std::string>& fields) {
@@ -224,7 +227,7 @@ std::string SpanStatisticsCsv(const SpanStatistics& statistics, const std::vecto
         }
         text += "\r\n";
     };
-    line(headers);
+    line(SpanKeyHeaders());
     for (const KeyStatistics& key : statistics.keys)
         line(SpanKeyCells(key));
     return text;

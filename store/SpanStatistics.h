@@ -79,7 +79,7 @@ inline constexpr std::size_t SpanProgressStep = 1u << 16;
 std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const BitRates& rates,
                                                     const SpanProgress& progress = {});
 
-// ---- as text: canrx-cli prints it, the window copies and exports it ----
+// ---- as text, in the user's language: canrx-cli prints it, the window copies and exports it ----
 
 // "Rows 1 to 500: 480 telegrams in 1.234567 s (389.0/s), bus load 27.31 %"
 std::string SpanSummaryText(const SpanStatistics& statistics);
@@ -88,7 +88,7 @@ std::string SpanSummaryText(const SpanStatistics& statistics);
 inline constexpr std::size_t SpanKeyColumns = 7;
 std::vector<std::string> SpanKeyHeaders();
 std::vector<std::string> SpanKeyCells(const KeyStatistics& key);
-// A header line and one line per key, ";"-separated with CR LF, as the CSV export writes.
-std::string SpanStatisticsCsv(const SpanStatistics& statistics, const std::vector<std::string>& headers);
+// The header line and one line per key, ";"-separated with CR LF, as the CSV export writes.
+std::string SpanStatisticsCsv(const SpanStatistics& statistics);
 
 } // namespace canrx

@@ -416,8 +416,8 @@ Letzter Verlust: %4</translation>
 <context>
     <name>TelegramListView</name>
     <message>
-        <source>Remote frame (length = %u)</source>
-        <translation>Remote-Rahmen (Länge = %u)</translation>
+        <source>Remote frame (length = %1)</source>
+        <translation>Remote-Rahmen (Länge = %1)</translation>
     </message>
     <message>
         <source>Overrun</source>
@@ -1164,10 +1164,6 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>Wird berechnet...</translation>
     </message>
     <message>
-        <source>Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %</source>
-        <translation>Zeilen %1 bis %2: %3 Telegramme in %4 s (%5/s), Buslast %6 %</translation>
-    </message>
-    <message>
         <source>There are no statistics to export.</source>
         <translation>Es gibt keine Statistik zum Exportieren.</translation>
     </message>
@@ -1213,6 +1209,26 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>Std-Dev (ms)</source>
         <translation>Std.-Abw. (ms)</translation>
+    </message>
+    <message>
+        <source>Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %</source>
+        <translation>Zeilen %1 bis %2: %3 Telegramme in %4 s (%5/s), Buslast %6 %</translation>
+    </message>
+    <message>
+        <source>Overrun</source>
+        <translation>Überlauf</translation>
+    </message>
+    <message>
+        <source>Error %1</source>
+        <translation>Fehler %1</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Remote</source>
+        <translation>Remote</translation>
     </message>
 </context>
 <context>

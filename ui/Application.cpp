@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
 #include <QScreen>
 
 namespace canrx {
@@ -76,14 +75,11 @@ Application::~Application()
 bool Application::InitInstance(const std::vector<std::string>& arguments)
 {
     // Without "/LangId=" the desktop's language stands, as far as the program has it.
-    const unsigned desktopLanguage =
-        QLocale::system().language() == QLocale::German ? LanguageGerman : LanguageEnglish;
-    auto state = ReadStartup(arguments, desktopLanguage);
+    auto state = ReadStartup(arguments, DesktopLanguage());
     if (!state)
         return false;
     m_state = std::move(*state);
-    if (m_state.language == LanguageGerman && LoadGermanCatalogue(m_translator))
-        QCoreApplication::installTranslator(&m_translator);
+    SpeakLanguage(m_state.language, m_translator);
     QApplication::setApplicationName(QString::fromStdString(m_state.applicationName));
     QApplication::setApplicationDisplayName(QString::fromUtf8(DefaultApplicationName.data(),
                                                               qsizetype(DefaultApplicationName.size())));

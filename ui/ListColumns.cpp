@@ -1,6 +1,6 @@
 #include "ListColumns.h"
 
-#include "store/Translatable.h"
+#include "platform/Translatable.h"
 
 #include <iterator>
 

@@ -26,13 +26,6 @@ namespace canrx {
 
 namespace {
 
-// The key columns' headers come from the store in English; their translations live in
-// the context "SpanStatistics".
-QString Header(const std::string& text)
-{
-    return QCoreApplication::translate("SpanStatistics", text.c_str());
-}
-
 int ToInt(std::size_t value)
 {
     return int(std::min<std::size_t>(value, INT_MAX));
@@ -85,7 +78,7 @@ SpanStatisticsDialog::SpanStatisticsDialog(Source source, MessageBoxes& boxes, Q
     m_table->setColumnCount(int(SpanKeyColumns));
     QStringList headers;
     for (const std::string& header : SpanKeyHeaders())
-        headers << Header(header);
+        headers << QString::fromStdString(header);
     m_table->setHorizontalHeaderLabels(headers);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -198,17 +191,7 @@ void SpanStatisticsDialog::OnFinished()
 
 QString SpanStatisticsDialog::SummaryText() const
 {
-    if (!m_statistics)
-        return {};
-    const SpanStatistics& s = *m_statistics;
-    const uint64_t micros = s.SpanMicros();
-    return SpanText::tr("Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %")
-        .arg(qulonglong(s.firstRow + 1))
-        .arg(qulonglong(s.lastRow + 1))
-        .arg(qulonglong(s.telegrams))
-        .arg(double(micros) / 1e6, 0, 'f', 6)
-        .arg(s.TelegramsPerSecond(), 0, 'f', 1)
-        .arg(s.BusLoadPercent(), 0, 'f', 2);
+    return m_statistics ? QString::fromStdString(SpanSummaryText(*m_statistics)) : QString();
 }
 
 void SpanStatisticsDialog::ShowStatistics()
@@ -234,14 +217,6 @@ void SpanStatisticsDialog::ShowStatistics()
     m_export->setEnabled(true);
 }
 
-std::vector<std::string> SpanStatisticsDialog::Headers() const
-{
-    std::vector<std::string> headers;
-    for (const std::string& header : SpanKeyHeaders())
-        headers.push_back(Header(header).toStdString());
-    return headers;
-}
-
 QString SpanStatisticsDialog::Text() const
 {
     if (!m_statistics)
@@ -253,7 +228,7 @@ QString SpanStatisticsDialog::Text() const
             fields << QString::fromStdString(cell);
         return fields.join(QLatin1Char('\t'));
     };
-    lines << join(Headers());
+    lines << join(SpanKeyHeaders());
     for (const KeyStatistics& key : m_statistics->keys)
         lines << join(SpanKeyCells(key));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
@@ -268,7 +243,7 @@ Result SpanStatisticsDialog::ExportCsv(const std::filesystem::path& path) const
 {
     if (!m_statistics)
         return Result::Failure(SpanText::tr("There are no statistics to export.").toStdString());
-    const std::string text = SpanStatisticsCsv(*m_statistics, Headers());
+    const std::string text = SpanStatisticsCsv(*m_statistics);
     return ReplaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

@@ -73,7 +73,6 @@ private:
     void OnExport();
     void StopJob();
     QString SummaryText() const;
-    std::vector<std::string> Headers() const;
 
     Source m_source;
     MessageBoxes& m_boxes;

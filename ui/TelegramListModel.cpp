@@ -1,7 +1,6 @@
 #include "TelegramListModel.h"
 
 #include "link/StationRecord.h"
-#include "store/ErrorFrame.h"
 #include "store/TelegramStore.h"
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
@@ -148,18 +147,6 @@ QString TelegramListModel::CellString(int row, int listColumn) const
     // Data bytes shown as characters are Latin-1; names and decoded texts are UTF-8.
     if (column == CellColumn::Ascii)
         return QString::fromLatin1(text);
-    // The store's words come in English, the one place the list translates cell texts.
-    if (column == CellColumn::IdOrName && (text == OverrunWord || text == ErrorWord))
-        return T(text.c_str());
-    if (column == CellColumn::Data && entry->kind == EntryKind::Error && text == ErrorFrameText(entry->errorCode))
-        return QString::fromStdString(ErrorFrameText(entry->errorCode, [](const char* english) {
-            return QCoreApplication::translate("ErrorFrame", english).toStdString();
-        }));
-    if (column == CellColumn::Data && entry->frameType == FrameType::Remote) {
-        const unsigned length = entry->dlc;
-        if (text == QString::asprintf(RemoteFrameFormat, length).toStdString())
-            return T(RemoteFrameFormat).replace(QStringLiteral("%u"), QString::number(length));
-    }
     return QString::fromUtf8(text);
 }
 

@@ -74,7 +74,7 @@ Result WindowDocument::SaveDocument(const std::string& path)
 Result WindowDocument::ExportCsv(const std::string& path)
 {
     const TelegramStore& store = m_doc->Store();
-    return m_doc->ExportCsv(path, store.ShownCellFormat(), TranslatedCsvTexts());
+    return m_doc->ExportCsv(path, store.ShownCellFormat());
 }
 
 Result WindowDocument::ExportCandump(const std::string& path)

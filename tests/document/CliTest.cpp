@@ -52,6 +52,36 @@ TEST_F(CliTest, ImportThenExportAndDump)
     EXPECT_NE(first.find("\t2\t\t123\t2\t01 03"), std::string::npos) << "count 2, newest data: " << first;
 }
 
+// The window's texts in what the commands write: "--lang" chooses, else the desktop's
+// language; the commands' own usage texts stay English.
+TEST_F(CliTest, TheWindowsTextsComeInTheChosenLanguage)
+{
+    const std::string cli = CANRX_CLI_PATH;
+    const CliRun csv = test::RunCommand(cli + " --lang de export-csv " + Path("t.trc") + " -o " + Path("de.csv"));
+    ASSERT_EQ(csv.status, 0) << csv.output;
+    const auto bytes = test::FileBytes(folder / "de.csv");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("Nr;Zeitstempel (absolut);;Typ;CAN-ID (hex);Daten (hex)\r\n;Datum;Uhrzeit;", 0), 0u) << text;
+    EXPECT_NE(text.find(";Fehler;Rahmenfehler\r\n"), std::string::npos) << text;
+
+    for (const std::string& german : {cli + " --lang de", "LC_ALL=de_DE.UTF-8 " + cli}) {
+        const CliRun dump = test::RunCommand(german + " dump " + Path("t.trc"));
+        ASSERT_EQ(dump.status, 0) << german << ": " << dump.output;
+        EXPECT_NE(dump.output.find("\tFehler\t"), std::string::npos) << german << ": " << dump.output;
+    }
+    EXPECT_NE(Cli("dump " + Path("t.trc")).output.find("\tError\t"), std::string::npos);
+
+    const CliRun decode = test::RunCommand(cli + " --lang de decode --symbols " + Path("missing.symx") + " < /dev/null");
+    EXPECT_EQ(decode.status, 1);
+    EXPECT_NE(decode.output.find("Beim Lesen der Symboldatei ist ein Fehler aufgetreten."), std::string::npos)
+        << decode.output;
+
+    const CliRun unknown = test::RunCommand(cli + " --lang fr export-csv " + Path("t.trc") + " -o " + Path("fr.csv"));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.output.find("canrx-cli: --lang takes de or en, not 'fr'"), std::string::npos) << unknown.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "fr.csv"));
+}
+
 TEST_F(CliTest, BadInputsWriteNothing)
 {
     test::WriteText(folder / "bad.trc", "not a trace file at all, but long enough");

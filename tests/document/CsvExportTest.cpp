@@ -3,6 +3,7 @@
 
 #include "document/CsvExport.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/platform/MarkingCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,22 @@ TEST(CsvExport, DecodedRowsContinuationsAndQuoting)
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "1" + time + "1;;ID:123  01 02");
     EXPECT_EQ(rows[1], ";;;;\"Speed;km\";v = 1");
+}
+
+// In the user's language: the header lines, the words of event rows, error frame texts
+// and the remote frame text of a decoded row's raw form.
+TEST(CsvExport, TextsComeFromTheUsersCatalogue)
+{
+    const MarkingCatalogue marked;
+    StoreFixture f;
+    auto store = f.MakeStore(true);
+    FillSample(*store, *f.symbols);
+    const std::string text = Csv(*store);
+    EXPECT_EQ(Lines(text)[0], "<No>;<Time stamp (absolute)>;;<Type>;<Name>;<Data (decoded)>");
+    EXPECT_EQ(Lines(text)[1], ";<Date>;<Time>");
+    for (const char* piece : {";ID:456  <Remote frame (length = 4)>\r\n", ";<Error>;<TX: ><bit error> <(intermission)>\r\n",
+                              ";<Overrun>\r\n", ";<CAN controller - Bus off>\r\n", ";<CAN controller started>\r\n"})
+        EXPECT_NE(text.find(piece), std::string::npos) << piece << " in\n" << text;
 }
 
 // A spreadsheet would run a name or decoded text that begins like a formula; numbers and

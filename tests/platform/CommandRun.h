@@ -29,11 +29,12 @@ inline CommandRun RunCommand(const std::string& commandLine)
     return run;
 }
 
-// canrx-cli with the given arguments (the tests that use it define CANRX_CLI_PATH).
+// canrx-cli with the given arguments, in English whatever the desktop's language (the
+// tests that use it define CANRX_CLI_PATH).
 #ifdef CANRX_CLI_PATH
 inline CommandRun Cli(const std::string& arguments)
 {
-    return RunCommand(std::string(CANRX_CLI_PATH) + " " + arguments);
+    return RunCommand(std::string(CANRX_CLI_PATH) + " --lang en " + arguments);
 }
 #endif
 

@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 #include "store/CellText.h"
+#include "tests/platform/MarkingCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,36 @@ TEST_F(CellTexts, DecodedRowsShowNameDecodedTextAndRawForm)
     CellFormat decodedOnly = Format();
     decodedOnly.showRaw = ShowRawMode::DecodedOnly;
     EXPECT_EQ(CellText(undefined, CellColumn::Number, decodedOnly), "12");
+}
+
+// The words of a cell come from the user's catalogue wherever they stand, the remote frame
+// text inside a decoded row's raw form included; names, numbers and decoded texts do not.
+TEST_F(CellTexts, WordsComeFromTheCatalogueNumbersAndNamesDoNot)
+{
+    const MarkingCatalogue marked;
+    ListEntry remote = Frame(0x12, {}, 4);
+    remote.frameType = FrameType::Remote;
+    EXPECT_EQ(CellText(remote, CellColumn::Data, Format()), "<Remote frame (length = 4)>");
+    for (const uint16_t flag : {EntryFlags::RawRow, EntryFlags::Undefined}) {
+        ListEntry decoded = remote;
+        decoded.flags = EntryFlags::DecodingApplied | flag;
+        decoded.name = "UNDEFINED";
+        EXPECT_EQ(CellText(decoded, CellColumn::Data, Format()), "ID:012  <Remote frame (length = 4)>");
+    }
+
+    ListEntry error = Frame(0, {}, 0);
+    error.kind = EntryKind::Error;
+    error.errorCode = 0x79;
+    EXPECT_EQ(CellText(error, CellColumn::IdOrName, Format()), "<Error>");
+    EXPECT_EQ(CellText(error, CellColumn::Data, Format()), "<RX: ><form error> <(acknowledge slot)>");
+    error.kind = EntryKind::Overrun;
+    EXPECT_EQ(CellText(error, CellColumn::IdOrName, Format()), "<Overrun>");
+
+    ListEntry named = Frame(0x12, {0x0A}, 1);
+    named.flags = EntryFlags::DecodingApplied;
+    named.name = "Error";
+    named.decodedText = "Overrun = 1";
+    EXPECT_EQ(Row(named, Format()), (Texts{"", "", "", "", "Error", "", "Overrun = 1", ""}));
 }
 
 class StoreCells : public ::testing::Test, public StoreFixture {};

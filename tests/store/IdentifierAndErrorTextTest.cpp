@@ -1,6 +1,7 @@
 #include "store/ErrorFrame.h"
 #include "store/IdentifierFilter.h"
 #include "store/CanIdentifier.h"
+#include "tests/platform/MarkingCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +89,10 @@ TEST(ErrorFrameText, DecodesDirectionTypeAndSegment)
         EXPECT_EQ(ErrorFrameText(code), text) << std::hex << int(code);
 
     // Translated part by part, so that each part is one entry of the catalogue.
-    const auto marked = [](const char* english) { return "<" + std::string(english) + ">"; };
-    EXPECT_EQ(ErrorFrameText(0x2A, marked), "<RX: ><bit error> <(data field)>");
-    EXPECT_EQ(ErrorFrameText(0x90, marked), "<TX: ><stuff error> ");
-    EXPECT_EQ(ErrorFrameText(0xFF, marked), "<frame error>");
+    const test::MarkingCatalogue marked;
+    EXPECT_EQ(ErrorFrameText(0x2A), "<RX: ><bit error> <(data field)>");
+    EXPECT_EQ(ErrorFrameText(0x90), "<TX: ><stuff error> ");
+    EXPECT_EQ(ErrorFrameText(0xFF), "<frame error>");
 }
 
 TEST(IdentifierFilterBlock, MaskFiltersDeriveTheTable)

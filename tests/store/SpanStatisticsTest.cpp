@@ -135,7 +135,7 @@ TEST_F(SpanStatisticsTest, SpanRateAndBusLoad)
     EXPECT_EQ(SpanSummaryText(span), "Rows 1 to 153: 152 telegrams in 1.500000 s (101.3/s), bus load 5.47 %");
     EXPECT_EQ(SpanKeyCells(span.keys[1]),
               (std::vector<std::string>{"200", "Data", "51", "20.000", "20.000", "20.000", "-"}));
-    EXPECT_EQ(SpanStatisticsCsv(span, SpanKeyHeaders()),
+    EXPECT_EQ(SpanStatisticsCsv(span),
               "Identifier;Frame;Count;Min (ms);Max (ms);Mean (ms);Std-Dev (ms)\r\n"
               "100;Data;101;10.000;10.000;10.000;-\r\n"
               "200;Data;51;20.000;20.000;20.000;-\r\n");

@@ -59,7 +59,7 @@ TEST(Translation, EveryTranslatableTextOfTheSourcesHasAFinishedGermanText)
     const QString scanned = folder.filePath(QStringLiteral("scanned.ts"));
     QStringList arguments = {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
                              QStringLiteral("none"), QStringLiteral("-I"), source, QStringLiteral("-tr-function-alias"),
-                             QStringLiteral("QT_TRANSLATE_NOOP+=CANRX_TRANSLATABLE")};
+                             QStringLiteral("QT_TRANSLATE_NOOP+=CANRX_TRANSLATABLE,translate+=Translated")};
     for (const char* part : {"ui", "controls", "app", "store", "document", "symbols", "platform"})
         arguments << source + QLatin1Char('/') + QLatin1String(part);
     arguments << QStringLiteral("-ts") << scanned;

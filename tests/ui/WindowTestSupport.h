@@ -6,6 +6,7 @@
 #include "link/LinkPackage.h"
 #include "link/Packages.h"
 #include "link/WireTelegram.h"
+#include "platform/QtPlatform.h"
 #include "tests/link/LinkTestSupport.h"
 
 #include <QApplication>
@@ -24,7 +25,12 @@ inline QApplication& UiApp()
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: Qt's own globals may be gone by the time static objects end.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* created = new QApplication(argc, argv);
+        // The core's texts follow the translators a test installs, as in the window.
+        InstallQtTextCatalogue();
+        return created;
+    }();
     return *app;
 }
 
