@@ -22,24 +22,18 @@
 // example symbol file and a plot of three signals open (engine speed, throttle, front
 // left wheel), which takes its samples from the arrivals on every refresh tick.
 
+#include "bench/OffscreenWindow.h"
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
-#include "link/MainAppLink.h"
 #include "link/WireTelegram.h"
-#include "platform/Locale.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SettingsStore.h"
-#include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "store/ReceptionPreview.h"
 #include "symbols/SignalSampler.h"
-#include "ui/MainWindow.h"
 #include "ui/SignalChartView.h"
 #include "ui/SignalPlot.h"
 #include "ui/TelegramListView.h"
-#include "ui/WindowDocument.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,35 +70,23 @@ QApplication& App()
 constexpr const char* Section = "Options (bench)";
 
 // A window with its document, not linked.
-struct Window {
-    MemorySettingsStore settings;
-    FixedLocaleFormat locale;
-    FixedTimeZone timeZone;
-    FixedSystemColours colours;
-    RecordingMessageBoxes boxes;
-    MainAppLink model;
-    std::unique_ptr<MainWindow> frame;
-    std::unique_ptr<WindowDocument> document;
+struct Window : bench::OffscreenWindow {
     hub::SimulatedBus bus{7};
 
     explicit Window(bool decoding)
     {
         App();
         model.SetStation(hub::HubStation(0));
-        frame = std::make_unique<MainWindow>(WindowContext{settings, Section, model, boxes, false, 96});
-        document = std::make_unique<WindowDocument>(
-            frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
-            [] { return std::string(); });
-        if (decoding) {
-            SymbolFileSideData side;
-            if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side); !read)
-                std::fprintf(stderr, "ui_bench: %s\n", read.Message().c_str());
-            frame->View().Display().decoding.showDecoded = true;
-        }
-        document->Store().SetTelegramLimit(TelegramStore::MaxTelegramLimit);
-        frame->SetDocument(document.get());
-        frame->resize(1000, 640);
-        frame->show();
+        Open(Section, {}, [&] {
+            if (decoding) {
+                SymbolFileSideData side;
+                if (const Result read = ReadSymbolFile(CANRX_EXAMPLE_SYMBOLS, document->Symbols(), side); !read)
+                    std::fprintf(stderr, "ui_bench: %s\n", read.Message().c_str());
+                frame->View().Display().decoding.showDecoded = true;
+            }
+            document->Store().SetTelegramLimit(TelegramStore::MaxTelegramLimit);
+            frame->resize(1000, 640);
+        });
         QCoreApplication::processEvents();
     }
 

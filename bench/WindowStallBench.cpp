@@ -11,21 +11,15 @@
 //
 // Exit status 1 when a scenario stalled longer than the limit or did not finish.
 
+#include "bench/OffscreenWindow.h"
 #include "cli/ScratchFolder.h"
 #include "hub/SimulatedBus.h"
-#include "link/MainAppLink.h"
 #include "link/WireTelegram.h"
-#include "platform/Locale.h"
-#include "platform/MessageBoxes.h"
-#include "platform/SettingsStore.h"
-#include "platform/SystemColours.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
-#include "ui/MainWindow.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/SymbolTreeModel.h"
-#include "ui/WindowDocument.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,25 +44,11 @@ constexpr double StallLimitMs = 100.0;
 constexpr int ScenarioTimeoutMs = 120000;
 
 // A window with its document on a symbol folder, not linked, shown offscreen.
-struct BenchWindow {
-    MemorySettingsStore settings;
-    FixedLocaleFormat locale;
-    FixedTimeZone timeZone;
-    FixedSystemColours colours;
-    RecordingMessageBoxes boxes;
-    MainAppLink model;
-    std::unique_ptr<MainWindow> frame;
-    std::unique_ptr<WindowDocument> document;
-
+struct BenchWindow : bench::OffscreenWindow {
     explicit BenchWindow(const std::filesystem::path& symbolFolder, const std::string& symbolFile)
     {
         settings.SetString(Section, KeySymbolFileName, symbolFile);
-        frame = std::make_unique<MainWindow>(WindowContext{settings, Section, model, boxes, false, 96, {}, symbolFolder});
-        document = std::make_unique<WindowDocument>(
-            frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
-            [] { return std::string(); });
-        frame->SetDocument(document.get());
-        frame->show();
+        Open(Section, symbolFolder);
     }
 };
 

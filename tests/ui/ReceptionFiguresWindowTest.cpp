@@ -4,12 +4,8 @@
 // widgets on the offscreen platform, a real TCP link to an in-test main application.
 
 #include "document/DocumentFile.h"
-#include "platform/Locale.h"
-#include "platform/MessageBoxes.h"
-#include "platform/QtPlatform.h"
-#include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
-#include "tests/ui/WindowTestSupport.h"
+#include "tests/ui/LinkedWindow.h"
 #include "controls/NumberEdit.h"
 #include "ui/DocumentDisplayPage.h"
 #include "ui/Application.h"
@@ -25,7 +21,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
@@ -39,57 +34,20 @@
 namespace canrx {
 namespace {
 
-using uitest::MainApplication;
 using uitest::Telegram;
-using uitest::TestStation;
 using uitest::UiApp;
 using uitest::Wait;
 
-class ReceptionFiguresWindowTest : public ::testing::Test {
+class ReceptionFiguresWindowTest : public ::testing::Test, protected uitest::LinkedWindow {
 protected:
     void SetUp() override
     {
-        UiApp();
-        ASSERT_TRUE(dir.isValid());
-        settings = QSettingsStore::ForFile(dir.filePath(QStringLiteral("settings.ini")).toStdString());
-        model = std::make_unique<MainAppLink>();
-        model->SetStation(TestStation());
-        model->SetPort(server.Port());
-        model->SetVersionGuid(InterfaceVersionGuid);
-        frame = std::make_unique<MainWindow>(WindowContext{*settings, "Options (ui-test_v1)", *model, boxes, true, 96});
-        document = std::make_unique<WindowDocument>(
-            frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
-            [] { return std::string(); });
-        frame->SetDocument(document.get());
-        frame->show();
-        model->StartLink(frame.get());
-        ASSERT_TRUE(server.Accept());
-        server.SendStatus(true);
-        ASSERT_TRUE(Wait([&] { return model->Status().started != 0; }));
+        ASSERT_TRUE(LinkedWindow::Open({.section = "Options (ui-test_v1)", .debugMode = true},
+                                       uitest::ControllerAtLinkUp::Started, uitest::LinkUpSettings::Leave));
     }
 
-    void TearDown() override
-    {
-        model->StopLink();
-        frame.reset();
-        document.reset();
-        model.reset();
-    }
-
-    TelegramStore& Store() { return document->Store(); }
     QLabel& Pane(const char* name) { return *frame->findChild<QLabel*>(QString::fromLatin1(name)); }
     bool WaitRows(std::size_t rows) { return Wait([&] { return Store().ScrollSize() == rows; }); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<QSettingsStore> settings;
-    RecordingMessageBoxes boxes;
-    FixedLocaleFormat locale;
-    FixedTimeZone timeZone;
-    FixedSystemColours colours;
-    MainApplication server;
-    std::unique_ptr<MainAppLink> model;
-    std::unique_ptr<MainWindow> frame;
-    std::unique_ptr<WindowDocument> document;
 };
 
 TEST_F(ReceptionFiguresWindowTest, QueueDropsAndOverrunsAreLossesButTheTelegramLimitIsNot)

@@ -1,18 +1,17 @@
 // The symbol-file panel and the program settings dialog in a real window on the offscreen
-// platform: real symbol files in a temporary folder, settings in memory, the symbol
-// editor as a recording stand-in (it is a separate program).
+// platform: real symbol files and the settings in a temporary folder, the symbol editor
+// as a recording stand-in (it is a separate program).
 
 #include "app/ProgramFolders.h"
 #include "app/StringTable.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
-#include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
+#include "tests/ui/LinkedWindow.h"
 #include "tests/ui/ModelTesterFindings.h"
-#include "tests/ui/WindowTestSupport.h"
 #include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
@@ -31,7 +30,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -48,9 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using uitest::MainApplication;
 using uitest::Telegram;
-using uitest::TestStation;
 using uitest::Turn;
 using uitest::UiApp;
 using uitest::Wait;
@@ -130,12 +126,10 @@ void AnswerNextDialog(std::function<void(Dialog&)> answer)
     poll->start();
 }
 
-class SymbolPanelTest : public ::testing::Test {
+class SymbolPanelTest : public ::testing::Test, protected uitest::LinkedWindow {
 protected:
     void SetUp() override
     {
-        UiApp();
-        ASSERT_TRUE(dir.isValid());
         folder = fs::path(dir.path().toStdString()) / "symbols";
         fs::create_directories(folder);
     }
@@ -149,38 +143,24 @@ protected:
     // The window on the folder; with a link, the in-test main application feeds it.
     void Open(bool link = false)
     {
-        model = std::make_unique<MainAppLink>();
-        model->SetStation(TestStation());
-        model->SetPort(server.Port());
-        model->SetVersionGuid(InterfaceVersionGuid);
-        frame = std::make_unique<MainWindow>(WindowContext{settings, Section, *model, boxes, false, 96, {}, folder});
-        auto recording = std::make_unique<RecordingEditor>();
-        editor = recording.get();
-        frame->SetSymbolEditor(std::move(recording));
-        tester = std::make_unique<QAbstractItemModelTester>(&Panel().TreeModel(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
-        document = std::make_unique<WindowDocument>(
-            frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
-            [] { return std::string(); });
-        frame->SetDocument(document.get());
-        frame->show();
+        Show({.section = Section, .symbolFolder = folder}, [&](MainWindow& window) {
+            auto recording = std::make_unique<RecordingEditor>();
+            editor = recording.get();
+            window.SetSymbolEditor(std::move(recording));
+            tester = std::make_unique<QAbstractItemModelTester>(&Panel().TreeModel(),
+                                                                QAbstractItemModelTester::FailureReportingMode::Warning);
+        });
         ASSERT_TRUE(WaitLoaded());
         if (!link)
             return;
-        model->StartLink(frame.get());
-        ASSERT_TRUE(server.Accept());
-        server.SendStatus(true);
-        ASSERT_TRUE(Wait([&] { return model->Status().started != 0; }));
+        StartLink();
+        ASSERT_TRUE(Connect(uitest::ControllerAtLinkUp::Started, uitest::LinkUpSettings::Leave));
     }
 
     void Close()
     {
         tester.reset();
-        if (model)
-            model->StopLink();
-        frame.reset();
-        document.reset();
-        model.reset();
+        LinkedWindow::Close();
     }
 
     SymbolFilePanel& Panel() { return frame->SymbolPanel(); }
@@ -225,17 +205,7 @@ protected:
         return proposed;
     }
 
-    QTemporaryDir dir;
     fs::path folder;
-    MemorySettingsStore settings;
-    RecordingMessageBoxes boxes;
-    FixedLocaleFormat locale;
-    FixedTimeZone timeZone;
-    FixedSystemColours colours;
-    MainApplication server;
-    std::unique_ptr<MainAppLink> model;
-    std::unique_ptr<MainWindow> frame;
-    std::unique_ptr<WindowDocument> document;
     std::unique_ptr<QAbstractItemModelTester> tester;
     RecordingEditor* editor = nullptr;
     uitest::ModelTesterFindings modelFindings;
@@ -252,7 +222,7 @@ TEST_F(SymbolPanelTest, RemembersTheChosenFileAndFallsBackToTheFirst)
     };
     for (const Case& c : {Case{"B.symx", "B.symx"}, Case{"Gone.symx", "A.symx"}}) {
         SCOPED_TRACE(c.remembered);
-        settings.SetString(Section, KeySymbolFileName, c.remembered);
+        settings->SetString(Section, KeySymbolFileName, c.remembered);
         Open();
         EXPECT_EQ(ListedFiles(), (QStringList{"A.symx", "B.symx"}));
         EXPECT_EQ(Panel().SelectedFile(), c.chosen);
@@ -260,7 +230,7 @@ TEST_F(SymbolPanelTest, RemembersTheChosenFileAndFallsBackToTheFirst)
         Panel().FileList().setCurrentIndex(0);
         ASSERT_TRUE(WaitLoaded());
         Close();
-        EXPECT_EQ(settings.GetString(Section, KeySymbolFileName, ""), "A.symx");
+        EXPECT_EQ(settings->GetString(Section, KeySymbolFileName, ""), "A.symx");
     }
 }
 
@@ -573,7 +543,7 @@ TEST_F(SymbolPanelTest, ProgramSettingsApplySwitchesThePanelToTheNewFolderAndSto
         QTest::mouseClick(dialog.Buttons().button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     frame->Action(Command::Settings)->trigger();
-    EXPECT_EQ(settings.GetString(Section, KeySymbolFilesDir, ""), other.string() + "/");
+    EXPECT_EQ(settings->GetString(Section, KeySymbolFilesDir, ""), other.string() + "/");
     EXPECT_EQ(Panel().Folder(), other.string() + "/");
     EXPECT_EQ(ListedFiles(), QStringList{"Other.symx"});
     ASSERT_TRUE(WaitLoaded());

@@ -6,14 +6,11 @@
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
 #include "document/TraceFile.h"
-#include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
-#include "platform/QtPlatform.h"
-#include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "tests/ui/LinkedWindow.h"
 #include "tests/ui/ModelTesterFindings.h"
-#include "tests/ui/WindowTestSupport.h"
 #include "ui/ClipboardBlock.h"
 #include "ui/ColumnLayout.h"
 #include "ui/MainWindow.h"
@@ -28,7 +25,6 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QTest>
 
@@ -41,23 +37,14 @@
 namespace canrx {
 namespace {
 
-using uitest::MainApplication;
 using uitest::Telegram;
 using uitest::TestStation;
-using uitest::UiApp;
 using uitest::Wait;
 
 constexpr const char* Section = "Options (ui-test_v1)";
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected uitest::LinkedWindow {
 protected:
-    void SetUp() override
-    {
-        UiApp();
-        ASSERT_TRUE(dir.isValid());
-        settings = QSettingsStore::ForFile(dir.filePath(QStringLiteral("settings.ini")).toStdString());
-    }
-
     void TearDown() override
     {
         Close();
@@ -67,39 +54,24 @@ protected:
     // Opens the window on a link to the in-test main application; the controller runs.
     void Open(std::string versionGuid = InterfaceVersionGuid, uint16_t port = 0, bool expectLink = true)
     {
-        model = std::make_unique<MainAppLink>();
-        model->SetStation(TestStation());
-        model->SetPort(port ? port : server.Port());
-        model->SetVersionGuid(versionGuid);
-        frame = std::make_unique<MainWindow>(WindowContext{*settings, Section, *model, boxes, true, 96, journalFolder});
-        document = std::make_unique<WindowDocument>(
-            frame->MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
-            [] { return std::string(); });
-        frame->SetDocument(document.get());
-        frame->show();
+        Show({.section = Section, .debugMode = true, .journalFolder = journalFolder, .versionGuid = versionGuid,
+              .port = port});
         testers.clear();
         for (int page = 0; page < 2; ++page)
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 &frame->View(page).Model(), QAbstractItemModelTester::FailureReportingMode::Warning));
-        model->StartLink(frame.get());
+        StartLink();
         if (!expectLink)
             return;
-        ASSERT_TRUE(server.Accept());
-        server.SendStatus(true);
-        ASSERT_TRUE(Wait([&] { return model->Status().started != 0; }));
+        ASSERT_TRUE(Connect(uitest::ControllerAtLinkUp::Started, uitest::LinkUpSettings::Leave));
     }
 
     void Close()
     {
         testers.clear();
-        if (model)
-            model->StopLink();
-        frame.reset();
-        document.reset();
-        model.reset();
+        LinkedWindow::Close();
     }
 
-    TelegramStore& Store() { return document->Store(); }
     TelegramListModel& ListModel() { return frame->CurrentView().Model(); }
 
     // Cell text by the store's logical column of the current mode.
@@ -117,17 +89,7 @@ protected:
         return Wait([&] { return ListModel().rowCount() == rows; }, timeoutMs);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<QSettingsStore> settings;
     std::filesystem::path journalFolder;  // empty: the window keeps no journal
-    RecordingMessageBoxes boxes;
-    FixedLocaleFormat locale;
-    FixedTimeZone timeZone;
-    FixedSystemColours colours;
-    MainApplication server;
-    std::unique_ptr<MainAppLink> model;
-    std::unique_ptr<MainWindow> frame;
-    std::unique_ptr<WindowDocument> document;
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     uitest::ModelTesterFindings modelFindings;
 };
