@@ -276,8 +276,9 @@ Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& pro
     });
     if (!produced) {
         ::unlink(temporary.c_str());
-        return Result::Failure(writeError ? ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, writeError)
-                                          : Substituted(Translated("FileIo", "cannot write %1"), {given.string()}));
+        return Result::Failure(writeError
+                                   ? ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, writeError)
+                                   : Substituted(Translated("FileIo", "cannot write %1"), {given.string()}));
     }
     if (::fsync(descriptor.Get()) != 0) {
         const int error = errno;

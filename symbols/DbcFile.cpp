@@ -169,7 +169,8 @@ public:
                 Expect(':');
                 SkipLine();
             } else if (keyword == "VAL_TABLE_") {
-                DbcValueTable table{line, std::string(Identifier(CANRX_TRANSLATABLE("DbcFile", "the value table's name"))), ValueDescriptions()};
+                const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the value table's name"));
+                DbcValueTable table{line, std::string(name), ValueDescriptions()};
                 m_model.valueTables.push_back(std::move(table));
             } else if (keyword == "BO_") {
                 ParseMessage(line);
@@ -321,7 +322,8 @@ private:
         for (;;) {
             if (AtEnd())
                 FailAt(line, column,
-                       Substituted(Translated("DbcFile", "%1 is not closed by a double quote"), {Translated("DbcFile", what)}));
+                       Substituted(Translated("DbcFile", "%1 is not closed by a double quote"),
+                                   {Translated("DbcFile", what)}));
             const char c = m_text[m_pos];
             if (c == '"') {
                 ++m_pos;
@@ -421,7 +423,8 @@ private:
             signal.mux = ParseMuxIndicator(indicator, signal.muxValue);
             if (signal.mux == MuxRole::None)
                 FailAt(m_line, column,
-                       Substituted(Translated("DbcFile", "expected ':' or a multiplexer indicator (M, m<value>), found \"%1\""),
+                       Substituted(Translated("DbcFile",
+                                              "expected ':' or a multiplexer indicator (M, m<value>), found \"%1\""),
                                    {indicator}));
         }
         Expect(':');
@@ -504,15 +507,16 @@ private:
                 message->comment = std::move(text);
             else
                 AddWarning(m_warnings, line,
-                           Substituted(Translated("DbcFile", "comment for message %1, which the file does not define, ignored"),
+                           Substituted(Translated("DbcFile",
+                                                  "comment for message %1, which the file does not define, ignored"),
                                        {std::to_string(id)}));
         } else if (target == "SG_") {
             const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
             const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
             std::string text = String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
             if (DbcSignal* signal = FindSignal(line, id, name,
-                                                   CANRX_TRANSLATABLE("DbcFile", "comment for signal %1 of message %2, "
-                                                                                 "which the file does not define, ignored")))
+                                               CANRX_TRANSLATABLE("DbcFile", "comment for signal %1 of message %2, which "
+                                                                             "the file does not define, ignored")))
                 signal->comment = std::move(text);
         } else if (target == "EV_") {
             Identifier(CANRX_TRANSLATABLE("DbcFile", "the environment variable's name"));
@@ -557,8 +561,8 @@ private:
         const uint64_t type = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the value type (0, 1 or 2)"));
         Expect(';');
         if (DbcSignal* signal = FindSignal(line, id, name,
-                                                   CANRX_TRANSLATABLE("DbcFile", "value type for signal %1 of message %2, "
-                                                                                 "which the file does not define, ignored"))) {
+                                         CANRX_TRANSLATABLE("DbcFile", "value type for signal %1 of message %2, which the "
+                                                                       "file does not define, ignored"))) {
             signal->valueType = type;
             signal->valueTypeLine = line;
         }
@@ -619,12 +623,14 @@ public:
             const uint32_t key = MakeMessageKey(dbcMessage.id, (dbcMessage.id & DbcExtendedFlag) != 0);
             if (const auto earlier = lineOfKey.find(key); earlier != lineOfKey.end())
                 AddWarning(m_warnings, dbcMessage.line,
-                           Substituted(Translated("DbcFile", "message %1 replaces the one on line %2 with the same identifier"),
+                           Substituted(Translated("DbcFile",
+                                                  "message %1 replaces the one on line %2 with the same identifier"),
                                        {dbcMessage.name, std::to_string(earlier->second)}));
             if ((dbcMessage.id & DbcExtendedFlag) == 0 && dbcMessage.id > 0x7FF)
                 AddWarning(m_warnings, dbcMessage.line,
-                           Substituted(Translated("DbcFile", "message %1 has a standard identifier beyond 0x7FF, which no "
-                                                             "frame carries; set bit 31 of its identifier for an extended one"),
+                           Substituted(Translated("DbcFile", "message %1 has a standard identifier beyond 0x7FF, which "
+                                                             "no frame carries; set bit 31 of its identifier for an "
+                                                             "extended one"),
                                        {dbcMessage.name}));
             lineOfKey[key] = dbcMessage.line;
             messages.emplace_back(key, BuildMessage(dbcMessage));
@@ -664,12 +670,13 @@ private:
                 multiplexorPlaced = true;
             } else if (dbcSignal.mux != MuxRole::None) {
                 if (!hasMultiplexor) {
-                    Warn(dbcSignal,
-                         CANRX_TRANSLATABLE("DbcFile", "signal %1 is multiplexed in a message without multiplexor (M); left out"));
+                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 is multiplexed in a message without "
+                                                                  "multiplexor (M); left out"));
                     continue;
                 }
                 if (dbcSignal.muxValue > std::numeric_limits<uint32_t>::max()) {
-                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 has a multiplexor value beyond 32 bits; left out"));
+                    Warn(dbcSignal,
+                         CANRX_TRANSLATABLE("DbcFile", "signal %1 has a multiplexor value beyond 32 bits; left out"));
                     continue;
                 }
                 if (dbcSignal.mux == MuxRole::MultiplexedMultiplexor)
@@ -725,8 +732,9 @@ private:
         const uint64_t rest = signal.length - bitsInFirstByte;
         if (rest % 8 != 0) {
             Warn(signal,
-                 CANRX_TRANSLATABLE("DbcFile", "signal %1 is a Motorola signal whose least significant bit is bit %2 of "
-                                               "byte %3; a symbol file's big-endian signals end at bit 0 of a byte; left out"),
+                 CANRX_TRANSLATABLE("DbcFile", "signal %1 is a Motorola signal whose least significant bit is bit %2 "
+                                               "of byte %3; a symbol file's big-endian signals end at bit 0 of a byte; "
+                                               "left out"),
                  std::to_string(8 - rest % 8), std::to_string(msbByte + rest / 8 + 1));
             return std::nullopt;
         }
@@ -755,7 +763,8 @@ private:
             signal.dataType = isFloat ? DataType::Float : DataType::Double;
         } else if (dbcSignal.valueType != 0) {
             AddWarning(m_warnings, dbcSignal.valueTypeLine,
-                       Substituted(Translated("DbcFile", "signal %1 has the unknown value type %2; it converts as an integer"),
+                       Substituted(Translated("DbcFile",
+                                              "signal %1 has the unknown value type %2; it converts as an integer"),
                                    {dbcSignal.name, std::to_string(dbcSignal.valueType)}));
         }
         signal.scale = dbcSignal.factor;
@@ -789,7 +798,8 @@ private:
         }
         if (offsetDigits > 6)
             Warn(dbcSignal,
-                 CANRX_TRANSLATABLE("DbcFile", "signal %1 has the offset %2, which a symbol file keeps with 6 decimal places"),
+                 CANRX_TRANSLATABLE("DbcFile",
+                                    "signal %1 has the offset %2, which a symbol file keeps with 6 decimal places"),
                  NumberText(dbcSignal.offset));
         signal.decimals = static_cast<uint8_t>(places);
     }
@@ -805,7 +815,8 @@ private:
             return;
         }
         if (given)
-            Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 has the empty range [%2|%3]; the whole raw range applies"),
+            Warn(dbcSignal,
+                 CANRX_TRANSLATABLE("DbcFile", "signal %1 has the empty range [%2|%3]; the whole raw range applies"),
                  NumberText(dbcSignal.minimum), NumberText(dbcSignal.maximum));
         signal.decimals |= AutomaticRangeFlag;
         signal.ApplyAutomaticRange();
@@ -868,7 +879,8 @@ private:
         }
         if (!sameName.empty() || m_signalNames.count(signal.name) != 0) {
             signal.name = UnusedName(dbcSignal.name + "_" + messageName, m_signalNames);
-            Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 differs from an earlier signal of that name; it is named %2"),
+            Warn(dbcSignal,
+                 CANRX_TRANSLATABLE("DbcFile", "signal %1 differs from an earlier signal of that name; it is named %2"),
                  signal.name);
         }
         signal.id = static_cast<uint32_t>(m_signals.size() + 1);
