@@ -1,6 +1,7 @@
 #include "CandumpLog.h"
 
 #include "platform/FileIo.h"
+#include "platform/Translatable.h"
 #include "store/KernelErrorFrame.h"
 #include "store/ListEntry.h"
 #include "store/TelegramStore.h"
@@ -77,11 +78,12 @@ std::optional<std::size_t> ReadData(const char* p, const char* end, uint8_t* out
         const int high = Hex(*p);
         const int low = p + 1 < end ? Hex(p[1]) : -1;
         if (high < 0 || low < 0) {
-            error = "the data are not pairs of hexadecimal digits";
+            error = CANRX_TRANSLATABLE("CandumpLog", "the data are not pairs of hexadecimal digits");
             return std::nullopt;
         }
         if (count == most) {
-            error = most == 8 ? "a CAN frame holds at most 8 data bytes" : "a CAN FD frame holds at most 64 data bytes";
+            error = most == 8 ? CANRX_TRANSLATABLE("CandumpLog", "a CAN frame holds at most 8 data bytes")
+                              : CANRX_TRANSLATABLE("CandumpLog", "a CAN FD frame holds at most 64 data bytes");
             return std::nullopt;
         }
         out[count++] = static_cast<uint8_t>(high << 4 | low);
@@ -93,30 +95,32 @@ std::optional<std::size_t> ReadData(const char* p, const char* end, uint8_t* out
 // The frame part "ID#..." of a line.
 bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*& error)
 {
+    const char* const badIdentifier = CANRX_TRANSLATABLE(
+        "CandumpLog", "the identifier is not three (standard) or eight (extended) hexadecimal digits followed by #");
     uint32_t identifier = 0;
     const char* idStart = p;
     for (; p < end && *p != '#'; ++p) {
         const int digit = Hex(*p);
         if (digit < 0 || p - idStart >= 8) {
-            error = "the identifier is not three (standard) or eight (extended) hexadecimal digits followed by #";
+            error = badIdentifier;
             return false;
         }
         identifier = identifier << 4 | static_cast<uint32_t>(digit);
     }
     const auto digits = p - idStart;
     if (p == end || digits == 0 || (digits > 3 && digits != 8)) {
-        error = "the identifier is not three (standard) or eight (extended) hexadecimal digits followed by #";
+        error = badIdentifier;
         return false;
     }
     ++p;
     const bool extended = digits == 8;
     if (!extended && identifier > 0x7FF) {
-        error = "a standard identifier is at most 7FF";
+        error = CANRX_TRANSLATABLE("CandumpLog", "a standard identifier is at most 7FF");
         return false;
     }
     if (extended && (identifier & ErrorFlag)) {
         if (identifier > 0x3FFFFFFF) {
-            error = "an error frame's identifier has no bits above the error flag";
+            error = CANRX_TRANSLATABLE("CandumpLog", "an error frame's identifier has no bits above the error flag");
             return false;
         }
         KernelErrorFrame frame;
@@ -130,7 +134,7 @@ bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*&
         return true;
     }
     if (identifier > 0x1FFFFFFF) {
-        error = "an extended identifier is at most 1FFFFFFF";
+        error = CANRX_TRANSLATABLE("CandumpLog", "an extended identifier is at most 1FFFFFFF");
         return false;
     }
     uint16_t info = extended ? RxInfo::Extended : 0;
@@ -139,7 +143,7 @@ bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*&
     if (p < end && (*p == 'R' || *p == 'r')) {
         ++p;
         if (p < end && (p + 1 != end || !IsDigit(*p) || *p > '8')) {
-            error = "a remote frame is ID#R, or ID#R and a length of 0 to 8";
+            error = CANRX_TRANSLATABLE("CandumpLog", "a remote frame is ID#R, or ID#R and a length of 0 to 8");
             return false;
         }
         info |= RxInfo::Remote;
@@ -151,7 +155,7 @@ bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*&
     }
     if (p < end && *p == '#') {
         if (p + 1 >= end || Hex(p[1]) < 0) {
-            error = "a CAN FD frame is ID##F and the data, F the flags digit";
+            error = CANRX_TRANSLATABLE("CandumpLog", "a CAN FD frame is ID##F and the data, F the flags digit");
             return false;
         }
         info |= RxInfo::CanFd;
@@ -167,7 +171,8 @@ bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*&
         return false;
     const auto code = FdLengthCode(*count);
     if (!code) {
-        error = "a CAN FD frame holds 0 to 8, 12, 16, 20, 24, 32, 48 or 64 data bytes";
+        error =
+            CANRX_TRANSLATABLE("CandumpLog", "a CAN FD frame holds 0 to 8, 12, 16, 20, 24, 32, 48 or 64 data bytes");
         return false;
     }
     record.SetInfo(static_cast<uint16_t>(info | *code));
@@ -190,7 +195,8 @@ CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const c
     if (p == end)
         return CandumpLineKind::Blank;
 
-    const char* const badTime = "the line does not start with the time stamp (seconds.microseconds)";
+    const char* const badTime =
+        CANRX_TRANSLATABLE("CandumpLog", "the line does not start with the time stamp (seconds.microseconds)");
     if (*p != '(') {
         error = badTime;
         return CandumpLineKind::Bad;
@@ -205,7 +211,7 @@ CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const c
         return CandumpLineKind::Bad;
     }
     if (seconds > 0xFFFFFFFFu) {
-        error = "the time stamp lies after the year 2106";
+        error = CANRX_TRANSLATABLE("CandumpLog", "the time stamp lies after the year 2106");
         return CandumpLineKind::Bad;
     }
     ++p;
@@ -234,7 +240,7 @@ CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const c
     while (p < end && !IsBlank(*p))
         ++p;
     if (p == nameStart || nameStart == interfaceStart || p == end) {
-        error = "the time stamp is not followed by an interface name and the frame";
+        error = CANRX_TRANSLATABLE("CandumpLog", "the time stamp is not followed by an interface name and the frame");
         return CandumpLineKind::Bad;
     }
     while (p < end && IsBlank(*p))
@@ -248,7 +254,7 @@ CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const c
     bool transmitted = false;
     if (p < end) {
         if (p + 1 != end || (*p != 'R' && *p != 'r' && *p != 'T' && *p != 't')) {
-            error = "after the frame only a direction mark, R or T, may follow";
+            error = CANRX_TRANSLATABLE("CandumpLog", "after the frame only a direction mark, R or T, may follow");
             return CandumpLineKind::Bad;
         }
         transmitted = *p == 'T' || *p == 't';
@@ -349,7 +355,7 @@ private:
     {
         if (m_skipping) {
             ++m_lineNumber;
-            Bad("the line is longer than any candump frame");
+            Bad(CANRX_TRANSLATABLE("CandumpLog", "the line is longer than any candump frame"));
         } else {
             Line(m_waiting);
         }
@@ -361,7 +367,7 @@ private:
     {
         ++m_lineNumber;
         if (line.size() > MaxLineLength) {
-            Bad("the line is longer than any candump frame");
+            Bad(CANRX_TRANSLATABLE("CandumpLog", "the line is longer than any candump frame"));
             return;
         }
         const char* error = nullptr;
@@ -414,17 +420,21 @@ std::string CandumpRecords::BadLineReport() const
 {
     if (badLineCount == 0)
         return {};
-    std::string report = badLineCount == 1 ? "1 line is not a candump frame and was left out: "
-                                           : std::to_string(badLineCount)
-                                                 + " lines are not candump frames and were left out: ";
+    std::string named;
+    const std::string lineFormat = Translated("CandumpLog", "line %1 (%2)");
     for (std::size_t i = 0; i < badLines.size(); ++i) {
         if (i)
-            report += "; ";
-        report += "line " + std::to_string(badLines[i].line) + " (" + badLines[i].cause + ")";
+            named += "; ";
+        named += Substituted(lineFormat,
+                             {std::to_string(badLines[i].line), Translated("CandumpLog", badLines[i].cause.c_str())});
     }
     if (badLineCount > badLines.size())
-        report += "; and " + std::to_string(badLineCount - badLines.size()) + " more";
-    return report;
+        named += "; "
+                 + Substituted(Translated("CandumpLog", "and %1 more"), {std::to_string(badLineCount - badLines.size())});
+    if (badLineCount == 1)
+        return Substituted(Translated("CandumpLog", "1 line is not a candump frame and was left out: %1"), {named});
+    return Substituted(Translated("CandumpLog", "%1 lines are not candump frames and were left out: %2"),
+                       {std::to_string(badLineCount), named});
 }
 
 CandumpRecords ReadCandump(std::string_view text, std::size_t limit)

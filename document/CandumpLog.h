@@ -60,7 +60,7 @@ bool ParseCandumpFrame(std::string_view frame, RxTelegram& record, const char*& 
 
 struct CandumpBadLine {
     std::size_t line = 0;  // 1-based
-    std::string cause;
+    std::string cause;     // English; BadLineReport puts it in the user's language
     friend bool operator==(const CandumpBadLine&, const CandumpBadLine&) = default;
 };
 

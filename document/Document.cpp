@@ -10,6 +10,7 @@
 #include "link/MainAppLink.h"
 #include "platform/FileIo.h"
 #include "platform/SystemColours.h"
+#include "platform/Translatable.h"
 
 #include <QCoreApplication>
 
@@ -93,7 +94,8 @@ Result Document::OnOpenDocument(const std::filesystem::path& path)
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
     const DocumentLoad load = LoadDocumentFile(path, Store(), m_data->ReceiveFilter(), windowText);
     if (!load.result)
-        return Result::Failure("Cannot open the document " + load.result.Message() + ".");
+        return Result::Failure(
+            Substituted(Translated("Document", "Cannot open the document %1."), {load.result.Message()}));
     m_path = path;
     m_earlierVersion = load.earlierVersion;
     m_modified = false;
@@ -106,7 +108,7 @@ Result Document::OnSaveDocument(const std::filesystem::path& path)
 {
     const Result result = SaveDocumentFile(path, Store(), m_data->ReceiveFilter());
     if (!result)
-        return Result::Failure("Cannot save the document: " + result.Message() + ".");
+        return Result::Failure(Substituted(Translated("Document", "Cannot save the document: %1."), {result.Message()}));
     // The question is answered once the file is in the current version.
     m_earlierVersion = false;
     m_path = path;
@@ -244,8 +246,8 @@ Result Document::RefuseOwnFile(const std::filesystem::path& path) const
 {
     // The export would take the place of the recording the window still shows as saved.
     if (!m_path.empty() && IsSameFile(path, m_path))
-        return Result::Failure("Cannot export to " + path.string() + ": it is the document's own file "
-                               + m_path.string() + ".");
+        return Result::Failure(Substituted(Translated("Document", "Cannot export to %1: it is the document's own file %2."),
+                                           {path.string(), m_path.string()}));
     return Result::Success();
 }
 

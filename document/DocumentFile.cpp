@@ -90,7 +90,7 @@ std::string ScanStatistics(ArchiveReader& in, Layout& layout)
 {
     const uint32_t keys = in.U32();
     if (!CountFits(in, keys, StatisticsRecordBytes))
-        return Damaged("statistics");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "statistics"));
     std::vector<StatisticsHead> heads(keys);
     std::vector<StatisticsTail> tails(keys);
     for (StatisticsHead& head : heads)
@@ -98,7 +98,7 @@ std::string ScanStatistics(ArchiveReader& in, Layout& layout)
     for (StatisticsTail& tail : tails)
         StatisticsTailFields(in, tail);
     if (!in.Ok())
-        return Damaged("statistics");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "statistics"));
     layout.statistics.reserve(keys);
     for (uint32_t i = 0; i < keys; ++i) {
         const StatisticsHead& h = heads[i];
@@ -117,13 +117,13 @@ std::string ScanReceptionFigures(ArchiveReader& in, Layout& layout)
         return {};
     const auto record = in.ClassRecord();
     if (!record || record->schema == 0)
-        return Damaged("reception figures");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "reception figures"));
     if (record->name != ReceptionClassName)
         return {};
     ReceptionFigures figures;
     ReceptionFields(in, figures);
     if (!in.Ok())
-        return Damaged("reception figures");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "reception figures"));
     layout.reception = figures;
     return {};
 }
@@ -135,16 +135,16 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
     ArchiveReader in(bytes);
     const auto documentClass = in.ClassRecord();
     if (!documentClass || documentClass->name != DocumentDataClassName)
-        return "not a CMR document";
+        return Translated("DocumentFile", "not a CMR document");
     const auto storeClass = in.ClassRecord();
     if (!storeClass || storeClass->name != StoreClassName)
-        return "not a CMR document";
+        return Translated("DocumentFile", "not a CMR document");
     const uint16_t schema = storeClass->schema;
     if (documentClass->schema > DocumentSchema || schema > DocumentSchema)
-        return "the file was written by a newer program version (schema "
-             + std::to_string(std::max(documentClass->schema, schema)) + ")";
+        return Substituted(Translated("DocumentFile", "the file was written by a newer program version (schema %1)"),
+                           {std::to_string(std::max(documentClass->schema, schema))});
     if (documentClass->schema == 0 || schema == 0)
-        return "not a CMR document (schema 0)";
+        return Translated("DocumentFile", "not a CMR document (schema 0)");
     layout.schema = schema;
     const bool current = schema == DocumentSchema;
     ListEntry entry;
@@ -158,17 +158,17 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
         ReadEarlierPrefix(in, layout.settings);
     layout.scrollCount = in.U32();
     if (!CountFits(in, layout.scrollCount, minimumEntry))
-        return Damaged("scroll list");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "scroll list"));
     layout.scrollOffset = in.Offset();
     skipEntries(layout.scrollCount);
     layout.telegramCounter = in.U32();
     layout.overwriteCount = in.U32();
     if (!CountFits(in, layout.overwriteCount, minimumEntry))
-        return Damaged("overwrite list");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "overwrite list"));
     layout.overwriteOffset = in.Offset();
     skipEntries(layout.overwriteCount);
     if (!in.Ok())
-        return Damaged("lists");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "lists"));
     if (!current)
         return ReadEarlierSettings(in, schema, layout.settings);
 
@@ -177,7 +177,7 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
     FilterFields(in, layout.filter);
     layout.hasFilter = true;
     if (!in.Ok())
-        return Damaged("settings");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "settings"));
     if (in.AtEnd())
         return {};  // files that end after the filter block have no names or statistics
 
@@ -189,7 +189,7 @@ std::string Scan(std::span<const uint8_t> bytes, Layout& layout)
     for (uint32_t i = 0; i < layout.overwriteCount && in.Ok(); ++i)
         in.String();
     if (!in.Ok())
-        return Damaged("names");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "names"));
     if (std::string error = ScanStatistics(in, layout); !error.empty())
         return error;
     return ScanReceptionFigures(in, layout);

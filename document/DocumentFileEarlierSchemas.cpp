@@ -51,10 +51,11 @@ std::string ReadEarlierSettings(ArchiveReader& in, uint16_t schema, StoreSetting
     if (schema >= 4)
         TriggerEndFields(in, settings.trigger);
     if (!in.Ok())
-        return Damaged("settings");
+        return Damaged(CANRX_TRANSLATABLE("DocumentFile", "settings"));
     // The sections that follow in these versions are not known to this program.
     if (!in.AtEnd())
-        return "documents of schema " + std::to_string(schema) + " are not supported";
+        return Substituted(Translated("DocumentFile", "documents of schema %1 are not supported"),
+                           {std::to_string(schema)});
     return {};
 }
 

@@ -5,6 +5,7 @@
 // mutable) and an ArchiveWriter writes it through (Record may be const).
 
 #include "document/Archive.h"
+#include "platform/Translatable.h"
 #include "store/IdentifierFilter.h"
 #include "store/ListEntry.h"
 #include "store/TelegramStore.h"
@@ -177,9 +178,11 @@ void ReceptionFields(Io& io, Figures& r)
     StampFields(io, r.losses.lastLoss);
 }
 
+// `section` is a marked text of the context "DocumentFile".
 inline std::string Damaged(const char* section)
 {
-    return std::string("the file is damaged or truncated (") + section + ")";
+    return Substituted(Translated("DocumentFile", "the file is damaged or truncated (%1)"),
+                       {Translated("DocumentFile", section)});
 }
 
 // ---- schemas 1 to 5 (DocumentFileEarlierSchemas.cpp) ----

@@ -1,6 +1,7 @@
 #include "ReceiveJournal.h"
 
 #include "platform/FileIo.h"
+#include "platform/Translatable.h"
 
 #include <algorithm>
 #include <array>
@@ -51,7 +52,8 @@ Result ReadOne(const std::filesystem::path& path, JournalFile& file)
         return whole.result;
     const std::vector<uint8_t>& bytes = whole.bytes;
     if (bytes.size() < JournalHeaderSize || !std::equal(Magic.begin(), Magic.end(), bytes.begin()))
-        return Result::Failure(path.string() + " is not a receive journal");
+        return Result::Failure(
+            Substituted(Translated("ReceiveJournal", "%1 is not a receive journal"), {path.string()}));
     file.generation = uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
     const std::size_t count = (bytes.size() - JournalHeaderSize) / RxTelegram::Size;
     file.records.reserve(count);
@@ -83,12 +85,15 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const std::filesystem::path
         root / (FolderPrefix + std::to_string(::getpid()) + "-"
                 + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
     if (!std::filesystem::create_directory(folder, error)) {
-        result = Result::Failure("cannot create the receive journal " + folder.string() + ": " + error.message());
+        result = Result::Failure(Substituted(Translated("ReceiveJournal", "cannot create the receive journal %1: %2"),
+                                             {folder.string(), error.message()}));
         return nullptr;
     }
     const int lock = TryLock(folder);
     if (lock < 0) {
-        result = Result::Failure("cannot lock the receive journal " + folder.string() + ": " + std::strerror(errno));
+        const int lockError = errno;
+        result = Result::Failure(Substituted(Translated("ReceiveJournal", "cannot lock the receive journal %1: %2"),
+                                             {folder.string(), std::strerror(lockError)}));
         return nullptr;
     }
     std::unique_ptr<JournalWriter> writer(new JournalWriter(folder, lock, recordsPerFile));
@@ -149,11 +154,13 @@ void JournalWriter::Run()
     }
 }
 
-void JournalWriter::Fail(const std::string& text)
+void JournalWriter::Fail(const std::filesystem::path& path)
 {
+    const int error = errno;
     const std::lock_guard guard(m_lockTasks);
     if (m_error.empty())
-        m_error = text + ": " + std::strerror(errno);
+        m_error = Substituted(Translated("ReceiveJournal", "cannot write the receive journal %1: %2"),
+                              {path.string(), std::strerror(error)});
 }
 
 void JournalWriter::StartFile(int index)
@@ -163,7 +170,7 @@ void JournalWriter::StartFile(int index)
     const std::filesystem::path path = FileOf(m_folder, index);
     m_file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (m_file < 0) {
-        Fail("cannot write the receive journal " + path.string());
+        Fail(path);
         return;
     }
     std::array<uint8_t, JournalHeaderSize> header{};
@@ -172,7 +179,7 @@ void JournalWriter::StartFile(int index)
     for (int i = 0; i < 4; ++i)
         header[8 + i] = uint8_t(generation >> (8 * i));
     if (!WriteAll(m_file, header))
-        Fail("cannot write the receive journal " + path.string());
+        Fail(path);
 }
 
 void JournalWriter::Append(const RxTelegram& record)
@@ -203,7 +210,7 @@ void JournalWriter::Flush()
     bytes.swap(m_buffer);
     Post([this, bytes = std::move(bytes)] {
         if (m_file >= 0 && !WriteAll(m_file, bytes))
-            Fail("cannot write the receive journal " + m_folder.string());
+            Fail(m_folder);
     });
 }
 

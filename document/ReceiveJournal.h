@@ -65,7 +65,8 @@ private:
     void Run();
     // Writer thread: truncates a file and writes its header.
     void StartFile(int index);
-    void Fail(const std::string& text);
+    // Writer thread: keeps the first failure, a write to `path` that set errno.
+    void Fail(const std::filesystem::path& path);
 
     std::filesystem::path m_folder;
     int m_lock = -1;

@@ -1,6 +1,7 @@
 #include "TraceFile.h"
 
 #include "platform/FileIo.h"
+#include "platform/Translatable.h"
 #include "store/LittleEndian.h"
 
 #include <algorithm>
@@ -84,11 +85,12 @@ private:
         m_headerRead = true;
         m_done = true;
         if (bytes.size() < TraceHeaderSize || std::memcmp(bytes.data(), Magic, MagicSize) != 0) {
-            m_trace.result = Result::Failure("not a trace file");
+            m_trace.result = Result::Failure(Translated("TraceFile", "not a trace file"));
             return false;
         }
         if (bytes[15] != 1) {
-            m_trace.result = Result::Failure("unsupported trace file version " + std::to_string(bytes[15]));
+            m_trace.result = Result::Failure(
+                Substituted(Translated("TraceFile", "unsupported trace file version %1"), {std::to_string(bytes[15])}));
             return false;
         }
         m_baseMs = ReadU64(bytes, 16);
@@ -115,10 +117,10 @@ private:
             } else if (kind == 2) {
                 length = 7;
             } else {
-                m_trace.stopReason = "unknown event kind " + std::to_string(kind) + " at offset "
-                                     + std::to_string(fileOffset)
-                                     + " ends the trace; the " + std::to_string(m_trace.records.size())
-                                     + " records before it were kept";
+                m_trace.stopReason = Substituted(
+                    Translated("TraceFile",
+                               "unknown event kind %1 at offset %2 ends the trace; the %3 records before it were kept"),
+                    {std::to_string(kind), std::to_string(fileOffset), std::to_string(m_trace.records.size())});
                 m_done = true;
                 return 0;
             }

@@ -1,6 +1,7 @@
 #include "XmlReceiveList.h"
 
 #include "platform/FileIo.h"
+#include "platform/Translatable.h"
 
 #include <pugixml.hpp>
 
@@ -143,8 +144,8 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
 {
     XmlReceiveList list;
     if (!parsed) {
-        list.result = Result::Failure("malformed XML at offset " + std::to_string(parsed.offset) + ": "
-                                      + parsed.description());
+        list.result = Result::Failure(Substituted(Translated("XmlReceiveList", "malformed XML at offset %1: %2"),
+                                                  {std::to_string(parsed.offset), parsed.description()}));
         return list;
     }
     const int64_t correction = int64_t(zone.BiasMinutes()) * 60;
@@ -152,7 +153,7 @@ XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_re
         const char* name = scroll ? "ScrollList" : "OverwriteList";
         const pugi::xml_node listNode = FirstElementNamed(document, name);
         if (!listNode) {
-            list.result = Result::Failure(std::string("no element \"") + name + "\"");
+            list.result = Result::Failure(Substituted(Translated("XmlReceiveList", "no element \"%1\""), {name}));
             return list;
         }
         // Counted first: a vector that doubles while the whole DOM is still held briefly

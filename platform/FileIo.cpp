@@ -1,5 +1,7 @@
 #include "FileIo.h"
 
+#include "Translatable.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,9 +16,10 @@ namespace canrx {
 
 namespace {
 
-std::string ErrnoText(const char* what, const std::filesystem::path& path, int error = errno)
+// `format` is a marked text of the context "FileIo": %1 the path, %2 the system's reason.
+std::string ErrnoText(const char* format, const std::filesystem::path& path, int error = errno)
 {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+    return Substituted(Translated("FileIo", format), {path.string(), std::strerror(error)});
 }
 
 // Closes the descriptor on every way out of a function.
@@ -75,17 +78,17 @@ bool FollowLinks(std::filesystem::path& path, int& error)
     return false;
 }
 
-const char* KindName(mode_t mode)
+std::string KindName(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return "a folder";
+        return Translated("FileIo", "a folder");
     if (S_ISFIFO(mode))
-        return "a named pipe";
+        return Translated("FileIo", "a named pipe");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
+        return Translated("FileIo", "a device");
     if (S_ISSOCK(mode))
-        return "a socket";
-    return "a special file";
+        return Translated("FileIo", "a socket");
+    return Translated("FileIo", "a special file");
 }
 
 // The name a message uses: the path the user gave, and where its links lead.
@@ -115,8 +118,10 @@ Result RegularFileResult(const std::filesystem::path& path, const struct stat& s
     if (S_ISREG(status.st_mode))
         return Result::Success();
     if (S_ISDIR(status.st_mode))
-        return Result::Failure("cannot read " + path.string() + ": it is a folder, not a file");
-    return Result::Failure("cannot read " + path.string() + ": not a regular file (a device, pipe or socket)");
+        return Result::Failure(
+            Substituted(Translated("FileIo", "cannot read %1: it is a folder, not a file"), {path.string()}));
+    return Result::Failure(Substituted(
+        Translated("FileIo", "cannot read %1: not a regular file (a device, pipe or socket)"), {path.string()}));
 }
 
 // O_NONBLOCK keeps the open of a pipe without a writer from waiting; it changes nothing
@@ -125,12 +130,12 @@ int OpenRegularFile(const std::filesystem::path& path, Result& result, off_t& si
 {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
-        result = Result::Failure(ErrnoText("cannot open", path));
+        result = Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot open %1: %2"), path));
         return -1;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
-        result = Result::Failure(ErrnoText("cannot read", path));
+        result = Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot read %1: %2"), path));
     } else {
         result = RegularFileResult(path, status);
         size = status.st_size;
@@ -171,7 +176,7 @@ Result CheckRegularFile(const std::filesystem::path& path)
 {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return Result::Failure(ErrnoText("cannot open", path));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot open %1: %2"), path));
     return RegularFileResult(path, status);
 }
 
@@ -191,7 +196,7 @@ WholeFile ReadWholeFile(const std::filesystem::path& path)
             bytes.resize(bytes.size() * 2);
         const ssize_t n = ReadSome(descriptor.Get(), bytes.data() + used, bytes.size() - used);
         if (n < 0) {
-            file.result = Result::Failure(ErrnoText("cannot read", path));
+            file.result = Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot read %1: %2"), path));
             bytes.clear();
             return file;
         }
@@ -214,7 +219,7 @@ Result ReadFileInPieces(const std::filesystem::path& path, std::size_t pieceSize
     for (;;) {
         const ssize_t n = ReadSome(descriptor.Get(), buffer.data(), buffer.size());
         if (n < 0)
-            return Result::Failure(ErrnoText("cannot read", path));
+            return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot read %1: %2"), path));
         if (n == 0 || !consume(std::span<const uint8_t>(buffer.data(), static_cast<std::size_t>(n))))
             return Result::Success();
     }
@@ -233,34 +238,34 @@ Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& pro
 {
     std::filesystem::path path = given;
     if (int error = 0; !FollowLinks(path, error))
-        return Result::Failure(ErrnoText("cannot follow the link", given, error));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot follow the link %1: %2"), given, error));
 
     // Only a regular file can be replaced by renaming; a pipe or device would lose its
     // kind, and a folder cannot be replaced at all.
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
-        return Result::Failure(ErrnoText("cannot write", given));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given));
     if (exists && !S_ISREG(old.st_mode))
-        return Result::Failure("cannot write " + Named(given, path) + ": it is " + KindName(old.st_mode)
-                               + ", not a file");
+        return Result::Failure(Substituted(Translated("FileIo", "cannot write %1: it is %2, not a file"),
+                                           {Named(given, path), KindName(old.st_mode)}));
 
     // Renaming would replace a write-protected file; the user protected it for a reason.
     if (exists && ::access(path.c_str(), W_OK) != 0)
-        return Result::Failure(ErrnoText("cannot write", given));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given));
 
     // The lock on the old file is held until the new one took its place, so that nobody
     // takes it in between and then finds the file gone.
     const bool refuseLocked = exists && locked == LockedTarget::Refuse;
     OpenDescriptor target(refuseLocked ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1);
     if (refuseLocked && (target.Get() < 0 || ::flock(target.Get(), LOCK_EX | LOCK_NB) != 0))
-        return Result::Failure("cannot open " + given.string() + " for exclusive access: " + std::strerror(errno));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot open %1 for exclusive access: %2"), given));
 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     OpenDescriptor descriptor(::mkstemp(temporary.data()));
     if (descriptor.Get() < 0)
-        return Result::Failure(ErrnoText("cannot write in the folder of", given));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write in the folder of %1: %2"), given));
 
     int writeError = 0;
     const bool produced = produce([&](std::span<const uint8_t> piece) {
@@ -271,12 +276,14 @@ Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& pro
     });
     if (!produced) {
         ::unlink(temporary.c_str());
-        return Result::Failure(writeError ? ErrnoText("cannot write", given, writeError) : "cannot write " + given.string());
+        return Result::Failure(writeError
+                                   ? ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, writeError)
+                                   : Substituted(Translated("FileIo", "cannot write %1"), {given.string()}));
     }
     if (::fsync(descriptor.Get()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Result::Failure(ErrnoText("cannot write", given, error));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, error));
     }
     // Owner first: changing it clears the set-user and set-group bits the mode may restore.
     if (exists)
@@ -285,7 +292,7 @@ Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& pro
     if (!descriptor.Close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return Result::Failure(ErrnoText("cannot write", given, error));
+        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, error));
     }
     SyncFolder(folder);
     return Result::Success();

@@ -9,6 +9,7 @@
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "platform/TextCodec.h"
+#include "platform/Translatable.h"
 #include "symbols/SymbolFile.h"
 
 #include <algorithm>
@@ -103,33 +104,34 @@ void AddWarning(Warnings& warnings, std::size_t line, std::string text)
     warnings.push_back({line, std::move(text)});
 }
 
-// Statements a symbol file has no place for, with the words a warning names them by.
-const std::unordered_map<std::string_view, std::string_view>& UnconvertedStatements()
+// Statements a symbol file has no place for, with the words a warning names them by
+// (marked texts of the context "DbcFile").
+const std::unordered_map<std::string_view, const char*>& UnconvertedStatements()
 {
-    static const std::unordered_map<std::string_view, std::string_view> statements = {
-        {"SG_MUL_VAL_", "extended multiplexing (SG_MUL_VAL_)"},
-        {"SIG_GROUP_", "signal group (SIG_GROUP_)"},
-        {"BA_DEF_", "attribute definition (BA_DEF_)"},
-        {"BA_DEF_DEF_", "attribute default (BA_DEF_DEF_)"},
-        {"BA_", "attribute (BA_)"},
-        {"BA_DEF_REL_", "relation attribute definition (BA_DEF_REL_)"},
-        {"BA_DEF_DEF_REL_", "relation attribute default (BA_DEF_DEF_REL_)"},
-        {"BA_REL_", "relation attribute (BA_REL_)"},
-        {"BA_DEF_SGTYPE_", "signal type attribute definition (BA_DEF_SGTYPE_)"},
-        {"BA_SGTYPE_", "signal type attribute (BA_SGTYPE_)"},
-        {"EV_", "environment variable (EV_)"},
-        {"ENVVAR_DATA_", "environment variable data (ENVVAR_DATA_)"},
-        {"EV_DATA_", "environment variable data (EV_DATA_)"},
-        {"SGTYPE_", "signal type (SGTYPE_)"},
-        {"SGTYPE_VAL_", "signal type value descriptions (SGTYPE_VAL_)"},
-        {"SIG_TYPE_REF_", "signal type reference (SIG_TYPE_REF_)"},
-        {"SIGTYPE_VALTYPE_", "signal type value type (SIGTYPE_VALTYPE_)"},
-        {"CAT_DEF_", "category definition (CAT_DEF_)"},
-        {"CAT_", "category (CAT_)"},
-        {"FILTER", "filter (FILTER)"},
-        {"BU_SG_REL_", "node relation (BU_SG_REL_)"},
-        {"BU_EV_REL_", "node relation (BU_EV_REL_)"},
-        {"BU_BO_REL_", "node relation (BU_BO_REL_)"},
+    static const std::unordered_map<std::string_view, const char*> statements = {
+        {"SG_MUL_VAL_", CANRX_TRANSLATABLE("DbcFile", "extended multiplexing (SG_MUL_VAL_)")},
+        {"SIG_GROUP_", CANRX_TRANSLATABLE("DbcFile", "signal group (SIG_GROUP_)")},
+        {"BA_DEF_", CANRX_TRANSLATABLE("DbcFile", "attribute definition (BA_DEF_)")},
+        {"BA_DEF_DEF_", CANRX_TRANSLATABLE("DbcFile", "attribute default (BA_DEF_DEF_)")},
+        {"BA_", CANRX_TRANSLATABLE("DbcFile", "attribute (BA_)")},
+        {"BA_DEF_REL_", CANRX_TRANSLATABLE("DbcFile", "relation attribute definition (BA_DEF_REL_)")},
+        {"BA_DEF_DEF_REL_", CANRX_TRANSLATABLE("DbcFile", "relation attribute default (BA_DEF_DEF_REL_)")},
+        {"BA_REL_", CANRX_TRANSLATABLE("DbcFile", "relation attribute (BA_REL_)")},
+        {"BA_DEF_SGTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type attribute definition (BA_DEF_SGTYPE_)")},
+        {"BA_SGTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type attribute (BA_SGTYPE_)")},
+        {"EV_", CANRX_TRANSLATABLE("DbcFile", "environment variable (EV_)")},
+        {"ENVVAR_DATA_", CANRX_TRANSLATABLE("DbcFile", "environment variable data (ENVVAR_DATA_)")},
+        {"EV_DATA_", CANRX_TRANSLATABLE("DbcFile", "environment variable data (EV_DATA_)")},
+        {"SGTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type (SGTYPE_)")},
+        {"SGTYPE_VAL_", CANRX_TRANSLATABLE("DbcFile", "signal type value descriptions (SGTYPE_VAL_)")},
+        {"SIG_TYPE_REF_", CANRX_TRANSLATABLE("DbcFile", "signal type reference (SIG_TYPE_REF_)")},
+        {"SIGTYPE_VALTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type value type (SIGTYPE_VALTYPE_)")},
+        {"CAT_DEF_", CANRX_TRANSLATABLE("DbcFile", "category definition (CAT_DEF_)")},
+        {"CAT_", CANRX_TRANSLATABLE("DbcFile", "category (CAT_)")},
+        {"FILTER", CANRX_TRANSLATABLE("DbcFile", "filter (FILTER)")},
+        {"BU_SG_REL_", CANRX_TRANSLATABLE("DbcFile", "node relation (BU_SG_REL_)")},
+        {"BU_EV_REL_", CANRX_TRANSLATABLE("DbcFile", "node relation (BU_EV_REL_)")},
+        {"BU_BO_REL_", CANRX_TRANSLATABLE("DbcFile", "node relation (BU_BO_REL_)")},
     };
     return statements;
 }
@@ -158,16 +160,17 @@ public:
                 break;
             const std::size_t line = m_line;
             const std::size_t column = Column();
-            const std::string_view keyword = Identifier("a keyword");
+            const std::string_view keyword = Identifier(CANRX_TRANSLATABLE("DbcFile", "a keyword"));
             if (keyword == "VERSION") {
-                String("the version text");
+                String(CANRX_TRANSLATABLE("DbcFile", "the version text"));
             } else if (keyword == "NS_") {
                 ParseNewSymbols();
             } else if (keyword == "BS_" || keyword == "BU_") {
                 Expect(':');
                 SkipLine();
             } else if (keyword == "VAL_TABLE_") {
-                DbcValueTable table{line, std::string(Identifier("the value table's name")), ValueDescriptions()};
+                const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the value table's name"));
+                DbcValueTable table{line, std::string(name), ValueDescriptions()};
                 m_model.valueTables.push_back(std::move(table));
             } else if (keyword == "BO_") {
                 ParseMessage(line);
@@ -183,12 +186,13 @@ public:
             } else if (const auto unconverted = UnconvertedStatements().find(keyword);
                        unconverted != UnconvertedStatements().end()) {
                 AddWarning(m_warnings, line,
-                           std::string(unconverted->second) + " left out: a symbol file cannot hold it");
+                           Substituted(Translated("DbcFile", "%1 left out: a symbol file cannot hold it"),
+                                       {Translated("DbcFile", unconverted->second)}));
                 SkipStatement(line, column);
             } else if (keyword == "SG_") {
-                FailAt(line, column, "a signal (SG_) outside a message");
+                FailAt(line, column, Translated("DbcFile", "a signal (SG_) outside a message"));
             } else {
-                FailAt(line, column, "unknown keyword " + std::string(keyword));
+                FailAt(line, column, Substituted(Translated("DbcFile", "unknown keyword %1"), {keyword}));
             }
         }
         return std::move(m_model);
@@ -227,10 +231,18 @@ private:
         throw SyntaxError{line, column, std::move(what)};
     }
 
-    [[noreturn]] void Fail(const std::string& expected) const
+    // What stands where the parser is, for an error that says what it expected instead.
+    std::string Found() const
     {
-        std::string found = AtEnd() ? "the end of the file" : "'" + std::string(1, Peek()) + "'";
-        FailAt(m_line, Column(), "expected " + expected + ", found " + found);
+        return AtEnd() ? Translated("DbcFile", "the end of the file") : "'" + std::string(1, Peek()) + "'";
+    }
+
+    // `what` is a marked text of the context "DbcFile", as are the other `what`s below.
+    [[noreturn]] void Fail(const char* what) const { FailExpecting(Translated("DbcFile", what)); }
+
+    [[noreturn]] void FailExpecting(const std::string& expected) const
+    {
+        FailAt(m_line, Column(), Substituted(Translated("DbcFile", "expected %1, found %2"), {expected, Found()}));
     }
 
     bool Accept(char c)
@@ -245,7 +257,7 @@ private:
     void Expect(char c)
     {
         if (!Accept(c))
-            Fail(std::string("'") + c + "'");
+            FailExpecting(std::string("'") + c + "'");
     }
 
     std::string_view Run(bool (*belongs)(char))
@@ -257,7 +269,7 @@ private:
         return m_text.substr(start, m_pos - start);
     }
 
-    std::string_view Identifier(const std::string& what)
+    std::string_view Identifier(const char* what)
     {
         const std::string_view name = Run(IsNameCharacter);
         if (name.empty())
@@ -266,7 +278,7 @@ private:
     }
 
     // The characters of a number, and where they start for an error about them.
-    std::string_view NumberText(const std::string& what, std::size_t& column)
+    std::string_view NumberText(const char* what, std::size_t& column)
     {
         SkipBlanks();
         column = Column();
@@ -279,34 +291,39 @@ private:
     }
 
     template <typename Number>
-    Number ParseNumber(const std::string& what)
+    Number ParseNumber(const char* what)
     {
         std::size_t column = 0;
         const std::string_view text = NumberText(what, column);
         Number value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size())
-            FailAt(m_line, column, "expected " + what + ", found \"" + std::string(text) + "\"");
+            FailAt(m_line, column,
+                   Substituted(Translated("DbcFile", "expected %1, found \"%2\""), {Translated("DbcFile", what), text}));
         return value;
     }
 
-    uint64_t Unsigned(const std::string& what) { return ParseNumber<uint64_t>(what); }
-    int64_t Signed(const std::string& what) { return ParseNumber<int64_t>(what); }
-    double Number(const std::string& what) { return ParseNumber<double>(what); }
+    uint64_t Unsigned(const char* what) { return ParseNumber<uint64_t>(what); }
+    int64_t Signed(const char* what) { return ParseNumber<int64_t>(what); }
+    double Number(const char* what) { return ParseNumber<double>(what); }
 
     // A quoted text, which may run over several lines; \" and \\ stand for " and \.
-    std::string String(const std::string& what)
+    std::string String(const char* what)
     {
         SkipBlanks();
         if (Peek() != '"' || AtEnd())
-            Fail(what + " in double quotes");
+            FailAt(m_line, Column(),
+                   Substituted(Translated("DbcFile", "expected %1 in double quotes, found %2"),
+                               {Translated("DbcFile", what), Found()}));
         const std::size_t line = m_line;
         const std::size_t column = Column();
         ++m_pos;
         std::string text;
         for (;;) {
             if (AtEnd())
-                FailAt(line, column, what + " is not closed by a double quote");
+                FailAt(line, column,
+                       Substituted(Translated("DbcFile", "%1 is not closed by a double quote"),
+                                   {Translated("DbcFile", what)}));
             const char c = m_text[m_pos];
             if (c == '"') {
                 ++m_pos;
@@ -329,9 +346,9 @@ private:
         for (;;) {
             SkipBlanks();
             if (AtEnd())
-                FailAt(line, column, "the statement that starts here does not end with ';'");
+                FailAt(line, column, Translated("DbcFile", "the statement that starts here does not end with ';'"));
             if (Peek() == '"')
-                String("a text");
+                String(CANRX_TRANSLATABLE("DbcFile", "a text"));
             else if (Peek() == ';') {
                 ++m_pos;
                 return;
@@ -352,7 +369,7 @@ private:
             if (AtEnd() || m_pos == m_lineStart)
                 return;
             const std::size_t start = m_pos;
-            const std::string_view symbol = Identifier("a keyword");
+            const std::string_view symbol = Identifier(CANRX_TRANSLATABLE("DbcFile", "a keyword"));
             if (symbol == "BS_" || symbol == "BU_" || symbol == "BO_") {
                 m_pos = start;
                 return;
@@ -364,8 +381,8 @@ private:
     {
         std::vector<std::pair<int64_t, std::string>> values;
         while (!Accept(';')) {
-            const int64_t value = Signed("a value or ';'");
-            values.emplace_back(value, String("the value's text"));
+            const int64_t value = Signed(CANRX_TRANSLATABLE("DbcFile", "a value or ';'"));
+            values.emplace_back(value, String(CANRX_TRANSLATABLE("DbcFile", "the value's text")));
         }
         return values;
     }
@@ -374,13 +391,13 @@ private:
     {
         DbcMessage message;
         message.line = line;
-        const uint64_t id = Unsigned("the message identifier");
+        const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
         if (id > std::numeric_limits<uint32_t>::max())
-            FailAt(m_line, Column(), "the message identifier does not fit in 32 bits");
+            FailAt(m_line, Column(), Translated("DbcFile", "the message identifier does not fit in 32 bits"));
         message.id = static_cast<uint32_t>(id);
-        message.name = Identifier("the message name");
+        message.name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the message name"));
         Expect(':');
-        message.size = Unsigned("the message size");
+        message.size = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message size"));
         SkipLine();  // the sender
         for (;;) {
             SkipBlanks();
@@ -398,41 +415,43 @@ private:
     {
         DbcSignal signal;
         signal.line = line;
-        signal.name = Identifier("the signal name");
+        signal.name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
         SkipBlanks();
         if (Peek() != ':') {
             const std::size_t column = Column();
-            const std::string_view indicator = Identifier("':' or a multiplexer indicator");
+            const std::string_view indicator = Identifier(CANRX_TRANSLATABLE("DbcFile", "':' or a multiplexer indicator"));
             signal.mux = ParseMuxIndicator(indicator, signal.muxValue);
             if (signal.mux == MuxRole::None)
-                FailAt(m_line, column, "expected ':' or a multiplexer indicator (M, m<value>), found \""
-                                           + std::string(indicator) + "\"");
+                FailAt(m_line, column,
+                       Substituted(Translated("DbcFile",
+                                              "expected ':' or a multiplexer indicator (M, m<value>), found \"%1\""),
+                                   {indicator}));
         }
         Expect(':');
-        signal.startBit = Unsigned("the start bit");
+        signal.startBit = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the start bit"));
         Expect('|');
-        signal.length = Unsigned("the signal length");
+        signal.length = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the signal length"));
         Expect('@');
         SkipBlanks();
         if (Peek() != '0' && Peek() != '1')
-            Fail("0 (Motorola) or 1 (Intel) for the byte order");
+            Fail(CANRX_TRANSLATABLE("DbcFile", "0 (Motorola) or 1 (Intel) for the byte order"));
         signal.motorola = Peek() == '0';
         ++m_pos;
         if (Peek() != '+' && Peek() != '-')
-            Fail("'+' (unsigned) or '-' (signed) after the byte order");
+            Fail(CANRX_TRANSLATABLE("DbcFile", "'+' (unsigned) or '-' (signed) after the byte order"));
         signal.isSigned = Peek() == '-';
         ++m_pos;
         Expect('(');
-        signal.factor = Number("the factor");
+        signal.factor = Number(CANRX_TRANSLATABLE("DbcFile", "the factor"));
         Expect(',');
-        signal.offset = Number("the offset");
+        signal.offset = Number(CANRX_TRANSLATABLE("DbcFile", "the offset"));
         Expect(')');
         Expect('[');
-        signal.minimum = Number("the minimum");
+        signal.minimum = Number(CANRX_TRANSLATABLE("DbcFile", "the minimum"));
         Expect('|');
-        signal.maximum = Number("the maximum");
+        signal.maximum = Number(CANRX_TRANSLATABLE("DbcFile", "the maximum"));
         Expect(']');
-        signal.unit = String("the unit");
+        signal.unit = String(CANRX_TRANSLATABLE("DbcFile", "the unit"));
         SkipLine();  // the receivers
         return signal;
     }
@@ -457,13 +476,15 @@ private:
         return found == m_messageIndex.end() ? nullptr : &m_model.messages[found->second];
     }
 
-    DbcSignal* FindSignal(std::size_t line, uint64_t messageId, std::string_view signalName, const char* what)
+    // `unknown` is the warning when the file does not define the signal, a marked text of
+    // the context "DbcFile": %1 the signal's name, %2 the message identifier.
+    DbcSignal* FindSignal(std::size_t line, uint64_t messageId, std::string_view signalName, const char* unknown)
     {
         DbcMessage* message = FindMessage(messageId);
         DbcSignal* signal = message ? message->FindSignal(signalName) : nullptr;
         if (!signal)
-            AddWarning(m_warnings, line, std::string(what) + " for signal " + std::string(signalName) + " of message "
-                                             + std::to_string(messageId) + ", which the file does not define, ignored");
+            AddWarning(m_warnings, line,
+                       Substituted(Translated("DbcFile", unknown), {signalName, std::to_string(messageId)}));
         return signal;
     }
 
@@ -471,34 +492,40 @@ private:
     {
         SkipBlanks();
         if (Peek() == '"') {
-            m_model.fileComment += String("the comment");
+            m_model.fileComment += String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
             Expect(';');
             return;
         }
-        const std::string_view target = Identifier("BU_, BO_, SG_, EV_ or a comment");
+        const std::string_view target = Identifier(CANRX_TRANSLATABLE("DbcFile", "BU_, BO_, SG_, EV_ or a comment"));
         if (target == "BU_") {
-            std::string node(Identifier("the node name"));
-            m_model.nodeComments.emplace_back(std::move(node), String("the comment"));
+            std::string node(Identifier(CANRX_TRANSLATABLE("DbcFile", "the node name")));
+            m_model.nodeComments.emplace_back(std::move(node), String(CANRX_TRANSLATABLE("DbcFile", "the comment")));
         } else if (target == "BO_") {
-            const uint64_t id = Unsigned("the message identifier");
-            std::string text = String("the comment");
+            const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
+            std::string text = String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
             if (DbcMessage* message = FindMessage(id))
                 message->comment = std::move(text);
             else
-                AddWarning(m_warnings, line, "comment for message " + std::to_string(id)
-                                                 + ", which the file does not define, ignored");
+                AddWarning(m_warnings, line,
+                           Substituted(Translated("DbcFile",
+                                                  "comment for message %1, which the file does not define, ignored"),
+                                       {std::to_string(id)}));
         } else if (target == "SG_") {
-            const uint64_t id = Unsigned("the message identifier");
-            const std::string_view name = Identifier("the signal name");
-            std::string text = String("the comment");
-            if (DbcSignal* signal = FindSignal(line, id, name, "comment"))
+            const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
+            const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
+            std::string text = String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
+            if (DbcSignal* signal = FindSignal(line, id, name,
+                                               CANRX_TRANSLATABLE("DbcFile", "comment for signal %1 of message %2, which "
+                                                                             "the file does not define, ignored")))
                 signal->comment = std::move(text);
         } else if (target == "EV_") {
-            Identifier("the environment variable's name");
-            String("the comment");
-            AddWarning(m_warnings, line, "comment on an environment variable left out: a symbol file cannot hold it");
+            Identifier(CANRX_TRANSLATABLE("DbcFile", "the environment variable's name"));
+            String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
+            AddWarning(m_warnings, line,
+                       Translated("DbcFile", "comment on an environment variable left out: a symbol file cannot hold it"));
         } else {
-            FailAt(m_line, Column() - target.size(), "expected BU_, BO_, SG_, EV_ or a comment after CM_");
+            FailAt(m_line, Column() - target.size(),
+                   Translated("DbcFile", "expected BU_, BO_, SG_, EV_ or a comment after CM_"));
         }
         Expect(';');
     }
@@ -507,16 +534,20 @@ private:
     {
         SkipBlanks();
         if (!(Peek() >= '0' && Peek() <= '9')) {
-            Identifier("a message identifier or an environment variable's name");
+            Identifier(CANRX_TRANSLATABLE("DbcFile", "a message identifier or an environment variable's name"));
             ValueDescriptions();
             AddWarning(m_warnings, line,
-                       "value descriptions of an environment variable left out: a symbol file cannot hold them");
+                       Translated("DbcFile",
+                                  "value descriptions of an environment variable left out: a symbol file cannot hold them"));
             return;
         }
-        const uint64_t id = Unsigned("the message identifier");
-        const std::string_view name = Identifier("the signal name");
+        const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
+        const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
         auto values = ValueDescriptions();
-        if (DbcSignal* signal = FindSignal(line, id, name, "value descriptions")) {
+        if (DbcSignal* signal = FindSignal(
+                line, id, name,
+                CANRX_TRANSLATABLE("DbcFile", "value descriptions for signal %1 of message %2, "
+                                              "which the file does not define, ignored"))) {
             signal->values = std::move(values);
             signal->valuesLine = line;
         }
@@ -524,12 +555,14 @@ private:
 
     void ParseValueType(std::size_t line)
     {
-        const uint64_t id = Unsigned("the message identifier");
-        const std::string_view name = Identifier("the signal name");
+        const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
+        const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
         Accept(':');
-        const uint64_t type = Unsigned("the value type (0, 1 or 2)");
+        const uint64_t type = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the value type (0, 1 or 2)"));
         Expect(';');
-        if (DbcSignal* signal = FindSignal(line, id, name, "value type")) {
+        if (DbcSignal* signal = FindSignal(line, id, name,
+                                         CANRX_TRANSLATABLE("DbcFile", "value type for signal %1 of message %2, which the "
+                                                                       "file does not define, ignored"))) {
             signal->valueType = type;
             signal->valueTypeLine = line;
         }
@@ -583,18 +616,22 @@ public:
             if (dbcMessage.id == IndependentSignalsId) {
                 if (!dbcMessage.signals.empty())
                     AddWarning(m_warnings, dbcMessage.line,
-                               "the signals of " + dbcMessage.name + ", which belong to no message, left out");
+                               Substituted(Translated("DbcFile", "the signals of %1, which belong to no message, left out"),
+                                           {dbcMessage.name}));
                 continue;
             }
             const uint32_t key = MakeMessageKey(dbcMessage.id, (dbcMessage.id & DbcExtendedFlag) != 0);
             if (const auto earlier = lineOfKey.find(key); earlier != lineOfKey.end())
                 AddWarning(m_warnings, dbcMessage.line,
-                           "message " + dbcMessage.name + " replaces the one on line "
-                               + std::to_string(earlier->second) + " with the same identifier");
+                           Substituted(Translated("DbcFile",
+                                                  "message %1 replaces the one on line %2 with the same identifier"),
+                                       {dbcMessage.name, std::to_string(earlier->second)}));
             if ((dbcMessage.id & DbcExtendedFlag) == 0 && dbcMessage.id > 0x7FF)
                 AddWarning(m_warnings, dbcMessage.line,
-                           "message " + dbcMessage.name + " has a standard identifier beyond 0x7FF, which no frame "
-                               "carries; set bit 31 of its identifier for an extended one");
+                           Substituted(Translated("DbcFile", "message %1 has a standard identifier beyond 0x7FF, which "
+                                                             "no frame carries; set bit 31 of its identifier for an "
+                                                             "extended one"),
+                                       {dbcMessage.name}));
             lineOfKey[key] = dbcMessage.line;
             messages.emplace_back(key, BuildMessage(dbcMessage));
         }
@@ -626,22 +663,26 @@ private:
             SymbolSignalRef ref{0, *startBit, SignalKind::Plain, 0};
             if (dbcSignal.mux == MuxRole::Multiplexor) {
                 if (multiplexorPlaced)
-                    Warn(dbcSignal, "is a second multiplexor of its message; it converts as a plain signal");
+                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 is a second multiplexor of its message; "
+                                                                  "it converts as a plain signal"));
                 else
                     ref.kind = SignalKind::Multiplexor;
                 multiplexorPlaced = true;
             } else if (dbcSignal.mux != MuxRole::None) {
                 if (!hasMultiplexor) {
-                    Warn(dbcSignal, "is multiplexed in a message without multiplexor (M); left out");
+                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 is multiplexed in a message without "
+                                                                  "multiplexor (M); left out"));
                     continue;
                 }
                 if (dbcSignal.muxValue > std::numeric_limits<uint32_t>::max()) {
-                    Warn(dbcSignal, "has a multiplexor value beyond 32 bits; left out");
+                    Warn(dbcSignal,
+                         CANRX_TRANSLATABLE("DbcFile", "signal %1 has a multiplexor value beyond 32 bits; left out"));
                     continue;
                 }
                 if (dbcSignal.mux == MuxRole::MultiplexedMultiplexor)
-                    Warn(dbcSignal, "is a multiplexed multiplexor; it converts as a multiplexed signal, and the "
-                                    "signals it selects need extended multiplexing, which a symbol file cannot hold");
+                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 is a multiplexed multiplexor; it converts as "
+                                                                  "a multiplexed signal, and the signals it selects need "
+                                                                  "extended multiplexing, which a symbol file cannot hold"));
                 ref.kind = SignalKind::Multiplexed;
                 ref.multiplexValue = static_cast<uint32_t>(dbcSignal.muxValue);
             }
@@ -651,9 +692,11 @@ private:
         return message;
     }
 
-    void Warn(const DbcSignal& signal, const std::string& text)
+    // `format` is a marked text of the context "DbcFile": %1 the signal's name, %2 and %3
+    // `first` and `second`.
+    void Warn(const DbcSignal& signal, const char* format, std::string_view first = {}, std::string_view second = {})
     {
-        AddWarning(m_warnings, signal.line, "signal " + signal.name + " " + text);
+        AddWarning(m_warnings, signal.line, Substituted(Translated("DbcFile", format), {signal.name, first, second}));
     }
 
     // Start bit in the symbol file's numbering. Intel signals keep theirs: both count the
@@ -665,11 +708,13 @@ private:
     std::optional<uint8_t> Place(const DbcSignal& signal)
     {
         if (signal.length == 0 || signal.length > 64) {
-            Warn(signal, "has " + std::to_string(signal.length) + " bits; a symbol file holds 1 to 64; left out");
+            Warn(signal, CANRX_TRANSLATABLE("DbcFile", "signal %1 has %2 bits; a symbol file holds 1 to 64; left out"),
+                 std::to_string(signal.length));
             return std::nullopt;
         }
         const auto beyond = [&] {
-            Warn(signal, "lies beyond the first 8 data bytes, which are all a symbol file decodes; left out");
+            Warn(signal, CANRX_TRANSLATABLE("DbcFile", "signal %1 lies beyond the first 8 data bytes, which are all a "
+                                                       "symbol file decodes; left out"));
             return std::nullopt;
         };
         if (!signal.motorola) {
@@ -686,9 +731,11 @@ private:
         }
         const uint64_t rest = signal.length - bitsInFirstByte;
         if (rest % 8 != 0) {
-            Warn(signal, "is a Motorola signal whose least significant bit is bit " + std::to_string(8 - rest % 8)
-                             + " of byte " + std::to_string(msbByte + rest / 8 + 1)
-                             + "; a symbol file's big-endian signals end at bit 0 of a byte; left out");
+            Warn(signal,
+                 CANRX_TRANSLATABLE("DbcFile", "signal %1 is a Motorola signal whose least significant bit is bit %2 "
+                                               "of byte %3; a symbol file's big-endian signals end at bit 0 of a byte; "
+                                               "left out"),
+                 std::to_string(8 - rest % 8), std::to_string(msbByte + rest / 8 + 1));
             return std::nullopt;
         }
         if (msbByte + rest / 8 >= 8)
@@ -706,17 +753,19 @@ private:
         if (dbcSignal.valueType == 1 || dbcSignal.valueType == 2) {
             const bool isFloat = dbcSignal.valueType == 1;
             if (dbcSignal.length != (isFloat ? 32u : 64u)) {
+                const char* const format =
+                    isFloat ? CANRX_TRANSLATABLE("DbcFile", "signal %1 is a float of %2 bits instead of 32; left out")
+                            : CANRX_TRANSLATABLE("DbcFile", "signal %1 is a double of %2 bits instead of 64; left out");
                 AddWarning(m_warnings, dbcSignal.valueTypeLine,
-                           "signal " + dbcSignal.name + " is " + (isFloat ? "a float" : "a double") + " of "
-                               + std::to_string(dbcSignal.length) + " bits instead of " + (isFloat ? "32" : "64")
-                               + "; left out");
+                           Substituted(Translated("DbcFile", format), {dbcSignal.name, std::to_string(dbcSignal.length)}));
                 return std::nullopt;
             }
             signal.dataType = isFloat ? DataType::Float : DataType::Double;
         } else if (dbcSignal.valueType != 0) {
             AddWarning(m_warnings, dbcSignal.valueTypeLine,
-                       "signal " + dbcSignal.name + " has the unknown value type "
-                           + std::to_string(dbcSignal.valueType) + "; it converts as an integer");
+                       Substituted(Translated("DbcFile",
+                                              "signal %1 has the unknown value type %2; it converts as an integer"),
+                                   {dbcSignal.name, std::to_string(dbcSignal.valueType)}));
         }
         signal.scale = dbcSignal.factor;
         signal.offset = dbcSignal.offset;
@@ -729,8 +778,9 @@ private:
             signal.formatType = FormatType::Enumeration;
             if (dbcSignal.length > 32)
                 AddWarning(m_warnings, dbcSignal.valuesLine,
-                           "value descriptions of signal " + dbcSignal.name
-                               + " are kept but not shown: a symbol file shows them for signals of up to 32 bits");
+                           Substituted(Translated("DbcFile", "value descriptions of signal %1 are kept but not shown: a "
+                                                             "symbol file shows them for signals of up to 32 bits"),
+                                       {dbcSignal.name}));
         }
         return signal;
     }
@@ -742,12 +792,15 @@ private:
         const int offsetDigits = FractionDigits(dbcSignal.offset);
         int places = std::max(FractionDigits(dbcSignal.factor), offsetDigits);
         if (places > DecimalPlacesMask) {
-            Warn(dbcSignal, "has a factor or offset with more than 31 decimal places; it is rounded to 31");
+            Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 has a factor or offset with more than 31 decimal "
+                                                          "places; it is rounded to 31"));
             places = DecimalPlacesMask;
         }
         if (offsetDigits > 6)
-            Warn(dbcSignal, "has the offset " + NumberText(dbcSignal.offset)
-                                + ", which a symbol file keeps with 6 decimal places");
+            Warn(dbcSignal,
+                 CANRX_TRANSLATABLE("DbcFile",
+                                    "signal %1 has the offset %2, which a symbol file keeps with 6 decimal places"),
+                 NumberText(dbcSignal.offset));
         signal.decimals = static_cast<uint8_t>(places);
     }
 
@@ -762,8 +815,9 @@ private:
             return;
         }
         if (given)
-            Warn(dbcSignal, "has the empty range [" + NumberText(dbcSignal.minimum) + "|"
-                                + NumberText(dbcSignal.maximum) + "]; the whole raw range applies");
+            Warn(dbcSignal,
+                 CANRX_TRANSLATABLE("DbcFile", "signal %1 has the empty range [%2|%3]; the whole raw range applies"),
+                 NumberText(dbcSignal.minimum), NumberText(dbcSignal.maximum));
         signal.decimals |= AutomaticRangeFlag;
         signal.ApplyAutomaticRange();
         if (signal.minimum > signal.maximum) {
@@ -779,8 +833,10 @@ private:
         for (const auto& [value, text] : values) {
             // Negative values meet the low 32 bits of a sign-extended raw value.
             if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max()) {
-                AddWarning(m_warnings, line, "value description " + std::to_string(value)
-                                                 + " lies beyond 32 bits, which a symbol file cannot hold; left out");
+                AddWarning(m_warnings, line,
+                           Substituted(Translated("DbcFile", "value description %1 lies beyond 32 bits, which a symbol file "
+                                                             "cannot hold; left out"),
+                                       {std::to_string(value)}));
                 continue;
             }
             entries[static_cast<uint32_t>(value)] = text;
@@ -823,7 +879,9 @@ private:
         }
         if (!sameName.empty() || m_signalNames.count(signal.name) != 0) {
             signal.name = UnusedName(dbcSignal.name + "_" + messageName, m_signalNames);
-            Warn(dbcSignal, "differs from an earlier signal of that name; it is named " + signal.name);
+            Warn(dbcSignal,
+                 CANRX_TRANSLATABLE("DbcFile", "signal %1 differs from an earlier signal of that name; it is named %2"),
+                 signal.name);
         }
         signal.id = static_cast<uint32_t>(m_signals.size() + 1);
         m_signalNames.insert(signal.name);
@@ -902,13 +960,14 @@ Result ConvertDbc(std::string_view text, SymbolDatabase& database, SymbolFileSid
     try {
         model = DbcParser(text, found).Parse();
     } catch (const SyntaxError& error) {
-        return Result::Failure("line " + std::to_string(error.line) + ", column " + std::to_string(error.column) + ": "
-                               + error.what);
+        return Result::Failure(Substituted(Translated("DbcFile", "line %1, column %2: %3"),
+                                           {std::to_string(error.line), std::to_string(error.column), error.what}));
     }
     SymbolBuilder(found).Build(model, database, sideData);
     std::stable_sort(found.begin(), found.end(), [](const Warning& a, const Warning& b) { return a.line < b.line; });
+    const std::string lineFormat = Translated("DbcFile", "line %1: %2");
     for (const auto& warning : found)
-        warnings.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
+        warnings.push_back(Substituted(lineFormat, {std::to_string(warning.line), warning.text}));
     return Result::Success();
 }
 
@@ -919,8 +978,9 @@ Result ConvertDbcFile(const std::filesystem::path& dbcFile, const std::filesyste
     if (!file.result)
         return file.result;
     if (IsSameFile(dbcFile, symbolFile))
-        return Result::Failure(symbolFile.string()
-                               + ": this is the DBC file itself; the symbol file needs another name");
+        return Result::Failure(Substituted(
+            Translated("DbcFile", "%1: this is the DBC file itself; the symbol file needs another name"),
+            {symbolFile.string()}));
 
     const FixedLocaleFormat locale;
     SymbolDatabase database(locale);

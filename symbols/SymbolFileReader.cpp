@@ -5,6 +5,7 @@
 #include "symbols/FileNumbers.h"
 #include "platform/FileIo.h"
 #include "platform/TextCodec.h"
+#include "platform/Translatable.h"
 #include "symbols/SymbolFile.h"
 
 #include <pugixml.hpp>
@@ -304,7 +305,7 @@ SymbolWatchlist ReadWatchlist(const pugi::xml_node& item, uint32_t id, const Sym
 
 Result Missing(const char* section)
 {
-    return Result::Failure(std::string("the section \"") + section + "\" is missing");
+    return Result::Failure(Substituted(Translated("SymbolFile", "the section \"%1\" is missing"), {section}));
 }
 
 } // namespace
@@ -318,8 +319,8 @@ Result ReadSymbolText(std::string_view bytes, SymbolDatabase& database, SymbolFi
     const pugi::xml_parse_result parsed =
         document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
-        return Result::Failure(std::string("not a valid XML document: ") + parsed.description()
-                                         + " at offset " + std::to_string(parsed.offset));
+        return Result::Failure(Substituted(Translated("SymbolFile", "not a valid XML document: %1 at offset %2"),
+                                           {parsed.description(), std::to_string(parsed.offset)}));
 
     const pugi::xml_node description = FindSection(document, "Description");
     if (!description)

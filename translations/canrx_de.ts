@@ -1504,4 +1504,627 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>(Überlastflag)</translation>
     </message>
 </context>
+<context>
+    <name>FileIo</name>
+    <message>
+        <source>cannot read %1: it is a folder, not a file</source>
+        <translation>%1 kann nicht gelesen werden: Es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>cannot read %1: not a regular file (a device, pipe or socket)</source>
+        <translation>%1 kann nicht gelesen werden: keine gewöhnliche Datei (ein Gerät, eine Pipe oder ein Socket)</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot follow the link %1: %2</source>
+        <translation>Der Verknüpfung %1 kann nicht gefolgt werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: it is %2, not a file</source>
+        <translation>%1 kann nicht geschrieben werden: Es ist %2, keine Datei</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>ein Ordner</translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation>eine benannte Pipe</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>eine Spezialdatei</translation>
+    </message>
+    <message>
+        <source>cannot open %1 for exclusive access: %2</source>
+        <translation>%1 kann nicht für den alleinigen Zugriff geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write in the folder of %1: %2</source>
+        <translation>Im Ordner von %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>ReceiveJournal</name>
+    <message>
+        <source>%1 is not a receive journal</source>
+        <translation>%1 ist kein Empfangsjournal</translation>
+    </message>
+    <message>
+        <source>cannot create the receive journal %1: %2</source>
+        <translation>Das Empfangsjournal %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot lock the receive journal %1: %2</source>
+        <translation>Das Empfangsjournal %1 kann nicht gesperrt werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write the receive journal %1: %2</source>
+        <translation>Das Empfangsjournal %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>XmlReceiveList</name>
+    <message>
+        <source>malformed XML at offset %1: %2</source>
+        <translation>fehlerhaftes XML an Position %1: %2</translation>
+    </message>
+    <message>
+        <source>no element "%1"</source>
+        <translation>kein Element "%1"</translation>
+    </message>
+</context>
+<context>
+    <name>TraceFile</name>
+    <message>
+        <source>not a trace file</source>
+        <translation>keine Trace-Datei</translation>
+    </message>
+    <message>
+        <source>unsupported trace file version %1</source>
+        <translation>nicht unterstützte Trace-Dateiversion %1</translation>
+    </message>
+    <message>
+        <source>unknown event kind %1 at offset %2 ends the trace; the %3 records before it were kept</source>
+        <translation>die unbekannte Ereignisart %1 an Position %2 beendet den Trace; die %3 Einträge davor wurden übernommen</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentFile</name>
+    <message>
+        <source>the file is damaged or truncated (%1)</source>
+        <translation>die Datei ist beschädigt oder abgeschnitten (%1)</translation>
+    </message>
+    <message>
+        <source>statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <source>reception figures</source>
+        <translation>Empfangskennzahlen</translation>
+    </message>
+    <message>
+        <source>scroll list</source>
+        <translation>Scroll-Liste</translation>
+    </message>
+    <message>
+        <source>overwrite list</source>
+        <translation>Überschreibliste</translation>
+    </message>
+    <message>
+        <source>lists</source>
+        <translation>Listen</translation>
+    </message>
+    <message>
+        <source>settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>names</source>
+        <translation>Namen</translation>
+    </message>
+    <message>
+        <source>not a CMR document</source>
+        <translation>kein CMR-Dokument</translation>
+    </message>
+    <message>
+        <source>the file was written by a newer program version (schema %1)</source>
+        <translation>die Datei wurde von einer neueren Programmversion geschrieben (Schema %1)</translation>
+    </message>
+    <message>
+        <source>not a CMR document (schema 0)</source>
+        <translation>kein CMR-Dokument (Schema 0)</translation>
+    </message>
+    <message>
+        <source>documents of schema %1 are not supported</source>
+        <translation>Dokumente des Schemas %1 werden nicht unterstützt</translation>
+    </message>
+</context>
+<context>
+    <name>Document</name>
+    <message>
+        <source>Cannot open the document %1.</source>
+        <translation>Das Dokument kann nicht geöffnet werden: %1.</translation>
+    </message>
+    <message>
+        <source>Cannot save the document: %1.</source>
+        <translation>Das Dokument kann nicht gespeichert werden: %1.</translation>
+    </message>
+    <message>
+        <source>Cannot export to %1: it is the document's own file %2.</source>
+        <translation>Nach %1 kann nicht exportiert werden: Das ist die eigene Datei %2 des Dokuments.</translation>
+    </message>
+</context>
+<context>
+    <name>CandumpLog</name>
+    <message>
+        <source>the data are not pairs of hexadecimal digits</source>
+        <translation>die Daten sind keine Paare hexadezimaler Ziffern</translation>
+    </message>
+    <message>
+        <source>a CAN frame holds at most 8 data bytes</source>
+        <translation>ein CAN-Rahmen enthält höchstens 8 Datenbytes</translation>
+    </message>
+    <message>
+        <source>a CAN FD frame holds at most 64 data bytes</source>
+        <translation>ein CAN-FD-Rahmen enthält höchstens 64 Datenbytes</translation>
+    </message>
+    <message>
+        <source>the identifier is not three (standard) or eight (extended) hexadecimal digits followed by #</source>
+        <translation>die Kennung besteht nicht aus drei (Standard) oder acht (erweitert) hexadezimalen Ziffern gefolgt von #</translation>
+    </message>
+    <message>
+        <source>a standard identifier is at most 7FF</source>
+        <translation>eine Standardkennung ist höchstens 7FF</translation>
+    </message>
+    <message>
+        <source>an error frame's identifier has no bits above the error flag</source>
+        <translation>die Kennung eines Error-Frames hat keine Bits oberhalb des Fehlerflags</translation>
+    </message>
+    <message>
+        <source>an extended identifier is at most 1FFFFFFF</source>
+        <translation>eine erweiterte Kennung ist höchstens 1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>a remote frame is ID#R, or ID#R and a length of 0 to 8</source>
+        <translation>ein Remote-Rahmen ist ID#R, oder ID#R und eine Länge von 0 bis 8</translation>
+    </message>
+    <message>
+        <source>a CAN FD frame is ID##F and the data, F the flags digit</source>
+        <translation>ein CAN-FD-Rahmen ist ID##F und die Daten, F die Ziffer der Flags</translation>
+    </message>
+    <message>
+        <source>a CAN FD frame holds 0 to 8, 12, 16, 20, 24, 32, 48 or 64 data bytes</source>
+        <translation>ein CAN-FD-Rahmen enthält 0 bis 8, 12, 16, 20, 24, 32, 48 oder 64 Datenbytes</translation>
+    </message>
+    <message>
+        <source>the line does not start with the time stamp (seconds.microseconds)</source>
+        <translation>die Zeile beginnt nicht mit dem Zeitstempel (Sekunden.Mikrosekunden)</translation>
+    </message>
+    <message>
+        <source>the time stamp lies after the year 2106</source>
+        <translation>der Zeitstempel liegt nach dem Jahr 2106</translation>
+    </message>
+    <message>
+        <source>the time stamp is not followed by an interface name and the frame</source>
+        <translation>auf den Zeitstempel folgen nicht der Name einer Schnittstelle und der Rahmen</translation>
+    </message>
+    <message>
+        <source>after the frame only a direction mark, R or T, may follow</source>
+        <translation>nach dem Rahmen darf nur eine Richtungsangabe folgen, R oder T</translation>
+    </message>
+    <message>
+        <source>the line is longer than any candump frame</source>
+        <translation>die Zeile ist länger als jeder candump-Rahmen</translation>
+    </message>
+    <message>
+        <source>line %1 (%2)</source>
+        <translation>Zeile %1 (%2)</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>1 line is not a candump frame and was left out: %1</source>
+        <translation>1 Zeile ist kein candump-Rahmen und wurde ausgelassen: %1</translation>
+    </message>
+    <message>
+        <source>%1 lines are not candump frames and were left out: %2</source>
+        <translation>%1 Zeilen sind keine candump-Rahmen und wurden ausgelassen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolFile</name>
+    <message>
+        <source>the section "%1" is missing</source>
+        <translation>der Abschnitt "%1" fehlt</translation>
+    </message>
+    <message>
+        <source>not a valid XML document: %1 at offset %2</source>
+        <translation>kein gültiges XML-Dokument: %1 an Position %2</translation>
+    </message>
+</context>
+<context>
+    <name>DbcFile</name>
+    <message>
+        <source>extended multiplexing (SG_MUL_VAL_)</source>
+        <translation>Erweitertes Multiplexing (SG_MUL_VAL_)</translation>
+    </message>
+    <message>
+        <source>signal group (SIG_GROUP_)</source>
+        <translation>Signalgruppe (SIG_GROUP_)</translation>
+    </message>
+    <message>
+        <source>attribute definition (BA_DEF_)</source>
+        <translation>Attributdefinition (BA_DEF_)</translation>
+    </message>
+    <message>
+        <source>attribute default (BA_DEF_DEF_)</source>
+        <translation>Attributvorgabe (BA_DEF_DEF_)</translation>
+    </message>
+    <message>
+        <source>attribute (BA_)</source>
+        <translation>Attribut (BA_)</translation>
+    </message>
+    <message>
+        <source>relation attribute definition (BA_DEF_REL_)</source>
+        <translation>Beziehungsattributdefinition (BA_DEF_REL_)</translation>
+    </message>
+    <message>
+        <source>relation attribute default (BA_DEF_DEF_REL_)</source>
+        <translation>Beziehungsattributvorgabe (BA_DEF_DEF_REL_)</translation>
+    </message>
+    <message>
+        <source>relation attribute (BA_REL_)</source>
+        <translation>Beziehungsattribut (BA_REL_)</translation>
+    </message>
+    <message>
+        <source>signal type attribute definition (BA_DEF_SGTYPE_)</source>
+        <translation>Signaltyp-Attributdefinition (BA_DEF_SGTYPE_)</translation>
+    </message>
+    <message>
+        <source>signal type attribute (BA_SGTYPE_)</source>
+        <translation>Signaltyp-Attribut (BA_SGTYPE_)</translation>
+    </message>
+    <message>
+        <source>environment variable (EV_)</source>
+        <translation>Umgebungsvariable (EV_)</translation>
+    </message>
+    <message>
+        <source>environment variable data (ENVVAR_DATA_)</source>
+        <translation>Umgebungsvariablendaten (ENVVAR_DATA_)</translation>
+    </message>
+    <message>
+        <source>environment variable data (EV_DATA_)</source>
+        <translation>Umgebungsvariablendaten (EV_DATA_)</translation>
+    </message>
+    <message>
+        <source>signal type (SGTYPE_)</source>
+        <translation>Signaltyp (SGTYPE_)</translation>
+    </message>
+    <message>
+        <source>signal type value descriptions (SGTYPE_VAL_)</source>
+        <translation>Wertbeschreibungen eines Signaltyps (SGTYPE_VAL_)</translation>
+    </message>
+    <message>
+        <source>signal type reference (SIG_TYPE_REF_)</source>
+        <translation>Signaltyp-Verweis (SIG_TYPE_REF_)</translation>
+    </message>
+    <message>
+        <source>signal type value type (SIGTYPE_VALTYPE_)</source>
+        <translation>Werttyp eines Signaltyps (SIGTYPE_VALTYPE_)</translation>
+    </message>
+    <message>
+        <source>category definition (CAT_DEF_)</source>
+        <translation>Kategoriedefinition (CAT_DEF_)</translation>
+    </message>
+    <message>
+        <source>category (CAT_)</source>
+        <translation>Kategorie (CAT_)</translation>
+    </message>
+    <message>
+        <source>filter (FILTER)</source>
+        <translation>Filter (FILTER)</translation>
+    </message>
+    <message>
+        <source>node relation (BU_SG_REL_)</source>
+        <translation>Knotenbeziehung (BU_SG_REL_)</translation>
+    </message>
+    <message>
+        <source>node relation (BU_EV_REL_)</source>
+        <translation>Knotenbeziehung (BU_EV_REL_)</translation>
+    </message>
+    <message>
+        <source>node relation (BU_BO_REL_)</source>
+        <translation>Knotenbeziehung (BU_BO_REL_)</translation>
+    </message>
+    <message>
+        <source>%1 left out: a symbol file cannot hold it</source>
+        <translation>%1 ausgelassen: Eine Symboldatei kann das nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>a keyword</source>
+        <translation>ein Schlüsselwort</translation>
+    </message>
+    <message>
+        <source>the version text</source>
+        <translation>der Versionstext</translation>
+    </message>
+    <message>
+        <source>the value table's name</source>
+        <translation>der Name der Wertetabelle</translation>
+    </message>
+    <message>
+        <source>a signal (SG_) outside a message</source>
+        <translation>ein Signal (SG_) außerhalb einer Nachricht</translation>
+    </message>
+    <message>
+        <source>unknown keyword %1</source>
+        <translation>unbekanntes Schlüsselwort %1</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>das Dateiende</translation>
+    </message>
+    <message>
+        <source>expected %1, found %2</source>
+        <translation>erwartet: %1, gefunden: %2</translation>
+    </message>
+    <message>
+        <source>expected %1, found "%2"</source>
+        <translation>erwartet: %1, gefunden: "%2"</translation>
+    </message>
+    <message>
+        <source>expected %1 in double quotes, found %2</source>
+        <translation>erwartet: %1 in doppelten Anführungszeichen, gefunden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not closed by a double quote</source>
+        <translation>%1 ist nicht durch ein doppeltes Anführungszeichen abgeschlossen</translation>
+    </message>
+    <message>
+        <source>the statement that starts here does not end with ';'</source>
+        <translation>die Anweisung, die hier beginnt, endet nicht mit ';'</translation>
+    </message>
+    <message>
+        <source>a text</source>
+        <translation>ein Text</translation>
+    </message>
+    <message>
+        <source>a value or ';'</source>
+        <translation>ein Wert oder ';'</translation>
+    </message>
+    <message>
+        <source>the value's text</source>
+        <translation>der Text des Werts</translation>
+    </message>
+    <message>
+        <source>the message identifier</source>
+        <translation>die Nachrichtenkennung</translation>
+    </message>
+    <message>
+        <source>the message identifier does not fit in 32 bits</source>
+        <translation>die Nachrichtenkennung passt nicht in 32 Bit</translation>
+    </message>
+    <message>
+        <source>the message name</source>
+        <translation>der Nachrichtenname</translation>
+    </message>
+    <message>
+        <source>the message size</source>
+        <translation>die Nachrichtengröße</translation>
+    </message>
+    <message>
+        <source>the signal name</source>
+        <translation>der Signalname</translation>
+    </message>
+    <message>
+        <source>':' or a multiplexer indicator</source>
+        <translation>':' oder eine Multiplexer-Angabe</translation>
+    </message>
+    <message>
+        <source>expected ':' or a multiplexer indicator (M, m&lt;value&gt;), found "%1"</source>
+        <translation>erwartet: ':' oder eine Multiplexer-Angabe (M, m&lt;Wert&gt;), gefunden: "%1"</translation>
+    </message>
+    <message>
+        <source>the start bit</source>
+        <translation>das Startbit</translation>
+    </message>
+    <message>
+        <source>the signal length</source>
+        <translation>die Signallänge</translation>
+    </message>
+    <message>
+        <source>0 (Motorola) or 1 (Intel) for the byte order</source>
+        <translation>0 (Motorola) oder 1 (Intel) für die Bytereihenfolge</translation>
+    </message>
+    <message>
+        <source>'+' (unsigned) or '-' (signed) after the byte order</source>
+        <translation>'+' (ohne Vorzeichen) oder '-' (mit Vorzeichen) nach der Bytereihenfolge</translation>
+    </message>
+    <message>
+        <source>the factor</source>
+        <translation>der Faktor</translation>
+    </message>
+    <message>
+        <source>the offset</source>
+        <translation>der Offset</translation>
+    </message>
+    <message>
+        <source>the minimum</source>
+        <translation>das Minimum</translation>
+    </message>
+    <message>
+        <source>the maximum</source>
+        <translation>das Maximum</translation>
+    </message>
+    <message>
+        <source>the unit</source>
+        <translation>die Einheit</translation>
+    </message>
+    <message>
+        <source>the comment</source>
+        <translation>der Kommentar</translation>
+    </message>
+    <message>
+        <source>BU_, BO_, SG_, EV_ or a comment</source>
+        <translation>BU_, BO_, SG_, EV_ oder ein Kommentar</translation>
+    </message>
+    <message>
+        <source>the node name</source>
+        <translation>der Knotenname</translation>
+    </message>
+    <message>
+        <source>comment for message %1, which the file does not define, ignored</source>
+        <translation>Kommentar zur Nachricht %1, die die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>comment for signal %1 of message %2, which the file does not define, ignored</source>
+        <translation>Kommentar zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>the environment variable's name</source>
+        <translation>der Name der Umgebungsvariablen</translation>
+    </message>
+    <message>
+        <source>comment on an environment variable left out: a symbol file cannot hold it</source>
+        <translation>Kommentar zu einer Umgebungsvariablen ausgelassen: Eine Symboldatei kann ihn nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>expected BU_, BO_, SG_, EV_ or a comment after CM_</source>
+        <translation>erwartet: BU_, BO_, SG_, EV_ oder ein Kommentar nach CM_</translation>
+    </message>
+    <message>
+        <source>a message identifier or an environment variable's name</source>
+        <translation>eine Nachrichtenkennung oder der Name einer Umgebungsvariablen</translation>
+    </message>
+    <message>
+        <source>value descriptions of an environment variable left out: a symbol file cannot hold them</source>
+        <translation>Wertbeschreibungen einer Umgebungsvariablen ausgelassen: Eine Symboldatei kann sie nicht aufnehmen</translation>
+    </message>
+    <message>
+        <source>value descriptions for signal %1 of message %2, which the file does not define, ignored</source>
+        <translation>Wertbeschreibungen zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>the value type (0, 1 or 2)</source>
+        <translation>der Werttyp (0, 1 oder 2)</translation>
+    </message>
+    <message>
+        <source>value type for signal %1 of message %2, which the file does not define, ignored</source>
+        <translation>Werttyp zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>the signals of %1, which belong to no message, left out</source>
+        <translation>die Signale von %1, die zu keiner Nachricht gehören, ausgelassen</translation>
+    </message>
+    <message>
+        <source>message %1 replaces the one on line %2 with the same identifier</source>
+        <translation>Nachricht %1 ersetzt die Nachricht mit derselben Kennung in Zeile %2</translation>
+    </message>
+    <message>
+        <source>message %1 has a standard identifier beyond 0x7FF, which no frame carries; set bit 31 of its identifier for an extended one</source>
+        <translation>Nachricht %1 hat eine Standardkennung über 0x7FF, die kein Rahmen trägt; setzen Sie Bit 31 ihrer Kennung für eine erweiterte Kennung</translation>
+    </message>
+    <message>
+        <source>signal %1 is a second multiplexor of its message; it converts as a plain signal</source>
+        <translation>Signal %1 ist ein zweiter Multiplexor seiner Nachricht; es wird als einfaches Signal umgewandelt</translation>
+    </message>
+    <message>
+        <source>signal %1 is multiplexed in a message without multiplexor (M); left out</source>
+        <translation>Signal %1 ist gemultiplext, aber seine Nachricht hat keinen Multiplexor (M); ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 has a multiplexor value beyond 32 bits; left out</source>
+        <translation>Signal %1 hat einen Multiplexorwert über 32 Bit; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a multiplexed multiplexor; it converts as a multiplexed signal, and the signals it selects need extended multiplexing, which a symbol file cannot hold</source>
+        <translation>Signal %1 ist ein gemultiplexter Multiplexor; es wird als gemultiplextes Signal umgewandelt, und die Signale, die es auswählt, brauchen erweitertes Multiplexing, das eine Symboldatei nicht aufnehmen kann</translation>
+    </message>
+    <message>
+        <source>signal %1 has %2 bits; a symbol file holds 1 to 64; left out</source>
+        <translation>Signal %1 hat %2 Bit; eine Symboldatei nimmt 1 bis 64 auf; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 lies beyond the first 8 data bytes, which are all a symbol file decodes; left out</source>
+        <translation>Signal %1 liegt jenseits der ersten 8 Datenbytes, die allein eine Symboldatei dekodiert; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a Motorola signal whose least significant bit is bit %2 of byte %3; a symbol file's big-endian signals end at bit 0 of a byte; left out</source>
+        <translation>Signal %1 ist ein Motorola-Signal, dessen niederwertigstes Bit Bit %2 von Byte %3 ist; die Big-Endian-Signale einer Symboldatei enden bei Bit 0 eines Bytes; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a float of %2 bits instead of 32; left out</source>
+        <translation>Signal %1 ist ein Float mit %2 statt 32 Bit; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a double of %2 bits instead of 64; left out</source>
+        <translation>Signal %1 ist ein Double mit %2 statt 64 Bit; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 has the unknown value type %2; it converts as an integer</source>
+        <translation>Signal %1 hat den unbekannten Werttyp %2; es wird als Ganzzahl umgewandelt</translation>
+    </message>
+    <message>
+        <source>value descriptions of signal %1 are kept but not shown: a symbol file shows them for signals of up to 32 bits</source>
+        <translation>Wertbeschreibungen von Signal %1 bleiben erhalten, werden aber nicht angezeigt: Eine Symboldatei zeigt sie für Signale bis 32 Bit</translation>
+    </message>
+    <message>
+        <source>signal %1 has a factor or offset with more than 31 decimal places; it is rounded to 31</source>
+        <translation>Signal %1 hat einen Faktor oder Offset mit mehr als 31 Nachkommastellen; er wird auf 31 gerundet</translation>
+    </message>
+    <message>
+        <source>signal %1 has the offset %2, which a symbol file keeps with 6 decimal places</source>
+        <translation>Signal %1 hat den Offset %2, den eine Symboldatei mit 6 Nachkommastellen speichert</translation>
+    </message>
+    <message>
+        <source>signal %1 has the empty range [%2|%3]; the whole raw range applies</source>
+        <translation>Signal %1 hat den leeren Bereich [%2|%3]; es gilt der ganze Rohwertbereich</translation>
+    </message>
+    <message>
+        <source>value description %1 lies beyond 32 bits, which a symbol file cannot hold; left out</source>
+        <translation>Wertbeschreibung %1 liegt jenseits von 32 Bit, was eine Symboldatei nicht aufnehmen kann; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 differs from an earlier signal of that name; it is named %2</source>
+        <translation>Signal %1 unterscheidet sich von einem früheren Signal dieses Namens; es heißt %2</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>Zeile %1, Spalte %2: %3</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: this is the DBC file itself; the symbol file needs another name</source>
+        <translation>%1: Das ist die DBC-Datei selbst; die Symboldatei braucht einen anderen Namen</translation>
+    </message>
+</context>
 </TS>

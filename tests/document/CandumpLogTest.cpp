@@ -4,6 +4,7 @@
 
 #include "document/CandumpLog.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/platform/MarkingCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,16 @@ TEST(CandumpLog, BadLinesAreNamedByNumberAndTheRestIsRead)
     EXPECT_EQ(one.BadLineReport(), "1 line is not a candump frame and was left out: line 2 (the line does not start "
                                    "with the time stamp (seconds.microseconds))");
     EXPECT_EQ(ReadCandump("(1.0) can0 123#11\r\n\r\n").BadLineReport(), "") << "CR LF and blank lines are fine";
+}
+
+// The parser keeps a bad line's cause in English at no cost per line; the report looks it
+// up, with the sentences around it, once it is written.
+TEST(CandumpLog, TheBadLineReportIsLookedUpWhenItIsWritten)
+{
+    const test::MarkingCatalogue marked;
+    EXPECT_EQ(ReadCandump("(1.0) can0 123#11\nnonsense").BadLineReport(),
+              "<1 line is not a candump frame and was left out: <line 2 (<the line does not start with the time stamp "
+              "(seconds.microseconds)>)>>");
 }
 
 TEST(CandumpLog, FilesAreReadInPiecesUpToTheLimit)

@@ -4,6 +4,7 @@
 #include "platform/FileIo.h"
 #include "tests/platform/FileSizeLimit.h"
 #include "tests/platform/InputRefusal.h"
+#include "tests/platform/MarkingCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,22 @@ TEST(ReadWholeFile, MissingFileNamesTheFile)
     EXPECT_FALSE(file.result);
     EXPECT_NE(file.result.Message().find("canrx-missing.bin"), std::string::npos) << file.result.Message();
     EXPECT_TRUE(file.bytes.empty());
+}
+
+// A message is one sentence looked up whole, so that a translation may order its parts;
+// the path and the system's reason are filled in afterwards, the kind of file looked up too.
+TEST(FileIoMessages, AreLookedUpAsWholeSentencesWithTheirPartsFilledIn)
+{
+    const test::MarkingCatalogue marked;
+    const std::string missing = "/nonexistent/canrx-missing.bin";
+    EXPECT_EQ(ReadWholeFile(missing).result.Message(),
+              "<cannot open " + missing + ": " + std::strerror(ENOENT) + ">");
+
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "folder");
+    const uint8_t byte = 0;
+    EXPECT_EQ(ReplaceFile(folder / "folder", std::span(&byte, 1)).Message(),
+              "<cannot write " + (folder / "folder").string() + ": it is <a folder>, not a file>");
 }
 
 TEST(ReplaceFile, PiecesArriveWholeAndPermissionsFollowTheTarget)

@@ -10,6 +10,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "tests/platform/CommandRun.h"
+#include "tests/platform/MarkingCatalogue.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -390,6 +391,30 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"UnendedAttribute", GoodMessage + "BA_ \"GenMsgCycleTime\" BO_ 100 10\n",
                    "line 3, column 1: the statement that starts here does not end with ';'"}),
     [](const testing::TestParamInfo<SyntaxCase>& param) { return param.param.name; });
+
+// Errors and warnings are sentences looked up whole, with the names and numbers filled in
+// afterwards, so that a translation may put them where its language wants them; what the
+// parser expected and the statement left out are looked up as well.
+TEST(DbcFile, ErrorsAndWarningsAreLookedUpAsWholeSentences)
+{
+    const test::MarkingCatalogue marked;
+    const FixedLocaleFormat locale('.');
+    SymbolDatabase database(locale);
+    SymbolFileSideData side;
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ConvertDbc(GoodMessage + " SG_ Bad : 16|8@1+ (x,0) [0|0] \"\" Ecu\n", database, side, warnings).Message(),
+              "<line 3, column 21: <expected <the factor>, found 'x'>>");
+
+    const std::string text = GoodMessage + " SG_ Empty : 16|8@1+ (1,0) [5|1] \"\" Ecu\n"  // line 3
+                             + "BA_ \"GenMsgCycleTime\" BO_ 100 10;\n"                   // 4
+                             + "VAL_ 100 Missing 0 \"x\" ;\n";                           // 5
+    ASSERT_TRUE(ConvertDbc(text, database, side, warnings));
+    EXPECT_THAT(warnings,
+                ElementsAre("<line 3: <signal Empty has the empty range [5|1]; the whole raw range applies>>",
+                            "<line 4: <<attribute (BA_)> left out: a symbol file cannot hold it>>",
+                            "<line 5: <value descriptions for signal Missing of message 100, which the file does not "
+                            "define, ignored>>"));
+}
 
 TEST(DbcFile, CommandLinePrintsWarningsAndFailsWithTheOneErrorLine)
 {

@@ -1,4 +1,7 @@
 #include "app/StringTable.h"
+#include "platform/FileIo.h"
+#include "platform/Locale.h"
+#include "symbols/DbcFile.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/Application.h"
 #include "ui/ListColumns.h"
@@ -7,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +102,27 @@ TEST(Translation, TheGermanCatalogueShipsBesideTheProgram)
               QStringLiteral("CAN-Controller gestartet"));
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Ready"));
+}
+
+// The details of a failure that the core composes reach the user in German too, whole
+// sentences with the path, the system's reason and the parser's expectation in place.
+TEST(Translation, FailuresOfTheCoreReadGerman)
+{
+    uitest::UiApp();
+    QTranslator translator;
+    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    QCoreApplication::installTranslator(&translator);
+    const std::string missing = "/nonexistent/canrx-missing.symx";
+    EXPECT_EQ(ReadWholeFile(missing).result.Message(),
+              missing + " kann nicht geöffnet werden: " + std::strerror(ENOENT));
+
+    const FixedLocaleFormat locale('.');
+    SymbolDatabase database(locale);
+    SymbolFileSideData side;
+    std::vector<std::string> warnings;
+    EXPECT_EQ(ConvertDbc("BO_ x\n", database, side, warnings).Message(),
+              "Zeile 1, Spalte 5: erwartet: die Nachrichtenkennung, gefunden: 'x'");
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST(Translation, EveryColumnTextOfTheListsHasAGermanText)
