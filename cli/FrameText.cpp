@@ -1,6 +1,7 @@
 #include "cli/FrameText.h"
 
 #include "document/CandumpLog.h"
+#include "platform/Translatable.h"
 
 namespace canrx {
 
@@ -19,7 +20,7 @@ std::optional<ListEntry> ParseFrame(std::string_view text, std::string& error)
     RxTelegram record;
     const char* cause = nullptr;
     if (!ParseCandumpFrame(text, record, cause)) {
-        error = cause;
+        error = Translated("CandumpLog", cause);
         return std::nullopt;
     }
     if (record.Info() & RxInfo::EventRecord) {
