@@ -6,6 +6,7 @@
 #include "platform/QtPlatform.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -40,13 +41,16 @@ unsigned DesktopLanguage()
     return QLocale::system().language() == QLocale::German ? LanguageGerman : LanguageEnglish;
 }
 
-bool SpeakLanguage(unsigned language, QTranslator& translator)
+bool SpeakLanguage(unsigned language, LanguageCatalogues& catalogues)
 {
     InstallQtTextCatalogue();
     if (language != LanguageGerman)
         return true;
+    if (catalogues.toolkit.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&catalogues.toolkit);
     const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
-    return LoadCatalogue(translator, "canrx_de", programFolder) && QCoreApplication::installTranslator(&translator);
+    return LoadCatalogue(catalogues.program, "canrx_de", programFolder)
+        && QCoreApplication::installTranslator(&catalogues.program);
 }
 
 StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& section,

@@ -4,10 +4,11 @@
 
 #include "platform/SettingsStore.h"
 
+#include <QTranslator>
+
 #include <filesystem>
 #include <string>
 
-class QTranslator;
 
 namespace canrx {
 
@@ -39,11 +40,21 @@ bool LoadCatalogue(QTranslator& translator, const std::string& name, const std::
 // system locale is German, LanguageEnglish otherwise.
 unsigned DesktopLanguage();
 
+// The catalogues a program speaks German with: its own, and the toolkit's for the
+// standard buttons and dialogs (Yes, No, OK, Cancel, the file dialog). Each removes itself
+// from the application when it ends.
+struct LanguageCatalogues {
+    QTranslator program;
+    QTranslator toolkit;
+};
+
 // Speaks `language` (LanguageGerman or LanguageEnglish) from here on in the running Qt
-// application: loads the German catalogue beside the program into `translator` and
-// installs it, and lets the core's texts follow the installed translators. False when
-// German was asked for and its catalogue is missing; English stands then.
-bool SpeakLanguage(unsigned language, QTranslator& translator);
+// application: for German loads and installs the program's catalogue from beside the
+// program and the toolkit's from Qt's translations, and in any case lets the core's texts
+// follow the installed catalogues. False when German was asked for and the program's
+// catalogue is missing; English stands then. Without the toolkit's catalogue only the
+// standard buttons stay English.
+bool SpeakLanguage(unsigned language, LanguageCatalogues& catalogues);
 
 // On when the marker file in the given folder starts with the 36-character mode code.
 bool IsDebugModeOn(const std::filesystem::path& directory);

@@ -14,12 +14,12 @@
 // cursor), filter-preview (what a filter and a trigger would have done to the recording).
 
 #include "app/Profile.h"
+#include "app/ProgramFolders.h"
 #include "hub/HubServer.h"
 #include "hub/SimulatedBus.h"
 #include "link/MainAppLink.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
-#include "platform/QtPlatform.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
@@ -40,7 +40,6 @@
 
 #include <QApplication>
 #include <QPixmap>
-#include <QTranslator>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -81,15 +80,11 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    QTranslator german;
-    if (language == LanguageGerman) {
-        if (!Application::LoadGermanCatalogue(german)) {
-            std::fprintf(stderr, "ui_screenshot: the German catalogue is missing beside the program\n");
-            return 1;
-        }
-        QCoreApplication::installTranslator(&german);
+    LanguageCatalogues catalogues;
+    if (!SpeakLanguage(language, catalogues)) {
+        std::fprintf(stderr, "ui_screenshot: the German catalogue is missing beside the program\n");
+        return 1;
     }
-    InstallQtTextCatalogue();
     const QString out = positional.value(0, QStringLiteral("canrx.png"));
     const QString scene = positional.value(1, QStringLiteral("window"));
     const std::filesystem::path example(CANRX_EXAMPLE_SYMBOLS);

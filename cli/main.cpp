@@ -7,7 +7,6 @@
 #include "platform/ProgramBoundary.h"
 
 #include <QCoreApplication>
-#include <QTranslator>
 
 #include <algorithm>
 #include <clocale>
@@ -90,8 +89,8 @@ int Run(int argc, char** argv)
     QCoreApplication application(argc, argv);
     // Qt took the user's locale; numbers on command lines and in files are read the C way.
     std::setlocale(LC_NUMERIC, "C");
-    QTranslator german;
-    if (!canrx::SpeakLanguage(*language, german))
+    canrx::LanguageCatalogues catalogues;
+    if (!canrx::SpeakLanguage(*language, catalogues))
         std::fprintf(stderr, "canrx-cli: the German catalogue is missing beside the program; English stands\n");
     // Two-word commands ("bench store") first, then one-word ones.
     for (std::size_t words = 2; words >= 1; --words) {

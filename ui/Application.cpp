@@ -79,7 +79,7 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     if (!state)
         return false;
     m_state = std::move(*state);
-    SpeakLanguage(m_state.language, m_translator);
+    SpeakLanguage(m_state.language, m_catalogues);
     QApplication::setApplicationName(QString::fromStdString(m_state.applicationName));
     QApplication::setApplicationDisplayName(QString::fromUtf8(DefaultApplicationName.data(),
                                                               qsizetype(DefaultApplicationName.size())));

@@ -4,12 +4,11 @@
 // the window, loads the symbol file, opens the start document and starts the link;
 // the exit takes the link down and saves the look.
 
+#include "app/ProgramFolders.h"
 #include "app/Startup.h"
 #include "platform/Locale.h"
 #include "platform/QtPlatform.h"
 #include "ui/QtMessageBoxes.h"
-
-#include <QTranslator>
 
 #include <filesystem>
 #include <memory>
@@ -64,7 +63,7 @@ private:
     std::unique_ptr<WindowDocument> m_document;
     std::unique_ptr<MainWindow> m_frame;
     bool m_linkStarted = false;
-    QTranslator m_translator;
+    LanguageCatalogues m_catalogues;
 };
 
 } // namespace canrx

@@ -145,7 +145,7 @@ case $mode in
     done
     depends=$(dpkg-deb -f "$deb" Depends)
     for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libqt6network6 libpugixml1v5 \
-                   libstdc++6 libc6 qt6-qpa-plugins; do
+                   libstdc++6 libc6 qt6-qpa-plugins qt6-translations-l10n; do
       [[ ", $depends," == *", $library "* || ", $depends," == *", $library,"* ]] \
         || fail "Depends lacks $library: $depends"
     done

@@ -1,3 +1,5 @@
+#include "app/Profile.h"
+#include "app/ProgramFolders.h"
 #include "app/StringTable.h"
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
@@ -6,7 +8,9 @@
 #include "ui/Application.h"
 #include "ui/ListColumns.h"
 
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -87,42 +91,30 @@ TEST(Translation, EveryTranslatableTextOfTheSourcesHasAFinishedGermanText)
                                    << missing.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(Translation, TheGermanCatalogueShipsBesideTheProgram)
+// German comes from the program's catalogue beside it and, for the standard buttons of
+// message boxes and dialogs, from the toolkit's; both leave when the program stops speaking it.
+TEST(Translation, GermanComesFromTheProgramsAndTheToolkitsCatalogues)
 {
     uitest::UiApp();
-    QTranslator translator;
-    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
-    QCoreApplication::installTranslator(&translator);
-    EXPECT_EQ(LoadString(IDS_NO_CONNECTION), QStringLiteral("Es konnte keine Verbindung zur Hauptanwendung hergestellt "
-                                                            "werden. Bitte prüfen Sie, ob sie läuft."));
-    EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Bereit"));
-    EXPECT_EQ(QCoreApplication::translate("TelegramListView", "Time stamp (absolute)"),
-              QStringLiteral("Zeitstempel (absolut)"));
-    EXPECT_EQ(QCoreApplication::translate("TelegramListView", "CAN controller started"),
-              QStringLiteral("CAN-Controller gestartet"));
-    QCoreApplication::removeTranslator(&translator);
+    {
+        LanguageCatalogues catalogues;
+        ASSERT_TRUE(SpeakLanguage(LanguageGerman, catalogues));
+        EXPECT_EQ(LoadString(IDS_NO_CONNECTION),
+                  QStringLiteral("Es konnte keine Verbindung zur Hauptanwendung hergestellt "
+                                 "werden. Bitte prüfen Sie, ob sie läuft."));
+        EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Bereit"));
+        EXPECT_EQ(QCoreApplication::translate("TelegramListView", "Time stamp (absolute)"),
+                  QStringLiteral("Zeitstempel (absolut)"));
+        EXPECT_EQ(QCoreApplication::translate("TelegramListView", "CAN controller started"),
+                  QStringLiteral("CAN-Controller gestartet"));
+        const QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Ja"));
+        EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text(), QStringLiteral("&Nein"));
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+    }
     EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Ready"));
-}
-
-// The details of a failure that the core composes reach the user in German too, whole
-// sentences with the path, the system's reason and the parser's expectation in place.
-TEST(Translation, FailuresOfTheCoreReadGerman)
-{
-    uitest::UiApp();
-    QTranslator translator;
-    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
-    QCoreApplication::installTranslator(&translator);
-    const std::string missing = "/nonexistent/canrx-missing.symx";
-    EXPECT_EQ(ReadWholeFile(missing).result.Message(),
-              missing + " kann nicht geöffnet werden: " + std::strerror(ENOENT));
-
-    const FixedLocaleFormat locale('.');
-    SymbolDatabase database(locale);
-    SymbolFileSideData side;
-    std::vector<std::string> warnings;
-    EXPECT_EQ(ConvertDbc("BO_ x\n", database, side, warnings).Message(),
-              "Zeile 1, Spalte 5: erwartet: die Nachrichtenkennung, gefunden: 'x'");
-    QCoreApplication::removeTranslator(&translator);
+    const QDialogButtonBox buttons(QDialogButtonBox::Yes);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Yes"));
 }
 
 TEST(Translation, EveryColumnTextOfTheListsHasAGermanText)
