@@ -36,6 +36,11 @@ bool LoadCatalogue(QTranslator& translator, const std::string& name, const std::
     return false;
 }
 
+bool LoadGermanCatalogue(QTranslator& translator)
+{
+    return LoadCatalogue(translator, "canrx_de", QCoreApplication::applicationDirPath().toStdString());
+}
+
 unsigned DesktopLanguage()
 {
     return QLocale::system().language() == QLocale::German ? LanguageGerman : LanguageEnglish;
@@ -48,9 +53,7 @@ bool SpeakLanguage(unsigned language, LanguageCatalogues& catalogues)
         return true;
     if (catalogues.toolkit.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&catalogues.toolkit);
-    const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
-    return LoadCatalogue(catalogues.program, "canrx_de", programFolder)
-        && QCoreApplication::installTranslator(&catalogues.program);
+    return LoadGermanCatalogue(catalogues.program) && QCoreApplication::installTranslator(&catalogues.program);
 }
 
 StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& section,

@@ -36,6 +36,10 @@ StartupKeys ReadStartupKeys(const SettingsStore& settings, const std::string& se
 // or, once installed, from the data folder ("../share/canrx/translations").
 bool LoadCatalogue(QTranslator& translator, const std::string& name, const std::filesystem::path& programFolder);
 
+// The program's German catalogue, canrx_de, from beside the running program; false when
+// it cannot be loaded.
+bool LoadGermanCatalogue(QTranslator& translator);
+
 // The desktop's language as far as the programs speak it: LanguageGerman when the
 // system locale is German, LanguageEnglish otherwise.
 unsigned DesktopLanguage();

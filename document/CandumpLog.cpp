@@ -1,5 +1,6 @@
 #include "CandumpLog.h"
 
+#include "document/TextPieces.h"
 #include "platform/FileIo.h"
 #include "platform/Translatable.h"
 #include "store/KernelErrorFrame.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <optional>
 
 namespace canrx {
@@ -625,48 +625,34 @@ bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMic
 
 namespace {
 
-// Hands the text to `flush` in pieces of about a megabyte; stops when it fails.
-bool WriteCandump(const TelegramStore& store, std::string_view interfaceName,
-                  const std::function<bool(const std::string&)>& flush)
+// Hands the text on in pieces; stops when taking one fails.
+bool WriteCandump(const TelegramStore& store, std::string_view interfaceName, const TakeText& take)
 {
-    constexpr std::size_t Chunk = 1 << 20;
     std::string out;
-    out.reserve(Chunk + 512);
+    out.reserve(TextPieceSize + 512);
     ListEntry row;
     uint64_t lastMicros = 0;
     const std::size_t rows = store.ScrollSize();
     for (std::size_t i = 0; i < rows; ++i) {
         if (store.GetEntry(static_cast<int>(i), row, true))
             AppendCandumpLine(out, row, lastMicros, interfaceName);
-        if (out.size() >= Chunk) {
-            if (!flush(out))
-                return false;
-            out.clear();
-        }
+        if (!PassFullPiece(out, take))
+            return false;
     }
-    return out.empty() || flush(out);
+    return PassLastPiece(out, take);
 }
 
 } // namespace
 
 std::string CandumpText(const TelegramStore& store, std::string_view interfaceName)
 {
-    std::string text;
-    WriteCandump(store, interfaceName, [&](const std::string& piece) {
-        text += piece;
-        return true;
-    });
-    return text;
+    return WholeText([&](const TakeText& take) { return WriteCandump(store, interfaceName, take); });
 }
 
 Result ExportCandump(const TelegramStore& store, const std::filesystem::path& path, std::string_view interfaceName)
 {
-    const auto produce = [&](const WritePiece& write) {
-        return WriteCandump(store, interfaceName, [&](const std::string& piece) {
-            return write(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
-        });
-    };
-    return ReplaceFile(path, produce, LockedTarget::Refuse);
+    return ReplaceFileWithText(
+        path, [&](const TakeText& take) { return WriteCandump(store, interfaceName, take); }, LockedTarget::Refuse);
 }
 
 } // namespace canrx

@@ -1,6 +1,6 @@
 #include "CsvExport.h"
 
-#include "platform/FileIo.h"
+#include "document/TextPieces.h"
 #include "platform/Locale.h"
 #include "platform/Translatable.h"
 #include "store/ErrorFrame.h"
@@ -8,7 +8,6 @@
 #include "store/CanIdentifier.h"
 #include "store/FormattedText.h"
 
-#include <functional>
 
 namespace canrx {
 
@@ -320,13 +319,11 @@ private:
     std::string m_dateText;
 };
 
-// Hands the text to `flush` in pieces of about a megabyte; stops when it fails.
-bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts,
-              const std::function<bool(const std::string&)>& flush)
+// Hands the text on in pieces; stops when taking one fails.
+bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts, const TakeText& take)
 {
-    constexpr std::size_t Chunk = 1 << 20;
     std::string out;
-    out.reserve(Chunk + 4096);
+    out.reserve(TextPieceSize + 4096);
     CsvWriter writer(format, texts, out);
     writer.Header();
     ListEntry entry;
@@ -335,25 +332,19 @@ bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTex
         for (int i = 0; i < rows; ++i) {
             if (store.GetOverwriteRow(i, entry))
                 writer.Row(entry);
-            if (out.size() >= Chunk) {
-                if (!flush(out))
-                    return false;
-                out.clear();
-            }
+            if (!PassFullPiece(out, take))
+                return false;
         }
     } else {
         const std::size_t rows = store.IsDisplayFilterInUse() ? store.FilteredScrollSize() : store.ScrollSize();
         for (std::size_t i = 0; i < rows; ++i) {
             if (store.GetEntry(static_cast<int>(i), entry))
                 writer.Row(entry);
-            if (out.size() >= Chunk) {
-                if (!flush(out))
-                    return false;
-                out.clear();
-            }
+            if (!PassFullPiece(out, take))
+                return false;
         }
     }
-    return out.empty() || flush(out);
+    return PassLastPiece(out, take);
 }
 
 } // namespace
@@ -387,23 +378,14 @@ CsvTexts TranslatedCsvTexts()
 
 std::string CsvText(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts)
 {
-    std::string text;
-    WriteCsv(store, format, texts, [&](const std::string& piece) {
-        text += piece;
-        return true;
-    });
-    return text;
+    return WholeText([&](const TakeText& take) { return WriteCsv(store, format, texts, take); });
 }
 
 Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CellFormat& format,
                  const CsvTexts& texts)
 {
-    const auto produce = [&](const WritePiece& write) {
-        return WriteCsv(store, format, texts, [&](const std::string& piece) {
-            return write(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
-        });
-    };
-    return ReplaceFile(path, produce, LockedTarget::Refuse);
+    return ReplaceFileWithText(
+        path, [&](const TakeText& take) { return WriteCsv(store, format, texts, take); }, LockedTarget::Refuse);
 }
 
 } // namespace canrx

@@ -28,11 +28,6 @@ Application::Application(MainAppLink& model, std::unique_ptr<SettingsStore> sett
 {
 }
 
-bool Application::LoadGermanCatalogue(QTranslator& translator)
-{
-    return LoadCatalogue(translator, "canrx_de", QCoreApplication::applicationDirPath().toStdString());
-}
-
 ShownDocument* Application::Document() const
 {
     return m_document.get();

@@ -42,9 +42,6 @@ public:
     const StartupState& State() const { return m_state; }
     SettingsStore& Settings() const { return *m_settings; }
 
-    // The German catalogue beside the program; false when it cannot be loaded.
-    static bool LoadGermanCatalogue(QTranslator& translator);
-
     // The receive journals below the program's data folder.
     static std::filesystem::path JournalFolder();
 

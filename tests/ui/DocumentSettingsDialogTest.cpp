@@ -1,12 +1,12 @@
 // The document settings dialog on a window with a real link: what the pages take over
 // into the document and what reaches the main application, read off the socket.
 
+#include "app/ProgramFolders.h"
 #include "controls/BitButton.h"
 #include "controls/ColourButton.h"
 #include "controls/MaskedBytesEdit.h"
 #include "controls/NumberEdit.h"
 #include "tests/ui/DialogTestWindow.h"
-#include "ui/Application.h"
 #include "ui/DocumentDisplayPage.h"
 #include "ui/DocumentSettingsDialog.h"
 #include "ui/FindDialog.h"
@@ -480,7 +480,7 @@ TEST_F(DocumentSettingsDialogTest, EveryTextOfTheDialogsHasAGermanText)
     };
     const QStringList english = texts();
     QTranslator translator;
-    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    ASSERT_TRUE(LoadGermanCatalogue(translator));
     QCoreApplication::installTranslator(&translator);
     const QStringList german = texts();
     QCoreApplication::removeTranslator(&translator);

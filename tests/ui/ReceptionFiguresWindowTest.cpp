@@ -3,12 +3,12 @@
 // display page, and the statistics of a selected stretch of the scroll list. Real
 // widgets on the offscreen platform, a real TCP link to an in-test main application.
 
+#include "app/ProgramFolders.h"
 #include "document/DocumentFile.h"
 #include "store/TelegramStore.h"
 #include "tests/ui/LinkedWindow.h"
 #include "controls/NumberEdit.h"
 #include "ui/DocumentDisplayPage.h"
-#include "ui/Application.h"
 #include "ui/DocumentSettingsDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/SpanStatisticsDialog.h"
@@ -183,7 +183,7 @@ TEST(SpanStatisticsTranslation, TheKeyColumnsFromTheStoreHaveGermanTexts)
 {
     UiApp();
     QTranslator translator;
-    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    ASSERT_TRUE(LoadGermanCatalogue(translator));
     for (const std::string& header : SpanKeyHeaders())
         EXPECT_FALSE(translator.translate("SpanStatistics", header.c_str()).isEmpty()) << header;
 }

@@ -12,7 +12,6 @@
 #include "symbols/SymbolFile.h"
 #include "tests/ui/LinkedWindow.h"
 #include "tests/ui/ModelTesterFindings.h"
-#include "ui/Application.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/SymbolEditor.h"
@@ -554,7 +553,7 @@ TEST(SymbolPanelTranslation, PanelAndProgramSettingsSpeakGerman)
 {
     UiApp();
     QTranslator translator;
-    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    ASSERT_TRUE(LoadGermanCatalogue(translator));
     QCoreApplication::installTranslator(&translator);
     MemorySettingsStore settings;
     RecordingMessageBoxes boxes;

@@ -5,7 +5,6 @@
 #include "platform/Locale.h"
 #include "symbols/DbcFile.h"
 #include "tests/ui/WindowTestSupport.h"
-#include "ui/Application.h"
 #include "ui/ListColumns.h"
 
 #include <QDialogButtonBox>
@@ -121,7 +120,7 @@ TEST(Translation, EveryColumnTextOfTheListsHasAGermanText)
 {
     uitest::UiApp();
     QTranslator translator;
-    ASSERT_TRUE(Application::LoadGermanCatalogue(translator));
+    ASSERT_TRUE(LoadGermanCatalogue(translator));
     QStringList missing;
     for (const ViewMode mode : {ViewMode::Scroll, ViewMode::Overwrite})
         for (const ListColumn& column : ListColumns(mode)) {
