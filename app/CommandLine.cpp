@@ -38,6 +38,28 @@ std::optional<std::string> Value(std::span<const std::string> arguments, std::st
     return std::string(Trim(raw->substr(0, MaxValueLength), " \t\r\n"));
 }
 
+constexpr std::string_view Options[] = {"/DocPathName=", "/LangId=", "/AppName=",
+                                        "/StartOps=",    "/VersionGuid=", "/RegKey="};
+
+// "-x", "--x" and "/Name=..." are options, ours or not; anything else names a file.
+bool IsFileArgument(std::string_view argument)
+{
+    if (argument.empty() || argument.front() == '-')
+        return false;
+    for (std::string_view option : Options)
+        if (argument.starts_with(option))
+            return false;
+    if (argument.front() == '/') {
+        const auto equals = argument.find('=');
+        const auto name = argument.substr(1, equals == std::string_view::npos ? 0 : equals - 1);
+        const bool optionName = !name.empty() && name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                                         "abcdefghijklmnopqrstuvwxyz") == std::string_view::npos;
+        if (optionName)
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::string_view> SplitAtTabs(std::string_view text)
 {
     std::vector<std::string_view> fields;
@@ -103,17 +125,19 @@ int AtoI(std::string_view text)
 
 std::string CommandLineUsage()
 {
-    return "usage: canrx [OPTION]...\n"
-           "The receive window of one CAN channel, started by the main application. Each option\n"
-           "is one argument and may stand anywhere:\n"
-           "  /DocPathName=PATH  open this document (.cmr, or a .trc, .xml or .log to import)\n"
-           "                     instead of a new one\n"
+    return "usage: canrx [OPTION]... [FILE]...\n"
+           "The receive window of one CAN channel, started by the main application. Without\n"
+           "/StartOps= no main application started it: the window shows files (.cmr, or a\n"
+           ".trc, .xml, .rxj or .log to import) and never connects. Of several files the first\n"
+           "opens and the logs after it are added to it. Each option is one argument and may\n"
+           "stand anywhere:\n"
+           "  /DocPathName=PATH  open this file first instead of a new document\n"
            "  /LangId=ID         language: 1031 German, 1033 English (default: the desktop's)\n"
            "  /AppName=NAME      the application's name, under which its settings are kept\n"
            "  /StartOps=FIELDS   the rest of the argument, fields separated by TAB: host, port,\n"
            "                     interface kind (0-5), first text, serial, device name, fourth\n"
            "                     text, channel index (from 0), CAN FD (nonzero); host, port and\n"
-           "                     kind are required. Without it the window serves no device.\n"
+           "                     kind are required.\n"
            "  /VersionGuid=GUID  the main application's interface version\n"
            "  /RegKey=KEY        first part of the settings profile (default: the station's name)\n"
            "  --help             print this text and end\n"
@@ -129,13 +153,28 @@ std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> argu
         options.langId = static_cast<unsigned>(AtoI(*value));
     if (auto value = Value(arguments, "/AppName="); value && !value->empty())
         options.appName = *value;
-    if (auto raw = RawValue(arguments, "/StartOps="); raw && !ApplyStartOps(*raw, options))
-        return std::nullopt;
+    if (auto raw = RawValue(arguments, "/StartOps=")) {
+        if (!ApplyStartOps(*raw, options))
+            return std::nullopt;
+        options.mainApplication = true;
+    }
     if (auto value = Value(arguments, "/VersionGuid="))
         options.versionGuid = *value;
     if (auto value = Value(arguments, "/RegKey="); value && !value->empty())
         options.regKey = *value;
+    for (const std::string& argument : arguments)
+        if (IsFileArgument(argument))
+            options.files.push_back(argument);
     return options;
+}
+
+std::vector<std::string> StartFiles(const StartupOptions& options)
+{
+    std::vector<std::string> files;
+    if (!options.docPath.empty())
+        files.push_back(options.docPath);
+    files.insert(files.end(), options.files.begin(), options.files.end());
+    return files;
 }
 
 } // namespace canrx

@@ -5,7 +5,11 @@
 // Each option is one argument ("/StartOps=..." and so on) and may stand anywhere; the
 // first argument that starts with an option's text gives its value: the rest of that
 // argument with blanks trimmed, at most 255 characters. Paths keep their "/".
-// Arguments that match no option are ignored.
+// An argument that matches no option is a file to show, unless it looks like an option
+// of its own ("-x", "--x", "/Name=..."), which is ignored.
+//
+// Without "/StartOps=" no main application started the window: it shows files and never
+// connects.
 
 #include "link/StationRecord.h"
 
@@ -14,11 +18,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace canrx {
 
 struct StartupOptions {
     std::string docPath;                  // "/DocPathName="; empty: new or most recent document
+    std::vector<std::string> files;       // the plain file arguments, in their order
+    bool mainApplication = false;         // "/StartOps=" was given
     std::optional<unsigned> langId;       // "/LangId="
     std::optional<std::string> appName;   // "/AppName="; replaces the default application name
     StationRecord station;                // "/StartOps=" fields 1 and 3 to 9
@@ -30,6 +37,10 @@ struct StartupOptions {
 // Nothing when "/StartOps=" is present but lacks one of its first three fields (host,
 // port, interface kind): start-up then ends without a window.
 std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> arguments);
+
+// The files a window shows at start, the first opened and the rest imported into it:
+// "/DocPathName=" first, then the plain file arguments.
+std::vector<std::string> StartFiles(const StartupOptions& options);
 
 // What "canrx --help" prints: the options above and the two that answer on the terminal.
 std::string CommandLineUsage();

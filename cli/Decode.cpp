@@ -3,7 +3,7 @@
 // a candump log line is read by its last word. For each telegram prints the message name
 // and the decoded rows as the list shows them.
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "cli/Commands.h"
 #include "cli/FrameText.h"
 

@@ -1,6 +1,6 @@
 #include "cli/DocumentSession.h"
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "link/MainAppLink.h"
 #include "platform/QtPlatform.h"
 #include "symbols/SymbolDatabase.h"

@@ -1,13 +1,12 @@
 #include "Document.h"
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "document/CandumpLog.h"
 #include "document/DocumentFile.h"
 #include "document/ReceiveJournal.h"
 #include "document/TraceFile.h"
 #include "document/XmlImport.h"
 #include "document/XmlReceiveList.h"
-#include "link/MainAppLink.h"
 #include "platform/FileIo.h"
 #include "platform/SystemColours.h"
 #include "platform/Translatable.h"
@@ -36,6 +35,11 @@ InputFileKind InputFileKindOf(const std::filesystem::path& path)
     if (extension != ".cmr" && IsCandumpFile(path))
         return InputFileKind::Candump;
     return InputFileKind::Document;
+}
+
+std::string SupportedFilePatterns()
+{
+    return std::string("*.cmr *.xml *.trc *") + JournalExtension + " *.log";
 }
 
 namespace {
@@ -70,6 +74,7 @@ void Document::OnNewDocument()
 {
     m_data->Reset();
     m_path.clear();
+    m_importedFrom.clear();
     m_earlierVersion = false;
     m_modified = false;
     SendSettingsToMain();
@@ -97,6 +102,7 @@ Result Document::OnOpenDocument(const std::filesystem::path& path)
         return Result::Failure(
             Substituted(Translated("Document", "Cannot open the document %1."), {load.result.Message()}));
     m_path = path;
+    m_importedFrom.clear();
     m_earlierVersion = load.earlierVersion;
     m_modified = false;
     SendSettingsToMain();
@@ -112,6 +118,7 @@ Result Document::OnSaveDocument(const std::filesystem::path& path)
     // The question is answered once the file is in the current version.
     m_earlierVersion = false;
     m_path = path;
+    m_importedFrom.clear();
     m_modified = false;
     UpdateFrameTitles();
     return Result::Success();
@@ -125,9 +132,25 @@ void Document::SetModifiedFlag(bool modified)
     UpdateFrameTitles();
 }
 
+std::filesystem::path Document::ProposedPath() const
+{
+    if (!m_path.empty() || m_importedFrom.empty())
+        return m_path;
+    std::filesystem::path proposed = m_importedFrom;
+    proposed.replace_extension(".cmr");
+    return proposed;
+}
+
 std::string Document::Title() const
 {
-    return m_path.empty() ? std::string(DefaultTitle) : m_path.filename().string();
+    if (!m_path.empty())
+        return m_path.filename().string();
+    if (!m_importedFrom.empty())
+        return m_importedFrom.filename().string();
+    if (m_env.untitledName)
+        if (std::string name = m_env.untitledName(); !name.empty())
+            return name;
+    return Translated("Document", "Untitled");
 }
 
 void Document::UpdateFrameTitles()
@@ -136,33 +159,53 @@ void Document::UpdateFrameTitles()
         m_titleListener();
 }
 
-void Document::StartImport(ImportStart start)
+void Document::StartImport(ImportStart start, const std::filesystem::path& path)
 {
     if (start == ImportStart::FromCommand)
         OnNewDocument();
     else if (start == ImportStart::FromOpen)
         m_data->Reset();
+    // A log is never saved over, and neither is the file the records are added to: the
+    // next Save asks where, starting from the name of the file the recording began with.
+    if (start != ImportStart::IntoCurrent)
+        m_importedFrom = path;
+    else if (m_importedFrom.empty())
+        m_importedFrom = m_path.empty() ? path : m_path;
+    m_path.clear();
+    m_earlierVersion = false;
+    ++m_importsTaken;
+    SetModifiedFlag(true);
+    UpdateFrameTitles();
+}
+
+Result Document::NoRecordIn(int textId, const std::filesystem::path& path) const
+{
+    return Result::Failure(Text(textId) + "\n" +
+                           Substituted(Translated("Document", "%1 holds no telegram; the recording stays as it was."),
+                                       {path.string()}));
 }
 
 Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart start)
 {
-    StartImport(start);
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
-    const XmlImportResult import = ImportXmlReceiveList(path, m_env.store.timeZone, windowText, Store());
-    if (import.entries > 0)
-        SetModifiedFlag(true);
+    const XmlImportResult import = ImportXmlReceiveList(path, m_env.store.timeZone, windowText, Store(),
+                                                        [&] { StartImport(start, path); });
     if (!import.result)
         return Result::Failure(Text(IDS_IMPORT_XML_FAILED) + "\n" + import.result.Message());
-    SetModifiedFlag(true);
+    if (import.entries == 0)
+        return NoRecordIn(IDS_IMPORT_XML_FAILED, path);
     return Result::Success();
 }
 
 Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart start)
 {
-    StartImport(start);
     const TraceRecords trace = ReadTraceFile(path, m_env.store.timeZone);
     if (!trace.result)
         return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.result.Message());
+    if (trace.records.empty())
+        return trace.stopReason.empty() ? NoRecordIn(IDS_IMPORT_TRACE_FAILED, path)
+                                        : Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.stopReason);
+    StartImport(start, path);
     QueueImported(trace.records);
     // The records before an unreadable one are in the list, but the user must learn
     // that the file held more than they see.
@@ -173,32 +216,42 @@ Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart 
 
 Result Document::ImportJournalFile(const std::filesystem::path& path, ImportStart start)
 {
-    StartImport(start);
     const TraceRecords journal = ReadJournalFile(path);
     if (!journal.result)
         return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + journal.result.Message());
+    if (journal.records.empty())
+        return NoRecordIn(IDS_IMPORT_TRACE_FAILED, path);
+    StartImport(start, path);
     QueueImported(journal.records);
     return Result::Success();
 }
 
 Result Document::ImportCandumpFile(const std::filesystem::path& path, ImportStart start)
 {
-    StartImport(start);
-    const CandumpRecords log = ReadCandumpFile(path, CandumpRecordLimit, [this](const std::vector<RxTelegram>& records) {
+    bool started = false;
+    const CandumpRecords log = ReadCandumpFile(path, CandumpRecordLimit, [&](const std::vector<RxTelegram>& records) {
+        if (!started) {
+            StartImport(start, path);
+            started = true;
+        }
         m_env.link.QueueTelegrams(records);
     });
-    if (log.result || log.recordCount > 0)
-        KeepImported(log.recordCount);
+    if (started)
+        KeepImported(0);  // they wait in the link already
     if (!log.result)
         return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + log.result.Message());
     if (log.badLineCount > 0)
         return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + path.string() + ": " + log.BadLineReport());
+    if (!started)
+        return NoRecordIn(IDS_IMPORT_CANDUMP_FAILED, path);
     return Result::Success();
 }
 
 void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart start)
 {
-    StartImport(start);
+    if (records.empty())
+        return;
+    StartImport(start, {});
     QueueImported(records);
 }
 
@@ -212,8 +265,9 @@ void Document::KeepImported(std::size_t count)
 {
     TelegramStore& store = Store();
     // Every imported telegram is kept, however low the document's limit was (up to the
-    // most the store keeps; telegrams already in the document count when adding to it).
-    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + count,
+    // most the store keeps). Telegrams already in the document count when adding to it,
+    // and so do those of an earlier import still on their way to the store.
+    const uint64_t needed = std::min<uint64_t>(uint64_t(store.TelegramCounter()) + m_env.link.PendingCount() + count,
                                                TelegramStore::MaxTelegramLimit);
     if (needed > store.TelegramLimit())
         store.SetTelegramLimit(static_cast<uint32_t>(needed));

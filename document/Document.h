@@ -2,8 +2,12 @@
 // The one document of the window: Document holds its data object
 // (Recording: the telegram store and the identifier filter block), the path
 // and title, the modified flag and the earlier-version flag. It creates new documents,
-// opens ".cmr" files (".xml" and ".trc" become import requests to the window), saves,
-// runs the imports and the CSV export, and answers the link as its LinkDocument.
+// opens ".cmr" files (the logs become import requests to the window), saves, runs the
+// imports and the exports, and answers the link as its LinkDocument.
+//
+// Only a ".cmr" file the document was opened from or saved to is its file: an imported
+// log is never written to, so an import leaves the document without a file, and Save
+// asks for one, proposing the log's name.
 //
 // Failures a user must see come back as a Result carrying the message, so that the
 // window and canrx-cli report the same texts.
@@ -24,20 +28,27 @@
 
 namespace canrx {
 
-class MainAppLink;
 class TelegramDecoder;
 enum class InputFileKind;
 
 // What the document needs from the rest of the program. All references must outlive it.
 struct DocumentEnvironment {
     StoreEnvironment store;
-    MainAppLink& link;
+    DocumentLink& link;
     // Opening a receive list or a trace asks the window to import it after the open
     // returned; empty: such files cannot be opened.
     std::function<void(InputFileKind, const std::filesystem::path&)> requestImport;
     // The store's symbol decoder (SymbolDatabase in the window); null gives none.
     std::function<std::unique_ptr<TelegramDecoder>()> makeDecoder;
+    // What a recording without a file and not imported is called (the window's
+    // station); empty or null: "Untitled".
+    std::function<std::string()> untitledName = {};
 };
+
+// How an import treats what the document holds: FromCommand creates a new document
+// first, FromOpen resets the data, IntoCurrent adds to them (several inputs at once).
+// Whatever it starts from, an import that takes records leaves a document without a file.
+enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
 
 // The document's data: the telegram store and the identifier filter block.
 class Recording {
@@ -62,12 +73,11 @@ private:
 // document, unless its first line is a candump frame (a log under another name).
 enum class InputFileKind { Document, XmlReceiveList, Trace, Journal, Candump };
 InputFileKind InputFileKindOf(const std::filesystem::path& path);
+// The name patterns of every kind above, for an open dialog: "*.cmr *.xml ...".
+std::string SupportedFilePatterns();
 
 class Document final : public LinkDocument {
 public:
-    // Title of a document that has no file yet.
-    static constexpr const char* DefaultTitle = "CMR";
-
     explicit Document(DocumentEnvironment environment);
     ~Document() override;
     Document(const Document&) = delete;
@@ -94,22 +104,31 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
     bool EarlierVersion() const { return m_earlierVersion; }
-    // Empty until the document was loaded from or saved to a file.
+    // Empty until the document was loaded from or saved to a file, and again after an
+    // import.
     const std::filesystem::path& PathName() const { return m_path; }
-    // The file name, or DefaultTitle.
+    // The first file imported since the document was new, opened or saved; empty if none.
+    const std::filesystem::path& ImportedFrom() const { return m_importedFrom; }
+    // Where Save As and the exports start: the document's file, else the imported
+    // file's folder and name with ".cmr"; empty for a new recording.
+    std::filesystem::path ProposedPath() const;
+    // The file name, else the imported file's name, else the untitled name.
     std::string Title() const;
     // Called when the title, the modified flag or the main application's name changed.
     void SetTitleListener(std::function<void()> listener) { m_titleListener = std::move(listener); }
+    // How many imports took records so far: an import that took none (a file that could
+    // not be read, a log without one valid frame) left the document exactly as it was.
+    std::size_t ImportsTaken() const { return m_importsTaken; }
 
     // Sends the identifier filter block and the trigger to the main application.
     void SendSettingsToMain();
 
     // ---- imports (the window runs them on an import command or request) ----
-    // FromCommand creates a new document first, FromOpen resets the data, IntoCurrent
-    // adds to what the document holds (canrx-cli with several inputs).
-    enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
-    // What was imported before a failure stays. A failure's message is string 197, then
-    // on its own line the reader's cause naming the file.
+    using ImportStart = canrx::ImportStart;
+    // The document changes only once the file gave a record: a file without one is
+    // refused and leaves the document as it was. What was imported before a failure
+    // stays. A failure's message is string 197, then on its own line the reader's cause
+    // naming the file.
     Result ImportXmlFile(const std::filesystem::path& path, ImportStart start);
     // Queues the records in the link's pending queue, which tells the window, and raises
     // the telegram limit so that all are kept. A failure's message is string 198 and the
@@ -146,15 +165,20 @@ public:
     void UpdateFrameTitles() override;
 
 private:
-    void StartImport(ImportStart start);
+    // Called once the file gave its first record.
+    void StartImport(ImportStart start, const std::filesystem::path& path);
+    Result NoRecordIn(int textId, const std::filesystem::path& path) const;
     Result RefuseOwnFile(const std::filesystem::path& path) const;
     void QueueImported(const std::vector<RxTelegram>& records);
-    // Raises the telegram limit so that `count` imported records are all kept.
+    // Raises the telegram limit so that what the store holds, what waits in the link and
+    // `count` records more are all kept.
     void KeepImported(std::size_t count);
 
     DocumentEnvironment m_env;
     std::unique_ptr<Recording> m_data;
     std::filesystem::path m_path;
+    std::filesystem::path m_importedFrom;
+    std::size_t m_importsTaken = 0;
     bool m_modified = false;
     bool m_earlierVersion = false;
     std::function<void()> m_titleListener;

@@ -7,17 +7,22 @@
 namespace canrx {
 
 XmlImportResult ImportXmlReceiveList(const std::filesystem::path& path, const TimeZoneInfo& zone,
-                                     uint32_t windowTextColour, TelegramStore& store)
+                                     uint32_t windowTextColour, TelegramStore& store,
+                                     const std::function<void()>& beforeFirstEntry)
 {
     XmlImportResult import;
+    const auto counted = [&] {
+        if (import.entries++ == 0 && beforeFirstEntry)
+            beforeFirstEntry();
+    };
     const XmlEntrySink sink{
         [&](const ListEntry& entry) {
+            counted();
             store.AppendLoadedRow(entry);
-            ++import.entries;
         },
         [&](const ListEntry& entry) {
+            counted();
             store.AppendLoadedGroup({entry});
-            ++import.entries;
         },
     };
     const XmlReceiveList list = ReadXmlReceiveList(path, zone, windowTextColour, &sink);
@@ -25,6 +30,10 @@ XmlImportResult ImportXmlReceiveList(const std::filesystem::path& path, const Ti
     // allocator would keep them resident: half a gigabyte after a list of a million
     // entries. Handing them back keeps the window as small as its rows.
     ::malloc_trim(0);
+    if (import.entries == 0) {
+        import.result = list.result;
+        return import;
+    }
     if (list.telegramCounter)
         store.SetTelegramCounter(*list.telegramCounter);
     store.RebuildFilteredLists();

@@ -6,6 +6,7 @@
 #include "document/XmlReceiveList.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace canrx {
 
@@ -18,9 +19,11 @@ struct XmlImportResult {
 
 // Appends each entry as it is read, so that a large list costs its file, the parsed
 // document and the store's rows, never a copy of all entries besides. What was read
-// before a failure stays; the filtered lists are rebuilt in any case. Overwrite groups are
-// numbered on from the groups already there.
+// before a failure stays, and the filtered lists are rebuilt then. Overwrite groups are
+// numbered on from the groups already there. `beforeFirstEntry` runs once, just before
+// the first entry goes into the store, so that a list without one changes nothing.
 XmlImportResult ImportXmlReceiveList(const std::filesystem::path& path, const TimeZoneInfo& zone,
-                                     uint32_t windowTextColour, TelegramStore& store);
+                                     uint32_t windowTextColour, TelegramStore& store,
+                                     const std::function<void()>& beforeFirstEntry = {});
 
 } // namespace canrx

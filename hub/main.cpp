@@ -1,5 +1,7 @@
 // canrx-hub: a stand-in for the suite's main application. Serves receive windows on
-// 127.0.0.1 from a simulated vehicle bus and starts one window per channel.
+// 127.0.0.1 with telegrams from a simulated vehicle bus, a counting sequence, a trace, a
+// candump log or a SocketCAN interface, and starts one window per channel unless told
+// not to (--no-launch).
 
 #include "app/Version.h"
 #include "document/CandumpLog.h"

@@ -1,13 +1,18 @@
 #pragma once
-// What the link to the main application needs from the window and from the current
-// document. The window and the document implement these; tests use recording ones.
-// Every call comes on the user-interface thread.
+// What the link to the main application and the window's parts need from each other:
+// the link calls the window (LinkWindow) and the current document (LinkDocument), and
+// the document calls the link (DocumentLink). Tests use recording ones. Every call
+// comes on the user-interface thread.
 
 #include "store/IdentifierFilter.h"
+#include "store/RxTelegram.h"
 #include "store/Trigger.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 namespace canrx {
 
@@ -60,6 +65,22 @@ public:
     virtual void SetModified() = 0;
     // The main application's display name changed: refresh the frame titles.
     virtual void UpdateFrameTitles() = 0;
+};
+
+// What the document needs from the link: its settings go to the main application, and
+// imported records wait in the same queue as received ones, so that the window adds both
+// the same way.
+class DocumentLink {
+public:
+    virtual ~DocumentLink() = default;
+    virtual void SendFilter(const IdentifierFilterBlock& filter) = 0;
+    virtual void SendTrigger(const TriggerSettings& trigger) = 0;
+    // Appending tells the window that records wait.
+    virtual void QueueTelegrams(const std::vector<RxTelegram>& records) = 0;
+    virtual bool TakePending(RxTelegram& record) = 0;
+    // Moves every waiting record to the end of `records`; returns how many.
+    virtual std::size_t TakeAllPending(std::deque<RxTelegram>& records) = 0;
+    virtual std::size_t PendingCount() const = 0;
 };
 
 } // namespace canrx

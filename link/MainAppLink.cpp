@@ -1,9 +1,11 @@
 #include "MainAppLink.h"
 
 #include "app/MainApplicationName.h"
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "link/Packages.h"
 #include "link/ThemeCodes.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -131,8 +133,9 @@ void MainAppLink::OnLinkStatus()
         return;
     }
     if (!VersionMatches()) {
+        // The main application has not named itself yet: the text names this program.
         QString text = LoadString(IDS_WRONG_VERSION);
-        text.replace(QStringLiteral("%s"), QString::fromStdString(MainApplicationName()));
+        text.replace(QStringLiteral("%s"), QCoreApplication::applicationName());
         QueueForWindow([text = text.toStdString()](LinkWindow& window) { window.OnLinkFailed(text); });
         return;
     }

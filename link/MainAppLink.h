@@ -29,7 +29,7 @@
 
 namespace canrx {
 
-class MainAppLink {
+class MainAppLink final : public DocumentLink {
 public:
     // Error-frame entries are shed while more records than this wait.
     static constexpr std::size_t ErrorFrameShedLimit = 50;
@@ -62,21 +62,21 @@ public:
     void SendStopController();
     // Does nothing unless the controller is started; toggles by the stored status.
     void PauseReceiving();
-    void SendFilter(const IdentifierFilterBlock& filter);
-    void SendTrigger(const TriggerSettings& trigger);
+    void SendFilter(const IdentifierFilterBlock& filter) override;
+    void SendTrigger(const TriggerSettings& trigger) override;
 
     // The close semaphore keeps the main application's close query and the user's own
     // close apart; both only try it.
     bool TryTakeCloseSemaphore() { return m_closeSemaphore.try_acquire(); }
     void ReleaseCloseSemaphore() { m_closeSemaphore.release(); }
 
-    // The pending telegram queue: the package handler and the trace import append, the
+    // The pending telegram queue: the package handler and the imports append, the
     // window takes. Appending tells the window that records wait.
-    void QueueTelegrams(const std::vector<RxTelegram>& records);
-    bool TakePending(RxTelegram& record);
-    // Moves every waiting record to the end of `records`; one lock for the whole batch.
-    std::size_t TakeAllPending(std::deque<RxTelegram>& records);
-    std::size_t PendingCount() const;
+    void QueueTelegrams(const std::vector<RxTelegram>& records) override;
+    bool TakePending(RxTelegram& record) override;
+    // One lock for the whole batch.
+    std::size_t TakeAllPending(std::deque<RxTelegram>& records) override;
+    std::size_t PendingCount() const override;
     // Error-frame entries dropped by the shed rule so far.
     uint64_t ShedErrorFrames() const { return m_shedErrorFrames; }
     // Packages the connections' receive queues dropped so far, as far as reported to the

@@ -1,7 +1,8 @@
 #pragma once
 // The outcome of an operation that can fail: success, or failure with the one message a
-// user reads. Every module reports errors this way; only ui/ shows the message. A
-// failure may carry no message when the user cancelled and there is nothing to say.
+// user reads. Every module reports errors this way and none shows them itself: the
+// window puts the message in a box, canrx-cli and canrx-hub print it. A failure may
+// carry no message when the user cancelled and there is nothing to say.
 
 #include <string>
 #include <utility>

@@ -4,6 +4,10 @@
 <context>
     <name>StringTable</name>
     <message>
+        <source>All supported files (%1)</source>
+        <translation>Alle unterstützten Dateien (%1)</translation>
+    </message>
+    <message>
         <source>An error has occurred while exporting the telegrams as a CSV file. It may be that the file is being
 used by another application.</source>
         <translation>Beim Exportieren der Telegramme als CSV-Datei ist ein Fehler aufgetreten. Möglicherweise wird die Datei
@@ -130,6 +134,18 @@ von einer anderen Anwendung verwendet.</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Save the telegrams imported from %1?</source>
+        <translation>Die aus %1 importierten Telegramme speichern?</translation>
+    </message>
+    <message>
+        <source>No main application: files only</source>
+        <translation>Keine Hauptanwendung: nur Dateien</translation>
+    </message>
+    <message>
+        <source>%1 was not opened: a document can only be the first file.</source>
+        <translation>%1 wurde nicht geöffnet: Ein Dokument kann nur die erste Datei sein.</translation>
+    </message>
     <message>
         <source>Symbolic Decoding</source>
         <translation>Symbolische Dekodierung</translation>
@@ -1665,6 +1681,14 @@ Diese Angaben werden im Dokument gespeichert</translation>
 </context>
 <context>
     <name>Document</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>%1 holds no telegram; the recording stays as it was.</source>
+        <translation>%1 enthält kein Telegramm; die Aufzeichnung bleibt, wie sie war.</translation>
+    </message>
     <message>
         <source>Cannot open the document %1.</source>
         <translation>Das Dokument kann nicht geöffnet werden: %1.</translation>

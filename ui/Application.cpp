@@ -3,7 +3,7 @@
 #include "app/ExternalSymbolEditor.h"
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
@@ -89,18 +89,19 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
 
     const QScreen* screen = QApplication::primaryScreen();
     const int ppi = screen ? int(screen->logicalDotsPerInchX()) : 96;
+    // Without a main application the window receives nothing, so it keeps no journal:
+    // what it shows is on disk already.
+    const bool withMain = m_state.options.mainApplication;
     // The symbol-file panel of the window chooses and loads the symbol file itself.
     m_frame = std::make_unique<MainWindow>(WindowContext{*m_settings, m_state.section, m_model, *m_boxes,
                                                          IsDebugModeOn(QDir::currentPath().toStdString()), ppi,
-                                                         JournalFolder(), keys.symbolFilesDir});
+                                                         withMain ? JournalFolder() : std::filesystem::path(),
+                                                         keys.symbolFilesDir});
 
     StoreEnvironment environment{m_locale, m_timeZone, m_colours};
     MainWindow* frame = m_frame.get();
-    m_document = std::make_unique<WindowDocument>(
-        frame->MakeDocumentEnvironment(environment), *m_boxes,
-        [frame] {
-            return AskSavePath(frame, {}, LoadString(IDS_CMR_FILTER), QStringLiteral("cmr")).toStdString();
-        });
+    m_document = std::make_unique<WindowDocument>(frame->MakeDocumentEnvironment(environment), *m_boxes,
+                                                  [this, frame] { return AskDocumentSavePath(frame, *m_document); });
     m_qtBoxes.SetParent(m_frame.get());
     m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme,
                                                          int(FallbackThemeCode(DesktopIsThemed(), DesktopPrefersDark())))));
@@ -108,9 +109,13 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
                                                                      m_state.profileBaseName, m_state.language));
     m_frame->SetDocument(m_document.get());
 
-    // The start document: the one named on the command line, else the most recent one
-    // when asked for and still there, else a new one.
-    std::string start = m_state.options.docPath;
+    if (!withMain)
+        m_frame->ViewWithoutMainApplication();
+
+    // The start document: the first one named on the command line, else the most recent
+    // one when asked for and still there, else a new one.
+    const std::vector<std::string> files = StartFiles(m_state.options);
+    std::string start = files.empty() ? std::string() : files.front();
     const std::vector<std::string> recentFiles = RecentFiles(*m_settings, m_state.section).Files();
     const std::string recent = recentFiles.empty() ? std::string() : recentFiles.front();
     std::error_code ignored;  // a recent file that cannot be looked at is as good as gone
@@ -127,15 +132,45 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     } else {
         m_document->NewDocument();
     }
+    if (files.size() > 1)
+        AddStartFiles({files.begin() + 1, files.end()});
 
     // Recovered journals and the first telegrams decode as they are added, so the symbol
     // file is in before either; the window is not shown yet, so nobody waits on it.
     m_frame->SymbolPanel().WaitForLoad();
-    OfferAbandonedJournals(JournalFolder());
-    m_model.StartLink(m_frame.get());
-    m_linkStarted = true;
+    // A log named at start is imported once this returns and would replace what the offer
+    // brought back: the journals then wait for the next window.
+    const bool importsFollow = (!start.empty() && InputFileKindOf(start) != InputFileKind::Document) || files.size() > 1;
+    if (!importsFollow)
+        OfferAbandonedJournals(JournalFolder());
+    if (withMain) {
+        m_model.StartLink(m_frame.get());
+        m_linkStarted = true;
+    }
     m_frame->show();
     return true;
+}
+
+void Application::AddStartFiles(const std::vector<std::string>& files)
+{
+    // After the first file's own import, which its open has queued.
+    MainWindow* frame = m_frame.get();
+    QMetaObject::invokeMethod(
+        frame,
+        [frame, files, boxes = m_boxes] {
+            for (const std::string& path : files) {
+                const InputFileKind kind = InputFileKindOf(path);
+                if (kind == InputFileKind::Document) {
+                    const QString text = QCoreApplication::translate(
+                        "MainWindow", "%1 was not opened: a document can only be the first file.");
+                    boxes->Show(text.arg(QString::fromStdString(path)).toStdString(), MessageIcon::Warning,
+                                MessageButtons::Ok);
+                    continue;
+                }
+                frame->Import(kind, path, ImportStart::IntoCurrent);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Application::ExitInstance()

@@ -1,8 +1,9 @@
 #pragma once
 // Application: the application object of the receive window. Start-up reads the
 // command line, fixes the settings section, chooses the look, creates the document and
-// the window, loads the symbol file, opens the start document and starts the link;
-// the exit takes the link down and saves the look.
+// the window, loads the symbol file, opens the start files and starts the link - or,
+// started without a main application, makes the window a viewer of files that never
+// connects; the exit takes the link down and saves the look.
 
 #include "app/ProgramFolders.h"
 #include "app/Startup.h"
@@ -48,6 +49,9 @@ public:
 private:
     // Offers the journals of windows that ended without saving; a yes opens them.
     void OfferAbandonedJournals(const std::filesystem::path& root);
+    // The files named after the first one on the command line: logs are added to the
+    // document, a further document is refused with a message.
+    void AddStartFiles(const std::vector<std::string>& files);
 
     MainAppLink& m_model;
     std::unique_ptr<SettingsStore> m_settings;

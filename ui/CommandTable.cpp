@@ -26,7 +26,6 @@ struct CommandRow {
 constexpr auto NoIcon = QStyle::SP_CustomBase;
 constexpr QKeyCombination NoKey{};
 
-bool Never(const CommandContext&) { return false; }
 bool Decoding(const CommandContext& c) { return c.decoding; }
 bool Available(const CommandContext& c) { return c.status.available != 0; }
 bool Started(const CommandContext& c) { return c.status.started != 0; }
@@ -36,7 +35,6 @@ bool LocalDocument(const CommandContext& c) { return c.hasDocument && c.localInt
 // Rows to export or search, and none arriving meanwhile.
 bool StillRows(const CommandContext& c) { return c.hasDocument && c.hasRows && (!c.status.started || c.status.receivingStopped); }
 
-// Dialogs that come with a later version of the window are listed but disabled.
 const CommandRow Rows[] = {
     {Command::FileNew, QT_TRANSLATE_NOOP("MainWindow", "&New"), Qt::CTRL | Qt::Key_N, false, QStyle::SP_FileIcon},
     {Command::FileOpen, QT_TRANSLATE_NOOP("MainWindow", "&Open..."), Qt::CTRL | Qt::Key_O, false, QStyle::SP_DialogOpenButton},
@@ -127,9 +125,6 @@ CommandTable::CommandTable(QObject* owner, std::function<void(Command)> execute)
     auto* shows = new QActionGroup(owner);
     for (Command command : ShowGroup)
         shows->addAction(Action(command));
-    for (const CommandRow& row : Rows)
-        if (row.enabled == Never)
-            Action(row.command)->setEnabled(false);
 }
 
 void CommandTable::Refresh(const CommandContext& context) const

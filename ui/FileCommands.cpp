@@ -1,6 +1,6 @@
 #include "FileCommands.h"
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "document/Document.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
@@ -29,9 +29,16 @@ QString AskSavePath(QWidget* parent, const QString& proposed, const QString& fil
     return dialog.selectedFiles().front();
 }
 
-QString ProposedExportPath(const std::string& documentPath, const std::string& title, const char* extension)
+std::string AskDocumentSavePath(QWidget* parent, const ShownDocument& document)
 {
-    std::filesystem::path path = documentPath.empty() ? std::filesystem::path(title) : std::filesystem::path(documentPath);
+    return AskSavePath(parent, QString::fromStdString(document.ProposedPath()), LoadString(IDS_CMR_FILTER),
+                       QStringLiteral("cmr"))
+        .toStdString();
+}
+
+QString ProposedExportPath(const std::string& proposedPath, const std::string& title, const char* extension)
+{
+    std::filesystem::path path = proposedPath.empty() ? std::filesystem::path(title) : std::filesystem::path(proposedPath);
     path.replace_extension(extension);
     return QString::fromStdString(path.string());
 }
@@ -75,7 +82,8 @@ void FileCommands::Open()
         return;
     const QString path = QFileDialog::getOpenFileName(
         &m_window, {}, {},
-        QStringList{LoadString(IDS_CMR_FILTER), LoadString(IDS_XML_FILTER), LoadString(IDS_TRACE_FILTER),
+        QStringList{LoadString(IDS_SUPPORTED_FILTER).arg(QString::fromStdString(SupportedFilePatterns())),
+                    LoadString(IDS_CMR_FILTER), LoadString(IDS_XML_FILTER), LoadString(IDS_TRACE_FILTER),
                     LoadString(IDS_JOURNAL_FILTER), LoadString(IDS_CANDUMP_FILTER), LoadString(IDS_ALL_FILES_FILTER)}
             .join(QStringLiteral(";;")));
     if (!path.isEmpty())
@@ -86,11 +94,14 @@ void FileCommands::OpenPath(const QString& path)
 {
     if (!m_document)
         return;
+    // A log comes back as an import request, which changes the document (and keeps the
+    // recent file) only once records came.
     const Result result = m_document->OpenDocument(path.toStdString());
     Report(result);
-    if (result && !m_document->PathName().empty())
+    if (result && InputFileKindOf(path.toStdString()) == InputFileKind::Document) {
         RememberRecentFile(m_document->PathName());
-    m_documentChanged(DocumentChange::Replaced);
+        m_documentChanged(DocumentChange::Replaced);
+    }
 }
 
 void FileCommands::OpenAfterAsking(const QString& path)
@@ -110,7 +121,7 @@ void FileCommands::Save(bool saveAs)
         return;
     QString path = QString::fromStdString(m_document->PathName());
     if (saveAs || path.isEmpty())
-        path = AskSavePath(&m_window, path, LoadString(IDS_CMR_FILTER), QStringLiteral("cmr"));
+        path = QString::fromStdString(AskDocumentSavePath(&m_window, *m_document));
     if (path.isEmpty())
         return;
     const Result result = m_document->SaveDocument(path.toStdString());
@@ -125,7 +136,7 @@ void FileCommands::ExportCsv()
 {
     if (!m_document)
         return;
-    const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->PathName(), m_document->Title(), ".csv"),
+    const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->ProposedPath(), m_document->Title(), ".csv"),
                                      LoadString(IDS_CSV_FILTER), QStringLiteral("csv"));
     if (!path.isEmpty())
         Report(m_document->ExportCsv(path.toStdString()));
@@ -135,7 +146,7 @@ void FileCommands::ExportCandump()
 {
     if (!m_document)
         return;
-    const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->PathName(), m_document->Title(), ".log"),
+    const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->ProposedPath(), m_document->Title(), ".log"),
                                      LoadString(IDS_CANDUMP_FILTER), QStringLiteral("log"));
     if (!path.isEmpty())
         Report(m_document->ExportCandump(path.toStdString()));
@@ -154,20 +165,23 @@ void FileCommands::ImportCommand(InputFileKind kind)
         filters += QStringLiteral(";;") + LoadString(IDS_ALL_FILES_FILTER);
     const QString path = QFileDialog::getOpenFileName(&m_window, {}, {}, filters);
     if (!path.isEmpty())
-        Import(kind, path.toStdString(), true);
+        Import(kind, path.toStdString(), ImportStart::FromCommand);
 }
 
-void FileCommands::Import(InputFileKind kind, const std::string& path, bool fromCommand)
+void FileCommands::Import(InputFileKind kind, const std::string& path, ImportStart start)
 {
     if (!m_document)
         return;
-    const Result result = m_document->Import(kind, path, fromCommand);
-    Report(result);
-    // The records wait in the link's pending queue; the feed adds them and steps this. A
-    // candump log with bad lines fails with the records of its good lines queued.
-    if (((kind == InputFileKind::Trace || kind == InputFileKind::Journal) && result) || kind == InputFileKind::Candump)
-        m_feed.StartImportProgress(&m_window);
-    m_documentChanged(fromCommand ? DocumentChange::Restarted : DocumentChange::Added);
+    const ImportOutcome outcome = m_document->Import(kind, path, start);
+    if (outcome.tookRecords) {
+        RememberRecentFile(path);
+        // The records wait in the link's pending queue; the feed adds them and steps the
+        // progress window, also while the message below is open, and closes it when done.
+        if (kind != InputFileKind::XmlReceiveList)
+            m_feed.StartImportProgress(&m_window);
+        m_documentChanged(start == ImportStart::IntoCurrent ? DocumentChange::Added : DocumentChange::Restarted);
+    }
+    Report(outcome.result);
 }
 
 } // namespace canrx

@@ -1,7 +1,7 @@
 #pragma once
 // The window's file commands: new, open (also by dropping a file), save, save as, the
-// CSV export and the two imports. They ask for paths, run the document's operation,
-// show its failure and keep the most recent file in the settings.
+// exports and the imports. They ask for paths, run the document's operation, show its
+// failure and keep the recent files, imported logs too, in the settings.
 
 #include "platform/Result.h"
 
@@ -21,14 +21,19 @@ class MessageBoxes;
 class ReceiveFeed;
 class SettingsStore;
 enum class InputFileKind;
+enum class ImportStart;
 
 // A save dialog that proposes a file and adds the extension (without dot) when the user
 // types a name without one; it asks before replacing a file. Empty when cancelled.
 QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension);
 
-// The file an export proposes: the document's file with the export's extension (".csv",
-// ".log") in place of its own, or the title of a document that has no file yet.
-QString ProposedExportPath(const std::string& documentPath, const std::string& title, const char* extension);
+// Asks where to save the document as ".cmr", starting from its proposed path.
+std::string AskDocumentSavePath(QWidget* parent, const ShownDocument& document);
+
+// The file an export proposes: the document's proposed path (its file, or the imported
+// log's name) with the export's extension (".csv", ".log") in place of its own, or the
+// title of a new recording.
+QString ProposedExportPath(const std::string& proposedPath, const std::string& title, const char* extension);
 
 // What a file command did to the document, for the views and the receive journal.
 enum class DocumentChange {
@@ -50,7 +55,7 @@ public:
 
     void New();
     void Open();
-    // Opens a document, or imports a receive list or trace, as File > Open does.
+    // Opens a document, or imports a log, as File > Open does.
     void OpenPath(const QString& path);
     // The document is asked first whether it may go (a dropped file, a recent file).
     void OpenAfterAsking(const QString& path);
@@ -58,9 +63,8 @@ public:
     void ExportCsv();
     void ExportCandump();
     void ImportCommand(InputFileKind kind);
-    // Runs an import; fromCommand: the import command asked (a new document first),
-    // otherwise File > Open did.
-    void Import(InputFileKind kind, const std::string& path, bool fromCommand);
+    // Runs an import; one that took no record leaves the document and the views alone.
+    void Import(InputFileKind kind, const std::string& path, ImportStart start);
 
 private:
     void Report(const Result& result);

@@ -22,6 +22,7 @@
 #include "ui/TelegramListView.h"
 #include "ui/TextContexts.h"
 #include "ui/WindowState.h"
+#include "ui/WindowTitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,6 +93,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    if (m_document)
+        m_document->SetTitleListener({});
     m_state.Save(*this);
     m_state.SaveListFont(m_listFont);
     // The panel writes its file name back and waits for a read still running.
@@ -225,7 +228,12 @@ void MainWindow::SetListFont(const QFont& font)
 
 void MainWindow::SetDocument(ShownDocument* document)
 {
+    if (m_document && m_document != document)
+        m_document->SetTitleListener({});
     m_document = document;
+    if (document)
+        document->SetTitleListener([this] { UpdateTitle(); });
+    UpdateTitle();
     m_context.model.SetDocument(document);
     m_feed.SetDocument(document);
     m_files.SetDocument(document);
@@ -426,14 +434,24 @@ void MainWindow::RequestImport(InputFileKind kind, const std::string& path)
 {
     // After the open that asked for it has returned, as a posted request would.
     QMetaObject::invokeMethod(
-        this, [this, kind, path] { m_files.Import(kind, path, false); }, Qt::QueuedConnection);
+        this, [this, kind, path] { m_files.Import(kind, path, ImportStart::FromOpen); }, Qt::QueuedConnection);
 }
 
 DocumentEnvironment MainWindow::MakeDocumentEnvironment(StoreEnvironment store)
 {
     return DocumentEnvironment{
         std::move(store), m_context.model,
-        [this](InputFileKind kind, const std::filesystem::path& path) { RequestImport(kind, path.string()); }, nullptr};
+        [this](InputFileKind kind, const std::filesystem::path& path) { RequestImport(kind, path.string()); }, nullptr,
+        [this] { return TitleStationName(m_context.model.Station()); }};
+}
+
+void MainWindow::ViewWithoutMainApplication()
+{
+    m_offline = true;
+    m_withoutMainApplication = true;
+    ShowIdleText();
+    UpdateControllerButton();
+    UpdateCommandStates();
 }
 
 // ---- status ------------------------------------------------------------------------
@@ -441,7 +459,8 @@ DocumentEnvironment MainWindow::MakeDocumentEnvironment(StoreEnvironment store)
 void MainWindow::ShowIdleText()
 {
     if (m_offline) {
-        m_panes->ShowMessage(MainWindowText::tr("No connection to the main application"));
+        m_panes->ShowMessage(m_withoutMainApplication ? MainWindowText::tr("No main application: files only")
+                                                      : MainWindowText::tr("No connection to the main application"));
         return;
     }
     const bool countdown = m_document && m_document->Store().RemainingAfterTrigger() != -1;
@@ -467,8 +486,16 @@ void MainWindow::UpdateInterfacePane()
 {
     const StationRecord& station = m_context.model.Station();
     m_panes->ShowStation(station);
-    setWindowTitle(QStringLiteral("%1 - %2").arg(QString::fromStdString(StationDisplayName(station)),
-                                                 QApplication::applicationDisplayName()));
+    UpdateTitle();
+}
+
+void MainWindow::UpdateTitle()
+{
+    const std::string station = TitleStationName(m_context.model.Station());
+    const QString application = QApplication::applicationDisplayName();
+    setWindowTitle(WindowTitle(m_document ? m_document->Title() : station, station, application));
+    setWindowModified(m_document && m_document->IsModified());
+    m_context.boxes.SetCaption(MessageCaption(station, application).toStdString());
 }
 
 void MainWindow::UpdateCommandStates()
@@ -569,7 +596,6 @@ void MainWindow::Execute(Command command)
     case Command::Find: m_find.Find(CurrentView()); break;
     case Command::FindNext: m_find.FindAgain(CurrentView(), 0); break;
     case Command::FindPrevious: m_find.FindAgain(CurrentView(), 1); break;
-    // Dialogs that come with a later version of the window.
     case Command::Settings: OnProgramSettings(); break;
     case Command::SpanStatistics: OnSpanStatistics(); break;
     }

@@ -97,8 +97,11 @@ public:
     void ResetTriggerMarking() override;
     void OnPackagesDropped(uint64_t count) override;
 
-    // Imports a file as the import commands do, into a new document.
-    void Import(InputFileKind kind, const std::string& path) { m_files.Import(kind, path, true); }
+    // Imports a file as the import commands do (a new document), or as given.
+    void Import(InputFileKind kind, const std::string& path, ImportStart start = ImportStart::FromCommand)
+    {
+        m_files.Import(kind, path, start);
+    }
     // Imports a file after File > Open named it (the document asked for it).
     void RequestImport(InputFileKind kind, const std::string& path);
     // What a document of this window is given: the link, and imports that land here.
@@ -121,8 +124,11 @@ public:
     QString MessagePaneText() const;
     QString InterfacePaneText() const;
     bool CloseAgreed() const { return m_close.Agreed(); }
-    // The link to the main application broke and the user kept the window open.
+    // No main application: started without one (a viewer of files), or the link to it
+    // broke and the user kept the window open.
     bool Offline() const { return m_offline; }
+    // Started without a main application: the window shows files and never connects.
+    void ViewWithoutMainApplication();
     // The receive journal; null when the window keeps none.
     JournalWriter* Journal() const { return m_journal.get(); }
     // How often the store rebuilt its visible rows on the rebuild timer.
@@ -179,6 +185,7 @@ private:
     void ShowIdleText();
     void UpdateControllerButton();
     void UpdateInterfacePane();
+    void UpdateTitle();
     void UpdatePageVisibility();
     void UpdateAllViews(int hint);
     void ClearSelections();
@@ -230,6 +237,7 @@ private:
     QRect m_initialGeometry;
     int m_rebuildCount = 0;
     bool m_offline = false;
+    bool m_withoutMainApplication = false;
 };
 
 } // namespace canrx

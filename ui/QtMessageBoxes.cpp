@@ -8,7 +8,7 @@ namespace canrx {
 MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageIcon icon, MessageButtons buttons)
 {
     QMessageBox box(m_parent);
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(Caption().empty() ? QApplication::applicationDisplayName() : QString::fromStdString(Caption()));
     box.setText(QString::fromStdString(text));
     switch (icon) {
     case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;

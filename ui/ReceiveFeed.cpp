@@ -1,6 +1,6 @@
 #include "ReceiveFeed.h"
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
 #include "store/BusLoad.h"
@@ -121,6 +121,12 @@ void ReceiveFeed::QueueSampleTelegrams()
 void ReceiveFeed::StartImportProgress(QWidget* parent)
 {
     const int queued = int(std::min<std::size_t>(m_link.PendingCount(), INT_MAX));
+    // Taken already (a message's own event loop drains the queue): a window opened now
+    // would wait for the next telegram to close.
+    if (queued == 0) {
+        m_progress.reset();
+        return;
+    }
     m_progress = std::make_unique<QProgressDialog>(LoadString(IDS_LOADING_FILE), QString(), 0, queued, parent);
     m_progress->setMinimumDuration(0);
     m_progress->setValue(0);

@@ -56,7 +56,8 @@ public:
     // debug menu's "Add Messages").
     void QueueSampleTelegrams();
 
-    // Opens the progress window of a trace import over the records now waiting.
+    // Opens the progress window of an import over the records now waiting; none when
+    // nothing waits.
     void StartImportProgress(QWidget* parent);
     bool ImportProgressOpen() const { return m_progress != nullptr; }
 

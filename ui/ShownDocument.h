@@ -7,6 +7,7 @@
 #include "link/LinkPeers.h"
 #include "platform/Result.h"
 
+#include <functional>
 #include <string>
 
 namespace canrx {
@@ -14,6 +15,14 @@ namespace canrx {
 class TelegramStore;
 class SymbolDatabase;
 enum class InputFileKind;
+enum class ImportStart;
+
+// What an import did: its failure, a partial one too, and whether it took records (one
+// that took none left the document as it was).
+struct ImportOutcome {
+    Result result;
+    bool tookRecords = false;
+};
 
 class ShownDocument : public LinkDocument {
 public:
@@ -27,8 +36,12 @@ public:
     // save failed (its message was shown).
     virtual bool SaveModified() = 0;
     virtual std::string PathName() const = 0;
+    // Where Save As and the exports start; empty for a new recording.
+    virtual std::string ProposedPath() const = 0;
     // The file name, or the name a document without a file goes by.
     virtual std::string Title() const = 0;
+    // Called when the title or the modified flag changed.
+    virtual void SetTitleListener(std::function<void()> listener) = 0;
 
     virtual void NewDocument() = 0;
     // A document or, by its extension, an import request.
@@ -37,9 +50,7 @@ public:
     virtual Result SaveDocument(const std::string& path) = 0;
     virtual Result ExportCsv(const std::string& path) = 0;
     virtual Result ExportCandump(const std::string& path) = 0;
-    // fromCommand: the import command started it (a new document first); otherwise the
-    // open path did (the data are reset).
-    virtual Result Import(InputFileKind kind, const std::string& path, bool fromCommand) = 0;
+    virtual ImportOutcome Import(InputFileKind kind, const std::string& path, ImportStart start) = 0;
 };
 
 } // namespace canrx

@@ -1,6 +1,6 @@
 #include "SymbolFilePanel.h"
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"

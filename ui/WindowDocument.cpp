@@ -1,6 +1,6 @@
 #include "WindowDocument.h"
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "platform/MessageBoxes.h"
 #include "symbols/SymbolDatabase.h"
 
@@ -33,8 +33,12 @@ bool WindowDocument::SaveModified()
 {
     if (!m_doc->IsModified())
         return true;
+    // An imported log is never written to: the question must not sound as if it were.
     const QString question =
-        QCoreApplication::translate("MainWindow", "Save changes to %1?").arg(QString::fromStdString(m_doc->Title()));
+        m_doc->PathName().empty() && !m_doc->ImportedFrom().empty()
+            ? QCoreApplication::translate("MainWindow", "Save the telegrams imported from %1?")
+                  .arg(QString::fromStdString(m_doc->ImportedFrom().filename().string()))
+            : QCoreApplication::translate("MainWindow", "Save changes to %1?").arg(QString::fromStdString(m_doc->Title()));
     switch (m_boxes.Show(question.toStdString(), MessageIcon::Warning, MessageButtons::YesNoCancel)) {
     case MessageAnswer::No: return true;
     case MessageAnswer::Yes: {
@@ -82,15 +86,18 @@ Result WindowDocument::ExportCandump(const std::string& path)
     return m_doc->ExportCandump(path);
 }
 
-Result WindowDocument::Import(InputFileKind kind, const std::string& path, bool fromCommand)
+ImportOutcome WindowDocument::Import(InputFileKind kind, const std::string& path, ImportStart start)
 {
-    const auto start = fromCommand ? Document::ImportStart::FromCommand : Document::ImportStart::FromOpen;
+    const std::size_t taken = m_doc->ImportsTaken();
+    ImportOutcome outcome;
     switch (kind) {
-    case InputFileKind::Trace: return m_doc->ImportTraceFile(path, start);
-    case InputFileKind::Journal: return m_doc->ImportJournalFile(path, start);
-    case InputFileKind::Candump: return m_doc->ImportCandumpFile(path, start);
-    default: return m_doc->ImportXmlFile(path, start);
+    case InputFileKind::Trace: outcome.result = m_doc->ImportTraceFile(path, start); break;
+    case InputFileKind::Journal: outcome.result = m_doc->ImportJournalFile(path, start); break;
+    case InputFileKind::Candump: outcome.result = m_doc->ImportCandumpFile(path, start); break;
+    default: outcome.result = m_doc->ImportXmlFile(path, start); break;
     }
+    outcome.tookRecords = m_doc->ImportsTaken() != taken;
+    return outcome;
 }
 
 } // namespace canrx

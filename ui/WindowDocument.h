@@ -27,14 +27,16 @@ public:
     void SetModifiedFlag(bool modified) override { m_doc->SetModifiedFlag(modified); }
     bool SaveModified() override;
     std::string PathName() const override { return m_doc->PathName().string(); }
+    std::string ProposedPath() const override { return m_doc->ProposedPath().string(); }
     std::string Title() const override { return m_doc->Title(); }
+    void SetTitleListener(std::function<void()> listener) override { m_doc->SetTitleListener(std::move(listener)); }
 
     void NewDocument() override;
     Result OpenDocument(const std::string& path) override;
     Result SaveDocument(const std::string& path) override;
     Result ExportCsv(const std::string& path) override;
     Result ExportCandump(const std::string& path) override;
-    Result Import(InputFileKind kind, const std::string& path, bool fromCommand) override;
+    ImportOutcome Import(InputFileKind kind, const std::string& path, ImportStart start) override;
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }
     void SetReceiveFilter(const IdentifierFilterBlock& filter) override { m_doc->SetReceiveFilter(filter); }

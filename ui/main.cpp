@@ -1,4 +1,5 @@
-// canrx: the receive window of one CAN channel, started by the main application.
+// canrx: the receive window of one CAN channel, started by the main application, or by a
+// user on files to look at without one.
 
 #include "app/CommandLine.h"
 #include "app/DisplayEnvironment.h"

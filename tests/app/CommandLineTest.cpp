@@ -22,6 +22,8 @@ TEST(CommandLine, NoOptionsKeepsDefaults)
     EXPECT_EQ(options->station.hostValue, -1);
     EXPECT_TRUE(options->versionGuid.empty());
     EXPECT_TRUE(options->docPath.empty());
+    EXPECT_TRUE(options->files.empty());
+    EXPECT_FALSE(options->mainApplication) << "no main application started the window";
     EXPECT_FALSE(options->langId);
     EXPECT_FALSE(options->appName);
     EXPECT_FALSE(options->regKey);
@@ -31,7 +33,7 @@ TEST(CommandLine, AllOptionsInAnyOrder)
 {
     const auto options = Parse({
         "/RegKey=  Bench  ",
-        "ignored-argument",
+        "--ignored-option",
         "/StartOps=127.0.0.1\t4711\t4\tfirst\tSN-1\tPCAN-USB FD\tfourth\t2\t1",
         "/VersionGuid=2157293D-D5A0-47FC-BC25-5A473AE6765F",
         "/AppName=CAN Receive",
@@ -40,6 +42,8 @@ TEST(CommandLine, AllOptionsInAnyOrder)
     });
     ASSERT_TRUE(options);
     EXPECT_EQ(options->docPath, "/home/user/bench runs/run 1.cmr") << "paths keep their slashes";
+    EXPECT_TRUE(options->files.empty());
+    EXPECT_TRUE(options->mainApplication);
     EXPECT_EQ(options->langId, 1033u);
     EXPECT_EQ(options->appName, "CAN Receive");
     EXPECT_EQ(options->versionGuid, "2157293D-D5A0-47FC-BC25-5A473AE6765F");
@@ -77,6 +81,19 @@ TEST(CommandLine, StartOpsRequiresHostPortAndKind)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parse({c.value}).has_value(), c.starts) << c.value;
+}
+
+// A double-clicked file arrives as a plain argument; an absolute path starts with "/" as
+// the options do, but is no "/Name=" option.
+TEST(CommandLine, PlainArgumentsAreFilesToShowAfterTheDocPathName)
+{
+    const auto options = Parse({"/home/u/drive.log", "-x", "--style=fusion", "/Unknown=1", "/LangId=1031",
+                                "relative run.cmr", "/home/u/a=b/x.trc", "", "/DocPathName=/home/u/first.cmr"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->files, (std::vector<std::string>{"/home/u/drive.log", "relative run.cmr", "/home/u/a=b/x.trc"}));
+    EXPECT_EQ(StartFiles(*options), (std::vector<std::string>{"/home/u/first.cmr", "/home/u/drive.log",
+                                                              "relative run.cmr", "/home/u/a=b/x.trc"}));
+    EXPECT_FALSE(options->mainApplication);
 }
 
 TEST(CommandLine, ThreeFieldsLeaveTheRestAtDefaults)

@@ -1,7 +1,7 @@
 // The document class: open by extension, load and save with their failures, files of an
 // earlier version, and the two imports on the road the window takes.
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "document/Archive.h"
 #include "document/Document.h"
 #include "document/DocumentFile.h"
@@ -102,7 +102,7 @@ TEST_F(DocumentTest, LoadReplacesTheDataAndKeepsViewSwitches)
     const std::vector<uint8_t> saved = Snapshot();
 
     document->OnNewDocument();
-    EXPECT_EQ(document->Title(), Document::DefaultTitle);
+    EXPECT_EQ(document->Title(), "Untitled");
     EXPECT_EQ(document->Store().ScrollSize(), 0u);
     ChangeDisplay(document->Store(), [&](DisplayOptions& d) {
         d.mode = ViewMode::Overwrite;
@@ -273,6 +273,95 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
     const auto half = document->ImportXmlFile(folder / "half.xml", Document::ImportStart::FromOpen);
     ExpectTextThenCause(half, IDS_IMPORT_XML_FAILED, folder / "half.xml", "no element \"OverwriteList\"");
     EXPECT_EQ(document->Store().ScrollSize(), 1u) << "the scroll list read before the failure stays";
+}
+
+// A log is never written to, nor is the document it was added to: after an import the
+// document has no file, and Save As starts from the first imported file's name.
+TEST_F(DocumentTest, AnImportLeavesTheDocumentWithoutAFileAndProposesTheLogsName)
+{
+    std::vector<uint8_t> trace = TraceHeader(0);
+    AppendTraceRecord(trace, {0, false, false, false, 1, 0x100, {1}, std::nullopt});
+    WriteBytes(folder / "drive.trc", trace);
+    WriteText(folder / "drive.log", "(1700000000.000000) can0 123#11\n");
+    WriteText(folder / "drive.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="1"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList><OverwriteList/></L>)");
+    const auto import = [&](const char* name, ImportStart start) {
+        const auto path = folder / name;
+        switch (InputFileKindOf(path)) {
+        case InputFileKind::Trace: return document->ImportTraceFile(path, start);
+        case InputFileKind::Candump: return document->ImportCandumpFile(path, start);
+        default: return document->ImportXmlFile(path, start);
+        }
+    };
+    const auto saved = folder / "saved.cmr";
+    for (const char* name : {"drive.trc", "drive.log", "drive.xml"}) {
+        for (const ImportStart start : {ImportStart::FromOpen, ImportStart::FromCommand}) {
+            SCOPED_TRACE(std::string(name) + (start == ImportStart::FromOpen ? " opened" : " by the command"));
+            FillSample(document->Store(), *fixture.symbols);
+            ASSERT_TRUE(document->OnSaveDocument(saved));
+            const int updates = titleUpdates;
+            ASSERT_TRUE(import(name, start));
+            EXPECT_TRUE(document->PathName().empty());
+            EXPECT_EQ(document->ProposedPath(), folder / "drive.cmr");
+            EXPECT_EQ(document->Title(), name);
+            EXPECT_TRUE(document->IsModified());
+            EXPECT_GT(titleUpdates, updates);
+            bool fired = false;
+            document->AddPendingTelegrams(SIZE_MAX, fired);
+        }
+    }
+
+    // Added to a saved document, the records make a new recording that starts from the
+    // document's name; the name of the first import stays.
+    ASSERT_TRUE(document->OnSaveDocument(saved));
+    ASSERT_TRUE(import("drive.log", ImportStart::IntoCurrent));
+    EXPECT_TRUE(document->PathName().empty());
+    EXPECT_EQ(document->ProposedPath(), saved);
+    ASSERT_TRUE(import("drive.trc", ImportStart::IntoCurrent));
+    EXPECT_EQ(document->ProposedPath(), saved);
+    ASSERT_TRUE(document->OnSaveDocument(folder / "joined.cmr"));
+    EXPECT_EQ(document->ProposedPath(), folder / "joined.cmr");
+    EXPECT_EQ(document->Title(), "joined.cmr");
+}
+
+TEST_F(DocumentTest, AFileWithoutOneTelegramIsRefusedAndTheRecordingStays)
+{
+    FillSample(document->Store(), *fixture.symbols);
+    const auto saved = folder / "saved.cmr";
+    ASSERT_TRUE(document->OnSaveDocument(saved));
+    const std::vector<uint8_t> before = Snapshot();
+    const uint32_t limit = document->Store().TelegramLimit();
+
+    WriteText(folder / "bad.log", "(1700000000.000000) can0 123#1\n(1700000000.000000) can0 123#012\n");
+    WriteText(folder / "empty.log", "");
+    WriteBytes(folder / "empty.trc", TraceHeader(0));
+    WriteText(folder / "empty.xml", "<L><ScrollList/><OverwriteList/></L>");
+    struct Case {
+        const char* file;
+        int textId;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"bad.log", IDS_IMPORT_CANDUMP_FAILED, "2 lines are not candump frames"},
+        {"empty.log", IDS_IMPORT_CANDUMP_FAILED, "holds no telegram; the recording stays as it was"},
+        {"empty.trc", IDS_IMPORT_TRACE_FAILED, "holds no telegram; the recording stays as it was"},
+        {"empty.xml", IDS_IMPORT_XML_FAILED, "holds no telegram; the recording stays as it was"},
+    };
+    for (const Case& c : cases) {
+        for (const ImportStart start : {ImportStart::FromOpen, ImportStart::FromCommand}) {
+            SCOPED_TRACE(c.file);
+            const auto path = folder / c.file;
+            const Result result = InputFileKindOf(path) == InputFileKind::Candump ? document->ImportCandumpFile(path, start)
+                                  : InputFileKindOf(path) == InputFileKind::Trace ? document->ImportTraceFile(path, start)
+                                                                                  : document->ImportXmlFile(path, start);
+            ExpectTextThenCause(result, c.textId, path, c.cause);
+            EXPECT_EQ(Snapshot(), before);
+            EXPECT_EQ(document->PathName(), saved);
+            EXPECT_FALSE(document->IsModified());
+            EXPECT_EQ(document->ImportsTaken(), 0u);
+            EXPECT_EQ(document->Store().TelegramLimit(), limit);
+            EXPECT_EQ(model.PendingCount(), 0u);
+        }
+    }
 }
 
 TEST_F(DocumentTest, CsvExportFailureShowsMessage196)

@@ -2,7 +2,7 @@
 // resets, bursts, packages for other stations and odd payload lengths. The window
 // reports a lost link exactly once and keeps every telegram it is able to keep.
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "store/LittleEndian.h"
 #include "tests/link/MainAppLinkFixture.h"
 

@@ -2,7 +2,7 @@
 // window and the document.
 
 #include "app/MainApplicationName.h"
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "link/MainAppLink.h"
 #include "link/Packages.h"
 #include "platform/MessageBoxes.h"

@@ -95,7 +95,7 @@ check_layout() {
 
   local entry=$root/share/applications/canrx.desktop
   [ -s "$entry" ] || fail "the desktop entry is missing"
-  grep -qxF "Exec=$program /DocPathName=%f" "$entry" \
+  grep -qxF "Exec=$program %f" "$entry" \
     || fail "the desktop entry does not start $program: $(grep '^Exec' "$entry")"
   grep -qxF "Icon=canrx" "$entry" || fail "the desktop entry names another icon"
   if command -v desktop-file-validate > /dev/null; then

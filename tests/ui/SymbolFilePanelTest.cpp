@@ -3,7 +3,7 @@
 // as a recording stand-in (it is a separate program).
 
 #include "app/ProgramFolders.h"
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"

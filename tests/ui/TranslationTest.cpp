@@ -1,6 +1,6 @@
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "symbols/DbcFile.h"

@@ -1,7 +1,7 @@
 // The receive window as users run it: real widgets on the offscreen platform, a real TCP
 // link to an in-test main application, settings in a temporary file.
 
-#include "app/StringTable.h"
+#include "platform/StringTable.h"
 #include "document/Archive.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
@@ -20,6 +20,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QTimer>
 #include <QDir>
 #include <QHeaderView>
 #include <QDropEvent>
@@ -33,6 +35,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 namespace canrx {
 namespace {
@@ -42,6 +46,12 @@ using uitest::TestStation;
 using uitest::Wait;
 
 constexpr const char* Section = "Options (ui-test_v1)";
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class WindowTest : public ::testing::Test, protected uitest::LinkedWindow {
 protected:
@@ -87,6 +97,35 @@ protected:
     bool WaitRows(int rows, int timeoutMs = 3000)
     {
         return Wait([&] { return ListModel().rowCount() == rows; }, timeoutMs);
+    }
+
+    // Drops a file on the window, as the file manager does.
+    void Drop(const QString& path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &enter);
+        QApplication::sendEvent(frame.get(), &drop);
+    }
+
+    // Runs the command, cancels the file dialog it opens and returns the file the dialog
+    // proposed; nothing when no dialog came.
+    static std::optional<QString> CancelFileDialogOf(const std::function<void()>& command)
+    {
+        std::optional<QString> proposed;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                proposed = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        poll.start();
+        command();
+        return proposed;
     }
 
     std::filesystem::path journalFolder;  // empty: the window keeps no journal
@@ -297,6 +336,62 @@ TEST_F(WindowTest, LostMainApplicationWithNothingUnsavedClosesAfterTheMessage)
     EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_CONNECTION_LOST).toStdString());
 }
 
+// A log opened over a saved recording is a new recording: Save asks where, proposing the
+// log's name, and the saved file stays as it was.
+TEST_F(WindowTest, SaveAfterOpeningALogAsksWhereAndLeavesTheSavedRecordingAlone)
+{
+    Open();
+    server.SendTelegrams({Telegram(0x100, {1}), Telegram(0x101, {2})});
+    ASSERT_TRUE(WaitRows(2));
+    const std::string saved = dir.filePath(QStringLiteral("journal.cmr")).toStdString();
+    ASSERT_TRUE(document->SaveDocument(saved));
+    const std::string before = FileBytes(saved);
+    const QString log = dir.filePath(QStringLiteral("drive.log"));
+    std::ofstream(log.toStdString()) << "(1700000000.000100) can0 200#01\n(1700000000.000200) can0 201#02\n"
+                                        "(1700000000.000300) can0 202#03\n";
+    Drop(log);
+    ASSERT_TRUE(WaitRows(3));
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("drive.log[*] - "))) << frame->windowTitle().toStdString();
+    EXPECT_TRUE(frame->isWindowModified());
+
+    EXPECT_EQ(CancelFileDialogOf([&] { frame->Execute(Command::FileSave); }), dir.filePath(QStringLiteral("drive.cmr")));
+    EXPECT_EQ(FileBytes(saved), before);
+    EXPECT_TRUE(document->PathName().empty());
+    EXPECT_EQ(CancelFileDialogOf([&] { frame->Execute(Command::ExportCsv); }), dir.filePath(QStringLiteral("drive.csv")));
+    EXPECT_EQ(RecentFiles(*settings, Section).Files().front(), log.toStdString()) << "imported logs are recent files too";
+}
+
+TEST_F(WindowTest, TitleAndMessagesNameTheDocumentAndTheStation)
+{
+    Open();
+    const QString station = QStringLiteral("ui-test (T-1) - CAN 1");
+    const QString application = QApplication::applicationDisplayName();
+    EXPECT_EQ(frame->windowTitle(), station + QStringLiteral("[*] - ") + application);
+    EXPECT_FALSE(frame->isWindowModified());
+    server.SendTelegrams({Telegram(0x100, {1})});
+    ASSERT_TRUE(WaitRows(1));
+    EXPECT_TRUE(frame->isWindowModified());
+
+    const auto question = [&] {
+        boxes.Clear();
+        boxes.QueueAnswer(MessageAnswer::Cancel);
+        frame->Execute(Command::FileNew);
+        EXPECT_EQ(boxes.ShownMessages().size(), 1u);
+        return boxes.ShownMessages().empty() ? RecordingMessageBoxes::Shown{} : boxes.ShownMessages().back();
+    };
+    const RecordingMessageBoxes::Shown untitled = question();
+    EXPECT_EQ(untitled.text, "Save changes to " + station.toStdString() + "?");
+    EXPECT_EQ(untitled.caption, (station + QStringLiteral(" - ") + application).toStdString())
+        << "boxes say which window speaks";
+
+    ASSERT_TRUE(document->SaveDocument(dir.filePath(QStringLiteral("run.cmr")).toStdString()));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("run.cmr[*] - ") + station + QStringLiteral(" - ") + application);
+    EXPECT_FALSE(frame->isWindowModified());
+    server.SendTelegrams({Telegram(0x101, {1})});
+    ASSERT_TRUE(Wait([&] { return frame->isWindowModified(); }));
+    EXPECT_EQ(question().text, "Save changes to run.cmr?");
+}
+
 TEST_F(WindowTest, RecentFilesMenuOpensWhatItLists)
 {
     Open();
@@ -425,7 +520,9 @@ TEST_F(WindowTest, VersionMismatchShowsItsMessageAndCloses)
     ASSERT_TRUE(server.Accept());
     ASSERT_TRUE(Wait([&] { return !frame->isVisible(); }));
     ASSERT_EQ(boxes.ShownMessages().size(), 1u);
-    EXPECT_NE(boxes.ShownMessages()[0].text.find("doesn't correspond"), std::string::npos);
+    // The main application has not named itself yet: the text names this program.
+    EXPECT_EQ(boxes.ShownMessages()[0].text, "This version of the " + QCoreApplication::applicationName().toStdString() +
+                                                 " doesn't correspond with the version of the main window.");
 }
 
 TEST_F(WindowTest, RefusedConnectionShowsItsMessageAndCloses)
@@ -515,13 +612,12 @@ TEST_F(WindowTest, ACandumpLogDroppedOnTheWindowImportsItsGoodLinesAndNamesTheBa
                                          "(1700000000.000200) can0 100#0\n"
                                          "(1700000000.000300) can0 18DAF110##1" + std::string(24, 'B') + "\n"
                                          "(1700000000.000400) can0 20000088#0000040A00000000\n";
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame.get(), &enter);
-    QApplication::sendEvent(frame.get(), &drop);
+    // The message is up while the window takes the good lines, as a modal box is: the
+    // progress window goes when they are in, not after the next telegram.
+    boxes.SetWhileShown([] { uitest::Turn(200); });
+    Drop(path);
     ASSERT_TRUE(Wait([&] { return !boxes.ShownMessages().empty(); }));
+    EXPECT_FALSE(frame->LoadProgressOpen());
     const std::string text = boxes.ShownMessages()[0].text;
     EXPECT_EQ(text.rfind(LoadString(IDS_IMPORT_CANDUMP_FAILED).toStdString() + "\n", 0), 0u) << text;
     EXPECT_NE(text.find("drive.log: 1 line is not a candump frame and was left out: line 2 ("), std::string::npos)

@@ -35,6 +35,7 @@ enum StringId : int {
     IDS_IMPORT_CANDUMP_FAILED = 1021,
     IDS_EXPORT_CANDUMP_FAILED = 1022,
     IDS_CANDUMP_FILTER = 1023,
+    IDS_SUPPORTED_FILTER = 1041,
 };
 
 // The text in the current UI language; an unknown id gives an empty text.

@@ -53,6 +53,7 @@ const std::map<int, const char*>& EnglishTexts()
          QT_TRANSLATE_NOOP("StringTable", "An error has occurred while exporting the telegrams as a candump log. "
                                           "It may be that the file is being\nused by another application.")},
         {IDS_CANDUMP_FILTER, QT_TRANSLATE_NOOP("StringTable", "candump Logs (*.log)")},
+        {IDS_SUPPORTED_FILTER, QT_TRANSLATE_NOOP("StringTable", "All supported files (%1)")},
     };
     return texts;
 }
