@@ -146,6 +146,9 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     if (withMain) {
         m_model.StartLink(m_frame.get());
         m_linkStarted = true;
+    } else {
+        // Imported records still reach the window through the link's queue.
+        m_model.SetWindow(m_frame.get());
     }
     m_frame->show();
     return true;

@@ -284,7 +284,7 @@ TEST_F(DocumentTest, AnImportLeavesTheDocumentWithoutAFileAndProposesTheLogsName
     WriteBytes(folder / "drive.trc", trace);
     WriteText(folder / "drive.log", "(1700000000.000000) can0 123#11\n");
     WriteText(folder / "drive.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="1"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList><OverwriteList/></L>)");
-    const auto import = [&](const char* name, ImportStart start) {
+    const auto importFile = [&](const char* name, ImportStart start) {
         const auto path = folder / name;
         switch (InputFileKindOf(path)) {
         case InputFileKind::Trace: return document->ImportTraceFile(path, start);
@@ -293,13 +293,13 @@ TEST_F(DocumentTest, AnImportLeavesTheDocumentWithoutAFileAndProposesTheLogsName
         }
     };
     const auto saved = folder / "saved.cmr";
+    FillSample(document->Store(), *fixture.symbols);
     for (const char* name : {"drive.trc", "drive.log", "drive.xml"}) {
         for (const ImportStart start : {ImportStart::FromOpen, ImportStart::FromCommand}) {
             SCOPED_TRACE(std::string(name) + (start == ImportStart::FromOpen ? " opened" : " by the command"));
-            FillSample(document->Store(), *fixture.symbols);
             ASSERT_TRUE(document->OnSaveDocument(saved));
             const int updates = titleUpdates;
-            ASSERT_TRUE(import(name, start));
+            ASSERT_TRUE(importFile(name, start));
             EXPECT_TRUE(document->PathName().empty());
             EXPECT_EQ(document->ProposedPath(), folder / "drive.cmr");
             EXPECT_EQ(document->Title(), name);
@@ -313,10 +313,10 @@ TEST_F(DocumentTest, AnImportLeavesTheDocumentWithoutAFileAndProposesTheLogsName
     // Added to a saved document, the records make a new recording that starts from the
     // document's name; the name of the first import stays.
     ASSERT_TRUE(document->OnSaveDocument(saved));
-    ASSERT_TRUE(import("drive.log", ImportStart::IntoCurrent));
+    ASSERT_TRUE(importFile("drive.log", ImportStart::IntoCurrent));
     EXPECT_TRUE(document->PathName().empty());
     EXPECT_EQ(document->ProposedPath(), saved);
-    ASSERT_TRUE(import("drive.trc", ImportStart::IntoCurrent));
+    ASSERT_TRUE(importFile("drive.trc", ImportStart::IntoCurrent));
     EXPECT_EQ(document->ProposedPath(), saved);
     ASSERT_TRUE(document->OnSaveDocument(folder / "joined.cmr"));
     EXPECT_EQ(document->ProposedPath(), folder / "joined.cmr");

@@ -8,6 +8,8 @@
 #include "platform/MessageBoxes.h"
 #include "tests/link/MainAppLinkFixture.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace canrx {
@@ -31,14 +33,18 @@ TEST_F(MainAppLinkTest, VersionMismatchShows235AndClosesAtOnce)
         MainAppLink mismatched;
         RecordingFrame mismatchedFrame;
         test::TestServer mainApplication;
-        SetMainApplicationName("Hub");
+        // At connection the main application has not named itself yet: the text names
+        // this program.
+        const QString ownName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("CAN Receive"));
         mismatched.SetVersionGuid(guid);
         mismatched.SetPort(mainApplication.Port());
         mismatched.StartLink(&mismatchedFrame);
         ASSERT_TRUE(mainApplication.Accept());
         ASSERT_TRUE(WaitFor([&] { return mismatchedFrame.Count(Call::LinkFailed) == 1; }));
         EXPECT_EQ(mismatchedFrame.Of(Call::LinkFailed)[0].message,
-                  "This version of the Hub doesn't correspond with the version of the main window.");
+                  "This version of the CAN Receive doesn't correspond with the version of the main window.");
+        QCoreApplication::setApplicationName(ownName);
         EXPECT_FALSE(mainApplication.Receive(200)) << "no client state for a foreign version";
 
         // Status and telegrams are ignored meanwhile.
