@@ -40,13 +40,13 @@ check_programs() {  # check_programs BIN_DIR
   done
 
   run_bare "$bin/canrx" --help
-  expect 0 out "usage: canrx [OPTION]..."
+  expect 0 out "usage: canrx [OPTION]... [FILE]..."
   for option in /DocPathName= /LangId= /AppName= /StartOps= /VersionGuid= /RegKey= --version; do
     grep -qF -- "  $option" "$scratch/out" || fail "canrx --help does not list $option"
   done
   # The window's own options do not hide the question.
   run_bare "$bin/canrx" "/StartOps=localhost"$'\t'"1"$'\t'"0" --help
-  expect 0 out "usage: canrx [OPTION]..."
+  expect 0 out "usage: canrx [OPTION]... [FILE]..."
 
   local no_display="canrx: no display to show the window on (set DISPLAY or WAYLAND_DISPLAY)"
   for platform in "" "QT_QPA_PLATFORM=xcb" "QT_QPA_PLATFORM=wayland;xcb"; do
