@@ -98,6 +98,10 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
                                                          withMain ? JournalFolder() : std::filesystem::path(),
                                                          keys.symbolFilesDir});
 
+    // Imported records reach the window through the link's queue, also before the link
+    // starts and in a window that never starts it.
+    m_model.SetWindow(m_frame.get());
+
     StoreEnvironment environment{m_locale, m_timeZone, m_colours};
     MainWindow* frame = m_frame.get();
     m_document = std::make_unique<WindowDocument>(frame->MakeDocumentEnvironment(environment), *m_boxes,
@@ -146,9 +150,6 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     if (withMain) {
         m_model.StartLink(m_frame.get());
         m_linkStarted = true;
-    } else {
-        // Imported records still reach the window through the link's queue.
-        m_model.SetWindow(m_frame.get());
     }
     m_frame->show();
     return true;
