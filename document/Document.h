@@ -83,7 +83,6 @@ public:
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    Recording& Data() { return *m_data; }
     TelegramStore& Store() { return m_data->Store(); }
     const TelegramStore& Store() const { return m_data->Store(); }
 

@@ -28,11 +28,6 @@ Application::Application(MainAppLink& model, std::unique_ptr<SettingsStore> sett
 {
 }
 
-ShownDocument* Application::Document() const
-{
-    return m_document.get();
-}
-
 std::filesystem::path Application::JournalFolder()
 {
     return ProgramDataFolder() / "Journals";

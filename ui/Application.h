@@ -20,7 +20,6 @@ namespace canrx {
 
 class MainWindow;
 class MainAppLink;
-class ShownDocument;
 class WindowDocument;
 class SettingsStore;
 
@@ -39,9 +38,6 @@ public:
     void ExitInstance();
 
     MainWindow* Window() const { return m_frame.get(); }
-    ShownDocument* Document() const;
-    const StartupState& State() const { return m_state; }
-    SettingsStore& Settings() const { return *m_settings; }
 
     // The receive journals below the program's data folder.
     static std::filesystem::path JournalFolder();

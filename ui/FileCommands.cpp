@@ -112,7 +112,10 @@ void FileCommands::OpenAfterAsking(const QString& path)
 
 void FileCommands::RememberRecentFile(const std::string& path)
 {
-    RecentFiles(m_settings, m_section).Add(path);
+    // A file named on the command line may be relative to a folder the next start is not in.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    RecentFiles(m_settings, m_section).Add(error ? path : absolute.lexically_normal().string());
 }
 
 void FileCommands::Save(bool saveAs)

@@ -144,12 +144,8 @@ public:
     void PlotSignals(const std::vector<PlottedSignal>& chosen);
     // The symbol editor the panel's Edit starts; null: none installed.
     void SetSymbolEditor(std::unique_ptr<SymbolEditor> editor);
-    const std::filesystem::path& SymbolFolder() const { return m_context.symbolFolder; }
     // Switches to another symbol folder and stores it as "TessalyFilesDir".
     void SetSymbolFolder(const std::filesystem::path& folder);
-
-    // Default geometry the window had before the stored placement was applied.
-    QRect InitialGeometry() const { return m_initialGeometry; }
 
     // Refresh timer tick, public for the benchmark: repaint if new telegrams arrived.
     void OnRefreshTimer();
