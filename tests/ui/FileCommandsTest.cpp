@@ -8,7 +8,7 @@ namespace {
 TEST(FileCommands, ExportsProposeTheDocumentsNameWithTheirExtension)
 {
     struct Case {
-        std::string documentPath;
+        std::string proposedPath;
         std::string title;
         const char* extension;
         QString expected;
@@ -17,12 +17,13 @@ TEST(FileCommands, ExportsProposeTheDocumentsNameWithTheirExtension)
         {"/home/u/runs/brake test.cmr", "brake test.cmr", ".csv", "/home/u/runs/brake test.csv"},
         {"/home/u/runs/v1.2.final.cmr", "v1.2.final.cmr", ".csv", "/home/u/runs/v1.2.final.csv"},
         {"/home/u/runs/noextension", "noextension", ".csv", "/home/u/runs/noextension.csv"},
-        {"", "CMR", ".csv", "CMR.csv"},
+        {"", "Untitled", ".csv", "Untitled.csv"},
+        {"/home/u/logs/drive.cmr", "drive.log", ".csv", "/home/u/logs/drive.csv"},  // an imported log's name
         {"/home/u/runs/v1.2.final.cmr", "v1.2.final.cmr", ".log", "/home/u/runs/v1.2.final.log"},
-        {"", "CMR", ".log", "CMR.log"},
+        {"", "Untitled", ".log", "Untitled.log"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProposedExportPath(c.documentPath, c.title, c.extension), c.expected) << c.documentPath;
+        EXPECT_EQ(ProposedExportPath(c.proposedPath, c.title, c.extension), c.expected) << c.proposedPath;
 }
 
 } // namespace
