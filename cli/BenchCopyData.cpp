@@ -1,7 +1,7 @@
 // bench copydata: what many copy-data clients can make a receiver hold. N clients connect
-// at once, each announcing a block of B bytes and sending as much of it as the receiver
-// takes; the resident memory is read before, at the peak while they hold on, and after
-// they left.
+// at once, each announcing a block of B bytes and sending all of it but the last byte, as
+// much as the receiver takes, and then holding on; the resident memory is read before,
+// at the peak while they hold on, and after they left.
 
 #include "app/CopyDataChannel.h"
 #include "cli/Commands.h"
@@ -112,9 +112,11 @@ int BenchCopyData(const Arguments& arguments)
                 client.socket = ConnectTo(path);
                 continue;
             }
-            if (client.sent == record.size())
+            // The last byte never comes: the receiver holds the rest for nothing.
+            const std::size_t held = record.size() - 1;
+            if (client.sent == held)
                 continue;
-            const ssize_t n = ::send(client.socket, record.data() + client.sent, record.size() - client.sent,
+            const ssize_t n = ::send(client.socket, record.data() + client.sent, held - client.sent,
                                      MSG_DONTWAIT | MSG_NOSIGNAL);
             if (n > 0) {
                 client.sent += static_cast<std::size_t>(n);
