@@ -198,8 +198,9 @@ int BenchSoak(const Arguments& arguments)
             usage = true;
     }
     if (usage || !(seconds > 0) || !(rate >= 1 && rate <= 1e7) || stallMs < 0) {
-        std::fprintf(stderr, "usage: canrx-cli bench soak --seconds N [--rate TELEGRAMS_PER_SECOND] [--stall MS] "
-                             "[--hub PATH]\n  --stall MS  the receiving thread sleeps MS ms once a second\n");
+        std::fprintf(stderr, "canrx-cli: bench soak takes --seconds above 0, --rate from 1 to 10000000 telegrams/s, "
+                             "--stall of 0 ms or more (the receiving thread sleeps that long once a second) and "
+                             "--hub PATH\n");
         return 2;
     }
 

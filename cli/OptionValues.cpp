@@ -6,6 +6,12 @@
 
 namespace canrx::cli {
 
+int UnknownOption(const std::string& option)
+{
+    std::fprintf(stderr, "canrx-cli: unknown option, or one without its value: '%s'\n", option.c_str());
+    return ExitUsage;
+}
+
 std::optional<uint64_t> NumberOption(const Arguments& arguments, std::size_t& i, uint64_t minimum, uint64_t maximum,
                                      const char* takes)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace canrx::cli {
 
@@ -14,6 +15,10 @@ namespace canrx::cli {
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailed = 1;  // an input could not be read, an output not written
 inline constexpr int ExitUsage = 2;
+
+// Says that the option is unknown here or lacks its value; returns ExitUsage. The
+// program then prints the command's usage.
+int UnknownOption(const std::string& option);
 
 // The argument after arguments[i] (the option) as a whole decimal number from `minimum`
 // to `maximum`; `i` then stands on it. `takes` names what the option takes ("a positive

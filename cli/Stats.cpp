@@ -139,8 +139,7 @@ int BenchStats(const Arguments& arguments)
                 return ExitUsage;
             rows = std::min(*value, TelegramStore::MaxTelegramLimit);
         } else {
-            std::fprintf(stderr, "usage: canrx-cli bench stats [--rows N]\n");
-            return 2;
+            return UnknownOption(arguments[i]);
         }
     }
     using Clock = std::chrono::steady_clock;

@@ -28,14 +28,14 @@ const std::map<std::string, Command>& CommandTable()
 {
     using namespace canrx::cli;
     static const std::map<std::string, Command> commands = {
-        {"bench store", {BenchStore, "feed generated telegrams into the store and report its speed and memory"}},
-        {"bench link", {BenchLink, "feed a canrx-hub over loopback into the link and report telegrams per second"}},
-        {"bench soak", {BenchSoak, "--seconds N [--rate N]: a counting canrx-hub at the bus limit into link and store; report loss"}},
+        {"bench store", {BenchStore, "[--telegrams N] [--repeats R] [--identifiers I] [--no-marks]: feed generated telegrams into the store and report its speed and memory"}},
+        {"bench link", {BenchLink, "[--count N] [--hub PATH]: feed a canrx-hub over loopback into the link and report telegrams per second"}},
+        {"bench soak", {BenchSoak, "--seconds N [--rate N] [--stall MS] [--hub PATH]: a counting canrx-hub at the bus limit into link and store; report loss"}},
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
-        {"bench files", {BenchFiles, "import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
-        {"bench candump", {BenchCandump, "[--lines N] [--import FILE]: read, import and export a generated 1,000,000-line candump log; report times"}},
+        {"bench files", {BenchFiles, "[--records N] [--keep DIR]: import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
+        {"bench candump", {BenchCandump, "[--lines N] [--keep DIR] [--import FILE]: read, import and export a generated 1,000,000-line candump log; report times"}},
         {"bench journal", {BenchJournal, "[--seconds N]: the receive journal's cost at the bus limit (CPU share, longest tick)"}},
-        {"bench inputs", {BenchInputs, "import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
+        {"bench inputs", {BenchInputs, "[--records N] [--entries N]: import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
         {"bench copydata", {BenchCopyData, "[--clients N] [--bytes B]: N copy-data clients announce B-byte blocks at once; report the receiver's memory"}},
         {"bench stats", {BenchStats, "[--rows N]: statistics over a span of 1,000,000 rows (copy and computation, target 200 ms)"}},
         {"import", {Import, "IN.trc|IN.xml|IN.log... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
@@ -45,7 +45,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench dbc", {BenchDbc, "convert a generated 500-message, 5,000-signal DBC file into a symbol file; report the time"}},
         {"symx-from-dbc", {SymxFromDbc, "IN.dbc -o OUT.symx: convert a DBC file into a symbol file; warnings name what is left out"}},
         {"stats", {Stats, "IN [--from ROW] [--to ROW] [--bitrate B] [--data-bitrate B]: bus load and per-identifier statistics of a span"}},
-        {"decode", {Decode, "--symbols FILE.symx: decode ID#DATA lines from standard input"}},
+        {"decode", {Decode, "--symbols FILE.symx [--separator C]: decode ID#DATA lines from standard input"}},
     };
     return commands;
 }

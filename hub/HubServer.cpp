@@ -4,6 +4,7 @@
 #include "hub/SimulatedBus.h"
 #include "hub/TraceSource.h"
 #include "link/Packages.h"
+#include "platform/TextCodec.h"
 
 #include <boost/asio/post.hpp>
 #include <algorithm>
@@ -28,10 +29,10 @@ constexpr std::size_t BacklogBytes = 256 * 1024;
 constexpr std::size_t BacklogLimit = BacklogBytes / LinkPackage::Size;
 // Windows served at once; more are refused. Each takes a file descriptor and its backlog.
 constexpr std::size_t WindowLimit = 128;
-// A window sends its state as soon as it has the hub's station record, well within a
-// second; a connection silent for this long is no window and is closed, so that idle
-// connections cannot take the places of windows.
-constexpr auto IdentifyWithin = std::chrono::seconds(3);
+// A window sends its state as soon as it has the hub's station record, within a second
+// even on a busy machine; a connection silent for this long is no window and is closed,
+// so that idle connections cannot take the places of windows.
+constexpr auto IdentifyWithin = std::chrono::seconds(5);
 
 uint64_t WallClockMicros()
 {
@@ -180,9 +181,11 @@ void HubServer::Route(HubSession& session, const LinkPackage& package)
     std::size_t channel = session.Channel().value_or(0);
     if (!IsFree(channel, session))
         channel = FreeChannel(session).value_or(channel);
+    // The texts come from the peer; a control character in them must not reach the terminal.
     Log("window #" + std::to_string(session.Number()) + " announces an unknown station ('"
-        + package.station.firstText + "', '" + package.station.serialText + "', '" + package.station.deviceName
-        + "', channel index " + std::to_string(package.station.channelIndex) + "); served under its own record");
+        + EscapeControlCharacters(package.station.firstText) + "', '"
+        + EscapeControlCharacters(package.station.serialText) + "', '"
+        + EscapeControlCharacters(package.station.deviceName) + "', channel index " + std::to_string(package.station.channelIndex) + "); served under its own record");
     Bind(session, channel, package.station);
 }
 

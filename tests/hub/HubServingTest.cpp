@@ -135,7 +135,7 @@ TEST_F(HubTest, IdleConnectionsNeitherLockOutWindowsNorStay)
     }
     WindowPeer window;
     ConnectWindow(hub, window);
-    EXPECT_FALSE(hub.WaitForLine("closing window #1: it sent no station record within 3 s", 6000).isEmpty());
+    EXPECT_FALSE(hub.WaitForLine("closing window #1: it sent no station record within 5 s", 8000).isEmpty());
     EXPECT_FALSE(hub.WaitForLine("window #128 disconnected", 3000).isEmpty());
     window.PumpFor(200);
     window.Send(MakeClientState(window.station, true));
