@@ -141,7 +141,10 @@ std::string CommandLineUsage()
            "  /VersionGuid=GUID  the main application's interface version\n"
            "  /RegKey=KEY        first part of the settings profile (default: the station's name)\n"
            "  --help             print this text and end\n"
-           "  --version          print the version and end\n";
+           "  --version          print the version and end\n"
+           "Exit status: 0 when the window closed normally; 1 when it could not start (no\n"
+           "display, no connection, a file it could not open); 2 for an option it does not\n"
+           "know, with this text on standard error.\n";
 }
 
 std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> arguments)

@@ -5,6 +5,7 @@
 // imports that log and prints the time, for comparisons with other readers of one file.
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "cli/DocumentSession.h"
 #include "cli/ScratchFolder.h"
 
@@ -96,8 +97,7 @@ int BenchCandump(const Arguments& arguments)
         } else if (arguments[i] == "--import" && i + 1 < arguments.size()) {
             importOnly = arguments[++i];
         } else {
-            std::fprintf(stderr, "usage: canrx-cli bench candump [--lines N] [--keep DIR] [--import FILE]\n");
-            return 2;
+            return UnknownOption(arguments[i]);
         }
     }
     if (importOnly) {

@@ -4,6 +4,7 @@
 // peak resident memory. Every step runs through the document class as the window does.
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "cli/DocumentSession.h"
 #include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
@@ -110,8 +111,7 @@ int BenchFiles(const Arguments& arguments)
         } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
             keep = arguments[++i];
         } else {
-            std::fprintf(stderr, "usage: canrx-cli bench files [--records N] [--keep DIR]\n");
-            return 2;
+            return UnknownOption(arguments[i]);
         }
     }
     const ScratchFolder scratch(keep);

@@ -6,6 +6,7 @@
 // as imports once did, to show what the piecewise read saves.
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "cli/DocumentSession.h"
 #include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
@@ -123,8 +124,7 @@ int BenchInputs(const Arguments& arguments)
         } else if (arguments[i] == "--entries" && i + 1 < arguments.size()) {
             entries = std::strtoull(arguments[++i].c_str(), nullptr, 10);
         } else {
-            std::fprintf(stderr, "usage: canrx-cli bench inputs [--records N] [--entries N]\n");
-            return 2;
+            return UnknownOption(arguments[i]);
         }
     }
     const ScratchFolder folder;

@@ -3,6 +3,7 @@
 // traffic at 21,277 telegrams/s go the same way into a journal in a private folder.
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "cli/ScratchFolder.h"
 #include "document/ReceiveJournal.h"
 
@@ -37,8 +38,7 @@ int BenchJournal(const Arguments& arguments)
         if (arguments[i] == "--seconds" && i + 1 < arguments.size())
             seconds = std::max(1, std::atoi(arguments[++i].c_str()));
         else {
-            std::fprintf(stderr, "usage: canrx-cli bench journal [--seconds N]\n");
-            return 2;
+            return UnknownOption(arguments[i]);
         }
     }
     const ScratchFolder scratch;

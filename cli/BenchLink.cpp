@@ -3,6 +3,7 @@
 // out of the model's pending queue, as the window would take them.
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "cli/HubProcess.h"
 #include "hub/HubServer.h"
 #include "link/MainAppLink.h"
@@ -70,8 +71,7 @@ int BenchLink(const Arguments& arguments)
         else if (arguments[i] == "--hub" && i + 1 < arguments.size())
             hubPath = arguments[++i];
         else {
-            std::fprintf(stderr, "usage: canrx-cli bench link [--count N] [--hub PATH]\n");
-            return 2;
+            return UnknownOption(arguments[i]);
         }
     }
     if (count == 0) {

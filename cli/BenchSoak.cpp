@@ -1,7 +1,8 @@
 // bench soak: a real canrx-hub sends a counting sequence at the bus limit (timed, not
 // flooded) over loopback into the real TCP client and link; every drained record
 // goes into a real store as the window's frame adds it. The counter in each telegram
-// shows what was lost, repeated or reordered on the way.
+// shows what was lost, repeated or reordered on the way; the store's loss figures show
+// what the window was told of (the hub's withheld telegrams come as overrun records).
 
 #include "cli/BenchPlatform.h"
 #include "cli/Commands.h"
@@ -197,8 +198,9 @@ int BenchSoak(const Arguments& arguments)
             usage = true;
     }
     if (usage || !(seconds > 0) || !(rate >= 1 && rate <= 1e7) || stallMs < 0) {
-        std::fprintf(stderr, "usage: canrx-cli bench soak --seconds N [--rate TELEGRAMS_PER_SECOND] [--stall MS] "
-                             "[--hub PATH]\n  --stall MS  the receiving thread sleeps MS ms once a second\n");
+        std::fprintf(stderr, "canrx-cli: bench soak takes --seconds above 0, --rate from 1 to 10000000 telegrams/s, "
+                             "--stall of 0 ms or more (the receiving thread sleeps that long once a second) and "
+                             "--hub PATH\n");
         return 2;
     }
 
@@ -287,6 +289,10 @@ int BenchSoak(const Arguments& arguments)
         std::printf("  telegrams sent        unknown (the hub printed no count)\n");
     std::printf("  telegrams received    %llu (counters %llu in a row)\n", U(check.Received()), U(check.Span()));
     std::printf("  lost (counter gaps)   %llu\n", U(lost));
+    // The hub's withheld telegrams are part of the gaps; the window heard of them through
+    // overrun records, so its loss pane counts them with their cause.
+    std::printf("  withheld (window told) %llu of the gaps, in overrun records from the hub\n",
+                U(store.Losses().withheld));
     std::printf("  sent - received       %lld\n",
                 static_cast<long long>(sent.forwarded) - static_cast<long long>(check.Received()));
     std::printf("  reordered             %llu\n", U(check.Reordered()));
@@ -308,7 +314,8 @@ int BenchSoak(const Arguments& arguments)
     if (stallMs > 0)
         std::printf("  stalls                %llu x %d ms\n", U(frame.stalls), stallMs);
     std::printf("  store rows            %zu\n", store.ScrollSize());
-    const bool clean = frame.stopped && sent.known && lost == 0 && missing == 0 && check.Reordered() == 0
+    const bool clean = frame.stopped && sent.known && lost == 0 && sent.withheld == 0 && missing == 0
+                       && check.Reordered() == 0
                        && check.Duplicated() == 0 && frame.corrupted == 0 && dropped == 0;
     std::printf("  result                %s\n", clean ? "no loss" : "LOSS OR DISORDER");
     return clean ? 0 : 1;

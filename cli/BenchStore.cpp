@@ -165,7 +165,7 @@ int BenchStore(const Arguments& arguments)
         if (telegrams == 0 || cases.front() == 0)
             throw std::invalid_argument("0");
     } catch (const std::exception&) {
-        std::fprintf(stderr, "usage: canrx-cli bench store [--telegrams N] [--repeats R] [--identifiers I] [--no-marks]\n"
+        std::fprintf(stderr, "canrx-cli: bench store takes\n"
                              "  N telegrams per case (default 3000000), best of R runs (default 3),\n"
                              "  I distinct identifiers for a single case (default: the cases 10, 2048, 20000),\n"
                              "  --no-marks: change marks off (default on, as in a new document)\n");

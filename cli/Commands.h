@@ -26,5 +26,6 @@ int SymxFromDbc(const Arguments& arguments);
 int BenchDbc(const Arguments& arguments);
 int Stats(const Arguments& arguments);
 int BenchStats(const Arguments& arguments);
+int BenchCopyData(const Arguments& arguments);
 
 } // namespace canrx::cli

@@ -34,7 +34,8 @@ void PrintDecoded(const SymbolDatabase& decoder, std::string_view input, const L
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: canrx-cli decode --symbols FILE.symx [--separator C] < telegrams\n");
+    std::fprintf(stderr, "canrx-cli: decode needs --symbols FILE.symx and takes --separator C; the telegrams come "
+                         "on standard input\n");
     return 2;
 }
 

@@ -134,23 +134,6 @@ std::vector<CellColumn> Columns(ViewMode mode)
             CellColumn::Data, CellColumn::Ascii};
 }
 
-// Names come from files anyone can write; a tab or line break in one would shift the
-// columns of every line after it, and escape sequences would reach the terminal.
-void AppendPrintable(std::string& line, std::string_view cell)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    for (const char c : cell) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            line += c;
-        } else {
-            line += "\\x";
-            line += Digits[byte >> 4];
-            line += Digits[byte & 0x0F];
-        }
-    }
-}
-
 } // namespace
 
 int Import(const Arguments& arguments)
@@ -212,7 +195,7 @@ int Dump(const Arguments& arguments)
                 line += '\t';
             // The ASCII column holds the data bytes as Latin-1 characters.
             const std::string cell = store.GetCellText(columns[c], row, format);
-            AppendPrintable(line, columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell);
+            AppendEscapingControlCharacters(line, columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell);
         }
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);

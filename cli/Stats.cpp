@@ -1,9 +1,11 @@
 // canrx-cli stats IN [--from ROW] [--to ROW] [--bitrate B] [--data-bitrate B]
 //   The statistics of rows ROW..ROW (1-based, inclusive; the whole list by default) of
 //   the scroll list: a summary line with the telegram count, the time span, the rate and
-//   the bus load, then one line per telegram key, TAB-separated: identifier, frame,
-//   count, and the minimum, maximum, mean and standard deviation of its intervals in
-//   milliseconds. The bit rates default to the document's.
+//   the bus load, a header line naming the columns, then one line per telegram key,
+//   TAB-separated: identifier, frame, count, and the minimum, maximum, mean and standard
+//   deviation of its intervals (cycle times) in milliseconds. The bit rates default to
+//   the document's; one given must lie between 5 kbit/s and 20 Mbit/s. Exit codes: 2 for
+//   a usage error (also --from after --to), 1 when the input cannot be read or lacks a row.
 // canrx-cli bench stats [--rows N]
 //   The same over a generated store of 1,000,000 telegrams: the copy the window takes on
 //   its own thread and the computation on the worker, each timed.
@@ -11,11 +13,11 @@
 #include "cli/BenchPlatform.h"
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
+#include "cli/OptionValues.h"
 #include "store/SpanStatistics.h"
 #include "store/TelegramStore.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -25,36 +27,41 @@ namespace canrx::cli {
 
 namespace {
 
-// A positive number, or nothing (with the reason printed).
-std::optional<uint32_t> PositiveNumber(const Arguments& arguments, std::size_t& i)
+// CAN controllers run from about 5 kbit/s (single-wire buses) to the 20 Mbit/s of CAN XL's
+// data phase; a rate outside that is a typing error, not a bus to compute a load for.
+constexpr uint64_t LowestBitRate = 5'000;
+constexpr uint64_t HighestBitRate = 20'000'000;
+constexpr const char* BitRateTakes = "a bit rate from 5000 to 20000000 (bit/s)";
+
+std::optional<uint32_t> RowOption(const Arguments& arguments, std::size_t& i)
 {
-    const std::string& option = arguments[i];
-    if (i + 1 >= arguments.size()) {
-        std::fprintf(stderr, "canrx-cli: %s needs a number\n", option.c_str());
-        return std::nullopt;
+    const auto value = NumberOption(arguments, i, 1, UINT32_MAX, "a positive number");
+    return value ? std::optional<uint32_t>(uint32_t(*value)) : std::nullopt;
+}
+
+std::optional<uint32_t> BitRateOption(const Arguments& arguments, std::size_t& i)
+{
+    const auto value = NumberOption(arguments, i, LowestBitRate, HighestBitRate, BitRateTakes);
+    return value ? std::optional<uint32_t>(uint32_t(*value)) : std::nullopt;
+}
+
+void PrintLine(const std::vector<std::string>& cells)
+{
+    std::string line;
+    for (const std::string& cell : cells) {
+        if (!line.empty())
+            line += '\t';
+        line += cell;
     }
-    const std::string& text = arguments[++i];
-    uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0) {
-        std::fprintf(stderr, "canrx-cli: %s needs a positive number, not '%s'\n", option.c_str(), text.c_str());
-        return std::nullopt;
-    }
-    return value;
+    std::printf("%s\n", line.c_str());
 }
 
 void PrintStatistics(const SpanStatistics& statistics)
 {
     std::printf("%s\n", SpanSummaryText(statistics).c_str());
-    for (const KeyStatistics& key : statistics.keys) {
-        std::string line;
-        for (const std::string& cell : SpanKeyCells(key)) {
-            if (!line.empty())
-                line += '\t';
-            line += cell;
-        }
-        std::printf("%s\n", line.c_str());
-    }
+    PrintLine(SpanKeyHeaders());
+    for (const KeyStatistics& key : statistics.keys)
+        PrintLine(SpanKeyCells(key));
 }
 
 } // namespace
@@ -68,47 +75,48 @@ int Stats(const Arguments& arguments)
     std::optional<uint32_t> dataBitRate;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        std::optional<uint32_t>* number = argument == "--from"           ? &from
-                                          : argument == "--to"           ? &to
-                                          : argument == "--bitrate"      ? &bitRate
-                                          : argument == "--data-bitrate" ? &dataBitRate
-                                                                         : nullptr;
-        if (number) {
-            *number = PositiveNumber(arguments, i);
-            if (!*number)
-                return 2;
+        std::optional<uint32_t>* row = argument == "--from" ? &from : argument == "--to" ? &to : nullptr;
+        std::optional<uint32_t>* rate = argument == "--bitrate"        ? &bitRate
+                                        : argument == "--data-bitrate" ? &dataBitRate
+                                                                       : nullptr;
+        if (row || rate) {
+            *(row ? row : rate) = row ? RowOption(arguments, i) : BitRateOption(arguments, i);
+            if (!*(row ? row : rate))
+                return ExitUsage;
         } else if (argument.size() > 1 && argument[0] == '-') {
             std::fprintf(stderr, "canrx-cli: unknown option '%s'\n", argument.c_str());
-            return 2;
+            return ExitUsage;
         } else if (input) {
             std::fprintf(stderr, "canrx-cli: stats takes one input\n");
-            return 2;
+            return ExitUsage;
         } else {
             input = argument;
         }
     }
     if (!input) {
         std::fprintf(stderr, "canrx-cli: no input file\n");
-        return 2;
+        return ExitUsage;
+    }
+    // A range that is wrong whatever the input holds is a usage error, told before the
+    // input is read; a row the input lacks is the input's failure.
+    if (from && to && *from > *to) {
+        std::fprintf(stderr, "canrx-cli: --from %u comes after --to %u\n", *from, *to);
+        return ExitUsage;
     }
     DocumentSession session;
     if (!session.AddInput(*input, true))
-        return 1;
+        return ExitFailed;
     const TelegramStore& store = session.Doc().Store();
     const std::size_t rows = store.ScrollSize();
     const std::size_t first = from ? *from : 1;
     const std::size_t last = to ? *to : rows;
     if (rows == 0) {
         std::fprintf(stderr, "canrx-cli: %s holds no rows\n", input->c_str());
-        return 1;
+        return ExitFailed;
     }
     if (first > rows || last > rows) {
         std::fprintf(stderr, "canrx-cli: row %zu is beyond the list's %zu rows\n", std::max(first, last), rows);
-        return 1;
-    }
-    if (first > last) {
-        std::fprintf(stderr, "canrx-cli: --from %zu comes after --to %zu\n", first, last);
-        return 2;
+        return ExitFailed;
     }
     BitRates rates = store.ChannelBitRates();
     if (bitRate)
@@ -118,7 +126,7 @@ int Stats(const Arguments& arguments)
     const std::optional<SpanStatistics> statistics =
         ComputeSpanStatistics(CopySpanRows(store, first - 1, last - 1), rates);
     PrintStatistics(*statistics);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailed;
 }
 
 int BenchStats(const Arguments& arguments)
@@ -126,13 +134,12 @@ int BenchStats(const Arguments& arguments)
     uint32_t rows = TelegramStore::MaxTelegramLimit;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--rows") {
-            const auto value = PositiveNumber(arguments, i);
+            const auto value = RowOption(arguments, i);
             if (!value)
-                return 2;
+                return ExitUsage;
             rows = std::min(*value, TelegramStore::MaxTelegramLimit);
         } else {
-            std::fprintf(stderr, "usage: canrx-cli bench stats [--rows N]\n");
-            return 2;
+            return UnknownOption(arguments[i]);
         }
     }
     using Clock = std::chrono::steady_clock;

@@ -27,7 +27,7 @@ int SymxFromDbc(const Arguments& arguments)
             understood = false;
     }
     if (!understood || input.empty() || output.empty()) {
-        std::fprintf(stderr, "usage: canrx-cli symx-from-dbc IN.dbc -o OUT.symx\n");
+        std::fprintf(stderr, "canrx-cli: symx-from-dbc takes one DBC file and -o OUT.symx\n");
         return 2;
     }
 

@@ -220,7 +220,7 @@ private:
     void Date(const ListEntry& e)
     {
         // A row without a time has no date either.
-        if (m_format.relativeTime || e.time.IsNoTime() || e.time.IsZero()) {
+        if (m_format.relativeTime || e.time.IsNoTime()) {
             m_out += '-';
             return;
         }
@@ -231,7 +231,8 @@ private:
     void Time(const ListEntry& e)
     {
         const TimeStamp& stamp = m_format.relativeTime ? e.deltaTime : e.time;
-        if (stamp.IsNoTime() || stamp.IsZero()) {
+        // Zero is a time (the start of the epoch, or no time passed), as in the view.
+        if (stamp.IsNoTime()) {
             m_out += '-';
             return;
         }
@@ -248,7 +249,7 @@ private:
 
     void EventTime(const ListEntry& e)
     {
-        if (e.time.IsNoTime() || e.time.IsZero()) {
+        if (e.time.IsNoTime()) {
             m_out += '-';
             return;
         }

@@ -74,7 +74,7 @@ void WriteReceptionFigures(ArchiveWriter& out, const TelegramStore& store)
     if (figures.IsDefault())
         return;
     out.ClassRecord(ReceptionSchema, ReceptionClassName);
-    ReceptionFields(out, figures);
+    ReceptionFields(out, figures, ReceptionSchema);
 }
 
 // A section count no file of this size can hold is damage, not a reason to allocate.
@@ -121,7 +121,7 @@ std::string ScanReceptionFigures(ArchiveReader& in, Layout& layout)
     if (record->name != ReceptionClassName)
         return {};
     ReceptionFigures figures;
-    ReceptionFields(in, figures);
+    ReceptionFields(in, figures, record->schema);
     if (!in.Ok())
         return Damaged(CANRX_TRANSLATABLE("DocumentFile", "reception figures"));
     layout.reception = figures;

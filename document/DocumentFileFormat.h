@@ -159,7 +159,8 @@ void StatisticsTailFields(Io& io, Tail& t)
 // after the statistics and never see it; it is written only when it differs from the
 // defaults, so other documents stay byte for byte what they were.
 inline constexpr const char* ReceptionClassName = "CanrxReceptionFigures";
-inline constexpr uint16_t ReceptionSchema = 1;
+// Schema 2 appends the telegrams the main application withheld.
+inline constexpr uint16_t ReceptionSchema = 2;
 
 struct ReceptionFigures {
     BitRates bitRates;
@@ -169,13 +170,15 @@ struct ReceptionFigures {
 
 // Later schemas of the record may append fields; a reader takes the ones it knows.
 template <typename Io, typename Figures>
-void ReceptionFields(Io& io, Figures& r)
+void ReceptionFields(Io& io, Figures& r, uint16_t schema)
 {
     io.U32(r.bitRates.nominal);
     io.U32(r.bitRates.data);
     io.U64(r.losses.droppedPackages);
     io.U64(r.losses.overruns);
     StampFields(io, r.losses.lastLoss);
+    if (schema >= 2)
+        io.U64(r.losses.withheld);
 }
 
 // `section` is a marked text of the context "DocumentFile".

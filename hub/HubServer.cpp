@@ -4,6 +4,7 @@
 #include "hub/SimulatedBus.h"
 #include "hub/TraceSource.h"
 #include "link/Packages.h"
+#include "platform/TextCodec.h"
 
 #include <boost/asio/post.hpp>
 #include <algorithm>
@@ -28,6 +29,10 @@ constexpr std::size_t BacklogBytes = 256 * 1024;
 constexpr std::size_t BacklogLimit = BacklogBytes / LinkPackage::Size;
 // Windows served at once; more are refused. Each takes a file descriptor and its backlog.
 constexpr std::size_t WindowLimit = 128;
+// A window sends its state as soon as it has the hub's station record, within a second
+// even on a busy machine; a connection silent for this long is no window and is closed,
+// so that idle connections cannot take the places of windows.
+constexpr auto IdentifyWithin = std::chrono::seconds(5);
 
 uint64_t WallClockMicros()
 {
@@ -127,8 +132,7 @@ void HubServer::OnAccepted(tcp::socket socket)
     const auto remote = socket.remote_endpoint(ignored);
     std::ostringstream from;
     from << remote;
-    const std::size_t served = static_cast<std::size_t>(
-        std::count_if(m_sessions.begin(), m_sessions.end(), [](const auto& s) { return !s->Closed(); }));
+    const std::size_t served = IdentifiedWindows();
     if (served >= WindowLimit) {
         Log("refused window from " + from.str() + ": " + std::to_string(served) + " windows served already (limit "
             + std::to_string(WindowLimit) + ")");
@@ -142,7 +146,7 @@ void HubServer::OnAccepted(tcp::socket socket)
     // The first channel without a window serves it; a request naming another channel's
     // station moves it there.
     Log("window #" + std::to_string(session->Number()) + " connected from " + from.str());
-    session->Start();
+    session->Start(IdentifyWithin);
     Bind(*session, FreeChannel(*session).value_or(0));
 }
 
@@ -177,9 +181,11 @@ void HubServer::Route(HubSession& session, const LinkPackage& package)
     std::size_t channel = session.Channel().value_or(0);
     if (!IsFree(channel, session))
         channel = FreeChannel(session).value_or(channel);
+    // The texts come from the peer; a control character in them must not reach the terminal.
     Log("window #" + std::to_string(session.Number()) + " announces an unknown station ('"
-        + package.station.firstText + "', '" + package.station.serialText + "', '" + package.station.deviceName
-        + "', channel index " + std::to_string(package.station.channelIndex) + "); served under its own record");
+        + EscapeControlCharacters(package.station.firstText) + "', '"
+        + EscapeControlCharacters(package.station.serialText) + "', '"
+        + EscapeControlCharacters(package.station.deviceName) + "', channel index " + std::to_string(package.station.channelIndex) + "); served under its own record");
     Bind(session, channel, package.station);
 }
 
@@ -205,6 +211,19 @@ void HubServer::OnClosed(HubSession& session)
     boost::asio::post(m_io, [this, number = session.Number()] {
         std::erase_if(m_sessions, [number](const auto& s) { return s->Number() == number; });
     });
+}
+
+void HubServer::OnSilent(HubSession& session)
+{
+    Log("closing window #" + std::to_string(session.Number()) + ": it sent no station record within "
+        + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(IdentifyWithin).count()) + " s");
+    session.Close();
+}
+
+std::size_t HubServer::IdentifiedWindows() const
+{
+    return static_cast<std::size_t>(std::count_if(m_sessions.begin(), m_sessions.end(),
+                                                   [](const auto& s) { return !s->Closed() && s->Identified(); }));
 }
 
 void HubServer::OnWritten(HubSession& session)
@@ -302,6 +321,7 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
         const LinkPackage package = MakeTelegramsPackage(channel.Station(), part);
         for (HubSession* session : sessions) {
             if (session->Queued() < BacklogLimit) {
+                TellWithheld(*session);
                 if (session->Station() == package.station) {
                     session->Send(package);
                 } else {
@@ -312,10 +332,23 @@ void HubServer::Forward(std::size_t channelIndex, std::vector<WireTelegram>& tel
                 channel.CountForwarded(frames);
             } else {
                 channel.CountWithheld(frames);
+                session->Withhold(frames);
             }
         }
     }
     telegrams.clear();
+}
+
+void HubServer::TellWithheld(HubSession& session)
+{
+    const uint64_t withheld = session.TakeWithheld();
+    if (withheld == 0)
+        return;
+    const WireTelegram record =
+        MakeWithheldRecord(static_cast<uint32_t>(std::min<uint64_t>(withheld, UINT32_MAX)), WallClockMicros());
+    session.Send(MakeTelegramsPackage(session.Station(), std::span(&record, 1)));
+    Log("told window #" + std::to_string(session.Number()) + " of " + std::to_string(withheld)
+        + " telegrams withheld while it was too far behind");
 }
 
 void HubServer::SendStatus(std::size_t channelIndex)
@@ -329,6 +362,14 @@ void HubServer::SendStatus(std::size_t channelIndex)
 void HubServer::OnPackage(HubSession& session, const LinkPackage& package)
 {
     const std::string who = "window #" + std::to_string(session.Number());
+    // Its first package made it a window; the limit counts it from now on. No window
+    // identified earlier is ever refused this way, since the count only grows here.
+    if (const std::size_t identified = IdentifiedWindows(); identified > WindowLimit) {
+        Log("refused " + who + ": " + std::to_string(identified - 1) + " windows served already (limit "
+            + std::to_string(WindowLimit) + ")");
+        session.Close();
+        return;
+    }
     Route(session, package);
     const std::size_t index = session.Channel().value_or(0);
     HubChannel& channel = *m_channels[index];

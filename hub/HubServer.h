@@ -1,9 +1,11 @@
 #pragma once
-// The hub's server: listens on 127.0.0.1, serves up to 128 windows, answers their
+// The hub's server: listens on 127.0.0.1, serves up to 128 windows (a connection that
+// sends nothing within a few seconds is closed and never counts), answers their
 // requests through the channel each serves, forwards telegrams from the channels'
 // sources (timed, or as fast as the fastest window of a channel takes them) and carries
 // out the commands typed on standard input. A window too slow for its channel loses what
-// does not fit its backlog, so it holds back neither the others nor the hub's memory.
+// does not fit its backlog, so it holds back neither the others nor the hub's memory;
+// the window learns of it from an overrun record, ahead of the next telegrams it gets.
 // Every action is logged as one line on standard output.
 
 #include "hub/ChannelAction.h"
@@ -66,6 +68,9 @@ private:
     void OnPackage(HubSession& session, const LinkPackage& package) override;
     void OnWritten(HubSession& session) override;
     void OnClosed(HubSession& session) override;
+    void OnSilent(HubSession& session) override;
+    // Windows that said who they are; only they count against the limit.
+    std::size_t IdentifiedWindows() const;
 
     void OnAccepted(boost::asio::ip::tcp::socket socket);
     // Whether no window but this one is served on the channel.
@@ -82,6 +87,9 @@ private:
     bool Execute(const HubCommand& command);
     void Flood(std::size_t channelIndex);
     void Forward(std::size_t channelIndex, std::vector<WireTelegram>& telegrams);
+    // Sends the window an overrun record with the count of telegrams it was not sent
+    // while its backlog was full, if there were any.
+    void TellWithheld(HubSession& session);
     void SendStatus(std::size_t channelIndex);
     // Serves the window on the channel, under the channel's station or the given one.
     void Bind(HubSession& session, std::size_t channelIndex, std::optional<StationRecord> station = std::nullopt);

@@ -8,8 +8,18 @@ namespace canrx::hub {
 using boost::asio::ip::tcp;
 
 HubSession::HubSession(Owner& owner, tcp::socket socket, int number)
-    : m_owner(owner), m_socket(std::move(socket)), m_number(number)
+    : m_owner(owner), m_socket(std::move(socket)), m_number(number), m_silence(m_socket.get_executor())
 {
+}
+
+void HubSession::Start(std::chrono::steady_clock::duration wait)
+{
+    m_silence.expires_after(wait);
+    m_silence.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
+        if (!error && !self->m_closed && !self->m_identified)
+            self->m_owner.OnSilent(*self);
+    });
+    Read();
 }
 
 void HubSession::Send(const LinkPackage& package)
@@ -26,6 +36,7 @@ void HubSession::Close()
     if (m_closed)
         return;
     m_closed = true;
+    m_silence.cancel();
     boost::system::error_code ignored;
     m_socket.shutdown(tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
@@ -45,6 +56,10 @@ void HubSession::Read()
                             [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
                                 if (self->Ended(error))
                                     return;
+                                if (!self->m_identified) {
+                                    self->m_identified = true;
+                                    self->m_silence.cancel();
+                                }
                                 self->m_owner.OnPackage(*self, LinkPackage::FromBytes(self->m_readBuffer));
                                 self->Read();
                             });

@@ -6,12 +6,15 @@
 #include "link/LinkPackage.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace canrx::hub {
 
@@ -23,6 +26,8 @@ public:
         virtual void OnPackage(HubSession& session, const LinkPackage& package) = 0;
         virtual void OnWritten(HubSession& session) = 0;
         virtual void OnClosed(HubSession& session) = 0;
+        // The peer sent nothing within the time it had to say who it is.
+        virtual void OnSilent(HubSession& session) = 0;
     };
 
     HubSession(Owner& owner, boost::asio::ip::tcp::socket socket, int number);
@@ -41,9 +46,17 @@ public:
     }
     // Packages not yet written to the socket, the one being written included.
     std::size_t Queued() const { return m_writeQueue.size(); }
+    // Telegrams withheld because the backlog was full, not yet told to the window; the
+    // server tells it with an overrun record ahead of the next telegrams it sends.
+    void Withhold(uint64_t frames) { m_withheld += frames; }
+    uint64_t TakeWithheld() { return std::exchange(m_withheld, 0); }
     bool Closed() const { return m_closed; }
+    // Whether the peer sent a package, and with it its station record: only then is it a
+    // window. A connection that never does holds a descriptor and nothing else.
+    bool Identified() const { return m_identified; }
 
-    void Start() { Read(); }
+    // Starts reading; the owner hears of a peer that sends nothing within `wait`.
+    void Start(std::chrono::steady_clock::duration wait);
     void Send(const LinkPackage& package);
     void Close();
 
@@ -64,6 +77,9 @@ private:
     Bytes m_readBuffer{};
     std::deque<Bytes> m_writeQueue;
     bool m_closed = false;
+    bool m_identified = false;
+    boost::asio::steady_timer m_silence;
+    uint64_t m_withheld = 0;
 };
 
 } // namespace canrx::hub

@@ -23,9 +23,10 @@
 
 namespace {
 
-void PrintUsage()
+// On standard output when asked for (--help), else on standard error after a usage error.
+void PrintUsage(FILE* to)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: canrx-hub [options]\n"
                  "  --port N        listen on this port (default: a free one, printed)\n"
                  "  --channels N    number of CAN channels, one window each (default 1)\n"
@@ -42,13 +43,23 @@ void PrintUsage()
                  "  --autostart     start the controller as soon as a window is served\n"
                  "  --name TEXT     the name the hub gives itself (default canrx-hub)\n"
                  "  --no-launch     start no window; windows, tests or benchmarks connect themselves\n"
+                 "  --help          print this text and end\n"
                  "  --version       print the version and end\n"
                  "commands on standard input: start, stop, pause, continue, bus-off, recover, close,\n"
                  "  query-close, front, theme CODE, name TEXT, status, help, quit,\n"
                  "  filter off|pass ID...|block ID...   identifier filter to every channel and window\n"
                  "  trigger off|id ID|error-frame|overrun [after N] [stop-controller]\n"
                  "                                      trigger to every channel and window\n"
-                 "  host NAME VALUE                     station host and its value to every window\n");
+                 "  host NAME VALUE                     station host and its value to every window\n"
+                 "exit status: 0 after quit; 1 when a replayed file cannot be read, an interface not\n"
+                 "  opened, the port not taken or a window not started; 2 a usage error, with this\n"
+                 "  text on standard error.\n");
+}
+
+int UsageError()
+{
+    PrintUsage(stderr);
+    return 2;
 }
 
 bool ParseNumber(const std::string& text, double minimum, double& value)
@@ -65,6 +76,11 @@ int Run(int argc, char** argv)
     bool launch = true;
     std::vector<std::string> socketCan;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()
+        || std::find(arguments.begin(), arguments.end(), "-h") != arguments.end()) {
+        PrintUsage(stdout);
+        return 0;
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         auto value = [&](double minimum, double maximum, double& number) {
@@ -78,19 +94,19 @@ int Run(int argc, char** argv)
         double number = 0;
         if (option == "--port") {
             if (!value(0, 65535, number))
-                return 2;
+                return UsageError();
             options.port = static_cast<uint16_t>(number);
         } else if (option == "--channels") {
             if (!value(1, 16, number))
-                return 2;
+                return UsageError();
             options.channels = static_cast<std::size_t>(number);
         } else if (option == "--rate") {
             if (!value(0.001, 1e6, number))
-                return 2;
+                return UsageError();
             options.rate = number;
         } else if (option == "--count") {
             if (!value(1, 1e15, number))
-                return 2;
+                return UsageError();
             options.count = static_cast<uint64_t>(number);
         } else if (option == "--trace" && i + 1 < arguments.size()) {
             // Only the spacing of the records matters, so no time-zone correction.
@@ -108,25 +124,30 @@ int Run(int argc, char** argv)
                 socketCan.push_back(name);
             if (socketCan.empty() || std::find(socketCan.begin(), socketCan.end(), "") != socketCan.end()) {
                 std::fprintf(stderr, "canrx-hub: --socketcan needs interface names (can0, or can0,can1)\n");
-                return 2;
+                return UsageError();
             }
         } else if (option == "--candump" && i + 1 < arguments.size()) {
-            // A replay that silently lacked frames would mislead whoever watches it, so
-            // any bad line ends the hub with the lines named.
+            // The good lines are replayed, as the window's import keeps them; whoever
+            // watches is told how many lines are missing and where the first one was.
             const std::string path = arguments[++i];
             auto log = canrx::ReadCandumpFile(path);
             if (!log.result) {
                 std::fprintf(stderr, "canrx-hub: %s\n", log.result.Message().c_str());
                 return 1;
             }
-            if (log.badLineCount > 0) {
+            if (log.badLineCount > 0)
                 std::fprintf(stderr, "canrx-hub: %s: %s\n", path.c_str(), log.BadLineReport().c_str());
+            if (log.records.empty()) {
+                std::fprintf(stderr, "canrx-hub: %s holds no candump frame to replay\n", path.c_str());
                 return 1;
             }
+            if (log.badLineCount > 0)
+                std::fprintf(stderr, "canrx-hub: replaying the %zu good lines of %s\n", log.records.size(),
+                             path.c_str());
             options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(log.records));
         } else if (option == "--sequence") {
             if (!value(1, 1e7, number))
-                return 2;
+                return UsageError();
             options.sequence = number;
         } else if (option == "--loop") {
             options.loop = true;
@@ -138,22 +159,18 @@ int Run(int argc, char** argv)
             launch = false;
         } else if (option == "--name" && i + 1 < arguments.size()) {
             options.name = arguments[++i];
-        } else if (option == "--help" || option == "-h") {
-            PrintUsage();
-            return 0;
         } else if (option == "--version") {
             std::fputs(canrx::VersionLine("canrx-hub").c_str(), stdout);
             return 0;
         } else {
             std::fprintf(stderr, "canrx-hub: unknown option '%s'\n", option.c_str());
-            PrintUsage();
-            return 2;
+            return UsageError();
         }
     }
 
     if (!socketCan.empty() && options.flood) {
         std::fprintf(stderr, "canrx-hub: --flood does not go with --socketcan: a live bus sets its own pace\n");
-        return 2;
+        return UsageError();
     }
     for (const std::string& name : socketCan) {
         const auto opened = canrx::hub::OpenCanSocket(name);

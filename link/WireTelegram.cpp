@@ -46,6 +46,7 @@ RxTelegram ToRxTelegram(const WireTelegram& telegram)
     if (telegram.flags & WireFlags::Overrun) {
         record.SetInfo(RxInfo::EventRecord | triggerBit);
         record[10] = static_cast<uint8_t>(EntryKind::Overrun);
+        record.SetWithheldCount(ReadU32(telegram.data, 0));
         return record;
     }
     if (telegram.flags & WireFlags::Event) {
@@ -86,6 +87,15 @@ std::vector<WireTelegram> ParseTelegrams(const LinkPackage& package)
     for (std::size_t i = 0; i < count; ++i)
         telegrams.push_back(TelegramAt(package, i));
     return telegrams;
+}
+
+WireTelegram MakeWithheldRecord(uint32_t count, uint64_t timeMicros)
+{
+    WireTelegram record;
+    record.timeMicros = timeMicros;
+    record.flags = WireFlags::Overrun;
+    WriteU32(record.data, 0, count);
+    return record;
 }
 
 LinkPackage MakeTelegramsPackage(const StationRecord& station, std::span<const WireTelegram> telegrams)

@@ -44,6 +44,11 @@ struct WireTelegram {
     friend bool operator==(const WireTelegram&, const WireTelegram&) = default;
 };
 
+// The overrun record with which the main application tells a window that it withheld
+// `count` telegrams because the window's backlog was full: data bytes 0-3 hold the count
+// (little-endian); a controller's overrun holds 0 there.
+WireTelegram MakeWithheldRecord(uint32_t count, uint64_t timeMicros);
+
 // The receive-buffer form: error frames, overruns and events (tested in that order)
 // become event records; frames keep their identifier left-aligned and big-endian.
 RxTelegram ToRxTelegram(const WireTelegram& telegram);

@@ -19,7 +19,7 @@ namespace {
 // `format` is a marked text of the context "FileIo": %1 the path, %2 the system's reason.
 std::string ErrnoText(const char* format, const std::filesystem::path& path, int error = errno)
 {
-    return Substituted(Translated("FileIo", format), {path.string(), std::strerror(error)});
+    return Substituted(Translated("FileIo", format), {path.string(), SystemReason(error)});
 }
 
 // Closes the descriptor on every way out of a function.
@@ -157,6 +157,13 @@ ssize_t ReadSome(int descriptor, uint8_t* bytes, std::size_t size)
 }
 
 } // namespace
+
+std::string SystemReason(int error)
+{
+    if (error == EFBIG)
+        return Translated("FileIo", "file size limit reached");
+    return std::strerror(error);
+}
 
 bool WriteAll(int descriptor, std::span<const uint8_t> bytes)
 {

@@ -9,9 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace canrx {
+
+// The reason a failed system call gives, in the user's language where it is ours: a file
+// that may not grow further (EFBIG, under `ulimit -f`) reads "file size limit reached".
+std::string SystemReason(int error);
 
 // Writes every byte, going on after interrupted or partial writes; false on an error
 // (errno tells which).

@@ -146,4 +146,26 @@ std::string Utf8XmlToLatin1(std::string_view utf8)
     return latin1;
 }
 
+void AppendEscapingControlCharacters(std::string& out, std::string_view text)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += Digits[byte >> 4];
+            out += Digits[byte & 0x0F];
+        }
+    }
+}
+
+std::string EscapeControlCharacters(std::string_view text)
+{
+    std::string out;
+    AppendEscapingControlCharacters(out, text);
+    return out;
+}
+
 } // namespace canrx

@@ -30,4 +30,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 int32_t NextCodePoint(std::string_view text, std::size_t& i);
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// Text taken from a file, made safe to quote in a message or a line of output: every
+// control character (below 0x20, and DEL) becomes \xNN, so that a NUL cannot cut the
+// message short, and a line break, tab or escape sequence cannot reach a terminal or
+// shift the columns of what follows.
+std::string EscapeControlCharacters(std::string_view text);
+void AppendEscapingControlCharacters(std::string& out, std::string_view text);
+
 } // namespace canrx

@@ -206,7 +206,8 @@ std::string AsciiText(const ListEntry& entry)
 
 std::string AbsoluteTimeText(const TimeStamp& stamp, const LocaleFormat& locale, const TimeZoneInfo& timeZone)
 {
-    if (stamp.IsZero() || stamp.IsNoTime())
+    // Zero is a time (the start of the epoch, as a log may hold it), not the lack of one.
+    if (stamp.IsNoTime())
         return "-";
     const LocalDateTime local = timeZone.ToLocal(stamp.seconds);
     const char separator = locale.DecimalSeparator();

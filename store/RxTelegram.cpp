@@ -57,6 +57,18 @@ std::span<const uint8_t, RxTelegram::DataSize> RxTelegram::Data() const
                                               DataSize);
 }
 
+uint32_t RxTelegram::WithheldCount() const
+{
+    if (Kind() != EntryKind::Overrun)
+        return 0;
+    return ReadU32(m_bytes, StandardDataOffset);
+}
+
+void RxTelegram::SetWithheldCount(uint32_t count)
+{
+    WriteU32(m_bytes, StandardDataOffset, count);
+}
+
 std::span<uint8_t, RxTelegram::DataSize> RxTelegram::Data()
 {
     return std::span<uint8_t, DataSize>(m_bytes.data() + (IsExtended() ? ExtendedDataOffset : StandardDataOffset),

@@ -56,6 +56,12 @@ public:
     std::span<const uint8_t, DataSize> Data() const;
     std::span<uint8_t, DataSize> Data();
 
+    // An overrun record of the main application itself carries how many telegrams it
+    // withheld from the window because the window's backlog was full (bytes 12-15,
+    // little-endian); a controller's overrun carries 0.
+    uint32_t WithheldCount() const;
+    void SetWithheldCount(uint32_t count);
+
     friend bool operator==(const RxTelegram&, const RxTelegram&) = default;
 
 private:

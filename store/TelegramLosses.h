@@ -27,8 +27,11 @@ struct TelegramLosses {
     uint64_t overruns = 0;
     // Wall-clock time (seconds since 1970) the last loss was noticed; no-time before.
     TimeStamp lastLoss = TimeStamp::NoTime();
+    // Telegrams the main application withheld because the window's backlog was full; it
+    // says so with an overrun record that carries the count.
+    uint64_t withheld = 0;
 
-    uint64_t Total() const { return droppedPackages + overruns; }
+    uint64_t Total() const { return droppedPackages + overruns + withheld; }
     void AddDroppedPackages(uint64_t count, const TimeStamp& now)
     {
         droppedPackages += count;
@@ -37,6 +40,11 @@ struct TelegramLosses {
     void AddOverrun(const TimeStamp& now)
     {
         ++overruns;
+        lastLoss = now;
+    }
+    void AddWithheld(uint64_t count, const TimeStamp& now)
+    {
+        withheld += count;
         lastLoss = now;
     }
     friend bool operator==(const TelegramLosses&, const TelegramLosses&) = default;

@@ -75,8 +75,12 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
         return false;
     ListEntry& entry = *built;
     // Overruns carry no time of their own; the loss is stamped when it reaches the store.
-    if (entry.kind == EntryKind::Overrun)
-        m_losses.AddOverrun(WallClockNow());
+    if (entry.kind == EntryKind::Overrun) {
+        if (const uint32_t withheld = record.WithheldCount())
+            m_losses.AddWithheld(withheld, WallClockNow());
+        else
+            m_losses.AddOverrun(WallClockNow());
+    }
     entry.deltaTime = m_scroll.empty() ? TimeStamp::NoTime() : TimeDifference(entry.time, m_scroll.back().Time());
 
     const bool filterInUse = IsDisplayFilterInUse();

@@ -234,7 +234,8 @@ private:
     // What stands where the parser is, for an error that says what it expected instead.
     std::string Found() const
     {
-        return AtEnd() ? Translated("DbcFile", "the end of the file") : "'" + std::string(1, Peek()) + "'";
+        return AtEnd() ? Translated("DbcFile", "the end of the file")
+                       : "'" + EscapeControlCharacters(std::string_view(&m_text[m_pos], 1)) + "'";
     }
 
     // `what` is a marked text of the context "DbcFile", as are the other `what`s below.
@@ -299,7 +300,8 @@ private:
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size())
             FailAt(m_line, column,
-                   Substituted(Translated("DbcFile", "expected %1, found \"%2\""), {Translated("DbcFile", what), text}));
+                   Substituted(Translated("DbcFile", "expected %1, found \"%2\""),
+                               {Translated("DbcFile", what), EscapeControlCharacters(text)}));
         return value;
     }
 
@@ -425,7 +427,7 @@ private:
                 FailAt(m_line, column,
                        Substituted(Translated("DbcFile",
                                               "expected ':' or a multiplexer indicator (M, m<value>), found \"%1\""),
-                                   {indicator}));
+                                   {EscapeControlCharacters(indicator)}));
         }
         Expect(':');
         signal.startBit = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the start bit"));

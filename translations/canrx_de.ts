@@ -414,11 +414,13 @@ von einer anderen Anwendung verwendet.</translation>
         <source>Telegrams lost on the way: %1
 Packages dropped by the receive queue: %2
 Overruns reported by the CAN controller: %3
-Last loss: %4</source>
+Telegrams the main application withheld while the window was behind: %4
+Last loss: %5</source>
         <translation>Unterwegs verlorene Telegramme: %1
 Von der Empfangswarteschlange verworfene Pakete: %2
 Vom CAN-Controller gemeldete Überläufe: %3
-Letzter Verlust: %4</translation>
+Von der Hauptanwendung zurückgehaltene Telegramme, während das Fenster im Rückstand war: %4
+Letzter Verlust: %5</translation>
     </message>
     <message>
         <source>&amp;Plot</source>
@@ -1522,6 +1524,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
 </context>
 <context>
     <name>FileIo</name>
+    <message>
+        <source>file size limit reached</source>
+        <translation>Dateigrößenbeschränkung erreicht</translation>
+    </message>
     <message>
         <source>cannot read %1: it is a folder, not a file</source>
         <translation>%1 kann nicht gelesen werden: Es ist ein Ordner, keine Datei</translation>

@@ -61,10 +61,12 @@ void StatusPanes::ShowLosses(const TelegramLosses& losses)
     m_lossPane->setToolTip(MainWindowText::tr("Telegrams lost on the way: %1\n"
                              "Packages dropped by the receive queue: %2\n"
                              "Overruns reported by the CAN controller: %3\n"
-                             "Last loss: %4")
+                             "Telegrams the main application withheld while the window was behind: %4\n"
+                             "Last loss: %5")
                                .arg(losses.Total())
                                .arg(losses.droppedPackages)
                                .arg(losses.overruns)
+                               .arg(losses.withheld)
                                .arg(last));
     m_lossPane->show();
 }

@@ -41,14 +41,30 @@ std::optional<int> AnswerOnTerminal(const std::vector<std::string>& arguments)
     return std::nullopt;
 }
 
+// The window's own options start with "/" and files need no dash; a dashed word left after
+// Qt took its options is meant for another program or mistyped.
+std::optional<std::string> UnknownOption(const std::vector<std::string>& arguments)
+{
+    const auto unknown = std::find_if(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument.size() > 1 && argument[0] == '-';
+    });
+    return unknown == arguments.end() ? std::nullopt : std::optional<std::string>(*unknown);
+}
+
 int Run(int argc, char** argv)
 {
     if (const auto answered = AnswerOnTerminal(std::vector<std::string>(argv + 1, argv + argc)))
         return *answered;
     QApplication application(argc, argv);
+    // Qt took its own options (-platform, -style, ...) off the command line.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
+    if (const auto unknown = UnknownOption(arguments)) {
+        std::fprintf(stderr, "canrx: unknown option '%s'\n", unknown->c_str());
+        std::fputs(canrx::CommandLineUsage().c_str(), stderr);
+        return 2;
+    }
     int result = 0;
     {
         canrx::Application window(canrx::TheMainAppLink());

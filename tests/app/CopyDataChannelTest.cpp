@@ -1,6 +1,8 @@
 #include "app/CopyDataChannel.h"
 
+#include "store/LittleEndian.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +178,162 @@ TEST(CopyDataChannel, ANameHasOneLiveReceiverAndAStaleSocketIsReplaced)
     RecordingReceiver successor(3);
     ASSERT_TRUE(successor.receiver.Open(name));
     EXPECT_EQ(CopyDataChannel::Send(name, 1, Bytes("b")), 3u);
+}
+
+// A client of the receiver that writes whatever it likes, as any program could.
+class RawClient {
+public:
+    explicit RawClient(const QByteArray& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::min<std::size_t>(path.size(), sizeof address.sun_path - 1));
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        m_connected = ::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(m_socket); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Connected() const { return m_connected; }
+    // The header of a block of `length` bytes and the first `sent` of them.
+    void SendPartOfBlock(uint32_t length, std::size_t sent)
+    {
+        std::vector<uint8_t> bytes(8 + sent, 0x55);
+        WriteU32(bytes, 0, 1);
+        WriteU32(bytes, 4, length);
+        static_cast<void>(::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+    }
+    // Whether the receiver closed the connection (the events of the receiver turn meanwhile).
+    bool ClosedByReceiver(int timeoutMs = 2000)
+    {
+        return test::WaitFor(
+            [&] {
+                char byte = 0;
+                const ssize_t n = ::recv(m_socket, &byte, 1, MSG_DONTWAIT);
+                return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            },
+            timeoutMs);
+    }
+
+private:
+    int m_socket = -1;
+    bool m_connected = false;
+};
+
+// One client can make the receiver hold no more than a block, and no more than a few
+// clients are served at once; a sender that waits behind them gets in once they go.
+TEST(CopyDataChannel, ClientsAreBoundedInSizeNumberAndTime)
+{
+    test::App();
+    const std::string name = UniqueName("bounded");
+    RecordingReceiver receiver(1);
+    ASSERT_TRUE(receiver.receiver.Open(name));
+    const QByteArray path = CopyDataChannel::ServerName(name).toLocal8Bit();
+
+    RawClient greedy(path);
+    ASSERT_TRUE(greedy.Connected());
+    greedy.SendPartOfBlock((1u << 20) - 64, 1000);
+    EXPECT_TRUE(greedy.ClosedByReceiver()) << "a block beyond the limit is refused when announced";
+
+    std::vector<std::unique_ptr<RawClient>> holding;
+    for (std::size_t i = 0; i < CopyDataChannel::MaxClients; ++i) {
+        holding.push_back(std::make_unique<RawClient>(path));
+        holding.back()->SendPartOfBlock(CopyDataChannel::MaxBlockSize, 100);
+    }
+    test::Settle(200);
+    RawClient oneTooMany(path);
+    EXPECT_TRUE(oneTooMany.ClosedByReceiver()) << "beyond the limit, a client is turned away";
+    EXPECT_FALSE(holding.front()->ClosedByReceiver(100)) << "those served are kept while their time runs";
+
+    // A client that never finishes its block is dropped when its time is up.
+    EXPECT_TRUE(holding.back()->ClosedByReceiver(CopyDataChannel::AnswerTimeoutMs + 2000));
+    holding.clear();
+    test::Settle(200);
+    EXPECT_EQ(CopyDataChannel::Send(name, 2, Bytes("after them")), 1u);
+    ASSERT_EQ(receiver.blocks.size(), 1u);
+    EXPECT_EQ(Text(receiver.blocks[0].bytes), "after them");
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The sockets live only where nobody else can put one: the runtime folder when it is
+// private, else a private folder of the user; a link or another user's socket in their
+// place is never followed.
+TEST(CopyDataChannel, SocketsLiveOnlyInAPrivateFolder)
+{
+    test::App();
+    const test::TemporaryFolder folder;
+    const std::filesystem::path open = folder / "open-runtime";
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0755);
+    const std::filesystem::path temporary = folder / "tmp";
+    std::filesystem::create_directory(temporary);
+    ::chmod(temporary.c_str(), 01777);
+    const ScopedEnvironment tmpdir("TMPDIR", temporary.string());
+    const std::string own = (temporary / ("canrx-copydata-" + std::to_string(::geteuid()))).string();
+    {
+        // A runtime folder others may enter is passed over for a private folder of the user.
+        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", open.string());
+        EXPECT_EQ(CopyDataChannel::SocketFolder().toStdString(), own);
+        struct stat status {};
+        ASSERT_EQ(::lstat(own.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+        const std::string name = UniqueName("private-folder");
+        RecordingReceiver receiver(5);
+        ASSERT_TRUE(receiver.receiver.Open(name));
+        EXPECT_EQ(CopyDataChannel::Send(name, 1, Bytes("b")), 5u);
+
+        // A link where the socket should be, to a live receiver elsewhere, is not followed.
+        const std::string other = UniqueName("elsewhere");
+        RecordingReceiver elsewhere(6);
+        ASSERT_TRUE(elsewhere.receiver.Open(other));
+        const std::string linked = UniqueName("linked");
+        ::symlink(CopyDataChannel::ServerName(other).toLocal8Bit().constData(),
+                  CopyDataChannel::ServerName(linked).toLocal8Bit().constData());
+        EXPECT_EQ(CopyDataChannel::Deliver(linked, 1, Bytes("b")), std::nullopt);
+        EXPECT_TRUE(elsewhere.blocks.empty());
+    }
+    std::filesystem::remove_all(own);
+    {
+        // A link planted where the private folder belongs makes no channel at all.
+        const ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
+        std::filesystem::create_directory_symlink(open, own);
+        std::string problem;
+        EXPECT_TRUE(CopyDataChannel::SocketFolder(&problem).isEmpty());
+        EXPECT_NE(problem.find("symbolic link"), std::string::npos) << problem;
+        RecordingReceiver receiver(7);
+        const Result refused = receiver.receiver.Open(UniqueName("planted"));
+        EXPECT_FALSE(refused);
+        EXPECT_NE(refused.Message().find("symbolic link"), std::string::npos) << refused.Message();
+        EXPECT_EQ(CopyDataChannel::Deliver(UniqueName("planted"), 1, Bytes("b")), std::nullopt);
+        EXPECT_TRUE(std::filesystem::is_empty(open)) << "nothing was made in the folder the link names";
+    }
 }
 
 TEST(CopyDataChannel, OnlyTheOwnerCanOpenTheSocket)

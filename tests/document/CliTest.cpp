@@ -155,6 +155,45 @@ TEST_F(CliTest, CandumpBadLinesAreNamedAndTheRestIsWritten)
     EXPECT_FALSE(std::filesystem::exists(folder / "x.log")) << "a log of which nothing was read writes nothing";
 }
 
+// A log may start at the epoch: time 0 is a time, shown and written as one.
+TEST_F(CliTest, TimeZeroIsATime)
+{
+    test::WriteText(folder / "epoch.log", "(0.000000) can0 123#01\n(0.000250) can0 123#02\n");
+    const CliRun dump = test::RunCommand("TZ=UTC " + std::string(CANRX_CLI_PATH) + " --lang en dump " + Path("epoch.log"));
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    const std::string first = dump.output.substr(0, dump.output.find('\n'));
+    EXPECT_NE(first.find("00:00:00"), std::string::npos) << first;
+
+    ASSERT_EQ(Cli("export-candump " + Path("epoch.log") + " -o " + Path("again.log")).status, 0);
+    const auto bytes = test::FileBytes(folder / "again.log");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "(0000000000.000000) can0 123#01\n(0000000000.000250) can0 123#02\n");
+}
+
+// Under `ulimit -f` a write beyond the limit would end the program by a signal, with no
+// word and a temporary file left beside the output. Every writer says why it failed and
+// leaves nothing behind; an older output stays as it was.
+TEST_F(CliTest, FileSizeLimitIsReportedAndLeavesNoTemporaryFile)
+{
+    std::string log;
+    for (int i = 0; i < 2000; ++i)
+        log += "(1700000000.000100) can0 123#0102030405060708\n";
+    test::WriteText(folder / "big.log", log);
+    test::WriteText(folder / "keep.out", "old");
+    const std::string cli = CANRX_CLI_PATH;
+    for (const char* command : {"export-csv", "import", "export-candump"}) {
+        // 16 blocks of 512 bytes (dash) or 1 KiB (bash): far below what the log makes.
+        const CliRun run = test::RunCommand("ulimit -f 16; " + cli + " --lang en " + command + " " + Path("big.log")
+                                            + " -o " + Path("keep.out"));
+        EXPECT_EQ(run.status, 1) << command << ": " << run.output;
+        EXPECT_NE(run.output.find("file size limit reached"), std::string::npos) << command << ": " << run.output;
+        const auto kept = test::FileBytes(folder / "keep.out");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "old") << command;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3)
+            << command << ": no temporary file beside the output";
+    }
+}
+
 // An output that is one of the inputs, under whatever name, would destroy it. A document
 // saved onto the document it was loaded from is the one exception: the window's Save.
 TEST_F(CliTest, OutputThatIsAnInputIsRefused)

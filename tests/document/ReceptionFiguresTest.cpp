@@ -38,7 +38,7 @@ protected:
         return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
     }
 
-    const TelegramLosses losses{49, 2, {1700000000, 250, 0}};
+    const TelegramLosses losses{49, 2, {1700000000, 250, 0}, 1287};
 };
 
 TEST_F(ReceptionFiguresTest, LossesAndBitRatesSurviveSavingAndLoading)
@@ -59,10 +59,29 @@ TEST_F(ReceptionFiguresTest, LossesAndBitRatesSurviveSavingAndLoading)
     EXPECT_EQ(loaded->ChannelBitRates(), (BitRates{250000, 5000000}));
     EXPECT_EQ(loaded->ScrollSize(), 3u);
 
-    // An overrun that reaches the store is a loss of its own.
+    // An overrun that reaches the store is a loss of its own; one from the main
+    // application carries the number of telegrams it withheld, counted by that cause.
     Add(*loaded, EventRecord(EntryKind::Overrun));
     EXPECT_EQ(loaded->Losses().overruns, losses.overruns + 1);
     EXPECT_NE(loaded->Losses().lastLoss, losses.lastLoss);
+    RxTelegram withheld = EventRecord(EntryKind::Overrun);
+    withheld.SetWithheldCount(300);
+    Add(*loaded, withheld);
+    EXPECT_EQ(loaded->Losses().overruns, losses.overruns + 1);
+    EXPECT_EQ(loaded->Losses().withheld, losses.withheld + 300);
+    EXPECT_EQ(loaded->Losses().Total(), losses.Total() + 301);
+
+    // The record as the previous version wrote it, without the withheld telegrams.
+    ArchiveWriter earlier;
+    earlier.ClassRecord(1, ReceptionClassName);
+    ReceptionFigures figures{{250000, 5000000}, losses};
+    ReceptionFields(earlier, figures, 1);
+    auto bytes = DocumentBytes(*Sample(), IdentifierFilterBlock::Default());
+    bytes.insert(bytes.end(), earlier.Data().begin(), earlier.Data().end());
+    ASSERT_TRUE(Load(bytes, *loaded).result);
+    TelegramLosses withoutWithheld = losses;
+    withoutWithheld.withheld = 0;
+    EXPECT_EQ(loaded->Losses(), withoutWithheld);
 }
 
 TEST_F(ReceptionFiguresTest, DefaultFiguresLeaveTheFileAsItWas)

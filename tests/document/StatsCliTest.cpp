@@ -40,6 +40,7 @@ TEST_F(StatsCliTest, SummaryThenOneLinePerKey)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output,
               "Rows 1 to 6: 5 telegrams in 0.030000 s (166.7/s), bus load 2.83 %\n"
+              "Identifier\tFrame\tCount\tMin (ms)\tMax (ms)\tMean (ms)\tStd-Dev (ms)\n"
               "123\tData\t3\t10.000\t20.000\t15.000\t7.071068\n"
               "00000456\tData ext\t2\t20.000\t20.000\t20.000\t-\n"
               "Overrun\t\t1\t-\t-\t-\t-\n");
@@ -60,7 +61,13 @@ TEST_F(StatsCliTest, WrongRangesAndInputsSayWhy)
         {"--from 0", 2, "--from needs a positive number, not '0'"},
         {"--to 7", 1, "row 7 is beyond the list's 6 rows"},
         {"--from 4 --to 2", 2, "--from 4 comes after --to 2"},
-        {"--bitrate", 2, "--bitrate needs a number"},
+        // Both rows beyond the list: still the order is wrong whatever the input holds.
+        {"--from 9 --to 8", 2, "--from 9 comes after --to 8"},
+        {"--from 7", 1, "row 7 is beyond the list's 6 rows"},
+        {"--bitrate 1", 2, "--bitrate needs a bit rate from 5000 to 20000000 (bit/s), not '1'"},
+        {"--bitrate 20000001", 2, "--bitrate needs a bit rate from 5000 to 20000000 (bit/s), not '20000001'"},
+        {"--data-bitrate 4999", 2, "--data-bitrate needs a bit rate from 5000 to 20000000 (bit/s), not '4999'"},
+        {"--bitrate", 2, "--bitrate needs a bit rate"},
         {"--frm 2", 2, "unknown option '--frm'"},
     };
     for (const auto& c : cases) {

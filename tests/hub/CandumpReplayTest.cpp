@@ -1,7 +1,7 @@
 // canrx-hub --candump as a window sees it over TCP: the log's frames arrive with the
 // log's own spacing (in their time stamps exactly, on the wall clock within a tolerance),
-// --rate 2 plays them in half the time, and a log with bad lines ends the hub with the
-// lines named.
+// --rate 2 plays them in half the time, and a log with bad lines is replayed without
+// them, the lines named.
 
 #include "tests/hub/HubTestSupport.h"
 #include "tests/platform/TemporaryFolder.h"
@@ -106,27 +106,47 @@ TEST_F(CandumpReplay, RateTwoTakesHalfTheTime)
         << "the stamps stay those of the log";
 }
 
-TEST_F(HubTest, ACandumpLogWithBadLinesEndsTheHubWithTheLinesNamed)
+// A log with bad lines is replayed without them, as the window's import reads it; the
+// hub says how many lines it left out and which. A log without a single frame, or none
+// at all, ends it.
+TEST_F(HubTest, ACandumpLogWithBadLinesIsReplayedWithoutThemAndTheLinesNamed)
 {
     test::TemporaryFolder folder;
     {
         std::ofstream out(folder / "bad.log");
         out << "(1700000000.100000) can0 100#01\n"
                "(1700000000.200000) can0 100#0\n"
-               "(1700000000.300000) can0 100#01\n"
+               "(1700000000.300000) can0 200#02\n"
                "(1700000000.400000) can0 1000#01\n";
+        std::ofstream(folder / "none.log") << "no frame\n";
+    }
+    {
+        HubProcess hub(
+            {"--no-launch", "--loop", "--candump", QString::fromStdString((folder / "bad.log").string())});
+        WindowPeer window;
+        ConnectWindow(hub, window);
+        const QString error = QString::fromUtf8(hub.Process().readAllStandardError());
+        EXPECT_TRUE(error.contains("bad.log: 2 lines are not candump frames and were left out: line 2 (the data are "
+                                   "not pairs of hexadecimal digits); line 4 (the identifier"))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains("replaying the 2 good lines")) << error.toStdString();
+        Start(window);
+        EXPECT_TRUE(window.PumpUntil([&](const LinkPackage&) { return window.CountOf(0x200) >= 2; }));
+        EXPECT_GE(window.CountOf(0x100), 1u);
+        EXPECT_EQ(window.CountOf(0x100) + window.CountOf(0x200), window.telegrams.size() - std::count_if(
+            window.telegrams.begin(), window.telegrams.end(),
+            [](const WireTelegram& t) { return (t.flags & WireFlags::Event) != 0; }))
+            << "nothing but the good lines";
     }
     const struct {
-        QStringList arguments;
+        const char* file;
         const char* message;
     } cases[] = {
-        {{"--candump", QString::fromStdString((folder / "bad.log").string())},
-         "bad.log: 2 lines are not candump frames and were left out: line 2 (the data are not pairs of hexadecimal "
-         "digits); line 4 (the identifier"},
-        {{"--candump", QString::fromStdString((folder / "missing.log").string())}, "missing.log"},
+        {"none.log", "none.log holds no candump frame to replay"},
+        {"missing.log", "missing.log"},
     };
     for (const auto& c : cases) {
-        HubProcess hub(c.arguments);
+        HubProcess hub({"--candump", QString::fromStdString((folder / c.file).string())});
         ASSERT_TRUE(hub.Process().waitForFinished(5000));
         EXPECT_EQ(hub.Process().exitCode(), 1);
         const QString error = QString::fromUtf8(hub.Process().readAllStandardError());

@@ -106,16 +106,40 @@ TEST_F(HubTest, RefusesWindowsBeyondItsLimitAndServesOnceOneLeaves)
     const uint16_t port = hub.Port();
     ASSERT_NE(port, 0);
     std::vector<std::unique_ptr<WindowPeer>> windows;
-    for (int i = 0; i < 129; ++i) {
+    for (int i = 0; i < 128; ++i) {
         windows.push_back(std::make_unique<WindowPeer>());
-        ASSERT_TRUE(windows.back()->Connect(port));
+        ConnectWindow(hub, *windows.back());
+        ASSERT_FALSE(HasFatalFailure());
     }
+    WindowPeer refused;
+    ASSERT_TRUE(refused.Connect(port));
     EXPECT_FALSE(hub.WaitForLine("windows served already (limit 128)").isEmpty());
-    EXPECT_FALSE(windows.back()->Receive(1000)) << "the refused window is closed";
+    EXPECT_FALSE(refused.Receive(1000)) << "the refused window is closed";
     windows.front()->Reset();
     EXPECT_FALSE(hub.WaitForLine("window #1 disconnected").isEmpty());
     WindowPeer late;
     ConnectWindow(hub, late);
+}
+
+// Connections that never say who they are (a port scan, a stuck client) take no
+// window's place, and are closed after a few seconds.
+TEST_F(HubTest, IdleConnectionsNeitherLockOutWindowsNorStay)
+{
+    HubProcess hub({"--no-launch"});
+    const uint16_t port = hub.Port();
+    ASSERT_NE(port, 0);
+    std::vector<std::unique_ptr<WindowPeer>> idle;
+    for (int i = 0; i < 128; ++i) {
+        idle.push_back(std::make_unique<WindowPeer>());
+        ASSERT_TRUE(idle.back()->Connect(port));
+    }
+    WindowPeer window;
+    ConnectWindow(hub, window);
+    EXPECT_FALSE(hub.WaitForLine("closing window #1: it sent no station record within 5 s", 8000).isEmpty());
+    EXPECT_FALSE(hub.WaitForLine("window #128 disconnected", 3000).isEmpty());
+    window.PumpFor(200);
+    window.Send(MakeClientState(window.station, true));
+    EXPECT_FALSE(hub.WaitForLine("sent PKG_CLIENT_STATE 1").isEmpty()) << "the window that spoke stays";
 }
 
 TEST_F(HubTest, WindowsThatNeverReadHoldBackNeitherTheOthersNorTheHubsMemory)
@@ -155,6 +179,53 @@ TEST_F(HubTest, WindowsThatNeverReadHoldBackNeitherTheOthersNorTheHubsMemory)
         const auto withheld = counts.section("withheld ", 1).section(' ', 0, 0).toULongLong();
         EXPECT_GT(withheld, 0u) << counts.toStdString();
     }
+}
+
+// Whoever drops telegrams says so: a window that fell behind gets an overrun record with
+// the number the hub withheld, right where the gap is, so its loss pane counts them.
+TEST_F(HubTest, AWindowThatFellBehindIsToldHowManyTelegramsItDidNotGet)
+{
+    HubProcess hub({"--no-launch", "--autostart", "--sequence", "20000"});
+    WindowPeer window;
+    const uint16_t port = hub.Port();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(window.Connect(port, 4096));
+    // Not reading for a while: the backlog fills and the hub withholds the rest.
+    test::Settle(1500);
+    window.PumpFor(1500);
+
+    uint64_t told = 0;
+    uint64_t gapsAfterRecords = 0;
+    uint64_t otherGaps = 0;
+    std::optional<uint32_t> previous;
+    uint64_t pending = 0;
+    for (const WireTelegram& telegram : window.telegrams) {
+        if (telegram.flags & WireFlags::Overrun) {
+            const RxTelegram record = ToRxTelegram(telegram);
+            ASSERT_EQ(record.Kind(), EntryKind::Overrun);
+            pending += record.WithheldCount();
+            told += record.WithheldCount();
+            continue;
+        }
+        if (telegram.flags & WireFlags::Event)
+            continue;
+        const uint32_t counter = uint32_t(telegram.data[0]) | uint32_t(telegram.data[1]) << 8
+                               | uint32_t(telegram.data[2]) << 16 | uint32_t(telegram.data[3]) << 24;
+        if (previous && counter != *previous + 1) {
+            const uint64_t gap = counter - *previous - 1;
+            (gap == pending ? gapsAfterRecords : otherGaps) += 1;
+        }
+        pending = 0;
+        previous = counter;
+    }
+    EXPECT_GT(told, 0u) << "the window fell behind and was told";
+    EXPECT_GT(gapsAfterRecords, 0u);
+    EXPECT_EQ(otherGaps, 0u) << "every gap was announced by a record with its size";
+
+    hub.Command("status");
+    const QString counts = hub.WaitForLine("channel 0: forwarded");
+    // The window may have fallen behind again since it stopped reading.
+    EXPECT_GE(counts.section("withheld ", 1).section(' ', 0, 0).toULongLong(), told) << counts.toStdString();
 }
 
 TEST_F(HubTest, CloseAnswersAndBroadcastsLeaveAWindowOnItsChannel)

@@ -114,7 +114,9 @@ TEST_F(CellTexts, OverrunErrorAndEventRows)
 
 TEST_F(CellTexts, AbsoluteAndRelativeTimeWithThePinnedLocale)
 {
-    EXPECT_EQ(AbsoluteTimeText({0, 0, 0}, locale, utc), "-");
+    // A log may hold the start of the epoch; only the lack of a time is "-".
+    EXPECT_EQ(AbsoluteTimeText({0, 0, 0}, locale, utc), "01.01.1970  00:00:00,000,000");
+    EXPECT_EQ(AbsoluteTimeText(TimeStamp::NoTime(), locale, utc), "-");
     EXPECT_EQ(AbsoluteTimeText({1, 0, 0}, locale, utc), "01.01.1970  00:00:01,000,000");
     const FixedLocaleFormat us('.', "MM/dd/yyyy");
     const FixedTimeZone berlin(-60);

@@ -385,6 +385,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 3, column 15: expected '|', found '8'"},
         SyntaxCase{"Factor", GoodMessage + " SG_ Bad : 16|8@1+ (x,0) [0|0] \"\" Ecu\n",
                    "line 3, column 21: expected the factor, found 'x'"},
+        // File content quoted in a message never carries a raw control character.
+        SyntaxCase{"NulByte", GoodMessage + " SG_ Bad : 16|8@1+ (" + std::string(1, '\0') + ",0) [0|0] \"\" Ecu\n",
+                   "line 3, column 21: expected the factor, found '\\x00'"},
+        SyntaxCase{"EscapeSequence", GoodMessage + " SG_ Bad : 16|8@1+ (\x1B[2J,0) [0|0] \"\" Ecu\n",
+                   "line 3, column 21: expected the factor, found '\\x1B'"},
         SyntaxCase{"UnclosedComment", GoodMessage + "CM_ BO_ 100 \"never closed;\n",
                    "line 3, column 13: the comment is not closed by a double quote"},
         SyntaxCase{"UnknownKeyword", GoodMessage + "\nFOO_ 1 2;\n", "line 4, column 1: unknown keyword FOO_"},
