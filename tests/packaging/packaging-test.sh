@@ -56,7 +56,7 @@ check_programs() {  # check_programs BIN_DIR
   done
 
   run_bare "$bin/canrx-hub" --help
-  expect 0 err "usage: canrx-hub [options]"
+  expect 0 out "usage: canrx-hub [options]"
 
   # A small job for the batch program: a candump log in, a document out, its list back.
   printf '(1700000000.000100) can0 123#11223344\n(1700000000.002100) can0 456#AA\n' > "$scratch/bus.log"
