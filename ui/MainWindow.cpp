@@ -9,6 +9,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/ColumnLayout.h"
+#include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
 #include "ui/ProgramSettingsDialog.h"
@@ -61,6 +62,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAcceptDrops(true);
+    // A view turns "Most recent" off when the user scrolls away from the end.
+    m_view.OnMostRecentChanged([this] { UpdateCommandStates(); });
     if (!m_context.journalFolder.empty()) {
         // Without a journal the window still records; it only loses the crash copy.
         Result created;
@@ -305,7 +308,8 @@ void MainWindow::OnRefreshTimer()
 {
     if (m_journal)
         m_journal->Flush();
-    m_panes->ShowBusLoad(m_feed.BusLoadPercent());
+    m_panes->ShowBusLoad(m_feed.BusLoadPercent(), m_document ? m_document->Store().ChannelBitRates().nominal
+                                                              : BitRates::DefaultNominal);
     if (m_document)
         m_panes->ShowLosses(m_document->Store().Losses());
     if (m_feed.TakeNewData()) {
@@ -418,8 +422,11 @@ void MainWindow::BringToFront()
 
 void MainWindow::InstallTheme(uint32_t code)
 {
-    if (m_themes.Apply(code))
+    if (m_themes.Apply(code)) {
+        m_commands.RefreshIcons(QApplication::palette());
+        m_panes->ApplyPalette(QApplication::palette());
         statusBar()->update();
+    }
 }
 
 void MainWindow::RequestImport(InputFileKind kind, const std::string& path)
@@ -572,6 +579,8 @@ void MainWindow::Execute(Command command)
     // Dialogs that come with a later version of the window.
     case Command::Settings: OnProgramSettings(); break;
     case Command::SpanStatistics: OnSpanStatistics(); break;
+    case Command::KeyboardShortcuts: ShowKeyboardShortcuts(this, m_commands.ActionsInOrder()); break;
+    case Command::About: ShowAbout(this); break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();
@@ -735,7 +744,8 @@ void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)
 void MainWindow::OnFont()
 {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, m_listFont, this);
+    // Only fonts that scale to every size, as the list's font setting can hold any size.
+    const QFont font = QFontDialog::getFont(&ok, m_listFont, this, QString(), QFontDialog::ScalableFonts);
     if (ok)
         SetListFont(font);
 }
