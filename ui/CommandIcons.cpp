@@ -117,6 +117,19 @@ void Paint(QPainter& painter, Glyph glyph, const QColor& ink, const QColor& acce
         painter.setPen(ink);
         DrawText(painter, QRectF(0, 0, 16, 16), QStringLiteral("A"), 14, false);
         break;
+    case Glyph::Clear:
+        // An emptied list: its frame, and a cross where the rows were.
+        painter.setPen(QPen(ink, 1.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+        painter.setPen(QPen(accent, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(5, 5), QPointF(11, 11));
+        painter.drawLine(QPointF(11, 5), QPointF(5, 11));
+        break;
+    case Glyph::Find:
+        painter.scale(1.15, 1.15);
+        DrawMagnifier(painter, ink);
+        break;
     case Glyph::FindNext:
         DrawMagnifier(painter, ink);
         DrawArrow(painter, accent, true);

@@ -20,6 +20,8 @@ enum class Glyph {
     IdentifierHex,
     DataHex,
     Font,
+    Clear,
+    Find,
     FindNext,
     FindPrevious,
 };

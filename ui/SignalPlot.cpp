@@ -64,8 +64,11 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_chart->setTheme(ChartThemeOf(palette()));
     // Axis labels in the user's convention, as the list writes its numbers.
+    // Without thousands separators, as the list and the read-out write them.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_chart->setLocalizeNumbers(true);
-    m_chart->setLocale(QLocale());
+    m_chart->setLocale(locale);
     m_timeAxis = new QValueAxis(m_chart);
     m_timeAxis->setTitleText(PlotText::tr("Time (s)"));
     m_timeAxis->setLabelFormat(QStringLiteral("%.3f"));
