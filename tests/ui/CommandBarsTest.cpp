@@ -11,6 +11,8 @@
 #include "ui/MainToolBar.h"
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
+#include "ui/Themes.h"
+#include "store/TelegramLosses.h"
 
 #include <QAction>
 #include <QDialog>
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -190,6 +193,27 @@ TEST(StatusPanes, ALoadAboveWhatTheBusCarriesIsRedAndSaysWhereTheBitRateIsSet)
     EXPECT_FALSE(panes.BusLoadAlarm());
     EXPECT_TRUE(load->styleSheet().isEmpty());
     EXPECT_FALSE(load->toolTip().contains("File > Properties"));
+}
+
+TEST(StatusPanes, TheRedPanesStayReadableOnTheDarkGround)
+{
+    uitest::UiApp();
+    QStatusBar bar;
+    StatusPanes panes(bar);
+    TelegramLosses losses;
+    losses.droppedPackages = 3;
+    panes.ShowLosses(losses);
+    panes.ShowBusLoad(150.0, 500000);
+    const QPalette dark = LookOf(ThemeFamily::Dark).palette;
+    panes.ApplyPalette(dark);
+    for (const char* name : {"LossPane", "BusLoadPane"}) {
+        SCOPED_TRACE(name);
+        const QString style = bar.findChild<QLabel*>(QLatin1String(name))->styleSheet();
+        const QRegularExpressionMatch colour = QRegularExpression(QStringLiteral("color: (#[0-9a-f]{6})")).match(style);
+        ASSERT_TRUE(colour.hasMatch()) << style.toStdString();
+        EXPECT_GE(ContrastRatio(QColor(colour.captured(1)), dark.color(QPalette::Window)), 4.5);
+        EXPECT_GT(QColor(colour.captured(1)).red(), QColor(colour.captured(1)).green() + 40) << "still red";
+    }
 }
 
 TEST_F(CommandBarsTest, TheFontDialogOffersScalableFontsOnly)
