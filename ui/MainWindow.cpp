@@ -570,6 +570,8 @@ void MainWindow::Execute(Command command)
     case Command::ResetWindowLayout: OnResetWindowLayout(); break;
     case Command::AddMessages: m_feed.QueueSampleTelegrams(); break;
     case Command::Plot: OnPlot(); break;
+    case Command::KeyboardShortcuts: ShowKeyboardShortcuts(this, m_commands.ActionsInOrder()); break;
+    case Command::About: ShowAbout(this); break;
     case Command::Properties: OnDocumentSettings(DocumentSettingsDialog::Page::Display); break;
     case Command::Filter: OnDocumentSettings(DocumentSettingsDialog::Page::Filter); break;
     case Command::Trigger: OnDocumentSettings(DocumentSettingsDialog::Page::Trigger); break;
@@ -579,8 +581,6 @@ void MainWindow::Execute(Command command)
     // Dialogs that come with a later version of the window.
     case Command::Settings: OnProgramSettings(); break;
     case Command::SpanStatistics: OnSpanStatistics(); break;
-    case Command::KeyboardShortcuts: ShowKeyboardShortcuts(this, m_commands.ActionsInOrder()); break;
-    case Command::About: ShowAbout(this); break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();

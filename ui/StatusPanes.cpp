@@ -84,8 +84,8 @@ void StatusPanes::ApplyPalette(const QPalette& palette)
     const QColor ink = palette.color(QPalette::WindowText);
     // Alarm red, lightened on a dark ground until it reads.
     const QColor alarm = ReadableOn(QColor(200, 0, 0), ground, ink);
-    m_lossPane->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(alarm.name()));
     m_alarmStyle = QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(alarm.name());
+    m_lossPane->setStyleSheet(m_alarmStyle);
     m_busLoadPane->setStyleSheet(m_overloaded ? m_alarmStyle : QString());
 }
 
