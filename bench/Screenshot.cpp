@@ -39,6 +39,7 @@
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPixmap>
 #include <QItemSelectionModel>
 #include <QTreeView>
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     const std::filesystem::path example(CANRX_EXAMPLE_SYMBOLS);
     MemorySettingsStore settings;
     FixedLocaleFormat locale;
+    // The pinned list format is German; every other number of the window follows QLocale.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     FixedTimeZone timeZone(60);
     FixedSystemColours colours;
     RecordingMessageBoxes boxes;

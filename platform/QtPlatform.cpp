@@ -69,9 +69,11 @@ void QSettingsStore::SetBinary(const std::string& section, const std::string& ke
                          QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
 }
 
+// QLocale() is the system's locale unless the program pinned another (QLocale::setDefault):
+// the lists then write numbers as the window's other panes do.
 char SystemLocaleFormat::DecimalSeparator() const
 {
-    const QString separator = QLocale::system().decimalPoint();
+    const QString separator = QLocale().decimalPoint();
     if (separator.isEmpty() || separator.at(0).unicode() > 0x7F)
         return ',';
     return static_cast<char>(separator.at(0).unicode());
@@ -79,7 +81,7 @@ char SystemLocaleFormat::DecimalSeparator() const
 
 std::string SystemLocaleFormat::ShortDate(int year, int month, int day) const
 {
-    return QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat).toStdString();
+    return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat).toStdString();
 }
 
 uint32_t PaletteSystemColours::Colour(SystemColour which) const

@@ -5,6 +5,7 @@
 #include "store/TelegramStore.h"
 #include "platform/Translatable.h"
 
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -41,16 +42,23 @@ private:
     std::array<uint64_t, 4 * 2 * 16> m_nanos{};
 };
 
-std::string Milliseconds(const TimeStamp& stamp, int nanos = -1)
+std::string Milliseconds(const TimeStamp& stamp, char separator, int nanos = -1)
 {
     if (stamp.IsNoTime())
         return "-";
     char text[48];
     const uint64_t ms = uint64_t(stamp.seconds) * 1000u + stamp.milliseconds;
     if (nanos >= 0)
-        std::snprintf(text, sizeof text, "%" PRIu64 ".%03u%03d", ms, unsigned(stamp.microseconds), nanos);
+        std::snprintf(text, sizeof text, "%" PRIu64 "%c%03u%03d", ms, separator, unsigned(stamp.microseconds), nanos);
     else
-        std::snprintf(text, sizeof text, "%" PRIu64 ".%03u", ms, unsigned(stamp.microseconds));
+        std::snprintf(text, sizeof text, "%" PRIu64 "%c%03u", ms, separator, unsigned(stamp.microseconds));
+    return text;
+}
+
+// printf writes the C locale's point whatever the user's convention.
+std::string WithSeparator(std::string text, char separator)
+{
+    std::replace(text.begin(), text.end(), '.', separator);
     return text;
 }
 
@@ -164,18 +172,18 @@ std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const 
     return result;
 }
 
-std::string SpanSummaryText(const SpanStatistics& s)
+std::string SpanSummaryText(const SpanStatistics& s, char separator)
 {
     const uint64_t micros = s.SpanMicros();
     char span[48];
-    std::snprintf(span, sizeof span, "%" PRIu64 ".%06" PRIu64, micros / 1000000u, micros % 1000000u);
+    std::snprintf(span, sizeof span, "%" PRIu64 "%c%06" PRIu64, micros / 1000000u, separator, micros % 1000000u);
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.1f", s.TelegramsPerSecond());
     char load[32];
     std::snprintf(load, sizeof load, "%.2f", s.BusLoadPercent());
     return Substituted(Translated("SpanStatistics", "Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %"),
                        {std::to_string(s.firstRow + 1), std::to_string(s.lastRow + 1), std::to_string(s.telegrams),
-                        span, rate, load});
+                        span, WithSeparator(rate, separator), WithSeparator(load, separator)});
 }
 
 std::vector<std::string> SpanKeyHeaders()
@@ -186,7 +194,7 @@ std::vector<std::string> SpanKeyHeaders()
             Translated("SpanStatistics", "Std-Dev (ms)")};
 }
 
-std::vector<std::string> SpanKeyCells(const KeyStatistics& k)
+std::vector<std::string> SpanKeyCells(const KeyStatistics& k, char separator)
 {
     std::string identifier;
     std::string frame;
@@ -210,10 +218,10 @@ std::vector<std::string> SpanKeyCells(const KeyStatistics& k)
     return {identifier,
             frame,
             std::to_string(k.count),
-            Milliseconds(s.Minimum()),
-            Milliseconds(s.Maximum()),
-            Milliseconds(s.Average()),
-            Milliseconds(s.StandardDeviation(), s.StandardDeviationNanos())};
+            Milliseconds(s.Minimum(), separator),
+            Milliseconds(s.Maximum(), separator),
+            Milliseconds(s.Average(), separator),
+            Milliseconds(s.StandardDeviation(), separator, s.StandardDeviationNanos())};
 }
 
 std::string SpanStatisticsCsv(const SpanStatistics& statistics)

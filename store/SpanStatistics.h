@@ -81,13 +81,14 @@ std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const 
 
 // ---- as text, in the user's language: canrx-cli prints it, the window copies and exports it ----
 
-// "Rows 1 to 500: 480 telegrams in 1.234567 s (389.0/s), bus load 27.31 %"
-std::string SpanSummaryText(const SpanStatistics& statistics);
+// "Rows 1 to 500: 480 telegrams in 1.234567 s (389.0/s), bus load 27.31 %"; the window
+// passes the user's decimal separator, the command line and the CSV keep the point.
+std::string SpanSummaryText(const SpanStatistics& statistics, char decimalSeparator = '.');
 // The columns of a key line: identifier, frame, count, minimum, maximum, mean and
 // standard deviation of the intervals in milliseconds.
 inline constexpr std::size_t SpanKeyColumns = 7;
 std::vector<std::string> SpanKeyHeaders();
-std::vector<std::string> SpanKeyCells(const KeyStatistics& key);
+std::vector<std::string> SpanKeyCells(const KeyStatistics& key, char decimalSeparator = '.');
 // The header line and one line per key, ";"-separated with CR LF, as the CSV export writes.
 std::string SpanStatisticsCsv(const SpanStatistics& statistics);
 

@@ -64,6 +64,12 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
 
     for (std::size_t index = start; index < size; ++index) {
         const StoredRow& row = store.ScrollRowAt(index);
+        // Nothing was received meanwhile: the lines must not run on across.
+        if (row.Kind() == EntryKind::Stop || row.Kind() == EntryKind::Pause || row.Kind() == EntryKind::BusOff) {
+            for (Series& series : m_signals)
+                series.samples.Break();
+            continue;
+        }
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Time().IsNoTime())
             continue;
         m_lastNumber = std::max(m_lastNumber, row.Number());

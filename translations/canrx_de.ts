@@ -147,6 +147,42 @@ von einer anderen Anwendung verwendet.</translation>
         <translation>%1 wurde nicht geöffnet: Ein Dokument kann nur die erste Datei sein.</translation>
     </message>
     <message>
+        <source>&amp;Keyboard Shortcuts</source>
+        <translation>&amp;Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;%1 %2&lt;/h3&gt;&lt;p&gt;The receive window of the CAN bus tools: it shows, decodes, records and exports the telegrams of one CAN channel.&lt;/p&gt;&lt;p&gt;Built with Qt %3, running on Qt %4.&lt;/p&gt;&lt;p&gt;Libraries and their licences:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Qt - GNU Lesser General Public License v3 (LGPLv3)&lt;/li&gt;&lt;li&gt;Boost - Boost Software License 1.0 (BSL-1.0)&lt;/li&gt;&lt;li&gt;pugixml - MIT License&lt;/li&gt;&lt;li&gt;zlib - zlib License&lt;/li&gt;&lt;/ul&gt;</source>
+        <translation>&lt;h3&gt;%1 %2&lt;/h3&gt;&lt;p&gt;Das Empfangsfenster der CAN-Bus-Werkzeuge: Es zeigt, dekodiert, zeichnet auf und exportiert die Telegramme eines CAN-Kanals.&lt;/p&gt;&lt;p&gt;Erstellt mit Qt %3, läuft mit Qt %4.&lt;/p&gt;&lt;p&gt;Bibliotheken und ihre Lizenzen:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Qt - GNU Lesser General Public License v3 (LGPLv3)&lt;/li&gt;&lt;li&gt;Boost - Boost Software License 1.0 (BSL-1.0)&lt;/li&gt;&lt;li&gt;pugixml - MIT-Lizenz&lt;/li&gt;&lt;li&gt;zlib - zlib-Lizenz&lt;/li&gt;&lt;/ul&gt;</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>Über %1</translation>
+    </message>
+    <message>
+        <source>Keyboard Shortcuts</source>
+        <translation>Tastenkürzel</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Taste</translation>
+    </message>
+    <message>
+        <source>More than the bus can carry at the document&apos;s bit rate of %1 kbit/s: the bus runs faster. Set its bit rate in File &gt; Properties.</source>
+        <translation>Mehr, als der Bus bei der Bitrate des Dokuments von %1 kbit/s tragen kann: Der Bus läuft schneller. Die Bitrate wird unter Datei &gt; Eigenschaften eingestellt.</translation>
+    </message>
+    <message>
         <source>Symbolic Decoding</source>
         <translation>Symbolische Dekodierung</translation>
     </message>
@@ -1136,7 +1172,7 @@ Diese Angaben werden im Dokument gespeichert</translation>
     </message>
     <message>
         <source>extended</source>
-        <translation>Extended</translation>
+        <translation>erweitert</translation>
     </message>
     <message>
         <source>RTR</source>

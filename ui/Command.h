@@ -45,6 +45,8 @@ enum class Command {
     ImportCandump,
     SpanStatistics,
     Plot,
+    KeyboardShortcuts,
+    About,
 };
 
 } // namespace canrx

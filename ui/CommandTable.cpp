@@ -1,5 +1,7 @@
 #include "CommandTable.h"
 
+#include "ui/CommandIcons.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -12,12 +14,21 @@ namespace {
 
 using Test = bool (*)(const CommandContext&);
 
+// A style's standard icon, or one of our own painted in the palette's colours.
+struct CommandIcon {
+    constexpr CommandIcon(QStyle::StandardPixmap pixmap) : standard(pixmap) {}
+    constexpr CommandIcon(Glyph painted) : standard(QStyle::SP_CustomBase), glyph(painted) {}
+    QStyle::StandardPixmap standard;
+    Glyph glyph = Glyph::None;
+    bool Any() const { return standard != QStyle::SP_CustomBase || glyph != Glyph::None; }
+};
+
 struct CommandRow {
     Command command;
     const char* text;  // translated in the context "MainWindow"
     QKeyCombination key;
     bool checkable;
-    QStyle::StandardPixmap icon;
+    CommandIcon icon;
     Test enabled;  // null: always
     Test checked;  // null: never (or not checkable)
     Test visible;  // null: always
@@ -47,17 +58,17 @@ const CommandRow Rows[] = {
     {Command::ImportTrace, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Trace..."), NoKey, false, NoIcon},
     {Command::ImportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump &Log..."), NoKey, false, NoIcon},
     {Command::Properties, QT_TRANSLATE_NOOP("MainWindow", "&Properties..."), NoKey, false, NoIcon, HasDocument},
-    {Command::Filter, QT_TRANSLATE_NOOP("MainWindow", "&Filter..."), Qt::Key_F9, true, NoIcon, LocalDocument,
+    {Command::Filter, QT_TRANSLATE_NOOP("MainWindow", "&Filter..."), Qt::Key_F9, true, Glyph::Filter, LocalDocument,
      [](const CommandContext& c) { return c.filterEnabled; }},
-    {Command::Trigger, QT_TRANSLATE_NOOP("MainWindow", "&Trigger..."), Qt::Key_F10, true, NoIcon, LocalDocument,
+    {Command::Trigger, QT_TRANSLATE_NOOP("MainWindow", "&Trigger..."), Qt::Key_F10, true, Glyph::Trigger, LocalDocument,
      [](const CommandContext& c) { return c.triggerEnabled; }},
     {Command::StartController, QT_TRANSLATE_NOOP("MainWindow", "&Start CAN Controller"), Qt::Key_F5, true,
-     QStyle::SP_MediaPlay, Available, Started},
+     Glyph::Play, Available, Started},
     {Command::StopController, QT_TRANSLATE_NOOP("MainWindow", "S&top CAN Controller"), Qt::Key_F6, true,
-     QStyle::SP_MediaStop, Available, [](const CommandContext& c) { return !c.status.started; }},
-    {Command::PauseReceiving, QT_TRANSLATE_NOOP("MainWindow", "Stop Receiving"), Qt::Key_F7, true, QStyle::SP_MediaPause,
+     Glyph::Stop, Available, [](const CommandContext& c) { return !c.status.started; }},
+    {Command::PauseReceiving, QT_TRANSLATE_NOOP("MainWindow", "Stop Receiving"), Qt::Key_F7, true, Glyph::Pause,
      Started, Paused},
-    {Command::ClearView, QT_TRANSLATE_NOOP("MainWindow", "&Clear View"), Qt::Key_F8, false, QStyle::SP_DialogResetButton},
+    {Command::ClearView, QT_TRANSLATE_NOOP("MainWindow", "&Clear View"), Qt::Key_F8, false, Glyph::Clear},
     {Command::SymbolicDecoding, QT_TRANSLATE_NOOP("MainWindow", "Symbolic &Decoding"), NoKey, true,
      QStyle::SP_FileDialogContentsView, nullptr, Decoding},
     {Command::ModeScroll, QT_TRANSLATE_NOOP("MainWindow", "&Scroll"), Qt::Key_F11, true, QStyle::SP_FileDialogListView,
@@ -68,12 +79,12 @@ const CommandRow Rows[] = {
      nullptr, [](const CommandContext& c) { return c.relativeTime; }},
     {Command::MostRecent, QT_TRANSLATE_NOOP("MainWindow", "&Most recent"), NoKey, true, QStyle::SP_ArrowDown, nullptr,
      [](const CommandContext& c) { return c.mostRecent; }},
-    {Command::IdentifierHex, QT_TRANSLATE_NOOP("MainWindow", "CAN &ID hex"), NoKey, true, NoIcon, nullptr,
+    {Command::IdentifierHex, QT_TRANSLATE_NOOP("MainWindow", "CAN &ID hex"), NoKey, true, Glyph::IdentifierHex, nullptr,
      [](const CommandContext& c) { return c.identifierHex; }},
-    {Command::DataHex, QT_TRANSLATE_NOOP("MainWindow", "Data &hex"), NoKey, true, NoIcon, nullptr,
+    {Command::DataHex, QT_TRANSLATE_NOOP("MainWindow", "Data &hex"), NoKey, true, Glyph::DataHex, nullptr,
      [](const CommandContext& c) { return c.dataHex; }},
     // The show commands mean something only while decoding is on.
-    {Command::ShowTelegrams, QT_TRANSLATE_NOOP("MainWindow", "Show CAN &Telegrams"), NoKey, true, NoIcon, nullptr,
+    {Command::ShowTelegrams, QT_TRANSLATE_NOOP("MainWindow", "Show CAN &Telegrams"), NoKey, true, Glyph::Telegrams, nullptr,
      [](const CommandContext& c) { return c.showRaw != ShowRawMode::None; }, Decoding},
     {Command::ShowNone, QT_TRANSLATE_NOOP("MainWindow", "&No CAN Telegrams"), NoKey, true, NoIcon, nullptr,
      [](const CommandContext& c) { return c.showRaw == ShowRawMode::None; }, Decoding},
@@ -81,13 +92,13 @@ const CommandRow Rows[] = {
      [](const CommandContext& c) { return c.showRaw == ShowRawMode::All; }, Decoding},
     {Command::ShowDecoded, QT_TRANSLATE_NOOP("MainWindow", "&Decoded CAN Telegrams"), NoKey, true, NoIcon, nullptr,
      [](const CommandContext& c) { return c.showRaw == ShowRawMode::DecodedOnly; }, Decoding},
-    {Command::ShowUndefined, QT_TRANSLATE_NOOP("MainWindow", "Show &Undefined Data"), NoKey, true, NoIcon, nullptr,
+    {Command::ShowUndefined, QT_TRANSLATE_NOOP("MainWindow", "Show &Undefined Data"), NoKey, true, Glyph::Undefined, nullptr,
      [](const CommandContext& c) { return c.showUndefined; }, Decoding},
-    {Command::Font, QT_TRANSLATE_NOOP("MainWindow", "&Font..."), NoKey, false, NoIcon},
-    {Command::Find, QT_TRANSLATE_NOOP("MainWindow", "&Find..."), Qt::CTRL | Qt::Key_F, false, QStyle::SP_FileDialogStart,
+    {Command::Font, QT_TRANSLATE_NOOP("MainWindow", "&Font..."), NoKey, false, Glyph::Font},
+    {Command::Find, QT_TRANSLATE_NOOP("MainWindow", "&Find..."), Qt::CTRL | Qt::Key_F, false, Glyph::Find,
      StillRows},
-    {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, NoIcon, StillRows},
-    {Command::FindPrevious, QT_TRANSLATE_NOOP("MainWindow", "Find &Previous"), Qt::SHIFT | Qt::Key_F3, false, NoIcon,
+    {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, Glyph::FindNext, StillRows},
+    {Command::FindPrevious, QT_TRANSLATE_NOOP("MainWindow", "Find &Previous"), Qt::SHIFT | Qt::Key_F3, false, Glyph::FindPrevious,
      StillRows},
     {Command::Settings, QT_TRANSLATE_NOOP("MainWindow", "Se&ttings..."), NoKey, false, NoIcon},
     {Command::ResetColumns, QT_TRANSLATE_NOOP("MainWindow", "Reset Columns"), NoKey, false, NoIcon},
@@ -98,6 +109,8 @@ const CommandRow Rows[] = {
      [](const CommandContext& c) { return c.hasDocument && c.hasRows && c.mode == ViewMode::Scroll; }},
     {Command::Plot, QT_TRANSLATE_NOOP("MainWindow", "&Plot"), NoKey, false, NoIcon,
      [](const CommandContext& c) { return c.hasDocument && c.decoding; }},
+    {Command::KeyboardShortcuts, QT_TRANSLATE_NOOP("MainWindow", "&Keyboard Shortcuts"), NoKey, false, NoIcon},
+    {Command::About, QT_TRANSLATE_NOOP("MainWindow", "&About"), NoKey, false, NoIcon},
 };
 
 // Commands that exclude each other, as radio items.
@@ -108,14 +121,15 @@ constexpr Command ShowGroup[] = {Command::ShowNone, Command::ShowAll, Command::S
 
 CommandTable::CommandTable(QObject* owner, std::function<void(Command)> execute)
 {
-    QStyle* style = QApplication::style();
     for (const CommandRow& row : Rows) {
         auto* action = new QAction(QCoreApplication::translate("MainWindow", row.text), owner);
         action->setShortcut(QKeySequence(row.key));
         action->setCheckable(row.checkable);
         action->setObjectName(QStringLiteral("command%1").arg(int(row.command)));
-        if (row.icon != NoIcon)
-            action->setIcon(style->standardIcon(row.icon));
+        // A menu draws a checked item's icon instead of its mark: the bar shows the icon,
+        // the menu the mark.
+        if (row.checkable && row.icon.Any())
+            action->setIconVisibleInMenu(false);
         QObject::connect(action, &QAction::triggered, owner, [execute, command = row.command] { execute(command); });
         m_actions.insert(row.command, action);
     }
@@ -125,6 +139,26 @@ CommandTable::CommandTable(QObject* owner, std::function<void(Command)> execute)
     auto* shows = new QActionGroup(owner);
     for (Command command : ShowGroup)
         shows->addAction(Action(command));
+    RefreshIcons(QApplication::palette());
+}
+
+void CommandTable::RefreshIcons(const QPalette& palette) const
+{
+    QStyle* style = QApplication::style();
+    for (const CommandRow& row : Rows) {
+        if (row.icon.glyph != Glyph::None)
+            Action(row.command)->setIcon(GlyphIcon(row.icon.glyph, palette));
+        else if (row.icon.standard != NoIcon)
+            Action(row.command)->setIcon(style->standardIcon(row.icon.standard));
+    }
+}
+
+QList<QAction*> CommandTable::ActionsInOrder() const
+{
+    QList<QAction*> actions;
+    for (const CommandRow& row : Rows)
+        actions << Action(row.command);
+    return actions;
 }
 
 void CommandTable::Refresh(const CommandContext& context) const

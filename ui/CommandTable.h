@@ -14,6 +14,7 @@
 class QAction;
 class QActionGroup;
 class QObject;
+class QPalette;
 
 namespace canrx {
 
@@ -43,8 +44,12 @@ public:
 
     QAction* Action(Command command) const { return m_actions.value(command); }
     QList<QAction*> Actions() const { return m_actions.values(); }
+    // In the table's order, as a list of them should read.
+    QList<QAction*> ActionsInOrder() const;
     // Enables, checks and shows every action as the table says for this state.
     void Refresh(const CommandContext& context) const;
+    // Paints the icons anew for the colours of a look.
+    void RefreshIcons(const QPalette& palette) const;
 
 private:
     QHash<Command, QAction*> m_actions;

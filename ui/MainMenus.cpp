@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 namespace canrx {
 
@@ -47,10 +48,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     view->addSeparator();
     view->addAction(Action(Command::SymbolicDecoding));
     view->addAction(Action(Command::ShowTelegrams));
-    QMenu* show = view->addMenu(MainWindowText::tr("CAN Telegrams"));
-    show->addAction(Action(Command::ShowNone));
-    show->addAction(Action(Command::ShowAll));
-    show->addAction(Action(Command::ShowDecoded));
+    view->addMenu(ShowTelegramsMenu(commands, view));
     view->addAction(Action(Command::ShowUndefined));
     view->addAction(Action(Command::Plot));
     view->addSeparator();
@@ -80,7 +78,27 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
 
     if (debugMode)
         bar.addMenu(MainWindowText::tr("&Debug"))->addAction(Action(Command::AddMessages));
+
+    QMenu* help = bar.addMenu(MainWindowText::tr("&Help"));
+    help->addAction(Action(Command::KeyboardShortcuts));
+    help->addSeparator();
+    help->addAction(Action(Command::About));
     return filled;
+}
+
+QMenu* ShowTelegramsMenu(const CommandTable& commands, QWidget* parent)
+{
+    auto* menu = new QMenu(MainWindowText::tr("CAN Telegrams"), parent);
+    menu->setObjectName(QStringLiteral("ShowTelegramsMenu"));
+    menu->addAction(commands.Action(Command::ShowNone));
+    menu->addAction(commands.Action(Command::ShowAll));
+    menu->addAction(commands.Action(Command::ShowDecoded));
+    // The three choices mean something only while decoding is on, as Show CAN Telegrams.
+    QAction* toggle = commands.Action(Command::ShowTelegrams);
+    menu->menuAction()->setVisible(toggle->isVisible());
+    QObject::connect(toggle, &QAction::visibleChanged, menu,
+                     [menu, toggle] { menu->menuAction()->setVisible(toggle->isVisible()); });
+    return menu;
 }
 
 void BuildToolBar(MainToolBar& bar, const CommandTable& commands)
@@ -102,7 +120,18 @@ void BuildToolBar(MainToolBar& bar, const CommandTable& commands)
     bar.addSeparator();
     add({Command::TimeRelative, Command::MostRecent});
     bar.addSeparator();
-    add({Command::Find});
+    add({Command::ShowTelegrams, Command::ShowUndefined});
+    // Its arrow opens the choice of no, all or only the decoded telegrams.
+    if (auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(commands.Action(Command::ShowTelegrams)))) {
+        button->setMenu(ShowTelegramsMenu(commands, button));
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    bar.addSeparator();
+    add({Command::IdentifierHex, Command::DataHex});
+    bar.addSeparator();
+    add({Command::Font});
+    bar.addSeparator();
+    add({Command::Find, Command::FindNext, Command::FindPrevious});
 }
 
 } // namespace canrx

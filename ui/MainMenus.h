@@ -3,6 +3,7 @@
 
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace canrx {
 
@@ -18,5 +19,7 @@ struct FilledMenus {
 // Fills the menu bar (the Debug menu only in debug mode).
 FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debugMode);
 void BuildToolBar(MainToolBar& bar, const CommandTable& commands);
+// The choice of no, all or only the decoded telegrams; shown while decoding is on.
+QMenu* ShowTelegramsMenu(const CommandTable& commands, QWidget* parent);
 
 } // namespace canrx

@@ -9,6 +9,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/ColumnLayout.h"
+#include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
 #include "ui/ProgramSettingsDialog.h"
@@ -62,6 +63,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAcceptDrops(true);
+    // A view turns "Most recent" off when the user scrolls away from the end.
+    m_view.OnMostRecentChanged([this] { UpdateCommandStates(); });
     if (!m_context.journalFolder.empty()) {
         // Without a journal the window still records; it only loses the crash copy.
         Result created;
@@ -313,7 +316,8 @@ void MainWindow::OnRefreshTimer()
 {
     if (m_journal)
         m_journal->Flush();
-    m_panes->ShowBusLoad(m_feed.BusLoadPercent());
+    m_panes->ShowBusLoad(m_feed.BusLoadPercent(), m_document ? m_document->Store().ChannelBitRates().nominal
+                                                              : BitRates::DefaultNominal);
     if (m_document)
         m_panes->ShowLosses(m_document->Store().Losses());
     if (m_feed.TakeNewData()) {
@@ -426,8 +430,11 @@ void MainWindow::BringToFront()
 
 void MainWindow::InstallTheme(uint32_t code)
 {
-    if (m_themes.Apply(code))
+    if (m_themes.Apply(code)) {
+        m_commands.RefreshIcons(QApplication::palette());
+        m_panes->ApplyPalette(QApplication::palette());
         statusBar()->update();
+    }
 }
 
 void MainWindow::RequestImport(InputFileKind kind, const std::string& path)
@@ -590,6 +597,8 @@ void MainWindow::Execute(Command command)
     case Command::ResetWindowLayout: OnResetWindowLayout(); break;
     case Command::AddMessages: m_feed.QueueSampleTelegrams(); break;
     case Command::Plot: OnPlot(); break;
+    case Command::KeyboardShortcuts: ShowKeyboardShortcuts(this, m_commands.ActionsInOrder()); break;
+    case Command::About: ShowAbout(this); break;
     case Command::Properties: OnDocumentSettings(DocumentSettingsDialog::Page::Display); break;
     case Command::Filter: OnDocumentSettings(DocumentSettingsDialog::Page::Filter); break;
     case Command::Trigger: OnDocumentSettings(DocumentSettingsDialog::Page::Trigger); break;
@@ -761,7 +770,8 @@ void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)
 void MainWindow::OnFont()
 {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, m_listFont, this);
+    // Only fonts that scale to every size, as the list's font setting can hold any size.
+    const QFont font = QFontDialog::getFont(&ok, m_listFont, this, QString(), QFontDialog::ScalableFonts);
     if (ok)
         SetListFont(font);
 }

@@ -28,6 +28,9 @@ MessageAnswer QtMessageBoxes::Show(const std::string& text, MessageIcon icon, Me
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    // A platform theme may give message boxes a palette of their own (the desktop's light
+    // one); the box wears the window's look.
+    box.setPalette(QApplication::palette());
     switch (box.exec()) {
     case QMessageBox::Ok: return MessageAnswer::Ok;
     case QMessageBox::Yes: return MessageAnswer::Yes;

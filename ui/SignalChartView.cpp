@@ -65,6 +65,13 @@ void SignalChartView::mouseReleaseEvent(QMouseEvent* event)
     QChartView::mouseReleaseEvent(event);
 }
 
+void SignalChartView::leaveEvent(QEvent* event)
+{
+    if (onLeave)
+        onLeave();
+    QChartView::leaveEvent(event);
+}
+
 void SignalChartView::wheelEvent(QWheelEvent* event)
 {
     const int notches = event->angleDelta().y() / 120;

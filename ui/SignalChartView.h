@@ -21,6 +21,7 @@ public:
     // Pans by pixels of the plot area, while dragging.
     std::function<void(int pixels)> onDrag;
     std::function<void(int x)> onCursor;
+    std::function<void()> onLeave;
     std::function<void()> onFitAll;
     std::function<void()> onFollow;
 
@@ -30,6 +31,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     int m_dragX = -1;

@@ -15,6 +15,7 @@
 #include <QGraphicsLineItem>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -62,6 +63,12 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_chart->setTheme(ChartThemeOf(palette()));
+    // Axis labels in the user's convention, as the list writes its numbers.
+    // Without thousands separators, as the list and the read-out write them.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_chart->setLocalizeNumbers(true);
+    m_chart->setLocale(locale);
     m_timeAxis = new QValueAxis(m_chart);
     m_timeAxis->setTitleText(PlotText::tr("Time (s)"));
     m_timeAxis->setLabelFormat(QStringLiteral("%.3f"));
@@ -106,9 +113,12 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
         PanTime(-pixels / width);
     };
     m_view->onCursor = [this](int x) {
-        if (m_chart->plotArea().contains(x, m_chart->plotArea().center().y()))
+        if (m_chart->plotArea().contains(m_view->mapToScene(QPoint(x, 0)).x(), m_chart->plotArea().center().y()))
             SetCursorTime(TimeAtX(x));
+        else
+            ClearCursor();
     };
+    m_view->onLeave = [this] { ClearCursor(); };
     m_view->onFitAll = [this] { FitAll(); };
     m_view->onFollow = [this] { SetFollowing(true); };
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
@@ -169,6 +179,7 @@ void SignalPlot::RebuildSeries()
         delete axis;
     }
     m_series.clear();
+    m_segments.clear();
     m_valueAxes.clear();
     m_axisOf.clear();
     std::vector<std::string> units;
@@ -193,6 +204,7 @@ void SignalPlot::RebuildSeries()
         if (i < shown.size())
             series->setVisible(shown[i]);
         m_series.push_back(series);
+        m_segments.emplace_back();
         m_axisOf.push_back(axis);
     }
     const auto markers = m_chart->legend()->markers();
@@ -317,18 +329,28 @@ void SignalPlot::Redraw()
     QList<QPointF> points;
     for (std::size_t i = 0; i < m_series.size(); ++i) {
         const SignalSamples& samples = m_sampler.Samples(i);
-        DecimateMinMax(samples.Times(), samples.Values(), m_from, m_to, columns, m_points);
-        points.resize(qsizetype(m_points.size()));
-        for (std::size_t p = 0; p < m_points.size(); ++p) {
-            points[qsizetype(p)] = QPointF(m_points[p].time, m_points[p].value);
-            // The value axis fits what shows, the neighbours outside the span excepted.
-            if (m_series[i]->isVisible() && m_points[p].time >= m_from && m_points[p].time <= m_to) {
-                auto& range = ranges[m_axisOf[i]];
-                range.first = std::min(range.first, m_points[p].value);
-                range.second = std::max(range.second, m_points[p].value);
+        const auto shown = ShownSegments(samples, m_from, m_to);
+        for (std::size_t k = 0; k < std::max<std::size_t>(1, shown.size()); ++k) {
+            m_points.clear();
+            if (k < shown.size()) {
+                const auto [first, end] = shown[k];
+                DecimateMinMax(samples.Times().subspan(first, end - first), samples.Values().subspan(first, end - first),
+                               m_from, m_to, columns, m_points);
             }
+            points.resize(qsizetype(m_points.size()));
+            for (std::size_t p = 0; p < m_points.size(); ++p) {
+                points[qsizetype(p)] = QPointF(m_points[p].time, m_points[p].value);
+                // The value axis fits what shows, the neighbours outside the span excepted.
+                if (m_series[i]->isVisible() && m_points[p].time >= m_from && m_points[p].time <= m_to) {
+                    auto& range = ranges[m_axisOf[i]];
+                    range.first = std::min(range.first, m_points[p].value);
+                    range.second = std::max(range.second, m_points[p].value);
+                }
+            }
+            SegmentSeries(i, k).replace(points);
         }
-        m_series[i]->replace(points);
+        for (std::size_t k = std::max<std::size_t>(1, shown.size()); k <= m_segments[i].size(); ++k)
+            m_segments[i][k - 1]->clear();
     }
     for (std::size_t a = 0; a < m_valueAxes.size(); ++a) {
         auto [low, high] = ranges[a];
@@ -340,6 +362,78 @@ void SignalPlot::Redraw()
         m_valueAxes[a]->setRange(low - margin, high + margin);
     }
     m_redrawing = false;
+    // A cursor the axis no longer shows would read out a time nobody sees.
+    if (m_cursor && (*m_cursor < m_from || *m_cursor > m_to))
+        m_cursor.reset();
+    UpdateCursorLine();
+    UpdateReadOut();
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> SignalPlot::ShownSegments(const SignalSamples& samples, double from,
+                                                                           double to)
+{
+    const auto times = samples.Times();
+    std::vector<std::pair<std::size_t, std::size_t>> shown;
+    if (times.empty())
+        return shown;
+    std::vector<std::size_t> bounds{0};
+    for (const std::size_t start : samples.SegmentStarts())
+        bounds.push_back(start);
+    bounds.push_back(times.size());
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+        const std::size_t first = bounds[k];
+        const std::size_t end = bounds[k + 1];
+        if (end <= first || times[end - 1] < from || times[first] > to)
+            continue;
+        // Beyond this many lines in one view the rest are drawn as one: a chart with
+        // thousands of series would stall the window.
+        if (shown.size() == MaxSegmentsShown)
+            shown.back().second = end;
+        else
+            shown.emplace_back(first, end);
+    }
+    return shown;
+}
+
+QLineSeries& SignalPlot::SegmentSeries(std::size_t index, std::size_t segment)
+{
+    QLineSeries* first = m_series[index];
+    if (segment == 0)
+        return *first;
+    std::vector<QLineSeries*>& extra = m_segments[index];
+    while (extra.size() < segment) {
+        auto* series = new QLineSeries(m_chart);
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_valueAxes[m_axisOf[index]]);
+        for (QLegendMarker* marker : m_chart->legend()->markers(series))
+            marker->setVisible(false);
+        extra.push_back(series);
+    }
+    QLineSeries* series = extra[segment - 1];
+    for (QLegendMarker* marker : m_chart->legend()->markers(series))
+        marker->setVisible(false);
+    if (series->pen() != first->pen())
+        series->setPen(first->pen());
+    series->setVisible(first->isVisible());
+    return *series;
+}
+
+int SignalPlot::SegmentCount(std::size_t index) const
+{
+    if (index >= m_series.size())
+        return 0;
+    int count = m_series[index]->count() > 0 ? 1 : 0;
+    for (const QLineSeries* series : m_segments[index])
+        count += series->count() > 0 ? 1 : 0;
+    return count;
+}
+
+void SignalPlot::ClearCursor()
+{
+    if (!m_cursor)
+        return;
+    m_cursor.reset();
     UpdateCursorLine();
     UpdateReadOut();
 }
@@ -411,6 +505,8 @@ void SignalPlot::SetSignalShown(std::size_t index, bool shown)
     if (index >= m_series.size())
         return;
     m_series[index]->setVisible(shown);
+    for (QLineSeries* series : m_segments[index])
+        series->setVisible(shown);
     ShowMarkerState(index);
     Redraw();
 }
@@ -423,6 +519,7 @@ void SignalPlot::changeEvent(QEvent* event)
     m_chart->setTheme(ChartThemeOf(palette()));
     for (std::size_t i = 0; i < m_series.size(); ++i)
         ShowMarkerState(i);
+    Redraw();  // the later lines take the new colour of their first
 }
 
 void SignalPlot::ShowMarkerState(std::size_t index)
@@ -446,7 +543,12 @@ bool SignalPlot::SignalShown(std::size_t index) const
 
 int SignalPlot::ChartPointCount(std::size_t index) const
 {
-    return index < m_series.size() ? int(m_series[index]->count()) : 0;
+    if (index >= m_series.size())
+        return 0;
+    int count = int(m_series[index]->count());
+    for (const QLineSeries* series : m_segments[index])
+        count += int(series->count());
+    return count;
 }
 
 Result SignalPlot::ExportPicture(const QString& path)

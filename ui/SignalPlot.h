@@ -66,13 +66,18 @@ public:
 
     // The cursor at a plot time; its read-out names the time and each shown value.
     void SetCursorTime(double time);
+    // The pointer left the plot: no cursor, no read-out of a time.
+    void ClearCursor();
     std::optional<double> CursorTime() const { return m_cursor; }
     QString ReadOut() const;
 
     void SetSignalShown(std::size_t index, bool shown);
     bool SignalShown(std::size_t index) const;
-    // Points the chart holds for a signal after the last redraw.
+    // Points the chart holds for a signal after the last redraw, over all its lines.
     int ChartPointCount(std::size_t index) const;
+    // The separate lines a signal is drawn as: a pause, a stop or a silence breaks it.
+    int SegmentCount(std::size_t index) const;
+    static constexpr std::size_t MaxSegmentsShown = 200;
     QLineSeries& Series(std::size_t index) const { return *m_series[index]; }
 
     // Saves the plot as it shows as a PNG file.
@@ -101,6 +106,11 @@ private:
     void UpdateReadOut();
     void OnExport();
     void ShowMarkerState(std::size_t index);
+    // [first, end) sample ranges of the segments that reach into [from, to].
+    static std::vector<std::pair<std::size_t, std::size_t>> ShownSegments(const SignalSamples& samples, double from,
+                                                                          double to);
+    // The chart series of a signal's segment: the first is the one in the legend.
+    QLineSeries& SegmentSeries(std::size_t index, std::size_t segment);
 
     MessageBoxes& m_boxes;
     ShownDocument* m_document = nullptr;
@@ -116,6 +126,7 @@ private:
     QValueAxis* m_timeAxis;
     std::vector<QValueAxis*> m_valueAxes;   // one per unit
     std::vector<QLineSeries*> m_series;     // one per plotted signal
+    std::vector<std::vector<QLineSeries*>> m_segments;  // per signal, the lines after its first
     std::vector<std::size_t> m_axisOf;      // series -> value axis
     QGraphicsLineItem* m_cursorLine = nullptr;
     std::vector<PlotPoint> m_points;        // scratch of the redraw

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/MessageBoxes.h"
+#include "platform/QtPlatform.h"
 #include "ui/TextContexts.h"
 
 #include <QApplication>
@@ -191,7 +192,8 @@ void SpanStatisticsDialog::OnFinished()
 
 QString SpanStatisticsDialog::SummaryText() const
 {
-    return m_statistics ? QString::fromStdString(SpanSummaryText(*m_statistics)) : QString();
+    return m_statistics ? QString::fromStdString(SpanSummaryText(*m_statistics, SystemLocaleFormat().DecimalSeparator()))
+                        : QString();
 }
 
 void SpanStatisticsDialog::ShowStatistics()
@@ -204,7 +206,8 @@ void SpanStatisticsDialog::ShowStatistics()
     m_summary->setText(SummaryText());
     m_table->setRowCount(ToInt(m_statistics->keys.size()));
     for (int row = 0; row < m_table->rowCount(); ++row) {
-        const std::vector<std::string> cells = SpanKeyCells(m_statistics->keys[std::size_t(row)]);
+        const std::vector<std::string> cells =
+            SpanKeyCells(m_statistics->keys[std::size_t(row)], SystemLocaleFormat().DecimalSeparator());
         for (int column = 0; column < int(cells.size()); ++column) {
             auto* item = new QTableWidgetItem(QString::fromStdString(cells[std::size_t(column)]));
             if (column >= 2)
@@ -230,7 +233,7 @@ QString SpanStatisticsDialog::Text() const
     };
     lines << join(SpanKeyHeaders());
     for (const KeyStatistics& key : m_statistics->keys)
-        lines << join(SpanKeyCells(key));
+        lines << join(SpanKeyCells(key, SystemLocaleFormat().DecimalSeparator()));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

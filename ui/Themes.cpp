@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
@@ -60,12 +63,46 @@ QPalette Tinted(QColor window, QColor base, QColor text, QColor highlight)
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Highlight, highlight);
     palette.setColor(QPalette::HighlightedText, Qt::white);
+    // The bevels follow the ground: a light default here draws white frames on a dark look.
+    const bool dark = window.lightness() < 128;
+    palette.setColor(QPalette::Light, window.lighter(dark ? 160 : 115));
+    palette.setColor(QPalette::Midlight, window.lighter(dark ? 130 : 107));
+    palette.setColor(QPalette::Mid, dark ? window.lighter(115) : window.darker(130));
+    palette.setColor(QPalette::Dark, dark ? window.darker(140) : window.darker(160));
+    palette.setColor(QPalette::Shadow, dark ? QColor(10, 10, 10) : window.darker(250));
+    palette.setColor(QPalette::PlaceholderText, dark ? text.darker(150) : QColor(120, 120, 120));
+    palette.setColor(QPalette::Link, dark ? highlight.lighter(150) : highlight);
     const QColor disabled = text.lightness() > 128 ? text.darker(170) : QColor(120, 120, 120);
     palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
     return palette;
 }
+
+// Fusion draws a checked tool button a shade darker than its ground: on a dark ground the
+// two mode buttons looked the same. A checked button here wears the highlight colour.
+class CheckedToolButtonStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelButtonTool && (option->state & State_On)) {
+            QColor fill = option->palette.color(QPalette::Highlight);
+            const QColor edge = fill;
+            fill.setAlpha((option->state & State_MouseOver) ? 110 : 75);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(edge, 1));
+            painter->setBrush(fill);
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            painter->restore();
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -177,7 +214,7 @@ bool ThemeSwitcher::Apply(uint32_t code)
             m_nativeStyle = QApplication::style()->name();
         const QString style = look.style.isEmpty() ? m_nativeStyle : look.style;
         if (QStyle* qstyle = QStyleFactory::create(style))
-            QApplication::setStyle(qstyle);
+            QApplication::setStyle(new CheckedToolButtonStyle(qstyle));
         QApplication::setPalette(look.palette);
     }
     return true;

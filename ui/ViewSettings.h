@@ -8,6 +8,7 @@
 
 #include "store/DisplayOptions.h"
 
+#include <functional>
 #include <string>
 
 namespace canrx {
@@ -25,7 +26,15 @@ public:
     DisplayOptions& Display() { return m_display; }
     // "Most recent": the scroll list keeps its newest row in view.
     bool MostRecent() const { return m_mostRecent; }
-    void SetMostRecent(bool on) { m_mostRecent = on; }
+    void SetMostRecent(bool on)
+    {
+        const bool changed = on != m_mostRecent;
+        m_mostRecent = on;
+        if (changed && m_mostRecentChanged)
+            m_mostRecentChanged();
+    }
+    // Told when "Most recent" changes, also when a view turns it off by scrolling away.
+    void OnMostRecentChanged(std::function<void()> listener) { m_mostRecentChanged = std::move(listener); }
 
     void Save() const;
 
@@ -34,6 +43,7 @@ private:
     std::string m_section;
     DisplayOptions m_display;
     bool m_mostRecent = true;
+    std::function<void()> m_mostRecentChanged;
 };
 
 } // namespace canrx

@@ -124,6 +124,52 @@ TEST_F(SignalSamplerTest, UpdatesTakeArrivalsOnlyAndLetGoOfWhatTheStoreDropped)
     EXPECT_EQ(sampler.OriginSeconds(), 109u) << "a new start takes a new origin";
 }
 
+// A plot draws each segment as its own line.
+TEST_F(SignalSamplerTest, PausesStopsAndLongSilencesStartNewSegmentsLateTelegramsDoNot)
+{
+    store->SetRecordInteractions(true);
+    sampler.Add(Placement(0x100, "Speed"));
+    uint32_t ms = 0;
+    const auto at = [&](uint32_t step) {
+        ms += step;
+        Add(*store, Telegram(0x100, {1}, Ms(ms)));
+    };
+    for (int i = 0; i < 10; ++i)
+        at(10);  // samples 0-9, a 10 ms cycle
+    at(25);      // 10: late, not yet a gap
+    Add(*store, test::EventRecord(EntryKind::Pause, Ms(ms + 1)));
+    at(10);      // 11: after a pause
+    at(10);      // 12
+    Add(*store, test::EventRecord(EntryKind::Stop, Ms(ms + 1)));
+    Add(*store, test::EventRecord(EntryKind::Start, Ms(ms + 2)));
+    at(10);      // 13: after a stop
+    at(10);      // 14
+    at(200);     // 15: 20 cycles of silence
+    sampler.Update(*store, Database());
+    EXPECT_EQ(sampler.Samples(0).SegmentStarts(), (std::vector<std::size_t>{11, 13, 15}));
+}
+
+TEST(SignalSamples, DroppedSamplesTakeTheirSegmentStartsWithThem)
+{
+    SignalSamples samples;
+    for (uint32_t number = 1; number <= 8; ++number) {
+        if (number == 3 || number == 7)
+            samples.Break();
+        samples.Append(number * 0.01, number, number);
+    }
+    EXPECT_EQ(samples.SegmentStarts(), (std::vector<std::size_t>{2, 6}));
+    samples.DropBefore(2);  // not compacted yet
+    EXPECT_EQ(samples.SegmentStarts(), (std::vector<std::size_t>{1, 5}));
+    samples.DropBefore(5);  // compacted
+    EXPECT_EQ(samples.SegmentStarts(), (std::vector<std::size_t>{2}));
+    samples.DropBefore(7);
+    EXPECT_TRUE(samples.SegmentStarts().empty()) << "the segment that starts at the front is the first";
+    samples.Clear();
+    samples.Break();
+    samples.Append(0, 0, 1);
+    EXPECT_TRUE(samples.SegmentStarts().empty()) << "a break before the first sample separates nothing";
+}
+
 TEST_F(SignalSamplerTest, ARowStandsForItsSignalOrTheWholeMessage)
 {
     Add(*store, Telegram(0x100, {1, 2}, Ms(0)));

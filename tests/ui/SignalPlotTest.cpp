@@ -3,6 +3,7 @@
 // the keys steer the time axis, the cursor reads values out, the legend hides signals,
 // and the picture goes to a PNG file.
 
+#include "store/EntryKind.h"
 #include "store/RxTelegram.h"
 #include "symbols/SymbolDatabase.h"
 #include "tests/ui/DialogTestWindow.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLocale>
 #include <QTest>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -20,6 +22,8 @@
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+
+#include <algorithm>
 
 namespace canrx {
 namespace {
@@ -210,6 +214,71 @@ TEST_F(SignalPlotTest, KeysAndTheMouseSteerTheTimeAxisAndTheNewestValuesStayInVi
     Plot().Refresh();
     EXPECT_DOUBLE_EQ(Plot().From(), 0.0) << "a new start shows everything from its new origin";
     EXPECT_EQ(Plot().ChartPointCount(0), 20);
+}
+
+// No straight line may bridge a time without data as if it had been measured.
+TEST_F(SignalPlotTest, APauseAndALongSilenceBreakTheLine)
+{
+    Store().SetRecordInteractions(true);
+    Receive(0, 50);  // every 10 ms
+    RxTelegram pause;
+    pause.SetInfo(RxInfo::EventRecord);
+    pause.SetTime({100, 500, 0});
+    pause[10] = uint8_t(EntryKind::Pause);
+    bool fired = false;
+    Store().AddTelegram(pause, fired);
+    Receive(52, 80);  // received again 20 ms later: short, but after a pause
+    Receive(200, 210);  // 1.2 s of silence, 120 cycles
+    ClickDecodedRow("Speed");
+    frame->Action(Command::Plot)->trigger();
+    Plot().resize(800, 400);
+    uitest::Turn(50);
+    Plot().FitAll();
+    EXPECT_EQ(Plot().SegmentCount(0), 3);
+    EXPECT_EQ(Plot().ChartPointCount(0), 50 + 28 + 10) << "every sample drawn once";
+    const auto markers = Plot().Chart().legend()->markers();
+    EXPECT_EQ(std::count_if(markers.begin(), markers.end(), [](QLegendMarker* marker) { return marker->isVisible(); }),
+              1)
+        << "one legend entry for the signal";
+    EXPECT_EQ(Plot().Series(0).count(), 50) << "the first line ends at the pause";
+
+    // Zoomed onto the last stretch, the earlier lines have nothing to draw.
+    Plot().SetTimeRange(1.9, 2.2);
+    EXPECT_EQ(Plot().SegmentCount(0), 1);
+    Plot().SetSignalShown(0, false);
+    for (QAbstractSeries* series : Plot().Chart().series())
+        EXPECT_FALSE(series->isVisible()) << "hidden with every line";
+}
+
+TEST_F(SignalPlotTest, TheCursorGoesWhenThePointerLeavesOrTheAxisMovesPastIt)
+{
+    Receive(0, 100);
+    ClickDecodedRow("Speed");
+    frame->Action(Command::Plot)->trigger();
+    Plot().resize(800, 400);
+    uitest::Turn(50);
+    QTest::mouseMove(Plot().ChartView().viewport(), PositionOf(0.5));
+    ASSERT_TRUE(Plot().CursorTime());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&Plot().ChartView(), &leave);
+    EXPECT_FALSE(Plot().CursorTime());
+    EXPECT_FALSE(Plot().ReadOut().startsWith("t = ")) << Plot().ReadOut().toStdString();
+
+    Plot().SetCursorTime(0.5);
+    Plot().SetTimeRange(0.6, 0.9);
+    EXPECT_FALSE(Plot().CursorTime()) << "a time the axis does not show";
+}
+
+TEST_F(SignalPlotTest, TheAxesWriteNumbersInTheUsersConvention)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Receive(0, 20);
+    ClickDecodedRow("Speed");
+    frame->Action(Command::Plot)->trigger();
+    QLocale::setDefault(before);
+    EXPECT_TRUE(Plot().Chart().localizeNumbers());
+    EXPECT_EQ(Plot().Chart().locale().decimalPoint(), ",");
 }
 
 TEST_F(SignalPlotTest, ManyValuesReachTheChartAsAFewPointsPerPixelColumn)

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QStyle>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,34 @@ TEST(Themes, SwitchingChangesThePaletteOnceAndIgnoresUnknownCodes)
     EXPECT_TRUE(switcher.Apply(0x7444));
     EXPECT_GT(QApplication::palette().color(QPalette::Base).lightness(), 200);
     EXPECT_TRUE(switcher.Apply(0x743C));
+}
+
+// Fusion draws a checked tool button a shade off its ground: on the dark ground Scroll and
+// Overwrite looked the same. Every look must show which of the two is on.
+TEST(Themes, ACheckedToolButtonStandsOutFromAnUncheckedOneInEveryLook)
+{
+    uitest::UiApp();
+    ThemeSwitcher switcher;
+    for (const uint32_t code : {0x7448u, 0x7444u, 0x7447u}) {
+        SCOPED_TRACE(code);
+        switcher.Apply(code);
+        QToolBar bar;
+        QAction* on = bar.addAction(QStringLiteral("on"));
+        QAction* off = bar.addAction(QStringLiteral("off"));
+        for (QAction* action : {on, off}) {
+            action->setCheckable(true);
+            action->setIcon(QIcon());
+        }
+        on->setChecked(true);
+        bar.show();
+        const auto ground = [&](QAction* action) {
+            QWidget* button = bar.widgetForAction(action);
+            return button->grab().toImage().pixelColor(3, button->height() / 2);
+        };
+        EXPECT_GE(ContrastRatio(ground(on), ground(off)), 1.3)
+            << ground(on).name().toStdString() << " on " << ground(off).name().toStdString();
+    }
+    switcher.Apply(0x743C);
 }
 
 // The window with a recording of plain, remote and extended telegrams, an error frame, an
