@@ -130,8 +130,7 @@ void StatusPanes::ShowLosses(const TelegramLosses& losses)
     m_lossPane->setToolTip(MainWindowText::tr("Telegrams lost on the way: %1\n"
                              "Packages dropped by the receive queue: %2\n"
                              "Overruns reported by the CAN controller: %3\n"
-                             "Telegrams the main application withheld while the window was behind: %4
-"
+                             "Telegrams the main application withheld while the window was behind: %4\n"
                              "Last loss: %5")
                                .arg(QLocale().toString(qulonglong(losses.Total())))
                                .arg(QLocale().toString(qulonglong(losses.droppedPackages)))
