@@ -177,7 +177,12 @@ Result Document::ImportJournalFile(const std::filesystem::path& path, ImportStar
     const TraceRecords journal = ReadJournalFile(path);
     if (!journal.result)
         return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + journal.result.Message());
-    QueueImported(journal.records);
+    if (!journal.records.empty())
+        QueueImported(journal.records);
+    // What could be read is in the list; the user learns that the file held more.
+    if (!journal.stopReason.empty())
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n"
+                               + JournalDamageReport(journal.records.size(), journal.stopReason));
     return Result::Success();
 }
 
