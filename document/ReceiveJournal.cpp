@@ -146,8 +146,6 @@ void JournalWriter::Succeed()
     if (m_health.writing)
         return;
     m_health.writing = true;
-    m_health.cause.clear();
-    m_health.message.clear();
 }
 
 JournalWriter::Health JournalWriter::CurrentHealth() const

@@ -53,6 +53,7 @@ public:
     // Whether the journal writes, and why not.
     struct Health {
         bool writing = true;
+        // Of the latest failure, also once the journal writes again.
         std::string cause;    // short, for the status bar: "No space left on device"
         std::string message;  // naming the file
         uint64_t failures = 0;  // how often the journal went off, so that a short outage is seen

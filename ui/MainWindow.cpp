@@ -4,6 +4,7 @@
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
+#include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
@@ -61,18 +62,14 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAcceptDrops(true);
-    if (!m_context.journalFolder.empty()) {
-        // Without a journal the window still records; it only loses the crash copy.
-        Result created;
-        m_journal = JournalWriter::Create(m_context.journalFolder, TelegramStore::DefaultTelegramLimit, created);
-        m_feed.SetJournal(m_journal.get());
-    }
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
     CreateSymbolPanel();
     CreateMenus();
     CreateToolBar();
     m_panes = std::make_unique<StatusPanes>(*statusBar());
+    if (!m_context.journalFolder.empty())
+        m_journal = std::make_unique<JournalKeeper>(m_context.journalFolder, m_feed, *m_panes, m_context.boxes);
     SetListFont(m_state.ListFont());
     resize(1000 * m_context.pixelsPerInch / 96, 640 * m_context.pixelsPerInch / 96);
     m_initialGeometry = geometry();
@@ -301,10 +298,15 @@ void MainWindow::OnPackagesDropped(uint64_t count)
     m_feed.CountDroppedPackages(count);
 }
 
+JournalWriter* MainWindow::Journal() const
+{
+    return m_journal ? &m_journal->Writer() : nullptr;
+}
+
 void MainWindow::OnRefreshTimer()
 {
     if (m_journal)
-        m_journal->Flush();
+        m_journal->Tick();
     m_panes->ShowBusLoad(m_feed.BusLoadPercent());
     if (m_document)
         m_panes->ShowLosses(m_document->Store().Losses());
@@ -401,7 +403,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_state.Save(*this);
         // Closed as the user agreed (saved, or not wanted): the crash copy has done its job.
         if (m_journal)
-            m_journal->Discard();
+            m_journal->Writer().Discard();
         event->accept();
     } else {
         event->ignore();
@@ -580,7 +582,7 @@ void MainWindow::Execute(Command command)
 void MainWindow::OnDocumentChanged(DocumentChange change)
 {
     if (m_journal && change != DocumentChange::Added)
-        m_journal->Restart();
+        m_journal->Writer().Restart();
     if (change == DocumentChange::Replaced)
         SetDocument(m_document);
     else if (change != DocumentChange::Saved)
@@ -655,7 +657,7 @@ void MainWindow::OnClearView()
     store.Clear();
     store.ResetChangeMarks();
     if (m_journal)
-        m_journal->Restart();
+        m_journal->Writer().Restart();
     m_layout->topEntryKey.number = 0xFFFFFFFFu;
     UpdateAllViews(TelegramListView::HintRowCount);
     if (m_plot)

@@ -18,7 +18,7 @@ namespace canrx {
 
 StatusPanes::StatusPanes(QStatusBar& bar)
     : m_triggerIcon(new QLabel(&bar)), m_messagePane(new QLabel(&bar)), m_interfacePane(new QLabel(&bar)),
-      m_lossPane(new QLabel(&bar)), m_busLoadPane(new QLabel(&bar))
+      m_lossPane(new QLabel(&bar)), m_busLoadPane(new QLabel(&bar)), m_bar(bar)
 {
     m_triggerIcon->setPixmap(LampIcon(QColor(255, 200, 0)).pixmap(16, 16));
     m_triggerIcon->hide();
@@ -116,6 +116,21 @@ void StatusPanes::ShowStation(const StationRecord& station)
     const std::string_view kind = InterfaceKindName(station.interfaceKind);
     m_interfacePane->setToolTip(QString::fromUtf8(kind.data(), qsizetype(kind.size())));
     m_interfacePane->setMinimumWidth(std::max(100, m_interfacePane->fontMetrics().horizontalAdvance(text) + 5));
+}
+
+void StatusPanes::ShowJournal(const QString& text, const QString& toolTip, bool failing)
+{
+    if (!m_journalPane) {
+        if (text.isEmpty())
+            return;
+        m_journalPane = new QLabel(&m_bar);
+        m_journalPane->setObjectName(QStringLiteral("JournalPane"));
+        m_bar.addPermanentWidget(m_journalPane);
+    }
+    m_journalPane->setText(text);
+    m_journalPane->setToolTip(toolTip);
+    m_journalPane->setStyleSheet(failing ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }") : QString());
+    m_journalPane->setVisible(!text.isEmpty());
 }
 
 QString StatusPanes::MessageText() const

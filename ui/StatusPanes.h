@@ -34,6 +34,9 @@ public:
     // Hidden while nothing was lost; the tooltip splits the count by cause.
     void ShowLosses(const TelegramLosses& losses);
 
+    // The receive journal's pane: red while the journal cannot write; empty text hides it.
+    void ShowJournal(const QString& text, const QString& toolTip, bool failing);
+
     QString MessageText() const;
     QString InterfaceText() const;
 
@@ -44,6 +47,8 @@ private:
     QLabel* m_lossPane;
     QLabel* m_busLoadPane;
     QString m_countdown;
+    QStatusBar& m_bar;
+    QLabel* m_journalPane = nullptr;  // made when first shown
 };
 
 } // namespace canrx
