@@ -422,7 +422,7 @@ private:
                 // from within it.
                 if (left >= 2 * RxTelegram::Size && !Plausible(m_at + RxTelegram::Size)) {
                     std::size_t from = m_at + 1;
-                    while (from <= m_at + RxTelegram::Size && !StartsRecords(from, atEnd))
+                    while (from <= m_at + RxTelegram::Size && !StartsRecords(from, false))
                         ++from;
                     if (from <= m_at + RxTelegram::Size) {
                         m_damageStart = Offset(m_at);
@@ -457,7 +457,8 @@ private:
     }
 
     // Where records start again: as many plausible records in a row as RecordsInARow, or
-    // at the end of the file as many as there are.
+    // at the end of the file as many as there are, if they stand where the writer put
+    // records (fewer in a row are found by chance where zeros meet a record).
     bool StartsRecords(std::size_t at, bool atEnd) const
     {
         std::size_t count = 0;
@@ -465,7 +466,8 @@ private:
             if (!Plausible(at + count * RxTelegram::Size))
                 return false;
         }
-        return count == RecordsInARow || (atEnd && count > 0);
+        const bool onGrid = (Offset(at) - JournalHeaderSize) % RxTelegram::Size == 0;
+        return count == RecordsInARow || (atEnd && count > 0 && onGrid);
     }
 
     bool Plausible(std::size_t at) const
