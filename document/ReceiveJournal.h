@@ -13,9 +13,9 @@
 //
 // Reading never takes a damaged journal for an empty one. Files are read in pieces, so
 // that a journal costs the same memory whatever its size. Bytes that cannot be a record
-// the journal wrote (unknown info bits, an unknown event kind, a time that is no time,
-// nothing but zeros) are skipped up to the next place where two records in a row are
-// plausible, and the read says how much was damaged.
+// the journal wrote (unknown info bits, an unknown event kind, a sub-second part beyond
+// 999, neither kind nor time as in a stretch of zeros) are skipped up to the next place
+// where three records in a row are plausible, and the read says how much was damaged.
 
 #include "document/TraceFile.h"
 #include "platform/Result.h"
