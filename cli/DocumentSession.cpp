@@ -145,11 +145,13 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
     if (kind == InputFileKind::Trace || kind == InputFileKind::Journal) {
         const Result imported = kind == InputFileKind::Trace ? m_document->ImportTraceFile(path, start)
                                                              : m_document->ImportJournalFile(path, start);
-        if (!Reported(imported))
-            return false;
         bool fired = false;
-        m_document->AddPendingTelegrams(SIZE_MAX, fired);
-        return true;
+        const std::size_t taken = m_document->AddPendingTelegrams(SIZE_MAX, fired);
+        if (Reported(imported))
+            return true;
+        // What a damaged journal still gave is kept, as the good lines of a log are.
+        m_leftOutLines = m_leftOutLines || (kind == InputFileKind::Journal && taken > 0);
+        return kind == InputFileKind::Journal && taken > 0;
     }
     if (!first) {
         std::fprintf(stderr, "canrx-cli: %s: a document can only be the first input\n", path.c_str());

@@ -60,8 +60,9 @@ public:
     CellFormat Format() const;
     // Loads a ".cmr" or imports a ".trc", ".xml", ".rxj" or candump log into the
     // document; `first` starts a new document, later inputs add to it. False (message
-    // printed) on failure. A candump log with bad lines is a success whose good lines
-    // were imported: the message names the bad lines and LeftOutLines() says so.
+    // printed) on failure. A candump log with bad lines, or a damaged journal, is a
+    // success with what could be read: the message names what was left out and
+    // LeftOutLines() says so.
     bool AddInput(const std::filesystem::path& path, bool first);
     bool LeftOutLines() const { return m_leftOutLines; }
 

@@ -219,10 +219,16 @@ Result Document::ImportJournalFile(const std::filesystem::path& path, ImportStar
     const TraceRecords journal = ReadJournalFile(path);
     if (!journal.result)
         return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + journal.result.Message());
-    if (journal.records.empty())
+    // What could be read is in the list; the user learns that the file held more.
+    if (journal.records.empty() && journal.stopReason.empty())
         return NoRecordIn(IDS_IMPORT_TRACE_FAILED, path);
-    StartImport(start, path);
-    QueueImported(journal.records);
+    if (!journal.records.empty()) {
+        StartImport(start, path);
+        QueueImported(journal.records);
+    }
+    if (!journal.stopReason.empty())
+        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n"
+                               + JournalDamageReport(journal.records.size(), journal.stopReason));
     return Result::Success();
 }
 

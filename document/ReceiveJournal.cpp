@@ -1,13 +1,18 @@
 #include "ReceiveJournal.h"
 
+#include "document/JournalFileWalk.h"
+
 #include "platform/FileIo.h"
 #include "platform/Translatable.h"
+#include "store/LittleEndian.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -16,7 +21,6 @@ namespace canrx {
 
 namespace {
 
-constexpr std::array<uint8_t, 8> Magic = {'C', 'A', 'N', 'R', 'X', 'J', '0', '1'};
 constexpr const char* LockName = "lock";
 constexpr const char* FolderPrefix = "journal-";
 // Written when this much is buffered, whatever the flush timer says.
@@ -40,72 +44,45 @@ int TryLock(const std::filesystem::path& folder)
     return lock;
 }
 
-struct JournalFile {
-    uint32_t generation = 0;
-    std::vector<RxTelegram> records;
-};
-
-Result ReadOne(const std::filesystem::path& path, JournalFile& file)
+std::string JournalFailureCause(int error)
 {
-    const WholeFile whole = ReadWholeFile(path);
-    if (!whole.result)
-        return whole.result;
-    const std::vector<uint8_t>& bytes = whole.bytes;
-    if (bytes.size() < JournalHeaderSize || !std::equal(Magic.begin(), Magic.end(), bytes.begin()))
-        return Result::Failure(
-            Substituted(Translated("ReceiveJournal", "%1 is not a receive journal"), {path.string()}));
-    file.generation = uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
-    const std::size_t count = (bytes.size() - JournalHeaderSize) / RxTelegram::Size;
-    file.records.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint8_t* at = bytes.data() + JournalHeaderSize + i * RxTelegram::Size;
-        file.records.push_back(RxTelegram::FromBytes(std::span<const uint8_t, RxTelegram::Size>(at, RxTelegram::Size)));
-    }
-    return Result::Success();
-}
-
-void KeepNewest(std::vector<RxTelegram>& records, std::size_t limit)
-{
-    if (records.size() > limit)
-        records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(limit));
+    // The system's own word for a file-size limit ("File too large") sends users looking
+    // for a large file.
+    if (error == EFBIG)
+        return Translated("ReceiveJournal", "file size limit reached");
+    return std::strerror(error);
 }
 
 } // namespace
 
 // ---- writing ------------------------------------------------------------------------
 
-std::unique_ptr<JournalWriter> JournalWriter::Create(const std::filesystem::path& root, std::size_t recordsPerFile,
-                                                     Result& result)
+std::unique_ptr<JournalWriter> JournalWriter::Open(const std::filesystem::path& root, std::size_t recordsPerFile)
 {
-    std::error_code error;
-    std::filesystem::create_directories(root, error);
     // The process id and the clock keep two windows, and two runs, apart.
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const std::filesystem::path folder =
+    std::filesystem::path folder =
         root / (FolderPrefix + std::to_string(::getpid()) + "-"
                 + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
-    if (!std::filesystem::create_directory(folder, error)) {
-        result = Result::Failure(Substituted(Translated("ReceiveJournal", "cannot create the receive journal %1: %2"),
-                                             {folder.string(), error.message()}));
-        return nullptr;
-    }
-    const int lock = TryLock(folder);
-    if (lock < 0) {
-        const int lockError = errno;
-        result = Result::Failure(Substituted(Translated("ReceiveJournal", "cannot lock the receive journal %1: %2"),
-                                             {folder.string(), std::strerror(lockError)}));
-        return nullptr;
-    }
-    std::unique_ptr<JournalWriter> writer(new JournalWriter(folder, lock, recordsPerFile));
+    std::unique_ptr<JournalWriter> writer(new JournalWriter(root, std::move(folder), recordsPerFile));
     writer->Post([w = writer.get()] { w->StartFile(0); });
-    result = writer->Sync();
-    if (!result)
-        return nullptr;
     return writer;
 }
 
-JournalWriter::JournalWriter(std::filesystem::path folder, int lock, std::size_t recordsPerFile)
-    : m_folder(std::move(folder)), m_lock(lock), m_recordsPerFile(recordsPerFile == 0 ? 1 : recordsPerFile)
+std::unique_ptr<JournalWriter> JournalWriter::Create(const std::filesystem::path& root, std::size_t recordsPerFile,
+                                                     Result& result)
+{
+    std::unique_ptr<JournalWriter> writer = Open(root, recordsPerFile);
+    result = writer->Sync();
+    if (!result) {
+        writer->Discard();
+        return nullptr;
+    }
+    return writer;
+}
+
+JournalWriter::JournalWriter(std::filesystem::path root, std::filesystem::path folder, std::size_t recordsPerFile)
+    : m_root(std::move(root)), m_folder(std::move(folder)), m_recordsPerFile(recordsPerFile == 0 ? 1 : recordsPerFile)
 {
     m_buffer.reserve(BufferLimit + RxTelegram::Size);
     m_thread = std::thread([this] { Run(); });
@@ -154,32 +131,112 @@ void JournalWriter::Run()
     }
 }
 
-void JournalWriter::Fail(const std::filesystem::path& path)
+void JournalWriter::Fail(const std::string& message, int error)
 {
-    const int error = errno;
     const std::lock_guard guard(m_lockTasks);
-    if (m_error.empty())
-        m_error = Substituted(Translated("ReceiveJournal", "cannot write the receive journal %1: %2"),
-                              {path.string(), std::strerror(error)});
+    if (m_health.writing)
+        ++m_health.failures;
+    m_health.writing = false;
+    m_health.cause = JournalFailureCause(error);
+    m_health.message = message;
+}
+
+void JournalWriter::Succeed()
+{
+    const std::lock_guard guard(m_lockTasks);
+    if (m_health.writing)
+        return;
+    m_health.writing = true;
+}
+
+JournalWriter::Health JournalWriter::CurrentHealth() const
+{
+    const std::lock_guard guard(m_lockTasks);
+    return m_health;
+}
+
+bool JournalWriter::MakeFolder()
+{
+    if (m_lock >= 0)
+        return true;
+    std::error_code error;
+    std::filesystem::create_directories(m_root, error);
+    error.clear();
+    if (!std::filesystem::create_directory(m_folder, error) && error) {
+        Fail(Substituted(Translated("ReceiveJournal", "cannot create the receive journal %1: %2"),
+                         {m_folder.string(), JournalFailureCause(error.value())}),
+             error.value());
+        return false;
+    }
+    m_lock = TryLock(m_folder);
+    if (m_lock < 0) {
+        const int lockError = errno;
+        Fail(Substituted(Translated("ReceiveJournal", "cannot lock the receive journal %1: %2"),
+                         {m_folder.string(), JournalFailureCause(lockError)}),
+             lockError);
+        return false;
+    }
+    return true;
 }
 
 void JournalWriter::StartFile(int index)
 {
+    m_fileIndex = index;
     if (m_file >= 0)
         ::close(m_file);
+    m_file = -1;
+    m_fileLength = 0;
+    if (!MakeFolder())
+        return;
     const std::filesystem::path path = FileOf(m_folder, index);
-    m_file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (m_file < 0) {
-        Fail(path);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const auto failed = [&](int error) {
+        Fail(Substituted(Translated("ReceiveJournal", "cannot write the receive journal %1: %2"),
+                         {path.string(), JournalFailureCause(error)}),
+             error);
+    };
+    if (file < 0) {
+        failed(errno);
         return;
     }
     std::array<uint8_t, JournalHeaderSize> header{};
-    std::copy(Magic.begin(), Magic.end(), header.begin());
+    std::copy(JournalMagic.begin(), JournalMagic.end(), header.begin());
     const uint32_t generation = ++m_generation;
     for (int i = 0; i < 4; ++i)
         header[8 + i] = uint8_t(generation >> (8 * i));
-    if (!WriteAll(m_file, header))
-        Fail(path);
+    if (!WriteAll(file, header)) {
+        // Without its header the file is started again at the next write.
+        const int error = errno;
+        ::close(file);
+        failed(error);
+        return;
+    }
+    m_file = file;
+    m_fileLength = JournalHeaderSize;
+}
+
+void JournalWriter::Write(std::span<const uint8_t> bytes)
+{
+    if (m_file < 0) {
+        StartFile(m_fileIndex);
+        if (m_file < 0)
+            return;  // still off: these records are only in the caller's memory
+    }
+    if (WriteAll(m_file, bytes)) {
+        m_fileLength += static_cast<int64_t>(bytes.size());
+        Succeed();
+        return;
+    }
+    const int error = errno;
+    // A record cut in the middle of the file would be damage to the reader: the file goes
+    // back to its last whole record, and the next write starts there.
+    if (::ftruncate(m_file, m_fileLength) != 0 || ::lseek(m_file, m_fileLength, SEEK_SET) != m_fileLength) {
+        ::close(m_file);
+        m_file = -1;
+    }
+    Fail(Substituted(Translated("ReceiveJournal", "cannot write the receive journal %1: %2"),
+                     {FileOf(m_folder, m_fileIndex).string(), JournalFailureCause(error)}),
+         error);
 }
 
 void JournalWriter::Append(const RxTelegram& record)
@@ -208,17 +265,14 @@ void JournalWriter::Flush()
     std::vector<uint8_t> bytes;
     bytes.reserve(BufferLimit + RxTelegram::Size);
     bytes.swap(m_buffer);
-    Post([this, bytes = std::move(bytes)] {
-        if (m_file >= 0 && !WriteAll(m_file, bytes))
-            Fail(m_folder);
-    });
+    Post([this, bytes = std::move(bytes)] { Write(bytes); });
 }
 
 Result JournalWriter::Sync()
 {
     std::unique_lock guard(m_lockTasks);
     m_changed.wait(guard, [this] { return m_tasks.empty() && !m_busy; });
-    return m_error.empty() ? Result::Success() : Result::Failure(m_error);
+    return m_health.writing ? Result::Success() : Result::Failure(m_health.message);
 }
 
 void JournalWriter::Restart()
@@ -229,7 +283,8 @@ void JournalWriter::Restart()
     m_recordsInFile = 0;
     Post([this, index = m_index] {
         std::error_code ignored;
-        std::filesystem::remove(FileOf(m_folder, 1 - index), ignored);
+        if (m_lock >= 0)
+            std::filesystem::remove(FileOf(m_folder, 1 - index), ignored);
         StartFile(index);
     });
 }
@@ -269,18 +324,41 @@ AbandonedJournal::~AbandonedJournal()
 
 TraceRecords AbandonedJournal::Read(std::size_t limit) const
 {
-    TraceRecords read;
-    std::vector<JournalFile> files;
+    struct File {
+        std::filesystem::path path;
+        uint64_t order = 0;
+    };
+    std::vector<File> files;
+    bool headersOrder = true;
     for (int index = 0; index < 2; ++index) {
-        JournalFile file;
-        if (std::filesystem::exists(FileOf(m_folder, index)) && ReadOne(FileOf(m_folder, index), file))
-            files.push_back(std::move(file));
+        const std::filesystem::path path = FileOf(m_folder, index);
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error)
+            continue;
+        const std::optional<uint32_t> generation = ReadJournalGeneration(path);
+        headersOrder = headersOrder && generation.has_value();
+        files.push_back({path, generation.value_or(0)});
     }
-    std::sort(files.begin(), files.end(),
-              [](const JournalFile& a, const JournalFile& b) { return a.generation < b.generation; });
-    for (JournalFile& file : files)
-        read.records.insert(read.records.end(), file.records.begin(), file.records.end());
-    KeepNewest(read.records, limit);
+    if (!headersOrder) {
+        for (File& file : files) {
+            const std::optional<TimeStamp> first = FirstJournalRecordTime(file.path);
+            file.order = first ? first->TotalMicros() : 0;
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.order < b.order; });
+
+    TraceRecords read;
+    NewestRecords newest(limit);
+    for (const File& file : files) {
+        const JournalFileWalk walk = WalkJournalFile(file.path, [&](const RxTelegram& record) {
+            newest.Add(record);
+            return true;
+        });
+        const std::string damage = JournalDamageText(file.path, walk);
+        if (!damage.empty())
+            read.stopReason += (read.stopReason.empty() ? "" : "; ") + damage;
+    }
+    read.records = newest.Take();
     return read;
 }
 
@@ -288,6 +366,22 @@ void AbandonedJournal::Remove()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);
+}
+
+Result AbandonedJournal::MoveToDamaged(const std::filesystem::path& root, std::filesystem::path& movedTo)
+{
+    const std::filesystem::path damaged = root / DamagedJournalFolder;
+    std::error_code error;
+    std::filesystem::create_directories(damaged, error);
+    if (!error) {
+        movedTo = damaged / m_folder.filename();
+        std::filesystem::rename(m_folder, movedTo, error);
+    }
+    if (error)
+        return Result::Failure(Substituted(Translated("ReceiveJournal", "cannot move %1 to %2: %3"),
+                                           {m_folder.string(), damaged.string(), error.message()}));
+    m_folder = movedTo;
+    return Result::Success();
 }
 
 std::vector<AbandonedJournal> ClaimAbandonedJournals(const std::filesystem::path& root)
@@ -307,13 +401,28 @@ std::vector<AbandonedJournal> ClaimAbandonedJournals(const std::filesystem::path
 TraceRecords ReadJournalFile(const std::filesystem::path& path, std::size_t limit)
 {
     TraceRecords read;
-    JournalFile file;
-    read.result = ReadOne(path, file);
-    if (!read.result)
+    NewestRecords newest(limit);
+    const JournalFileWalk walk = WalkJournalFile(path, [&](const RxTelegram& record) {
+        newest.Add(record);
+        return true;
+    });
+    if (!walk.result) {
+        read.result = walk.result;
         return read;
-    read.records = std::move(file.records);
-    KeepNewest(read.records, limit);
+    }
+    if (walk.records == 0 && !walk.generation)
+        read.result =
+            Result::Failure(Substituted(Translated("ReceiveJournal", "%1 is not a receive journal"), {path.string()}));
+    else
+        read.records = newest.Take();
+    read.stopReason = read.result ? JournalDamageText(path, walk) : std::string();
     return read;
+}
+
+std::string JournalDamageReport(std::size_t readCount, const std::string& cause)
+{
+    return Substituted(Translated("ReceiveJournal", "%1 telegrams could be read; the rest of the journal is damaged: %2"),
+                       {std::to_string(readCount), cause});
 }
 
 } // namespace canrx

@@ -1626,7 +1626,69 @@ Diese Angaben werden im Dokument gespeichert</translation>
     </message>
 </context>
 <context>
+    <name>AbandonedJournalOffer</name>
+    <message>
+        <source>A receive journal could not be read whole: %1
+
+It is kept in %2 and will not be offered again; the program does not delete it.</source>
+        <translation>Ein Empfangsjournal konnte nicht vollständig gelesen werden: %1
+
+Es wird in %2 aufbewahrt und nicht noch einmal angeboten; das Programm löscht es nicht.</translation>
+    </message>
+    <message>
+        <source>A receive journal could not be read whole: %1
+
+It could not be put aside (%2) and stays in %3.</source>
+        <translation>Ein Empfangsjournal konnte nicht vollständig gelesen werden: %1
+
+Es konnte nicht beiseitegelegt werden (%2) und bleibt in %3.</translation>
+    </message>
+</context>
+<context>
+    <name>JournalKeeper</name>
+    <message>
+        <source>Journal off: %1</source>
+        <translation>Journal aus: %1</translation>
+    </message>
+    <message>
+        <source>The receive journal is off: %1
+
+Telegrams received from now on are kept only in memory until you save the recording; if the window ends without a save, they are lost. Reception goes on, and the journal resumes by itself when writing works again.</source>
+        <translation>Das Empfangsjournal ist aus: %1
+
+Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung speichern; endet das Fenster ohne Speichern, gehen sie verloren. Der Empfang läuft weiter, und das Journal setzt von selbst wieder ein, sobald das Schreiben wieder gelingt.</translation>
+    </message>
+    <message>
+        <source>Journal on again</source>
+        <translation>Journal wieder an</translation>
+    </message>
+    <message>
+        <source>The receive journal writes again. Telegrams received while it was off are kept only in memory until the recording is saved.</source>
+        <translation>Das Empfangsjournal schreibt wieder. Telegramme, die empfangen wurden, während es aus war, liegen nur im Speicher, bis die Aufzeichnung gespeichert wird.</translation>
+    </message>
+</context>
+<context>
     <name>ReceiveJournal</name>
+    <message>
+        <source>file size limit reached</source>
+        <translation>Dateigrößenbegrenzung erreicht</translation>
+    </message>
+    <message>
+        <source>the header of %1 is damaged</source>
+        <translation>der Kopf von %1 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes are not records of the journal (%3 places, the first at byte %4)</source>
+        <translation>%1: %2 Bytes sind keine Datensätze des Journals (%3 Stellen, die erste bei Byte %4)</translation>
+    </message>
+    <message>
+        <source>cannot move %1 to %2: %3</source>
+        <translation>%1 kann nicht nach %2 verschoben werden: %3</translation>
+    </message>
+    <message>
+        <source>%1 telegrams could be read; the rest of the journal is damaged: %2</source>
+        <translation>%1 Telegramme konnten gelesen werden; der Rest des Journals ist beschädigt: %2</translation>
+    </message>
     <message>
         <source>%1 is not a receive journal</source>
         <translation>%1 ist kein Empfangsjournal</translation>

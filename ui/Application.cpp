@@ -5,10 +5,10 @@
 #include "app/ProgramFolders.h"
 #include "platform/StringTable.h"
 #include "document/Document.h"
-#include "document/ReceiveJournal.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
+#include "ui/AbandonedJournalOffer.h"
 #include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/RecentFiles.h"
@@ -35,26 +35,16 @@ std::filesystem::path Application::JournalFolder()
 
 void Application::OfferAbandonedJournals(const std::filesystem::path& root)
 {
-    for (AbandonedJournal& journal : ClaimAbandonedJournals(root)) {
-        const TraceRecords read = journal.Read(TelegramStore::MaxTelegramLimit);
-        if (!read.records.empty()) {
-            const auto time = [this](const RxTelegram& record) {
-                return QString::fromStdString(AbsoluteTimeText(record.Time(), m_locale, m_timeZone));
-            };
-            const QString question = LoadString(IDS_RECOVER_JOURNAL)
-                                         .arg(read.records.size())
-                                         .arg(time(read.records.front()), time(read.records.back()));
-            if (m_boxes->Show(question.toStdString(), MessageIcon::Question, MessageButtons::YesNo)
-                == MessageAnswer::Yes) {
-                m_document->Doc().ImportRecords(read.records, canrx::Document::ImportStart::FromCommand);
-                m_frame->SetDocument(m_document.get());
-                // The link is not up yet to tell the window: take them now, and into this
-                // window's own journal with them.
-                m_frame->DrainReceiveQueue();
-            }
-        }
-        journal.Remove();
-    }
+    canrx::OfferAbandonedJournals(
+        root, *m_boxes,
+        [this](const TimeStamp& time) { return QString::fromStdString(AbsoluteTimeText(time, m_locale, m_timeZone)); },
+        [this](const std::vector<RxTelegram>& records) {
+            m_document->Doc().ImportRecords(records, canrx::Document::ImportStart::FromCommand);
+            m_frame->SetDocument(m_document.get());
+            // The link is not up yet to tell the window: take them now, and into this
+            // window's own journal with them.
+            m_frame->DrainReceiveQueue();
+        });
 }
 
 Application::~Application()

@@ -4,6 +4,7 @@
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
+#include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
@@ -65,18 +66,14 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     setAcceptDrops(true);
     // A view turns "Most recent" off when the user scrolls away from the end.
     m_view.OnMostRecentChanged([this] { UpdateCommandStates(); });
-    if (!m_context.journalFolder.empty()) {
-        // Without a journal the window still records; it only loses the crash copy.
-        Result created;
-        m_journal = JournalWriter::Create(m_context.journalFolder, TelegramStore::DefaultTelegramLimit, created);
-        m_feed.SetJournal(m_journal.get());
-    }
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
     CreateSymbolPanel();
     CreateMenus();
     CreateToolBar();
     m_panes = std::make_unique<StatusPanes>(*statusBar());
+    if (!m_context.journalFolder.empty())
+        m_journal = std::make_unique<JournalKeeper>(m_context.journalFolder, m_feed, *m_panes, m_context.boxes);
     SetListFont(m_state.ListFont());
     resize(1000 * m_context.pixelsPerInch / 96, 640 * m_context.pixelsPerInch / 96);
     m_initialGeometry = geometry();
@@ -312,10 +309,15 @@ void MainWindow::OnPackagesDropped(uint64_t count)
     m_feed.CountDroppedPackages(count);
 }
 
+JournalWriter* MainWindow::Journal() const
+{
+    return m_journal ? &m_journal->Writer() : nullptr;
+}
+
 void MainWindow::OnRefreshTimer()
 {
     if (m_journal)
-        m_journal->Flush();
+        m_journal->Tick();
     m_panes->ShowBusLoad(m_feed.BusLoadPercent(), m_document ? m_document->Store().ChannelBitRates().nominal
                                                               : BitRates::DefaultNominal);
     if (m_document)
@@ -413,7 +415,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_state.Save(*this);
         // Closed as the user agreed (saved, or not wanted): the crash copy has done its job.
         if (m_journal)
-            m_journal->Discard();
+            m_journal->Writer().Discard();
         event->accept();
     } else {
         event->ignore();
@@ -615,7 +617,7 @@ void MainWindow::Execute(Command command)
 void MainWindow::OnDocumentChanged(DocumentChange change)
 {
     if (m_journal && change != DocumentChange::Added)
-        m_journal->Restart();
+        m_journal->Writer().Restart();
     if (change == DocumentChange::Replaced)
         SetDocument(m_document);
     else if (change != DocumentChange::Saved)
@@ -690,7 +692,7 @@ void MainWindow::OnClearView()
     store.Clear();
     store.ResetChangeMarks();
     if (m_journal)
-        m_journal->Restart();
+        m_journal->Writer().Restart();
     m_layout->topEntryKey.number = 0xFFFFFFFFu;
     UpdateAllViews(TelegramListView::HintRowCount);
     if (m_plot)

@@ -36,6 +36,7 @@ class QStackedWidget;
 
 namespace canrx {
 
+class JournalKeeper;
 class JournalWriter;
 class SymbolEditor;
 class SymbolFilePanel;
@@ -130,7 +131,7 @@ public:
     // Started without a main application: the window shows files and never connects.
     void ViewWithoutMainApplication();
     // The receive journal; null when the window keeps none.
-    JournalWriter* Journal() const { return m_journal.get(); }
+    JournalWriter* Journal() const;
     // How often the store rebuilt its visible rows on the rebuild timer.
     int RebuildCount() const { return m_rebuildCount; }
     const QFont& ListFont() const { return m_listFont; }
@@ -223,7 +224,7 @@ private:
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;
     std::unique_ptr<StatusPanes> m_panes;
-    std::unique_ptr<JournalWriter> m_journal;
+    std::unique_ptr<JournalKeeper> m_journal;
     QMenu* m_columnsMenu = nullptr;
     QMenu* m_recentFilesMenu = nullptr;
     QTimer m_refreshTimer;

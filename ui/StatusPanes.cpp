@@ -58,7 +58,7 @@ QIcon InterfaceKindIcon(uint32_t kind)
 StatusPanes::StatusPanes(QStatusBar& bar)
     : m_triggerIcon(new QLabel(&bar)), m_messagePane(new QLabel(&bar)), m_interfaceIcon(new QLabel(&bar)),
       m_interfacePane(new QLabel(&bar)),
-      m_lossPane(new QLabel(&bar)), m_busLoadPane(new QLabel(&bar))
+      m_lossPane(new QLabel(&bar)), m_busLoadPane(new QLabel(&bar)), m_bar(bar)
 {
     m_triggerIcon->setPixmap(LampIcon(QColor(255, 200, 0)).pixmap(16, 16));
     m_triggerIcon->hide();
@@ -194,6 +194,21 @@ void StatusPanes::ShowStation(const StationRecord& station)
     m_interfaceIcon->setPixmap(InterfaceKindIcon(station.interfaceKind).pixmap(16, 16));
     m_interfaceIcon->setToolTip(kindName);
     m_interfacePane->setMinimumWidth(std::max(100, m_interfacePane->fontMetrics().horizontalAdvance(text) + 5));
+}
+
+void StatusPanes::ShowJournal(const QString& text, const QString& toolTip, bool failing)
+{
+    if (!m_journalPane) {
+        if (text.isEmpty())
+            return;
+        m_journalPane = new QLabel(&m_bar);
+        m_journalPane->setObjectName(QStringLiteral("JournalPane"));
+        m_bar.addPermanentWidget(m_journalPane);
+    }
+    m_journalPane->setText(text);
+    m_journalPane->setToolTip(toolTip);
+    m_journalPane->setStyleSheet(failing ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }") : QString());
+    m_journalPane->setVisible(!text.isEmpty());
 }
 
 QString StatusPanes::MessageText() const

@@ -45,6 +45,8 @@ public:
 
     // Colours that must stay readable on the look's ground.
     void ApplyPalette(const QPalette& palette);
+    // The receive journal's pane: red while the journal cannot write; empty text hides it.
+    void ShowJournal(const QString& text, const QString& toolTip, bool failing);
 
     QString MessageText() const;
     QString InterfaceText() const;
@@ -60,6 +62,8 @@ private:
     QString m_countdown;
     QString m_alarmStyle;
     bool m_overloaded = false;
+    QStatusBar& m_bar;
+    QLabel* m_journalPane = nullptr;  // made when first shown
 };
 
 } // namespace canrx

@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -80,5 +81,8 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Beyond a file-size limit a write fails and says so (the receive journal goes off,
+    // an export reports it) instead of the signal ending the window without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     return canrx::RunAtBoundary("canrx", [&] { return Run(argc, argv); });
 }

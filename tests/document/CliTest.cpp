@@ -1,6 +1,7 @@
 // canrx-cli import, export-csv and dump as a user runs them: real files in a temporary
 // folder, the program as a process, its exit status and standard error.
 
+#include "document/ReceiveJournal.h"
 #include "document/TraceFile.h"
 #include "tests/document/DocumentTestSupport.h"
 
@@ -192,6 +193,45 @@ TEST_F(CliTest, FileSizeLimitIsReportedAndLeavesNoTemporaryFile)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3)
             << command << ": no temporary file beside the output";
     }
+}
+
+// A damaged journal gives what it still holds and says what was lost; one of nothing but
+// zeros (a hole a crash left) gives no rows at all.
+TEST_F(CliTest, DamagedJournalsExportWhatCouldBeReadAndNeverBlankRows)
+{
+    std::filesystem::path written;
+    {
+        Result created;
+        auto writer = JournalWriter::Create(folder.Path() / "journals", 100, created);
+        ASSERT_TRUE(created) << created.Message();
+        for (uint32_t i = 0; i < 3; ++i) {
+            RxTelegram record;
+            record.SetTime({1700000000 + i, 0, 0});
+            record.SetInfo(1);
+            record.SetIdentifier(0x120 + i);
+            writer->Append(record);
+        }
+        written = writer->Folder() / "a.rxj";
+    }
+    std::vector<uint8_t> bytes = test::FileBytes(written);
+    std::fill(bytes.begin() + JournalHeaderSize + RxTelegram::Size, bytes.begin() + JournalHeaderSize + 2 * RxTelegram::Size, 0);
+    test::WriteBytes(folder / "damaged.rxj", bytes);
+    const CliRun damaged = Cli("export-csv " + Path("damaged.rxj") + " -o " + Path("damaged.csv"));
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.output.find("2 telegrams could be read; the rest of the journal is damaged"), std::string::npos)
+        << damaged.output;
+    const auto csv = test::FileBytes(folder / "damaged.csv");
+    const std::string text(csv.begin(), csv.end());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "two header lines and two rows: " << text;
+    EXPECT_NE(text.find(";122;"), std::string::npos) << "the record after the damage: " << text;
+
+    bytes.resize(JournalHeaderSize);
+    test::WriteBytes(folder / "zeros.rxj", bytes);
+    std::filesystem::resize_file(folder / "zeros.rxj", JournalHeaderSize + 1000 * RxTelegram::Size);
+    const CliRun zeros = Cli("export-csv " + Path("zeros.rxj") + " -o " + Path("zeros.csv"));
+    EXPECT_EQ(zeros.status, 1);
+    EXPECT_NE(zeros.output.find("0 telegrams could be read"), std::string::npos) << zeros.output;
+    EXPECT_FALSE(std::filesystem::exists(folder / "zeros.csv"));
 }
 
 // An output that is one of the inputs, under whatever name, would destroy it. A document
