@@ -1,6 +1,6 @@
-// canrx-cli stats IN [--from ROW] [--to ROW] [--bitrate B] [--data-bitrate B]
-//   The statistics of rows ROW..ROW (1-based, inclusive; the whole list by default) of
-//   the scroll list: a summary line with the telegram count, the time span, the rate and
+// canrx-cli stats IN [--from NO] [--to NO] [--bitrate B] [--data-bitrate B]
+//   The statistics of the telegrams numbered NO..NO (the numbers of the list's No column,
+//   inclusive; the whole list by default) of the scroll list: a summary line with the telegram count, the time span, the rate and
 //   the bus load, then one line per telegram key, TAB-separated: identifier, frame,
 //   count, and the minimum, maximum, mean and standard deviation of its intervals in
 //   milliseconds. The bit rates default to the document's.
@@ -95,19 +95,22 @@ int Stats(const Arguments& arguments)
     if (!session.AddInput(*input, true))
         return 1;
     const TelegramStore& store = session.Doc().Store();
-    const std::size_t rows = store.ScrollSize();
-    const std::size_t first = from ? *from : 1;
-    const std::size_t last = to ? *to : rows;
-    if (rows == 0) {
-        std::fprintf(stderr, "canrx-cli: %s holds no rows\n", input->c_str());
+    const std::optional<NumberRange> numbers = ShownNumberRange(store);
+    if (!numbers) {
+        std::fprintf(stderr, "canrx-cli: %s holds no telegrams\n", input->c_str());
         return 1;
     }
-    if (first > rows || last > rows) {
-        std::fprintf(stderr, "canrx-cli: row %zu is beyond the list's %zu rows\n", std::max(first, last), rows);
-        return 1;
+    const uint32_t first = from ? *from : numbers->first;
+    const uint32_t last = to ? *to : numbers->last;
+    for (const uint32_t number : {first, last}) {
+        if (number < numbers->first || number > numbers->last) {
+            std::fprintf(stderr, "canrx-cli: there is no telegram No. %u: the list holds No. %u to %u\n", number,
+                         numbers->first, numbers->last);
+            return 1;
+        }
     }
     if (first > last) {
-        std::fprintf(stderr, "canrx-cli: --from %zu comes after --to %zu\n", first, last);
+        std::fprintf(stderr, "canrx-cli: --from %u comes after --to %u\n", first, last);
         return 2;
     }
     BitRates rates = store.ChannelBitRates();
@@ -116,7 +119,7 @@ int Stats(const Arguments& arguments)
     if (dataBitRate)
         rates.data = *dataBitRate;
     const std::optional<SpanStatistics> statistics =
-        ComputeSpanStatistics(CopySpanRows(store, first - 1, last - 1), rates);
+        ComputeSpanStatistics(CopySpanRows(store, first, last), rates);
     PrintStatistics(*statistics);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -154,10 +154,6 @@ void MainWindow::CreatePages()
         m_views[page] = new TelegramListView(*m_layout, m_view, m_pages);
         m_views[page]->setObjectName(page == 0 ? QStringLiteral("ListPlain") : QStringLiteral("ListDecoded"));
         m_views[page]->SetStation(&m_context.model.Station());
-        m_views[page]->SetLiveCheck([this] {
-            const ControllerStatus& status = m_context.model.Status();
-            return status.started != 0 && status.receivingStopped == 0;
-        });
         m_views[page]->SetContextActions({m_commands.Action(Command::Plot)});
         m_pages->addWidget(m_views[page]);
     }
@@ -314,7 +310,8 @@ void MainWindow::OnRefreshTimer()
             m_plot->Refresh();
         UpdateCommandStates();
         if (m_spanStatistics && m_spanStatistics->isVisible())
-            m_spanStatistics->SetRowCount(std::size_t(CurrentView().model()->rowCount()));
+            if (const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store()))
+                m_spanStatistics->SetNumberRange(numbers->first, numbers->last);
     }
 }
 
@@ -622,16 +619,13 @@ void MainWindow::OnSpanStatistics()
 {
     if (!m_document || m_view.Display().mode != ViewMode::Scroll)
         return;
-    TelegramListView& view = CurrentView();
-    const int rows = view.model()->rowCount();
-    if (rows == 0)
+    const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store());
+    if (!numbers)
         return;
-    // The lists select one row at a time: the dialog starts on the whole list, and its two
-    // row numbers narrow the span.
-    const int first = 0;
-    const int last = rows - 1;
+    // From the selected telegram to the end, or else the whole list; the two numbers narrow it.
+    const uint32_t first = CurrentView().SelectedNumber().value_or(numbers->first);
     if (!m_spanStatistics) {
-        auto source = [this](std::size_t from, std::size_t to) {
+        auto source = [this](uint32_t from, uint32_t to) {
             SpanStatisticsDialog::Input input;
             if (m_document) {
                 input.span = CopySpanRows(m_document->Store(), from, to);
@@ -641,8 +635,8 @@ void MainWindow::OnSpanStatistics()
         };
         m_spanStatistics = new SpanStatisticsDialog(source, m_context.boxes, this);
     }
-    m_spanStatistics->SetRowCount(std::size_t(rows));
-    m_spanStatistics->Compute(std::size_t(first), std::size_t(last));
+    m_spanStatistics->SetNumberRange(numbers->first, numbers->last);
+    m_spanStatistics->Compute(first, numbers->last);
     m_spanStatistics->show();
     m_spanStatistics->raise();
 }

@@ -72,6 +72,11 @@ TelegramListView::TelegramListView(ColumnLayout& layout, ViewSettings& settings,
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { QTimer::singleShot(0, this, [this] { CheckAutoFollow(); }); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnLayout(); });
+    // The next refresh carries a newly selected row to where its telegram has gone.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, m_model,
+            [this] { m_model->RememberPersistentRows(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, m_model,
+            [this] { m_model->RememberPersistentRows(); });
     SetListFont(font());
 }
 
@@ -342,6 +347,15 @@ void TelegramListView::OnSectionDoubleClicked(int listColumn)
         FitColumn(listColumn);
 }
 
+std::optional<uint32_t> TelegramListView::SelectedNumber() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    ListEntry entry;
+    if (rows.isEmpty() || !m_model->RowEntry(rows.front().row(), entry) || entry.number == 0)
+        return std::nullopt;
+    return entry.number;
+}
+
 bool TelegramListView::CopySelectedRow()
 {
     const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
@@ -397,24 +411,9 @@ void TelegramListView::wheelEvent(QWheelEvent* event)
     CheckAutoFollow();
 }
 
-void TelegramListView::mousePressEvent(QMouseEvent* event)
-{
-    // While telegrams stream in, rows move under the pointer: a click would select
-    // whatever happened to pass by.
-    if (event->button() == Qt::LeftButton && m_live && m_live()) {
-        event->accept();
-        return;
-    }
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
-}
-
 void TelegramListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The right button selects nothing; the menu acts on the row selected before.
+    // The press before it selected the row under the pointer; the menu acts on it.
     if (m_contextActions.isEmpty())
         return;
     QMenu menu(this);
