@@ -131,6 +131,18 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Trigger fired at No. %1; switched to Scroll mode</source>
+        <translation>Trigger ausgelöst bei Nr. %1; in den Scroll-Modus gewechselt</translation>
+    </message>
+    <message>
+        <source>Trigger fired at No. %1</source>
+        <translation>Trigger ausgelöst bei Nr. %1</translation>
+    </message>
+    <message>
         <source>Symbolic Decoding</source>
         <translation>Symbolische Dekodierung</translation>
     </message>
@@ -955,8 +967,8 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>Zeigt, was diese Einstellungen mit den Telegrammen im Speicher gemacht hätten</translation>
     </message>
     <message>
-        <source>telegram %1 (row %2 of the scroll list)</source>
-        <translation>Telegramm %1 (Zeile %2 der Scroll-Liste)</translation>
+        <source>telegram No. %1</source>
+        <translation>Telegramm Nr. %1</translation>
     </message>
     <message>
         <source>Passed</source>
@@ -1140,12 +1152,12 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>Statistik eines Abschnitts</translation>
     </message>
     <message>
-        <source>From row:</source>
-        <translation>Von Zeile:</translation>
+        <source>From No.:</source>
+        <translation>Von Nr.:</translation>
     </message>
     <message>
-        <source>To row:</source>
-        <translation>Bis Zeile:</translation>
+        <source>To No.:</source>
+        <translation>Bis Nr.:</translation>
     </message>
     <message>
         <source>&amp;Compute</source>
@@ -1211,8 +1223,8 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>Std.-Abw. (ms)</translation>
     </message>
     <message>
-        <source>Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %</source>
-        <translation>Zeilen %1 bis %2: %3 Telegramme in %4 s (%5/s), Buslast %6 %</translation>
+        <source>No. %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %</source>
+        <translation>Nr. %1 bis %2: %3 Telegramme in %4 s (%5/s), Buslast %6 %</translation>
     </message>
     <message>
         <source>Overrun</source>

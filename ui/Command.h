@@ -45,6 +45,7 @@ enum class Command {
     ImportCandump,
     SpanStatistics,
     Plot,
+    Copy,
 };
 
 } // namespace canrx

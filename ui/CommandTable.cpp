@@ -87,6 +87,9 @@ const CommandRow Rows[] = {
     {Command::ShowUndefined, QT_TRANSLATE_NOOP("MainWindow", "Show &Undefined Data"), NoKey, true, NoIcon, nullptr,
      [](const CommandContext& c) { return c.showUndefined; }, Decoding},
     {Command::Font, QT_TRANSLATE_NOOP("MainWindow", "&Font..."), NoKey, false, NoIcon},
+    // Ctrl+C reaches it only from the lists (they add it to themselves), so that edit
+    // fields keep their own copy.
+    {Command::Copy, QT_TRANSLATE_NOOP("MainWindow", "&Copy"), Qt::CTRL | Qt::Key_C, false, NoIcon, HasRows},
     {Command::Find, QT_TRANSLATE_NOOP("MainWindow", "&Find..."), Qt::CTRL | Qt::Key_F, false, QStyle::SP_FileDialogStart,
      HasRows},
     {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, NoIcon, HasRows},
@@ -119,6 +122,8 @@ CommandTable::CommandTable(QObject* owner, std::function<void(Command)> execute)
         action->setObjectName(QStringLiteral("command%1").arg(int(row.command)));
         if (row.icon != NoIcon)
             action->setIcon(style->standardIcon(row.icon));
+        if (row.command == Command::Copy)
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(action, &QAction::triggered, owner, [execute, command = row.command] { execute(command); });
         m_actions.insert(row.command, action);
     }

@@ -154,7 +154,7 @@ void MainWindow::CreatePages()
         m_views[page] = new TelegramListView(*m_layout, m_view, m_pages);
         m_views[page]->setObjectName(page == 0 ? QStringLiteral("ListPlain") : QStringLiteral("ListDecoded"));
         m_views[page]->SetStation(&m_context.model.Station());
-        m_views[page]->SetContextActions({m_commands.Action(Command::Plot)});
+        m_views[page]->SetContextActions({m_commands.Action(Command::Copy), m_commands.Action(Command::Plot)});
         m_pages->addWidget(m_views[page]);
     }
     m_layout->LoadOrders();
@@ -281,8 +281,15 @@ void MainWindow::DrainReceiveQueue()
 
 void MainWindow::OnTriggerFired()
 {
-    if (m_view.Display().mode == ViewMode::Overwrite)
+    // The trigger row is a row of the scroll list: show that list and the row in it.
+    const bool switched = m_view.Display().mode == ViewMode::Overwrite;
+    if (switched)
         OnMode(ViewMode::Scroll);
+    if (const int32_t number = m_document ? m_document->Store().TriggerNumber() : -1; number >= 0) {
+        CurrentView().ShowTelegram(uint32_t(number));
+        m_panes->ShowTriggerFired(switched ? MainWindowText::tr("Trigger fired at No. %1; switched to Scroll mode").arg(number)
+                                           : MainWindowText::tr("Trigger fired at No. %1").arg(number));
+    }
     BringToFront();
 }
 
@@ -563,6 +570,7 @@ void MainWindow::Execute(Command command)
     case Command::Properties: OnDocumentSettings(DocumentSettingsDialog::Page::Display); break;
     case Command::Filter: OnDocumentSettings(DocumentSettingsDialog::Page::Filter); break;
     case Command::Trigger: OnDocumentSettings(DocumentSettingsDialog::Page::Trigger); break;
+    case Command::Copy: CurrentView().CopySelectedRow(); break;
     case Command::Find: m_find.Find(CurrentView()); break;
     case Command::FindNext: m_find.FindAgain(CurrentView(), 0); break;
     case Command::FindPrevious: m_find.FindAgain(CurrentView(), 1); break;

@@ -24,10 +24,10 @@ QString IdentifierText(const IdentifierPassCount& count, bool hex)
          + (count.extended ? QStringLiteral(" x") : QString());
 }
 
-// A row as the list numbers it from 1, and the telegram's own number.
+// A telegram by the number the list's No column and the statistics of a span show.
 QString RowText(const PreviewRow& row)
 {
-    return SettingsText::tr("telegram %1 (row %2 of the scroll list)").arg(row.number).arg(row.row + 1);
+    return SettingsText::tr("telegram No. %1").arg(row.number);
 }
 
 } // namespace

@@ -25,7 +25,9 @@ public:
     // A telegram carried the trigger mark.
     void ShowTriggerMark();
     void ShowCountdown(const QString& text);
-    // Clears the lamp and the countdown.
+    // The trigger fired: says where, and stays ahead of the countdown until reset.
+    void ShowTriggerFired(const QString& text);
+    // Clears the lamp, the note that the trigger fired and the countdown.
     void ResetTrigger();
     void ShowStation(const StationRecord& station);
 
@@ -44,6 +46,7 @@ private:
     QLabel* m_lossPane;
     QLabel* m_busLoadPane;
     QString m_countdown;
+    QString m_triggerFired;
 };
 
 } // namespace canrx

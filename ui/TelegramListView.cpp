@@ -347,6 +347,30 @@ void TelegramListView::OnSectionDoubleClicked(int listColumn)
         FitColumn(listColumn);
 }
 
+void TelegramListView::ShowRow(int row, ScrollHint hint)
+{
+    const QModelIndex index = m_model->index(row, std::max(0, columnAt(0)));
+    if (!index.isValid())
+        return;
+    scrollTo(index, hint);
+    CheckAutoFollow();
+}
+
+bool TelegramListView::ShowTelegram(uint32_t number)
+{
+    TelegramStore* store = m_model->Store();
+    if (!store || m_model->Mode() != ViewMode::Scroll)
+        return false;
+    if (m_model->rowCount() != store->GetItemCount())
+        RefreshRowCount();
+    ListEntry entry;
+    const std::optional<std::size_t> row = store->FirstShownScrollRowFrom(number);
+    if (!row || !m_model->RowEntry(int(*row), entry) || entry.number != number)
+        return false;
+    ShowRow(int(*row), PositionAtCenter);
+    return true;
+}
+
 std::optional<uint32_t> TelegramListView::SelectedNumber() const
 {
     const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
@@ -409,6 +433,14 @@ void TelegramListView::wheelEvent(QWheelEvent* event)
 {
     QTableView::wheelEvent(event);
     CheckAutoFollow();
+}
+
+void TelegramListView::SetContextActions(QList<QAction*> actions)
+{
+    for (QAction* action : std::as_const(m_contextActions))
+        removeAction(action);
+    m_contextActions = std::move(actions);
+    addActions(m_contextActions);
 }
 
 void TelegramListView::contextMenuEvent(QContextMenuEvent* event)

@@ -47,8 +47,15 @@ public:
     // Builds the "&Columns" submenu and the two width commands into a menu.
     void FillColumnMenu(QMenu& menu);
 
-    // Commands the list's context menu offers on its rows.
-    void SetContextActions(QList<QAction*> actions) { m_contextActions = std::move(actions); }
+    // Commands the list's context menu offers on its rows; their shortcuts work in the list.
+    void SetContextActions(QList<QAction*> actions);
+
+    // Brings a row into view. In scroll mode a row away from the end switches "Most
+    // recent" off, which would scroll it away again at the next refresh.
+    void ShowRow(int row, ScrollHint hint = EnsureVisible);
+    // Brings the first row of the telegram numbered `number` into view; false when the
+    // scroll list shows no such telegram.
+    bool ShowTelegram(uint32_t number);
 
     // The telegram number of the selected row; nothing without one, or on an event.
     std::optional<uint32_t> SelectedNumber() const;

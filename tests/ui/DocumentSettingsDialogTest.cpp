@@ -460,8 +460,7 @@ TEST_F(DocumentSettingsDialogTest, ThePreviewShowsWhatTheEditedFilterAndTriggerW
     Retype(trigger.AfterEdit(), "1");
     QTest::mouseClick(&trigger.PreviewButton(), Qt::LeftButton);
     EXPECT_EQ(preview->TriggerText(),
-              "The trigger would fire at telegram 2 (row 2 of the scroll list). Receiving would stop after telegram 5 "
-              "(row 5 of the scroll list).");
+              "The trigger would fire at telegram No. 2. Receiving would stop after telegram No. 5.");
 
     EXPECT_FALSE(ReceivedFilter(300)) << "nothing goes to the main application before Apply";
     EXPECT_FALSE(ReceivedTrigger(300));

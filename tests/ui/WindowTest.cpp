@@ -200,7 +200,7 @@ TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
     EXPECT_FALSE(frame->Action(Command::MostRecent)->isChecked());
 }
 
-TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
+TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollModeSaysSoAndShowsTheTriggerRow)
 {
     Open();
     TriggerSettings trigger;
@@ -208,15 +208,28 @@ TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
     trigger.after = 2;
     Store().SetTrigger(trigger);
     frame->Execute(Command::ModeOverwrite);
+    // Enough rows ahead of the trigger that it lies far above the end of the list.
+    std::vector<WireTelegram> before;
+    for (uint32_t i = 0; i < 300; ++i)
+        before.push_back(Telegram(0x300, {uint8_t(i)}));
     WireTelegram marked = Telegram(0x321, {1, 2});
     marked.flags2 = WireFlags::TriggerFulfilled;
-    server.SendTelegrams({Telegram(0x320, {0}), marked, Telegram(0x322, {1})});
-    ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == 3; }));
+    before.push_back(marked);
+    for (uint32_t i = 0; i < 300; ++i)
+        before.push_back(Telegram(0x322, {uint8_t(i)}));
+    server.SendTelegrams(before);
+    ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() >= 302; }));
     EXPECT_EQ(Store().Display().mode, ViewMode::Scroll);
     EXPECT_TRUE(frame->Action(Command::ModeScroll)->isChecked());
-    EXPECT_EQ(frame->MessagePaneText(), "Remaining telegrams: 1/2");
-    ASSERT_TRUE(WaitRows(3));
-    EXPECT_EQ(ListModel().index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 128))
+    EXPECT_TRUE(frame->MessagePaneText().startsWith("Trigger fired at No. 301; switched to Scroll mode"))
+        << frame->MessagePaneText().toStdString();
+    TelegramListView& view = frame->CurrentView();
+    ASSERT_TRUE(Wait([&] { return ListModel().rowCount() >= 302; }));
+    frame->OnRefreshTimer();
+    const int first = view.rowAt(0);
+    const int last = view.rowAt(view.viewport()->height() - 1);
+    EXPECT_TRUE(first <= 300 && (last < 0 || 300 <= last)) << "shows rows " << first << " to " << last;
+    EXPECT_EQ(ListModel().index(300, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 128))
         << "the trigger row is marked";
 }
 
