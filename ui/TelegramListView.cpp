@@ -2,6 +2,7 @@
 
 #include "store/TelegramStore.h"
 #include "ui/ClipboardBlock.h"
+#include "ui/ColumnFit.h"
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
 #include "ui/TelegramDelegate.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 
@@ -71,7 +73,12 @@ TelegramListView::TelegramListView(ColumnLayout& layout, ViewSettings& settings,
     connect(header, &QHeaderView::customContextMenuRequested, this, &TelegramListView::ShowHeaderMenu);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { QTimer::singleShot(0, this, [this] { CheckAutoFollow(); }); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnLayout(); });
+    // A double click on a divider fits the column to its heading and visible cells.
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int listColumn) { FitColumn(listColumn); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        FitDefaultWidths();
+        ApplyColumnLayout();
+    });
     // The next refresh carries a newly selected row to where its telegram has gone.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, m_model,
             [this] { m_model->RememberPersistentRows(); });
@@ -95,6 +102,23 @@ void TelegramListView::SetListFont(const QFont& font)
     setFont(font);
     const int height = QFontMetrics(font).height() + 5;
     verticalHeader()->setDefaultSectionSize(std::max(height, 19));
+    FitDefaultWidths();
+    if (m_model->columnCount() > 0)
+        ApplyColumnLayout();
+}
+
+void TelegramListView::FitDefaultWidths()
+{
+    const ViewMode mode = m_model->Mode();
+    CellFormat format;
+    format.mode = mode;
+    if (m_model->Store())
+        format = m_model->Store()->CurrentCellFormat(mode);
+    const QStyle* look = style();
+    ColumnFitPadding padding;
+    padding.header = 2 * look->pixelMetric(QStyle::PM_HeaderMargin) + look->pixelMetric(QStyle::PM_HeaderMarkSize) + 8;
+    padding.cell = 2 * (look->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 8;
+    m_layout.FitDefaults(mode, NeededColumnWidths(format, QFontMetrics(font()), horizontalHeader()->fontMetrics(), padding));
 }
 
 void TelegramListView::OnUpdate(int hint)

@@ -72,6 +72,8 @@ protected:
 
 private:
     void ApplyColumnLayout();
+    // Default widths that show the headings and the widest values in the list's font.
+    void FitDefaultWidths();
     void ApplyOrder();
     void RefreshRowCount();
     void KeepTopEntry();

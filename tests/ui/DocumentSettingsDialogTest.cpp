@@ -354,7 +354,7 @@ TEST_F(DocumentSettingsDialogTest, SwitchingTheTriggerOffClearsTheTriggerDisplay
     marked.flags2 = WireFlags::TriggerFulfilled;
     server.SendStatus(true);
     server.SendTelegrams({marked});
-    ASSERT_TRUE(Wait([&] { return frame->MessagePaneText().startsWith("Remaining telegrams:"); }));
+    ASSERT_TRUE(Wait([&] { return frame->MessagePaneText().startsWith("Trigger fired at No. 1 - Remaining telegrams:"); }));
 
     auto dialog = ShowDialog(DocumentSettingsDialog::Page::Trigger);
     Click(dialog->TriggerSettingsPage().EnableTrigger());

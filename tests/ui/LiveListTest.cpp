@@ -10,7 +10,9 @@
 #include "ui/TelegramListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -56,11 +58,11 @@ protected:
 
     int RowOfIdentifier(const QString& identifier)
     {
-        TelegramListModel& model = List().Model();
-        for (int column = 0; column < model.columnCount(); ++column)
-            if (model.CellColumnOf(column) == CellColumn::IdOrName)
-                for (int row = 0; row < model.rowCount(); ++row)
-                    if (model.index(row, column).data().toString() == identifier)
+        TelegramListModel& list = List().Model();
+        for (int column = 0; column < list.columnCount(); ++column)
+            if (list.CellColumnOf(column) == CellColumn::IdOrName)
+                for (int row = 0; row < list.rowCount(); ++row)
+                    if (list.index(row, column).data().toString() == identifier)
                         return row;
         return -1;
     }
@@ -111,16 +113,20 @@ TEST_F(LiveListTest, InOverwriteModeAClickSelectsAndTheSelectionStaysOnItsKeyWhi
     EXPECT_EQ(List().verticalScrollBar()->value(), scrolled);
 
     // A right click selects its row before the menu opens, and the menu offers Copy and Plot.
+    const int row = RowOfIdentifier("500");
+    Click(row, Qt::RightButton);
+    EXPECT_EQ(Selected(), "3 1280");
     QStringList offered;
-    QTimer::singleShot(200, [&] {
+    QTimer::singleShot(100, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             for (QAction* action : menu->actions())
                 offered << action->text();
             menu->close();
         }
     });
-    Click(RowOfIdentifier("500"), Qt::RightButton);
-    EXPECT_EQ(Selected(), "3 1280");
+    const QPoint at = List().visualRect(List().Model().index(row, 0)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, List().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(List().viewport(), &menuEvent);
     EXPECT_EQ(offered, (QStringList{"&Copy", "&Plot"}));
 }
 
@@ -159,6 +165,28 @@ TEST_F(LiveListTest, InScrollModeTheSelectionKeepsItsTelegramWhileTheLimitDropsR
     EXPECT_EQ(dialog->FromNumber().minimum(), 4);
     EXPECT_TRUE(dialog->Summary().text().startsWith("No. 11 to 23: 13 telegrams")) << dialog->Summary().text().toStdString();
     EXPECT_EQ(model->Status().receivingStopped, 0u) << "reception went on";
+}
+
+TEST_F(LiveListTest, DefaultWidthsShowTheHeadingsAndTheWidestValuesUncut)
+{
+    Store().SetTelegramCounter(999999);
+    Receive({Telegram(0x18DAF110 | WireExtendedBit, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
+    for (const Command mode : {Command::ModeScroll, Command::ModeOverwrite}) {
+        frame->Execute(mode);
+        uitest::Turn(MainWindow::RefreshPeriodMs);
+        TelegramListModel& list = List().Model();
+        const int row = list.rowCount() - 1;
+        const QFontMetrics cells(List().font());
+        const QFontMetrics headings(List().horizontalHeader()->font());
+        for (int column = 0; column < list.columnCount(); ++column) {
+            const QString heading = list.headerData(column, Qt::Horizontal).toString();
+            const QString text = list.index(row, column).data().toString();
+            EXPECT_GT(List().columnWidth(column), headings.horizontalAdvance(heading) + 8) << heading.toStdString();
+            EXPECT_GT(List().columnWidth(column), cells.horizontalAdvance(text) + 4) << text.toStdString();
+        }
+        if (mode == Command::ModeScroll)
+            EXPECT_EQ(list.index(row, 0).data().toString(), "1000000");
+    }
 }
 
 } // namespace
