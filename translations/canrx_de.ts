@@ -807,8 +807,8 @@ Löschen</translation>
 <context>
     <name>DocumentSettingsDialog</name>
     <message>
-        <source>%1 Receive CAN - Settings</source>
-        <translation>%1 Empfang CAN - Einstellungen</translation>
+        <source>Receive CAN - Settings</source>
+        <translation>Empfang CAN - Einstellungen</translation>
     </message>
     <message>
         <source>Document-specific settings

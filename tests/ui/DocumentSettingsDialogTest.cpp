@@ -117,7 +117,7 @@ TEST_F(DocumentSettingsDialogTest, TheSheetOpensOnTheCommandsPageAndACloseQueryE
         EXPECT_EQ(shownPage, page);
     }
     auto shown = ShowDialog(DocumentSettingsDialog::Page::Display);
-    EXPECT_EQ(shown->windowTitle(), QCoreApplication::applicationName() + " Receive CAN - Settings");
+    EXPECT_EQ(shown->windowTitle(), "Receive CAN - Settings") << "the title bar adds the program's name";
     shown.reset();
 
     // The main application asks to close while the sheet is open with a change in it.

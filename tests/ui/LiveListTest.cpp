@@ -184,8 +184,9 @@ TEST_F(LiveListTest, DefaultWidthsShowTheHeadingsAndTheWidestValuesUncut)
             EXPECT_GT(List().columnWidth(column), headings.horizontalAdvance(heading) + 8) << heading.toStdString();
             EXPECT_GT(List().columnWidth(column), cells.horizontalAdvance(text) + 4) << text.toStdString();
         }
-        if (mode == Command::ModeScroll)
+        if (mode == Command::ModeScroll) {
             EXPECT_EQ(list.index(row, 0).data().toString(), "1000000");
+        }
     }
 }
 

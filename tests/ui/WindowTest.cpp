@@ -197,7 +197,9 @@ TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
     server.SendTelegrams({telegrams.begin(), telegrams.begin() + 50});
     ASSERT_TRUE(WaitRows(250));
     EXPECT_EQ(view.rowAt(0), top) << "the rows stay where they are";
-    EXPECT_FALSE(frame->Action(Command::MostRecent)->isChecked());
+    // The rows may come in with the rebuild after the document came; the mark follows
+    // at the refresh tick.
+    EXPECT_TRUE(Wait([&] { return !frame->Action(Command::MostRecent)->isChecked(); }, 1000));
 }
 
 TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollModeSaysSoAndShowsTheTriggerRow)
