@@ -161,7 +161,7 @@ int BenchStats(const Arguments& arguments)
     double best = 1e9;
     for (int repeat = 0; repeat < 5; ++repeat) {
         const auto start = Clock::now();
-        const SpanRows span = CopySpanRows(store, 0, store.ScrollSize() - 1);
+        const SpanRows span = CopySpanRows(store, 0, UINT32_MAX);
         const auto copied = Clock::now();
         const std::optional<SpanStatistics> statistics = ComputeSpanStatistics(span, store.ChannelBitRates());
         const auto done = Clock::now();
