@@ -1,11 +1,12 @@
-// canrx-cli stats IN [--from ROW] [--to ROW] [--bitrate B] [--data-bitrate B]
-//   The statistics of rows ROW..ROW (1-based, inclusive; the whole list by default) of
-//   the scroll list: a summary line with the telegram count, the time span, the rate and
-//   the bus load, a header line naming the columns, then one line per telegram key,
-//   TAB-separated: identifier, frame, count, and the minimum, maximum, mean and standard
-//   deviation of its intervals (cycle times) in milliseconds. The bit rates default to
-//   the document's; one given must lie between 5 kbit/s and 20 Mbit/s. Exit codes: 2 for
-//   a usage error (also --from after --to), 1 when the input cannot be read or lacks a row.
+// canrx-cli stats IN [--from NO] [--to NO] [--bitrate B] [--data-bitrate B]
+//   The statistics of the telegrams numbered NO..NO (the numbers of the list's No column,
+//   inclusive; the whole list by default) of the scroll list: a summary line with the
+//   telegram count, the time span, the rate and the bus load, a header line naming the
+//   columns, then one line per telegram key, TAB-separated: identifier, frame, count, and
+//   the minimum, maximum, mean and standard deviation of its intervals (cycle times) in
+//   milliseconds. The bit rates default to the document's; one given must lie between
+//   5 kbit/s and 20 Mbit/s. Exit codes: 2 for a usage error (also --from after --to), 1
+//   when the input cannot be read or lacks a telegram number.
 // canrx-cli bench stats [--rows N]
 //   The same over a generated store of 1,000,000 telegrams: the copy the window takes on
 //   its own thread and the computation on the worker, each timed.
@@ -107,16 +108,23 @@ int Stats(const Arguments& arguments)
     if (!session.AddInput(*input, true))
         return ExitFailed;
     const TelegramStore& store = session.Doc().Store();
-    const std::size_t rows = store.ScrollSize();
-    const std::size_t first = from ? *from : 1;
-    const std::size_t last = to ? *to : rows;
-    if (rows == 0) {
-        std::fprintf(stderr, "canrx-cli: %s holds no rows\n", input->c_str());
+    const std::optional<NumberRange> numbers = ShownNumberRange(store);
+    if (!numbers) {
+        std::fprintf(stderr, "canrx-cli: %s holds no telegrams\n", input->c_str());
         return ExitFailed;
     }
-    if (first > rows || last > rows) {
-        std::fprintf(stderr, "canrx-cli: row %zu is beyond the list's %zu rows\n", std::max(first, last), rows);
-        return ExitFailed;
+    const uint32_t first = from ? *from : numbers->first;
+    const uint32_t last = to ? *to : numbers->last;
+    for (const uint32_t number : {first, last}) {
+        if (number < numbers->first || number > numbers->last) {
+            std::fprintf(stderr, "canrx-cli: there is no telegram No. %u: the list holds No. %u to %u\n", number,
+                         numbers->first, numbers->last);
+            return ExitFailed;
+        }
+    }
+    if (first > last) {
+        std::fprintf(stderr, "canrx-cli: --from %u comes after --to %u\n", first, last);
+        return ExitUsage;
     }
     BitRates rates = store.ChannelBitRates();
     if (bitRate)
@@ -124,7 +132,7 @@ int Stats(const Arguments& arguments)
     if (dataBitRate)
         rates.data = *dataBitRate;
     const std::optional<SpanStatistics> statistics =
-        ComputeSpanStatistics(CopySpanRows(store, first - 1, last - 1), rates);
+        ComputeSpanStatistics(CopySpanRows(store, first, last), rates);
     PrintStatistics(*statistics);
     return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailed;
 }
@@ -165,7 +173,7 @@ int BenchStats(const Arguments& arguments)
     double best = 1e9;
     for (int repeat = 0; repeat < 5; ++repeat) {
         const auto start = Clock::now();
-        const SpanRows span = CopySpanRows(store, 0, store.ScrollSize() - 1);
+        const SpanRows span = CopySpanRows(store, 0, UINT32_MAX);
         const auto copied = Clock::now();
         const std::optional<SpanStatistics> statistics = ComputeSpanStatistics(span, store.ChannelBitRates());
         const auto done = Clock::now();

@@ -44,7 +44,7 @@ const std::map<std::string, Command>& CommandTable()
         {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},
         {"bench dbc", {BenchDbc, "convert a generated 500-message, 5,000-signal DBC file into a symbol file; report the time"}},
         {"symx-from-dbc", {SymxFromDbc, "IN.dbc -o OUT.symx: convert a DBC file into a symbol file; warnings name what is left out"}},
-        {"stats", {Stats, "IN [--from ROW] [--to ROW] [--bitrate B] [--data-bitrate B]: bus load and per-identifier statistics of a span"}},
+        {"stats", {Stats, "IN [--from NO] [--to NO] [--bitrate B] [--data-bitrate B]: bus load and per-identifier statistics of telegrams NO to NO"}},
         {"decode", {Decode, "--symbols FILE.symx [--separator C]: decode ID#DATA lines from standard input"}},
     };
     return commands;

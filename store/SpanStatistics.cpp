@@ -75,28 +75,63 @@ std::string FrameText(uint32_t frameType)
 
 } // namespace
 
-SpanRows CopySpanRows(const TelegramStore& store, std::size_t first, std::size_t last)
+SpanRows CopySpanRows(const TelegramStore& store, std::size_t firstNumber, std::size_t lastNumber)
 {
     SpanRows span;
+    span.firstNumber = uint32_t(std::min<std::size_t>(firstNumber, UINT32_MAX));
+    span.lastNumber = uint32_t(std::min<std::size_t>(lastNumber, UINT32_MAX));
     const std::size_t size = store.IsDisplayFilterInUse() ? store.FilteredScrollSize() : store.ScrollSize();
-    if (size == 0)
+    const std::optional<std::size_t> listStart = store.FirstShownScrollRowFrom(0);
+    std::optional<std::size_t> first = store.FirstShownScrollRowFrom(span.firstNumber);
+    if (!first || span.firstNumber > span.lastNumber)
         return span;
-    span.lastRow = std::min(last, size - 1);
-    span.firstRow = std::min(first, span.lastRow);
+    const std::optional<std::size_t> after =
+        span.lastNumber == UINT32_MAX ? std::nullopt : store.FirstShownScrollRowFrom(span.lastNumber + 1);
+    const std::size_t end = after ? *after : size;
+    if (*first >= end)
+        return span;  // no telegram is numbered within the span
+    if (first == listStart)
+        first = 0;
     std::vector<SpanRow>& rows = span.rows;
-    rows.reserve(span.lastRow - span.firstRow + 1);
+    rows.reserve(end - *first);
     // The rows of one telegram (raw and decoded, whichever the view shows) follow each
     // other and share its number; events and overruns carry 0.
     uint32_t previousNumber = 0;
-    store.ForEachShownScrollRow(span.firstRow, span.lastRow, [&](const StoredRow& stored) {
+    bool anyNumber = false;
+    store.ForEachShownScrollRow(*first, end - 1, [&](const StoredRow& stored) {
         const uint32_t number = stored.Number();
         if (number != 0 && number == previousNumber)
             return;
         previousNumber = number;
+        if (number != 0) {
+            span.firstNumber = anyNumber ? span.firstNumber : number;
+            span.lastNumber = number;
+            anyNumber = true;
+        }
         rows.push_back({stored.Time(), stored.Identifier(), static_cast<uint8_t>(stored.Kind()),
                         static_cast<uint8_t>(stored.Frame()), stored.Dlc(), uint8_t(stored.IsExtended() ? 1 : 0)});
     });
     return span;
+}
+
+std::optional<NumberRange> ShownNumberRange(const TelegramStore& store)
+{
+    const std::optional<std::size_t> first = store.FirstShownScrollRowFrom(0);
+    if (!first)
+        return std::nullopt;
+    NumberRange range;
+    store.ForEachShownScrollRow(*first, *first, [&](const StoredRow& row) { range.first = range.last = row.Number(); });
+    // Events may close the list; the last telegram is a few rows above them at most.
+    const std::size_t size = store.IsDisplayFilterInUse() ? store.FilteredScrollSize() : store.ScrollSize();
+    for (std::size_t row = size; row-- > *first;) {
+        uint32_t number = 0;
+        store.ForEachShownScrollRow(row, row, [&](const StoredRow& stored) { number = stored.Number(); });
+        if (number != 0) {
+            range.last = number;
+            break;
+        }
+    }
+    return range;
 }
 
 uint64_t SpanStatistics::SpanMicros() const
@@ -123,8 +158,8 @@ std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const 
 {
     const std::vector<SpanRow>& rows = span.rows;
     SpanStatistics result;
-    result.firstRow = span.firstRow;
-    result.lastRow = span.lastRow;
+    result.firstNumber = span.firstNumber;
+    result.lastNumber = span.lastNumber;
     const FrameTimes frameTimes(rates);
     // The time of each key's previous telegram, beside its statistics, as the key row of
     // its overwrite group keeps it.
@@ -181,8 +216,8 @@ std::string SpanSummaryText(const SpanStatistics& s, char separator)
     std::snprintf(rate, sizeof rate, "%.1f", s.TelegramsPerSecond());
     char load[32];
     std::snprintf(load, sizeof load, "%.2f", s.BusLoadPercent());
-    return Substituted(Translated("SpanStatistics", "Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %"),
-                       {std::to_string(s.firstRow + 1), std::to_string(s.lastRow + 1), std::to_string(s.telegrams),
+    return Substituted(Translated("SpanStatistics", "No. %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %"),
+                       {std::to_string(s.firstNumber), std::to_string(s.lastNumber), std::to_string(s.telegrams),
                         span, WithSeparator(rate, separator), WithSeparator(load, separator)});
 }
 

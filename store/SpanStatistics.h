@@ -1,5 +1,7 @@
 #pragma once
-// Statistics over a stretch of the scroll list: its time span, how many telegrams it
+// Statistics over a stretch of the scroll list, named by the telegram numbers the list's
+// No column shows (a decoded telegram's signal lines and the event rows between
+// telegrams have no number of their own): its time span, how many telegrams it
 // holds and how fast they came, the bus load, and per telegram key the count and the
 // interval statistics the overwrite list keeps (IntervalStatistics, fed the same way).
 // Over a whole recording that the telegram limit did not cut, each key's figures equal
@@ -36,17 +38,28 @@ struct SpanRow {
     friend bool operator==(const SpanRow&, const SpanRow&) = default;
 };
 
-// A span of the list: its rows (one per telegram or event) and the list rows it covers.
+// A span of the list: its rows (one per telegram or event) and the numbers of the first
+// and the last telegram among them (the requested ones when it holds none).
 struct SpanRows {
     std::vector<SpanRow> rows;
-    std::size_t firstRow = 0;  // 0-based, inclusive
-    std::size_t lastRow = 0;
+    uint32_t firstNumber = 0;
+    uint32_t lastNumber = 0;
 };
 
-// Rows first .. last of the scroll list the view shows, clipped to the list, one per
-// telegram: of the rows decoding built from one telegram the first shown stands for it.
-// User-interface thread.
-SpanRows CopySpanRows(const TelegramStore& store, std::size_t first, std::size_t last);
+// The telegrams numbered firstNumber .. lastNumber of the scroll list the view shows,
+// with the events that follow each of them (and those ahead of the list's first
+// telegram when the span starts there), one row per telegram: of the rows decoding built
+// from one telegram the first shown stands for it. User-interface thread.
+SpanRows CopySpanRows(const TelegramStore& store, std::size_t firstNumber, std::size_t lastNumber);
+
+// The numbers of the first and the last telegram of the scroll list the view shows;
+// nothing while it holds no telegram.
+struct NumberRange {
+    uint32_t first = 0;
+    uint32_t last = 0;
+    friend bool operator==(const NumberRange&, const NumberRange&) = default;
+};
+std::optional<NumberRange> ShownNumberRange(const TelegramStore& store);
 
 // One telegram key (kind, format, identifier, frame type) within the span.
 struct KeyStatistics {
@@ -57,8 +70,8 @@ struct KeyStatistics {
 };
 
 struct SpanStatistics {
-    std::size_t firstRow = 0;  // rows of the shown scroll list, inclusive
-    std::size_t lastRow = 0;
+    uint32_t firstNumber = 0;  // telegram numbers, as the list's No column shows them
+    uint32_t lastNumber = 0;
     TimeStamp firstTime = TimeStamp::NoTime();  // earliest and latest stamp in the span
     TimeStamp lastTime = TimeStamp::NoTime();
     uint64_t telegrams = 0;  // CAN telegrams (data, remote, CAN FD)
@@ -81,7 +94,7 @@ std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const 
 
 // ---- as text, in the user's language: canrx-cli prints it, the window copies and exports it ----
 
-// "Rows 1 to 500: 480 telegrams in 1.234567 s (389.0/s), bus load 27.31 %"; the window
+// "No. 1 to 500: 480 telegrams in 1.234567 s (389.0/s), bus load 27.31 %"; the window
 // passes the user's decimal separator, the command line and the CSV keep the point.
 std::string SpanSummaryText(const SpanStatistics& statistics, char decimalSeparator = '.');
 // The columns of a key line: identifier, frame, count, minimum, maximum, mean and

@@ -177,6 +177,32 @@ bool TelegramStore::GetEntry(int index, ListEntry& entry, bool fromFullList) con
     return true;
 }
 
+std::optional<std::size_t> TelegramStore::FirstShownScrollRowFrom(uint32_t number) const
+{
+    const RowRing& list = IsDisplayFilterInUse() ? m_filteredScroll : m_scroll;
+    // The number of the first numbered row at or after `row`, looking no further than `end`.
+    auto numberFrom = [&list](std::size_t row, std::size_t end, std::size_t& at) {
+        for (at = row; at < end; ++at)
+            if (const uint32_t found = list[at].Number(); found != 0)
+                return found;
+        return UINT32_MAX;
+    };
+    std::size_t low = 0;
+    std::size_t high = list.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        std::size_t at = 0;
+        if (numberFrom(middle, high, at) < number)
+            low = at + 1;
+        else
+            high = middle;
+    }
+    std::size_t at = 0;
+    if (numberFrom(low, list.size(), at) == UINT32_MAX)
+        return std::nullopt;
+    return at;
+}
+
 CellFormat TelegramStore::CurrentCellFormat(ViewMode mode) const
 {
     CellFormat format = FormatOf(m_display, mode);

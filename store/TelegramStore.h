@@ -92,6 +92,11 @@ public:
             visit(list[i]);
     }
 
+    // The first row of the shown scroll list whose telegram number is `number` or above;
+    // events, which carry no number, are passed over. Nothing when no telegram comes that
+    // late. Numbers never fall along the list, so this is a binary search.
+    std::optional<std::size_t> FirstShownScrollRowFrom(uint32_t number) const;
+
     std::size_t ScrollSize() const { return m_scroll.size(); }
     std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
     // Row of the full scroll list without unpacking it; index below ScrollSize().

@@ -183,6 +183,18 @@ von einer anderen Anwendung verwendet.</translation>
         <translation>Mehr, als der Bus bei der Bitrate des Dokuments von %1 kbit/s tragen kann: Der Bus läuft schneller. Die Bitrate wird unter Datei &gt; Eigenschaften eingestellt.</translation>
     </message>
     <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Trigger fired at No. %1; switched to Scroll mode</source>
+        <translation>Trigger ausgelöst bei Nr. %1; in den Scroll-Modus gewechselt</translation>
+    </message>
+    <message>
+        <source>Trigger fired at No. %1</source>
+        <translation>Trigger ausgelöst bei Nr. %1</translation>
+    </message>
+    <message>
         <source>Symbolic Decoding</source>
         <translation>Symbolische Dekodierung</translation>
     </message>
@@ -849,8 +861,8 @@ Löschen</translation>
 <context>
     <name>DocumentSettingsDialog</name>
     <message>
-        <source>%1 Receive CAN - Settings</source>
-        <translation>%1 Empfang CAN - Einstellungen</translation>
+        <source>Receive CAN - Settings</source>
+        <translation>Empfang CAN - Einstellungen</translation>
     </message>
     <message>
         <source>Document-specific settings
@@ -1009,8 +1021,8 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>Zeigt, was diese Einstellungen mit den Telegrammen im Speicher gemacht hätten</translation>
     </message>
     <message>
-        <source>telegram %1 (row %2 of the scroll list)</source>
-        <translation>Telegramm %1 (Zeile %2 der Scroll-Liste)</translation>
+        <source>telegram No. %1</source>
+        <translation>Telegramm Nr. %1</translation>
     </message>
     <message>
         <source>Passed</source>
@@ -1194,12 +1206,12 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>Statistik eines Abschnitts</translation>
     </message>
     <message>
-        <source>From row:</source>
-        <translation>Von Zeile:</translation>
+        <source>From No.:</source>
+        <translation>Von Nr.:</translation>
     </message>
     <message>
-        <source>To row:</source>
-        <translation>Bis Zeile:</translation>
+        <source>To No.:</source>
+        <translation>Bis Nr.:</translation>
     </message>
     <message>
         <source>&amp;Compute</source>
@@ -1265,8 +1277,8 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>Std.-Abw. (ms)</translation>
     </message>
     <message>
-        <source>Rows %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %</source>
-        <translation>Zeilen %1 bis %2: %3 Telegramme in %4 s (%5/s), Buslast %6 %</translation>
+        <source>No. %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %</source>
+        <translation>Nr. %1 bis %2: %3 Telegramme in %4 s (%5/s), Buslast %6 %</translation>
     </message>
     <message>
         <source>Overrun</source>

@@ -2,6 +2,7 @@
 
 #include "store/LittleEndian.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace canrx {
@@ -29,9 +30,9 @@ std::vector<uint8_t> OrderBytes(const std::vector<int>& order)
 } // namespace
 
 ColumnLayout::ColumnLayout(SettingsStore& settings, std::string section, int pixelsPerInch)
-    : m_settings(settings), m_section(std::move(section))
+    : m_settings(settings), m_section(std::move(section)), m_pixelsPerInch(pixelsPerInch > 0 ? pixelsPerInch : 96)
 {
-    const int ppi = pixelsPerInch > 0 ? pixelsPerInch : 96;
+    const int ppi = m_pixelsPerInch;
     for (const ViewMode mode : {ViewMode::Scroll, ViewMode::Overwrite}) {
         Mode& m = Of(mode);
         for (const ListColumn& column : ListColumns(mode))
@@ -47,6 +48,18 @@ ColumnLayout::ColumnLayout(SettingsStore& settings, std::string section, int pix
 ColumnLayout::~ColumnLayout()
 {
     Save();
+}
+
+void ColumnLayout::FitDefaults(ViewMode mode, const std::vector<int>& needed)
+{
+    Mode& m = Of(mode);
+    const auto columns = ListColumns(mode);
+    for (std::size_t i = 0; i < columns.size() && i < needed.size(); ++i) {
+        const int fitted = std::max(columns[i].kind.defaultWidth * m_pixelsPerInch / 96, needed[i]);
+        if (m.width[i] == m.defaultWidth[i])
+            m.width[i] = fitted;
+        m.defaultWidth[i] = fitted;
+    }
 }
 
 void ColumnLayout::LoadWidths()

@@ -44,6 +44,9 @@ public:
 
     // Reads the stored display orders; an order of another length keeps the default.
     void LoadOrders();
+    // Raises a mode's default widths (one per logical column) to what the list needs in its
+    // font, never below the table's; a column still at its old default takes the new one.
+    void FitDefaults(ViewMode mode, const std::vector<int>& needed);
     // Display order back in insertion order, widths back to their defaults.
     void ResetColumns(ViewMode mode);
     // Show/hide command: a hidden column gets its default width, a shown one width 0.
@@ -58,6 +61,7 @@ private:
 
     SettingsStore& m_settings;
     std::string m_section;
+    int m_pixelsPerInch;
     Mode m_scroll;
     Mode m_overwrite;
 };

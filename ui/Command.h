@@ -47,6 +47,7 @@ enum class Command {
     Plot,
     KeyboardShortcuts,
     About,
+    Copy,
 };
 
 } // namespace canrx

@@ -43,8 +43,9 @@ bool Started(const CommandContext& c) { return c.status.started != 0; }
 bool Paused(const CommandContext& c) { return c.status.started != 0 && c.status.receivingStopped != 0; }
 bool HasDocument(const CommandContext& c) { return c.hasDocument; }
 bool LocalDocument(const CommandContext& c) { return c.hasDocument && c.localInterface; }
-// Rows to export or search, and none arriving meanwhile.
-bool StillRows(const CommandContext& c) { return c.hasDocument && c.hasRows && (!c.status.started || c.status.receivingStopped); }
+// Rows to export or search. While telegrams arrive, the command works on the rows there
+// as it starts; reception goes on.
+bool HasRows(const CommandContext& c) { return c.hasDocument && c.hasRows; }
 
 const CommandRow Rows[] = {
     {Command::FileNew, QT_TRANSLATE_NOOP("MainWindow", "&New"), Qt::CTRL | Qt::Key_N, false, QStyle::SP_FileIcon},
@@ -52,8 +53,8 @@ const CommandRow Rows[] = {
     {Command::FileSave, QT_TRANSLATE_NOOP("MainWindow", "&Save"), Qt::CTRL | Qt::Key_S, false, QStyle::SP_DialogSaveButton},
     {Command::FileSaveAs, QT_TRANSLATE_NOOP("MainWindow", "Save &As..."), NoKey, false, NoIcon},
     {Command::Exit, QT_TRANSLATE_NOOP("MainWindow", "E&xit"), NoKey, false, NoIcon},
-    {Command::ExportCsv, QT_TRANSLATE_NOOP("MainWindow", "&CSV-File..."), NoKey, false, NoIcon, StillRows},
-    {Command::ExportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump Log..."), NoKey, false, NoIcon, StillRows},
+    {Command::ExportCsv, QT_TRANSLATE_NOOP("MainWindow", "&CSV-File..."), NoKey, false, NoIcon, HasRows},
+    {Command::ExportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump Log..."), NoKey, false, NoIcon, HasRows},
     {Command::ImportXml, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Receive List..."), NoKey, false, NoIcon},
     {Command::ImportTrace, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Trace..."), NoKey, false, NoIcon},
     {Command::ImportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump &Log..."), NoKey, false, NoIcon},
@@ -95,11 +96,14 @@ const CommandRow Rows[] = {
     {Command::ShowUndefined, QT_TRANSLATE_NOOP("MainWindow", "Show &Undefined Data"), NoKey, true, Glyph::Undefined, nullptr,
      [](const CommandContext& c) { return c.showUndefined; }, Decoding},
     {Command::Font, QT_TRANSLATE_NOOP("MainWindow", "&Font..."), NoKey, false, Glyph::Font},
+    // Ctrl+C reaches it only from the lists (they add it to themselves), so that edit
+    // fields keep their own copy.
+    {Command::Copy, QT_TRANSLATE_NOOP("MainWindow", "&Copy"), Qt::CTRL | Qt::Key_C, false, NoIcon, HasRows},
     {Command::Find, QT_TRANSLATE_NOOP("MainWindow", "&Find..."), Qt::CTRL | Qt::Key_F, false, Glyph::Find,
-     StillRows},
-    {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, Glyph::FindNext, StillRows},
+     HasRows},
+    {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, Glyph::FindNext, HasRows},
     {Command::FindPrevious, QT_TRANSLATE_NOOP("MainWindow", "Find &Previous"), Qt::SHIFT | Qt::Key_F3, false, Glyph::FindPrevious,
-     StillRows},
+     HasRows},
     {Command::Settings, QT_TRANSLATE_NOOP("MainWindow", "Se&ttings..."), NoKey, false, NoIcon},
     {Command::ResetColumns, QT_TRANSLATE_NOOP("MainWindow", "Reset Columns"), NoKey, false, NoIcon},
     {Command::AutoColumnWidth, QT_TRANSLATE_NOOP("MainWindow", "Automatic Column Width"), NoKey, false, NoIcon},
@@ -130,6 +134,8 @@ CommandTable::CommandTable(QObject* owner, std::function<void(Command)> execute)
         // the menu the mark.
         if (row.checkable && row.icon.Any())
             action->setIconVisibleInMenu(false);
+        if (row.command == Command::Copy)
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         QObject::connect(action, &QAction::triggered, owner, [execute, command = row.command] { execute(command); });
         m_actions.insert(row.command, action);
     }

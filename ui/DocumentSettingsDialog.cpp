@@ -9,6 +9,7 @@
 #include "ui/TriggerPage.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -36,7 +37,9 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
     : QDialog(parent), m_host(std::move(host))
 {
     setObjectName(QStringLiteral("DocumentSettingsDialog"));
-    setWindowTitle(SettingsText::tr("%1 Receive CAN - Settings").arg(QCoreApplication::applicationName()));
+    // The title bar adds the program's name itself.
+    setWindowTitle(SettingsText::tr("Receive CAN - Settings"));
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle() + QGuiApplication::applicationDisplayName()) + 160);
     setSizeGripEnabled(true);
 
     m_display = new DocumentDisplayPage(m_host, this);

@@ -115,7 +115,7 @@ void FindCommands::Search(TelegramListView& view)
     view.setFocus();
     view.clearSelection();
     view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view.scrollTo(index);
+    view.ShowRow(*found);
 }
 
 } // namespace canrx

@@ -36,6 +36,8 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     file->addAction(Action(Command::Exit));
 
     QMenu* edit = bar.addMenu(MainWindowText::tr("&Edit"));
+    edit->addAction(Action(Command::Copy));
+    edit->addSeparator();
     edit->addAction(Action(Command::Find));
     edit->addAction(Action(Command::FindNext));
     edit->addAction(Action(Command::FindPrevious));

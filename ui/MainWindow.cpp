@@ -157,11 +157,7 @@ void MainWindow::CreatePages()
         m_views[page] = new TelegramListView(*m_layout, m_view, m_pages);
         m_views[page]->setObjectName(page == 0 ? QStringLiteral("ListPlain") : QStringLiteral("ListDecoded"));
         m_views[page]->SetStation(&m_context.model.Station());
-        m_views[page]->SetLiveCheck([this] {
-            const ControllerStatus& status = m_context.model.Status();
-            return status.started != 0 && status.receivingStopped == 0;
-        });
-        m_views[page]->SetContextActions({m_commands.Action(Command::Plot)});
+        m_views[page]->SetContextActions({m_commands.Action(Command::Copy), m_commands.Action(Command::Plot)});
         m_pages->addWidget(m_views[page]);
     }
     m_layout->LoadOrders();
@@ -293,8 +289,15 @@ void MainWindow::DrainReceiveQueue()
 
 void MainWindow::OnTriggerFired()
 {
-    if (m_view.Display().mode == ViewMode::Overwrite)
+    // The trigger row is a row of the scroll list: show that list and the row in it.
+    const bool switched = m_view.Display().mode == ViewMode::Overwrite;
+    if (switched)
         OnMode(ViewMode::Scroll);
+    if (const int32_t number = m_document ? m_document->Store().TriggerNumber() : -1; number >= 0) {
+        CurrentView().ShowTelegram(uint32_t(number));
+        m_panes->ShowTriggerFired(switched ? MainWindowText::tr("Trigger fired at No. %1; switched to Scroll mode").arg(number)
+                                           : MainWindowText::tr("Trigger fired at No. %1").arg(number));
+    }
     BringToFront();
 }
 
@@ -328,7 +331,8 @@ void MainWindow::OnRefreshTimer()
             m_plot->Refresh();
         UpdateCommandStates();
         if (m_spanStatistics && m_spanStatistics->isVisible())
-            m_spanStatistics->SetRowCount(std::size_t(CurrentView().model()->rowCount()));
+            if (const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store()))
+                m_spanStatistics->SetNumberRange(numbers->first, numbers->last);
     }
 }
 
@@ -604,6 +608,7 @@ void MainWindow::Execute(Command command)
     case Command::Properties: OnDocumentSettings(DocumentSettingsDialog::Page::Display); break;
     case Command::Filter: OnDocumentSettings(DocumentSettingsDialog::Page::Filter); break;
     case Command::Trigger: OnDocumentSettings(DocumentSettingsDialog::Page::Trigger); break;
+    case Command::Copy: CurrentView().CopySelectedRow(); break;
     case Command::Find: m_find.Find(CurrentView()); break;
     case Command::FindNext: m_find.FindAgain(CurrentView(), 0); break;
     case Command::FindPrevious: m_find.FindAgain(CurrentView(), 1); break;
@@ -659,16 +664,13 @@ void MainWindow::OnSpanStatistics()
 {
     if (!m_document || m_view.Display().mode != ViewMode::Scroll)
         return;
-    TelegramListView& view = CurrentView();
-    const int rows = view.model()->rowCount();
-    if (rows == 0)
+    const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store());
+    if (!numbers)
         return;
-    // The lists select one row at a time: the dialog starts on the whole list, and its two
-    // row numbers narrow the span.
-    const int first = 0;
-    const int last = rows - 1;
+    // From the selected telegram to the end, or else the whole list; the two numbers narrow it.
+    const uint32_t first = CurrentView().SelectedNumber().value_or(numbers->first);
     if (!m_spanStatistics) {
-        auto source = [this](std::size_t from, std::size_t to) {
+        auto source = [this](uint32_t from, uint32_t to) {
             SpanStatisticsDialog::Input input;
             if (m_document) {
                 input.span = CopySpanRows(m_document->Store(), from, to);
@@ -678,8 +680,8 @@ void MainWindow::OnSpanStatistics()
         };
         m_spanStatistics = new SpanStatisticsDialog(source, m_context.boxes, this);
     }
-    m_spanStatistics->SetRowCount(std::size_t(rows));
-    m_spanStatistics->Compute(std::size_t(first), std::size_t(last));
+    m_spanStatistics->SetNumberRange(numbers->first, numbers->last);
+    m_spanStatistics->Compute(first, numbers->last);
     m_spanStatistics->show();
     m_spanStatistics->raise();
 }

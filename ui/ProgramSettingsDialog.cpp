@@ -77,7 +77,9 @@ ProgramSettingsDialog::ProgramSettingsDialog(std::string currentFolder, Hooks ho
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_buttons);
-    resize(560, 260);
+    // Wide enough that the folder shows uncut, as far as a dialog should grow.
+    const int pathWidth = m_path->fontMetrics().horizontalAdvance(QString::fromStdString(m_folder));
+    resize(std::clamp(170 + pathWidth + 90, 560, 1000), 260);
     ShowPath();
 }
 

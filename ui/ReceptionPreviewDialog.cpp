@@ -12,6 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace canrx {
 
 namespace {
@@ -24,10 +26,10 @@ QString IdentifierText(const IdentifierPassCount& count, bool hex)
          + (count.extended ? QStringLiteral(" x") : QString());
 }
 
-// A row as the list numbers it from 1, and the telegram's own number.
+// A telegram by the number the list's No column and the statistics of a span show.
 QString RowText(const PreviewRow& row)
 {
-    return SettingsText::tr("telegram %1 (row %2 of the scroll list)").arg(row.number).arg(row.row + 1);
+    return SettingsText::tr("telegram No. %1").arg(row.number);
 }
 
 } // namespace
@@ -58,7 +60,8 @@ ReceptionPreviewDialog::ReceptionPreviewDialog(QWidget* parent) : QDialog(parent
     layout->addWidget(m_trigger);
     layout->addWidget(m_table, 1);
     layout->addWidget(buttons);
-    resize(420, 420);
+    // The title bar adds the program's name and its buttons to the title.
+    resize(std::max(420, fontMetrics().horizontalAdvance(windowTitle() + QApplication::applicationDisplayName()) + 160), 420);
 }
 
 void ReceptionPreviewDialog::Run(const TelegramStore& store, const IdentifierFilterBlock& filter,
@@ -105,6 +108,9 @@ void ReceptionPreviewDialog::Run(const TelegramStore& store, const IdentifierFil
     m_table->addTopLevelItems(items);
     for (int column = 0; column < 3; ++column)
         m_table->resizeColumnToContents(column);
+    // The extended identifiers come last, often below the rows the fit looks at.
+    const int widest = m_table->fontMetrics().horizontalAdvance(QStringLiteral("536870911 x")) + 24;
+    m_table->setColumnWidth(0, std::max(m_table->columnWidth(0), widest));
     m_table->setUpdatesEnabled(true);
 }
 

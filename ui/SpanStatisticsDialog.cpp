@@ -59,16 +59,16 @@ SpanStatisticsDialog::SpanStatisticsDialog(Source source, MessageBoxes& boxes, Q
     setWindowTitle(SpanText::tr("Statistics of a Span"));
 
     auto* span = new QGridLayout;
-    span->addWidget(new QLabel(SpanText::tr("From row:"), this), 0, 0);
+    span->addWidget(new QLabel(SpanText::tr("From No.:"), this), 0, 0);
     span->addWidget(m_from, 0, 1);
-    span->addWidget(new QLabel(SpanText::tr("To row:"), this), 0, 2);
+    span->addWidget(new QLabel(SpanText::tr("To No.:"), this), 0, 2);
     span->addWidget(m_to, 0, 3);
     span->addWidget(m_compute, 0, 4);
     span->setColumnStretch(5, 1);
-    m_from->setObjectName(QStringLiteral("FromRow"));
-    m_to->setObjectName(QStringLiteral("ToRow"));
+    m_from->setObjectName(QStringLiteral("FromNumber"));
+    m_to->setObjectName(QStringLiteral("ToNumber"));
     m_compute->setObjectName(QStringLiteral("Compute"));
-    SetRowCount(0);
+    SetNumberRange(1, 1);
 
     m_summary->setObjectName(QStringLiteral("Summary"));
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -119,25 +119,27 @@ SpanStatisticsDialog::~SpanStatisticsDialog()
     StopJob();
 }
 
-void SpanStatisticsDialog::SetRowCount(std::size_t rows)
+void SpanStatisticsDialog::SetNumberRange(uint32_t first, uint32_t last)
 {
-    const int count = std::max(1, ToInt(rows));
-    m_from->setRange(1, count);
-    m_to->setRange(1, count);
+    // A spin box counts in int; numbers past it are as far out of reach as in the list.
+    const int low = std::max(1, ToInt(first));
+    const int high = std::max(low, ToInt(last));
+    m_from->setRange(low, high);
+    m_to->setRange(low, high);
 }
 
-void SpanStatisticsDialog::Compute(std::size_t first, std::size_t last)
+void SpanStatisticsDialog::Compute(uint32_t first, uint32_t last)
 {
-    m_from->setValue(ToInt(first + 1));
-    m_to->setValue(ToInt(last + 1));
+    m_from->setValue(ToInt(first));
+    m_to->setValue(ToInt(last));
     ComputeShownSpan();
 }
 
 void SpanStatisticsDialog::ComputeShownSpan()
 {
     StopJob();
-    const std::size_t first = std::size_t(std::min(m_from->value(), m_to->value()) - 1);
-    const std::size_t last = std::size_t(std::max(m_from->value(), m_to->value()) - 1);
+    const uint32_t first = uint32_t(std::min(m_from->value(), m_to->value()));
+    const uint32_t last = uint32_t(std::max(m_from->value(), m_to->value()));
     Input input = m_source(first, last);
 
     m_job = std::make_shared<Job>();

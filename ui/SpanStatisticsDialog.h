@@ -1,6 +1,6 @@
 #pragma once
-// The statistics of a stretch of the scroll list: the rows from and to (as selected in
-// the list, or typed), the time span, the telegram count and rate, the bus load, and one
+// The statistics of a stretch of the scroll list: the telegrams from and to (by the
+// numbers of the list's No column, from the selected one or typed), the time span, the telegram count and rate, the bus load, and one
 // line per telegram key with its count and interval statistics. The rows are copied on
 // the user-interface thread (only what the statistics read) and computed on a worker
 // thread with a progress bar; the store goes on receiving meanwhile. The result can be
@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,17 +39,17 @@ public:
         SpanRows span;
         BitRates rates;
     };
-    // Copies rows first .. last (0-based) of the shown scroll list.
-    using Source = std::function<Input(std::size_t first, std::size_t last)>;
+    // Copies the telegrams numbered first .. last of the shown scroll list.
+    using Source = std::function<Input(uint32_t first, uint32_t last)>;
 
     SpanStatisticsDialog(Source source, MessageBoxes& boxes, QWidget* parent = nullptr);
     ~SpanStatisticsDialog() override;
 
-    // Rows the list holds now, the limit of the two row fields.
-    void SetRowCount(std::size_t rows);
-    // Sets the two row fields (0-based) and computes.
-    void Compute(std::size_t first, std::size_t last);
-    // Computes for the rows in the two fields.
+    // The numbers of the list's first and last telegram now, the limits of the two fields.
+    void SetNumberRange(uint32_t first, uint32_t last);
+    // Sets the two number fields and computes.
+    void Compute(uint32_t first, uint32_t last);
+    // Computes for the telegrams in the two fields.
     void ComputeShownSpan();
     bool Computing() const { return m_job != nullptr; }
     const std::optional<SpanStatistics>& Statistics() const { return m_statistics; }
@@ -59,8 +60,8 @@ public:
     // Replaces the file atomically.
     Result ExportCsv(const std::filesystem::path& path) const;
 
-    QSpinBox& FromRow() const { return *m_from; }
-    QSpinBox& ToRow() const { return *m_to; }
+    QSpinBox& FromNumber() const { return *m_from; }
+    QSpinBox& ToNumber() const { return *m_to; }
     QPushButton& ComputeButton() const { return *m_compute; }
     QTableWidget& Table() const { return *m_table; }
     QLabel& Summary() const { return *m_summary; }

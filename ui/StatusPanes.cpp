@@ -173,12 +173,19 @@ void StatusPanes::ShowTriggerMark()
 void StatusPanes::ShowCountdown(const QString& text)
 {
     m_countdown = text;
-    m_messagePane->setText(text);
+    m_messagePane->setText(m_triggerFired.isEmpty() ? text : m_triggerFired + QStringLiteral(" - ") + text);
+}
+
+void StatusPanes::ShowTriggerFired(const QString& text)
+{
+    m_triggerFired = text;
+    m_messagePane->setText(m_countdown.isEmpty() ? text : text + QStringLiteral(" - ") + m_countdown);
 }
 
 void StatusPanes::ResetTrigger()
 {
     m_countdown.clear();
+    m_triggerFired.clear();
     m_triggerIcon->hide();
 }
 

@@ -33,7 +33,9 @@ public:
     // A telegram carried the trigger mark.
     void ShowTriggerMark();
     void ShowCountdown(const QString& text);
-    // Clears the lamp and the countdown.
+    // The trigger fired: says where, and stays ahead of the countdown until reset.
+    void ShowTriggerFired(const QString& text);
+    // Clears the lamp, the note that the trigger fired and the countdown.
     void ResetTrigger();
     void ShowStation(const StationRecord& station);
 
@@ -64,6 +66,7 @@ private:
     bool m_overloaded = false;
     QStatusBar& m_bar;
     QLabel* m_journalPane = nullptr;  // made when first shown
+    QString m_triggerFired;
 };
 
 } // namespace canrx

@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace canrx {
 
 namespace {
@@ -35,6 +38,7 @@ void TelegramListModel::SetStore(TelegramStore* store)
     m_rows = 0;
     m_cachedRow = -1;
     m_front = {};
+    m_persistentKeys.clear();
     endResetModel();
     RebuildColumns();
 }
@@ -53,6 +57,7 @@ void TelegramListModel::RebuildColumns()
     m_rows = m_store ? m_store->GetItemCount() : 0;
     m_front = Front();
     m_cachedRow = -1;
+    m_persistentKeys.clear();
     endResetModel();
 }
 
@@ -70,37 +75,148 @@ bool TelegramListModel::RefreshRowCount()
     m_cachedRow = -1;
     const int count = m_store ? m_store->GetItemCount() : 0;
     const FrontKey front = Front();
-    if (count < m_rows) {
-        beginRemoveRows(QModelIndex(), count, m_rows - 1);
-        m_rows = count;
-        endRemoveRows();
-    }
-    if (m_rows > 0) {
-        if (m_mode == ViewMode::Scroll && !(front == m_front)) {
-            // The telegram limit dropped rows from the front: every row moved up at once.
-            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-            m_front = front;
-            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-        } else if (m_mode == ViewMode::Overwrite) {
-            emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
-        }
-    }
-    m_front = front;
+    const int before = m_rows;
+    // Appended rows come first and removed rows last, so that in between the persistent
+    // rows can be carried to any row of the new count.
     const bool appended = count > m_rows;
     if (appended) {
         beginInsertRows(QModelIndex(), m_rows, count - 1);
         m_rows = count;
         endInsertRows();
     }
+    // The telegram limit dropped rows from the front: every row moved up at once.
+    const bool shifted = before > 0 && m_mode == ViewMode::Scroll && !(front == m_front);
+    m_front = front;
+    FollowPersistentRows(count, shifted);
+    if (count < m_rows) {
+        beginRemoveRows(QModelIndex(), count, m_rows - 1);
+        m_rows = count;
+        endRemoveRows();
+    }
+    // Overwrite rows change in place: a data change, which keeps selection and scrolling.
+    if (m_mode == ViewMode::Overwrite && m_rows > 0 && m_columns > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+    RememberPersistentRows();
     return appended;
 }
 
 void TelegramListModel::RefreshTexts()
 {
     m_cachedRow = -1;
+    FollowPersistentRows(m_rows, false);  // a new sort moves the overwrite rows
     if (m_rows > 0 && m_columns > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
     emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+    RememberPersistentRows();
+}
+
+std::optional<TelegramListModel::RowKey> TelegramListModel::KeyOf(int row) const
+{
+    ListEntry entry;
+    if (!RowEntry(row, entry))
+        return std::nullopt;
+    if (m_mode == ViewMode::Overwrite) {
+        const int first = int(m_store->RowsBefore(entry.number));
+        return RowKey{entry.number, 0, false, row - first};
+    }
+    // Events carry no number: they stand by the nearest telegram above them, or below them
+    // at the top of the list. Runs of events are short, so a short look finds it.
+    constexpr int LookAround = 64;
+    for (const int step : {-1, 1}) {
+        for (int other = row; other >= 0 && other < m_rows && std::abs(other - row) < LookAround; other += step) {
+            if (other != row && !RowEntry(other, entry))
+                break;
+            if (entry.number != 0)
+                return RowKey{entry.number, entry.subIndex, entry.Has(EntryFlags::RawRow), row - other};
+        }
+        RowEntry(row, entry);
+    }
+    return std::nullopt;
+}
+
+int TelegramListModel::RowOf(const RowKey& key, int count) const
+{
+    ListEntry entry;
+    int row = -1;
+    if (m_mode == ViewMode::Overwrite) {
+        const int first = int(m_store->RowsBefore(key.number));
+        if (!RowEntry(first, entry) || entry.number != key.number)
+            return -1;
+        if (RowEntry(first + key.offset, entry) && entry.number == key.number)
+            row = first + key.offset;
+    } else {
+        const std::optional<std::size_t> first = m_store->FirstShownScrollRowFrom(key.number);
+        if (!first)
+            return -1;
+        for (int at = int(*first); at < count && RowEntry(at, entry) && entry.number == key.number; ++at) {
+            if (entry.subIndex == key.subIndex && entry.Has(EntryFlags::RawRow) == key.raw) {
+                row = at + key.offset;
+                break;
+            }
+        }
+    }
+    return row >= 0 && row < count ? row : -1;
+}
+
+void TelegramListModel::FollowPersistentRows(int count, bool shifted)
+{
+    if (!m_store)
+        return;
+    std::vector<std::pair<int, int>> moves;  // remembered row -> where its telegram is now, -1: gone
+    bool moved = shifted;
+    for (const auto& [row, key] : m_persistentKeys) {
+        moves.emplace_back(row, RowOf(key, count));
+        moved = moved || moves.back().second != row;
+    }
+    if (!moved)
+        return;
+    auto from = [&moves](int target) {
+        const auto found = std::find_if(moves.begin(), moves.end(), [target](const auto& m) { return m.second == target; });
+        return found == moves.end() ? -1 : found->first;
+    };
+    auto to = [&moves](int row) {
+        const auto found = std::find_if(moves.begin(), moves.end(), [row](const auto& m) { return m.first == row; });
+        return found == moves.end() ? std::optional<int>() : std::optional<int>(found->second);
+    };
+    // Two persistent indexes must never come to share a row: Qt drops both from its books
+    // when one of them goes. So an index nobody remembered, on a row a remembered one
+    // moves to, takes the row that the chain of moves leaves empty.
+    auto target = [&](int row) {
+        if (const std::optional<int> moving = to(row))
+            return *moving;
+        int vacated = from(row);
+        if (vacated < 0)
+            return row;
+        for (int before = from(vacated); before >= 0; before = from(vacated))
+            vacated = before;
+        return vacated;
+    };
+    // The item views turn their selections into persistent indexes as the change is
+    // announced, so the list is read after the announcement.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList targets;
+    targets.reserve(persistent.size());
+    for (const QModelIndex& index : persistent) {
+        const int row = target(index.row());
+        targets.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(persistent, targets);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TelegramListModel::RememberPersistentRows()
+{
+    m_persistentKeys.clear();
+    if (!m_store)
+        return;
+    for (const QModelIndex& index : persistentIndexList()) {
+        const int row = index.row();
+        if (std::any_of(m_persistentKeys.begin(), m_persistentKeys.end(), [row](const auto& kept) { return kept.first == row; }))
+            continue;
+        if (const std::optional<RowKey> key = KeyOf(row))
+            m_persistentKeys.emplace_back(row, *key);
+    }
 }
 
 int TelegramListModel::LogicalColumn(int listColumn) const

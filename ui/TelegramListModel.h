@@ -4,6 +4,9 @@
 // rows are announced as one insertion, rows the telegram limit dropped from the front as
 // one layout change, so the view never walks the million stored rows. Cell texts, colours
 // and the painting hints of the delegate are made on request for visible cells only.
+// The selected and current rows follow their telegram through every refresh: a row that
+// moved (new keys sorted in, rows dropped from the front, another sort) is announced as
+// a layout change that carries the persistent indexes along, never as a reset.
 // Needs QtGui but no widget, so it is tested without a window.
 
 #include "store/ListEntry.h"
@@ -14,6 +17,9 @@
 #include <QColor>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace canrx {
 
@@ -51,6 +57,9 @@ public:
     bool RefreshRowCount();
     // The texts changed in place (switches, sorting): repaint without touching the count.
     void RefreshTexts();
+    // Notes which telegram each persistent row (selection, current row) shows now, so the
+    // next refresh can carry it there. The view calls it when its selection changes.
+    void RememberPersistentRows();
 
     ViewMode Mode() const { return m_mode; }
     bool Decoding() const { return m_decoding; }
@@ -77,6 +86,19 @@ private:
         bool operator==(const FrontKey&) const = default;
     };
 
+    // Where a row stands, in terms that survive rows moving. Scroll mode: the telegram
+    // number of the row, or of the nearest telegram above an event, and the line among
+    // that telegram's rows; overwrite mode: the group's number and the line within it.
+    struct RowKey {
+        uint32_t number = 0;
+        uint16_t subIndex = 0;
+        bool raw = false;
+        int offset = 0;
+    };
+
+    std::optional<RowKey> KeyOf(int row) const;
+    int RowOf(const RowKey& key, int count) const;
+    void FollowPersistentRows(int count, bool shifted);
     const ColumnKind& Kind(int logical) const;
     bool SwitchedOn(HeadingSwitch which) const;
     int Alignment(int logical) const;
@@ -95,6 +117,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     FrontKey m_front;
+    std::vector<std::pair<int, RowKey>> m_persistentKeys;  // row -> key, as last remembered
     // One row is asked for once per column while painting; keep the last one.
     mutable int m_cachedRow = -1;
     mutable ListEntry m_cachedEntry;

@@ -2,6 +2,7 @@
 
 #include "store/TelegramStore.h"
 #include "ui/ClipboardBlock.h"
+#include "ui/ColumnFit.h"
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
 #include "ui/TelegramDelegate.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 
@@ -71,7 +73,17 @@ TelegramListView::TelegramListView(ColumnLayout& layout, ViewSettings& settings,
     connect(header, &QHeaderView::customContextMenuRequested, this, &TelegramListView::ShowHeaderMenu);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { QTimer::singleShot(0, this, [this] { CheckAutoFollow(); }); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnLayout(); });
+    // A double click on a divider fits the column to its heading and visible cells.
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int listColumn) { FitColumn(listColumn); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        FitDefaultWidths();
+        ApplyColumnLayout();
+    });
+    // The next refresh carries a newly selected row to where its telegram has gone.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, m_model,
+            [this] { m_model->RememberPersistentRows(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, m_model,
+            [this] { m_model->RememberPersistentRows(); });
     SetListFont(font());
 }
 
@@ -90,6 +102,23 @@ void TelegramListView::SetListFont(const QFont& font)
     setFont(font);
     const int height = QFontMetrics(font).height() + 5;
     verticalHeader()->setDefaultSectionSize(std::max(height, 19));
+    FitDefaultWidths();
+    if (m_model->columnCount() > 0)
+        ApplyColumnLayout();
+}
+
+void TelegramListView::FitDefaultWidths()
+{
+    const ViewMode mode = m_model->Mode();
+    CellFormat format;
+    format.mode = mode;
+    if (m_model->Store())
+        format = m_model->Store()->CurrentCellFormat(mode);
+    const QStyle* look = style();
+    ColumnFitPadding padding;
+    padding.header = 2 * look->pixelMetric(QStyle::PM_HeaderMargin) + look->pixelMetric(QStyle::PM_HeaderMarkSize) + 8;
+    padding.cell = 2 * (look->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 8;
+    m_layout.FitDefaults(mode, NeededColumnWidths(format, QFontMetrics(font()), horizontalHeader()->fontMetrics(), padding));
 }
 
 void TelegramListView::OnUpdate(int hint)
@@ -342,6 +371,39 @@ void TelegramListView::OnSectionDoubleClicked(int listColumn)
         FitColumn(listColumn);
 }
 
+void TelegramListView::ShowRow(int row, ScrollHint hint)
+{
+    const QModelIndex index = m_model->index(row, std::max(0, columnAt(0)));
+    if (!index.isValid())
+        return;
+    scrollTo(index, hint);
+    CheckAutoFollow();
+}
+
+bool TelegramListView::ShowTelegram(uint32_t number)
+{
+    TelegramStore* store = m_model->Store();
+    if (!store || m_model->Mode() != ViewMode::Scroll)
+        return false;
+    if (m_model->rowCount() != store->GetItemCount())
+        RefreshRowCount();
+    ListEntry entry;
+    const std::optional<std::size_t> row = store->FirstShownScrollRowFrom(number);
+    if (!row || !m_model->RowEntry(int(*row), entry) || entry.number != number)
+        return false;
+    ShowRow(int(*row), PositionAtCenter);
+    return true;
+}
+
+std::optional<uint32_t> TelegramListView::SelectedNumber() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    ListEntry entry;
+    if (rows.isEmpty() || !m_model->RowEntry(rows.front().row(), entry) || entry.number == 0)
+        return std::nullopt;
+    return entry.number;
+}
+
 bool TelegramListView::CopySelectedRow()
 {
     const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
@@ -397,24 +459,17 @@ void TelegramListView::wheelEvent(QWheelEvent* event)
     CheckAutoFollow();
 }
 
-void TelegramListView::mousePressEvent(QMouseEvent* event)
+void TelegramListView::SetContextActions(QList<QAction*> actions)
 {
-    // While telegrams stream in, rows move under the pointer: a click would select
-    // whatever happened to pass by.
-    if (event->button() == Qt::LeftButton && m_live && m_live()) {
-        event->accept();
-        return;
-    }
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
+    for (QAction* action : std::as_const(m_contextActions))
+        removeAction(action);
+    m_contextActions = std::move(actions);
+    addActions(m_contextActions);
 }
 
 void TelegramListView::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The right button selects nothing; the menu acts on the row selected before.
+    // The press before it selected the row under the pointer; the menu acts on it.
     if (m_contextActions.isEmpty())
         return;
     QMenu menu(this);

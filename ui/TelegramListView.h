@@ -9,7 +9,9 @@
 
 #include <QTableView>
 
-#include <functional>
+#include <cstdint>
+#include <optional>
+
 
 class QMenu;
 
@@ -31,8 +33,6 @@ public:
     TelegramListModel& Model() { return *m_model; }
     void SetStore(TelegramStore* store);
     void SetStation(const StationRecord* station) { m_model->SetStation(station); }
-    // True while the controller runs and reception is not paused: mouse selection waits.
-    void SetLiveCheck(std::function<bool()> live) { m_live = std::move(live); }
 
     void OnUpdate(int hint);
     void SetListFont(const QFont& font);
@@ -47,15 +47,24 @@ public:
     // Builds the "&Columns" submenu and the two width commands into a menu.
     void FillColumnMenu(QMenu& menu);
 
-    // Commands the list's context menu offers on its rows.
-    void SetContextActions(QList<QAction*> actions) { m_contextActions = std::move(actions); }
+    // Commands the list's context menu offers on its rows; their shortcuts work in the list.
+    void SetContextActions(QList<QAction*> actions);
+
+    // Brings a row into view. In scroll mode a row away from the end switches "Most
+    // recent" off, which would scroll it away again at the next refresh.
+    void ShowRow(int row, ScrollHint hint = EnsureVisible);
+    // Brings the first row of the telegram numbered `number` into view; false when the
+    // scroll list shows no such telegram.
+    bool ShowTelegram(uint32_t number);
+
+    // The telegram number of the selected row; nothing without one, or on an event.
+    std::optional<uint32_t> SelectedNumber() const;
 
     // Copies the selected row; false when no row is selected or the clipboard refused it.
     bool CopySelectedRow();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -63,6 +72,8 @@ protected:
 
 private:
     void ApplyColumnLayout();
+    // Default widths that show the headings and the widest values in the list's font.
+    void FitDefaultWidths();
     void ApplyOrder();
     void RefreshRowCount();
     void KeepTopEntry();
@@ -80,7 +91,6 @@ private:
     ViewSettings& m_settings;
     TelegramListModel* m_model;
     TelegramDelegate* m_delegate;
-    std::function<bool()> m_live;
     QList<QAction*> m_contextActions;
     bool m_applying = false;
 };

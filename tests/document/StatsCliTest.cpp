@@ -1,5 +1,5 @@
-// canrx-cli stats over a small trace: the summary line, one line per key, the row range
-// and the bit rates from the command line, and the errors of wrong ranges.
+// canrx-cli stats over a small trace: the summary line, one line per key, the span (by
+// telegram numbers) and the bit rates from the command line, and the errors of wrong ranges.
 
 #include "document/TraceFile.h"
 #include "tests/platform/CommandRun.h"
@@ -39,7 +39,7 @@ TEST_F(StatsCliTest, SummaryThenOneLinePerKey)
     const CliRun run = Cli("stats " + Trace());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output,
-              "Rows 1 to 6: 5 telegrams in 0.030000 s (166.7/s), bus load 2.83 %\n"
+              "No. 1 to 5: 5 telegrams in 0.030000 s (166.7/s), bus load 2.83 %\n"
               "Identifier\tFrame\tCount\tMin (ms)\tMax (ms)\tMean (ms)\tStd-Dev (ms)\n"
               "123\tData\t3\t10.000\t20.000\t15.000\t7.071068\n"
               "00000456\tData ext\t2\t20.000\t20.000\t20.000\t-\n"
@@ -48,7 +48,7 @@ TEST_F(StatsCliTest, SummaryThenOneLinePerKey)
     const CliRun slower = Cli("stats " + Trace() + " --from 2 --to 3 --bitrate 250000");
     ASSERT_EQ(slower.status, 0) << slower.output;
     EXPECT_EQ(slower.output.substr(0, slower.output.find('\n')),
-              "Rows 2 to 3: 2 telegrams in 0.005000 s (400.0/s), bus load 14.00 %");
+              "No. 2 to 3: 2 telegrams in 0.005000 s (400.0/s), bus load 14.00 %");
 }
 
 TEST_F(StatsCliTest, WrongRangesAndInputsSayWhy)
@@ -59,11 +59,11 @@ TEST_F(StatsCliTest, WrongRangesAndInputsSayWhy)
         std::string message;
     } cases[] = {
         {"--from 0", 2, "--from needs a positive number, not '0'"},
-        {"--to 7", 1, "row 7 is beyond the list's 6 rows"},
+        {"--to 6", 1, "there is no telegram No. 6: the list holds No. 1 to 5"},
         {"--from 4 --to 2", 2, "--from 4 comes after --to 2"},
         // Both rows beyond the list: still the order is wrong whatever the input holds.
         {"--from 9 --to 8", 2, "--from 9 comes after --to 8"},
-        {"--from 7", 1, "row 7 is beyond the list's 6 rows"},
+        {"--from 7", 1, "there is no telegram No. 7: the list holds No. 1 to 5"},
         {"--bitrate 1", 2, "--bitrate needs a bit rate from 5000 to 20000000 (bit/s), not '1'"},
         {"--bitrate 20000001", 2, "--bitrate needs a bit rate from 5000 to 20000000 (bit/s), not '20000001'"},
         {"--data-bitrate 4999", 2, "--data-bitrate needs a bit rate from 5000 to 20000000 (bit/s), not '4999'"},

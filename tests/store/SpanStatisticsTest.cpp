@@ -77,21 +77,30 @@ TEST_F(SpanStatisticsTest, WholeRecordingEqualsTheOverwriteList)
     const auto store = Fed(MakeStore(), Recording());
     const SpanStatistics span = Whole(*store);
     ExpectEqualsOverwriteList(span, *store);
-    EXPECT_EQ(span.firstRow, 0u);
-    EXPECT_EQ(span.lastRow, store->ScrollSize() - 1);
+    EXPECT_EQ(span.firstNumber, 1u);
+    EXPECT_EQ(span.lastNumber, store->TelegramCounter());
+    EXPECT_EQ(ShownNumberRange(*store), (NumberRange{1, store->TelegramCounter()}));
 }
 
 TEST_F(SpanStatisticsTest, SpanEqualsTheOverwriteListOfJustItsTelegrams)
 {
     const std::vector<RxTelegram> records = Recording();
     const auto whole = Fed(MakeStore(), records);
-    const std::vector<RxTelegram> middle(records.begin() + 100, records.begin() + 451);
+    // One row per record here; the span runs from the telegram of row 100 to the one of
+    // row 450 and takes the events behind that up to the next telegram.
+    auto numberOf = [&](std::size_t row) { return whole->ScrollRowAt(row).Number(); };
+    ASSERT_NE(numberOf(100), 0u);
+    ASSERT_NE(numberOf(450), 0u);
+    std::size_t end = 451;
+    while (numberOf(end) == 0)
+        ++end;
+    const std::vector<RxTelegram> middle(records.begin() + 100, records.begin() + std::ptrdiff_t(end));
     const auto part = Fed(MakeStore(), middle);
-    const auto span = ComputeSpanStatistics(CopySpanRows(*whole, 100, 450), BitRates{});
+    const auto span = ComputeSpanStatistics(CopySpanRows(*whole, numberOf(100), numberOf(450)), BitRates{});
     ASSERT_TRUE(span);
     ExpectEqualsOverwriteList(*span, *part);
-    EXPECT_EQ(span->firstRow, 100u);
-    EXPECT_EQ(span->lastRow, 450u);
+    EXPECT_EQ(span->firstNumber, numberOf(100));
+    EXPECT_EQ(span->lastNumber, numberOf(450));
 }
 
 TEST_F(SpanStatisticsTest, DecodedTelegramsCountOnceWhateverRowsTheViewShows)
@@ -104,6 +113,9 @@ TEST_F(SpanStatisticsTest, DecodedTelegramsCountOnceWhateverRowsTheViewShows)
     ASSERT_GT(store->ScrollSize(), records.size()) << "decoding added rows";
     const SpanStatistics plain = Whole(*Fed(MakeStore(), records));
     EXPECT_EQ(Whole(*store).keys, plain.keys);
+    EXPECT_EQ(Whole(*store).lastNumber, plain.lastNumber) << "numbers, not the lines decoding added";
+    const SpanRows some = CopySpanRows(*store, 10, 20);
+    EXPECT_EQ(some.rows.size(), CopySpanRows(*Fed(MakeStore(), records), 10, 20).rows.size());
 
     // Without raw rows the view shows only the decoded rows of 0x100 and the events.
     symbols->ShowRaw(ShowRawMode::None);
@@ -132,7 +144,7 @@ TEST_F(SpanStatisticsTest, SpanRateAndBusLoad)
     EXPECT_NEAR(span.BusLoadPercent(), 152 * 540.0 / 1.5e6 * 100, 1e-9);
     ASSERT_EQ(span.keys.size(), 2u);
     EXPECT_EQ(span.keys[1].count, 51u);
-    EXPECT_EQ(SpanSummaryText(span), "Rows 1 to 153: 152 telegrams in 1.500000 s (101.3/s), bus load 5.47 %");
+    EXPECT_EQ(SpanSummaryText(span), "No. 1 to 152: 152 telegrams in 1.500000 s (101.3/s), bus load 5.47 %");
     EXPECT_EQ(SpanKeyCells(span.keys[1]),
               (std::vector<std::string>{"200", "Data", "51", "20.000", "20.000", "20.000", "-"}));
     EXPECT_EQ(SpanStatisticsCsv(span),
@@ -145,25 +157,41 @@ TEST_F(SpanStatisticsTest, EdgesOfTheSpan)
 {
     auto store = MakeStore();
     EXPECT_TRUE(CopySpanRows(*store, 0, 10).rows.empty()) << "an empty list";
+    EXPECT_FALSE(ShownNumberRange(*store));
+    Add(*store, EventRecord(EntryKind::Start, Ms(0)));
     Add(*store, Telegram(0x1, {1}, Ms(0)));
     Add(*store, Telegram(0x1, {1}, Ms(10)));
+    Add(*store, EventRecord(EntryKind::Pause, Ms(20)));
     Add(*store, Telegram(0x1, {1}, Ms(30)));
-    const SpanRows clipped = CopySpanRows(*store, 1, 99);
-    EXPECT_EQ(clipped.rows.size(), 2u);
-    EXPECT_EQ(clipped.lastRow, 2u) << "clipped to the list";
+    Add(*store, EventRecord(EntryKind::Stop, Ms(40)));
+    EXPECT_EQ(ShownNumberRange(*store), (NumberRange{1, 3})) << "events around the telegrams";
+
+    const SpanRows clipped = CopySpanRows(*store, 2, 99);
+    EXPECT_EQ(clipped.rows.size(), 4u) << "telegrams 2 and 3, the pause and the stop";
+    EXPECT_EQ(clipped.firstNumber, 2u);
+    EXPECT_EQ(clipped.lastNumber, 3u) << "clipped to the list";
+    EXPECT_EQ(CopySpanRows(*store, 1, 1).rows.size(), 2u) << "the start ahead of the first telegram";
+    EXPECT_EQ(CopySpanRows(*store, 4, 9).rows.size(), 0u) << "beyond the last telegram";
+    EXPECT_EQ(CopySpanRows(*store, 3, 2).rows.size(), 0u) << "the wrong way round";
+
     const auto one = ComputeSpanStatistics(CopySpanRows(*store, 2, 2), {});
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->SpanMicros(), 0u);
-    EXPECT_EQ(one->TelegramsPerSecond(), 0.0) << "no length, no rate";
-    EXPECT_EQ(one->BusLoadPercent(), 0.0);
-    EXPECT_EQ(one->keys[0].intervals.Count(), 0u);
+    EXPECT_EQ(one->telegrams, 1u);
+    EXPECT_EQ(one->SpanMicros(), 10000u) << "to the pause that follows it";
+    const auto alone = ComputeSpanStatistics(CopySpanRows(*store, 3, 3), {});
+    EXPECT_EQ(alone->keys[0].intervals.Count(), 0u);
+    Add(*store, Telegram(0x1, {1}, Ms(50)));
+    const auto last = ComputeSpanStatistics(CopySpanRows(*store, 4, 4), {});
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->SpanMicros(), 0u);
+    EXPECT_EQ(last->TelegramsPerSecond(), 0.0) << "no length, no rate";
+    EXPECT_EQ(last->BusLoadPercent(), 0.0);
 }
 
 TEST_F(SpanStatisticsTest, ProgressIsReportedAndCanCancel)
 {
     SpanRows span;
     span.rows.assign(3 * SpanProgressStep + 5, SpanRow{{100, 0, 0}, 0x10, 0, 0, 8, 0});
-    span.lastRow = span.rows.size() - 1;
     std::vector<std::size_t> reported;
     const auto done = ComputeSpanStatistics(span, {}, [&](std::size_t n) {
         reported.push_back(n);

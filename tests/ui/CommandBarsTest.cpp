@@ -277,14 +277,14 @@ TEST(WindowNumbers, StatisticsAndStatusBarWriteTheUsersDecimalSeparator)
     EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("BusLoadPane"))->text(), "Bus load: 12,5 %");
 
     SpanStatistics statistics;
-    statistics.firstRow = 0;
-    statistics.lastRow = 1;
+    statistics.firstNumber = 1;
+    statistics.lastNumber = 2;
     statistics.telegrams = 2;
     statistics.firstTime = {100, 0, 0};
     statistics.lastTime = {101, 500, 0};
     const std::string summary = SpanSummaryText(statistics, ',');
     EXPECT_NE(summary.find("1,500000 s"), std::string::npos) << summary;
-    EXPECT_EQ(summary.find('.'), std::string::npos) << summary;
+    EXPECT_EQ(summary.find('.', summary.find(':')), std::string::npos) << summary;
     KeyStatistics key;
     key.key.identifier = 0x100;
     key.count = 2;

@@ -117,7 +117,7 @@ TEST_F(DocumentSettingsDialogTest, TheSheetOpensOnTheCommandsPageAndACloseQueryE
         EXPECT_EQ(shownPage, page);
     }
     auto shown = ShowDialog(DocumentSettingsDialog::Page::Display);
-    EXPECT_EQ(shown->windowTitle(), QCoreApplication::applicationName() + " Receive CAN - Settings");
+    EXPECT_EQ(shown->windowTitle(), "Receive CAN - Settings") << "the title bar adds the program's name";
     shown.reset();
 
     // The main application asks to close while the sheet is open with a change in it.
@@ -354,7 +354,7 @@ TEST_F(DocumentSettingsDialogTest, SwitchingTheTriggerOffClearsTheTriggerDisplay
     marked.flags2 = WireFlags::TriggerFulfilled;
     server.SendStatus(true);
     server.SendTelegrams({marked});
-    ASSERT_TRUE(Wait([&] { return frame->MessagePaneText().startsWith("Remaining telegrams:"); }));
+    ASSERT_TRUE(Wait([&] { return frame->MessagePaneText().startsWith("Trigger fired at No. 1 - Remaining telegrams:"); }));
 
     auto dialog = ShowDialog(DocumentSettingsDialog::Page::Trigger);
     Click(dialog->TriggerSettingsPage().EnableTrigger());
@@ -460,8 +460,7 @@ TEST_F(DocumentSettingsDialogTest, ThePreviewShowsWhatTheEditedFilterAndTriggerW
     Retype(trigger.AfterEdit(), "1");
     QTest::mouseClick(&trigger.PreviewButton(), Qt::LeftButton);
     EXPECT_EQ(preview->TriggerText(),
-              "The trigger would fire at telegram 2 (row 2 of the scroll list). Receiving would stop after telegram 5 "
-              "(row 5 of the scroll list).");
+              "The trigger would fire at telegram No. 2. Receiving would stop after telegram No. 5.");
 
     EXPECT_FALSE(ReceivedFilter(300)) << "nothing goes to the main application before Apply";
     EXPECT_FALSE(ReceivedTrigger(300));

@@ -130,29 +130,27 @@ TEST_F(ReceptionFiguresWindowTest, StatisticsOfASelectedStretch)
     telegrams.push_back(Telegram(0x100, {1, 2, 3, 4, 5, 6, 7, 8}, 0, start + 140000));
     server.SendTelegrams(telegrams);
     ASSERT_TRUE(WaitRows(telegrams.size()));
-    server.SendStatus(true, true);  // paused: the list takes mouse clicks
-    ASSERT_TRUE(Wait([&] { return model->Status().receivingStopped != 0; }));
     frame->OnRefreshTimer();
     ASSERT_TRUE(Wait([&] { return frame->CurrentView().model()->rowCount() == int(telegrams.size()); }));
 
-    // The whole list first, then rows 1 to 4 by their numbers.
+    // The whole list first (no row is selected), then telegrams 1 to 4 by their numbers.
     ASSERT_TRUE(frame->Action(Command::SpanStatistics)->isEnabled());
     frame->Action(Command::SpanStatistics)->trigger();
     SpanStatisticsDialog* dialog = frame->SpanStatistics();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(Wait([&] { return !dialog->Computing(); }));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->FromRow().value(), 1);
-    EXPECT_EQ(dialog->ToRow().value(), int(telegrams.size()));
-    dialog->ToRow().selectAll();
-    QTest::keyClicks(&dialog->ToRow(), QStringLiteral("4"));
+    EXPECT_EQ(dialog->FromNumber().value(), 1);
+    EXPECT_EQ(dialog->ToNumber().value(), int(telegrams.size()));
+    dialog->ToNumber().selectAll();
+    QTest::keyClicks(&dialog->ToNumber(), QStringLiteral("4"));
     QTest::mouseClick(&dialog->ComputeButton(), Qt::LeftButton);
     ASSERT_TRUE(Wait([&] { return !dialog->Computing(); }));
-    EXPECT_EQ(dialog->Summary().text(), "Rows 1 to 4: 4 telegrams in 0.020000 s (200.0/s), bus load 4.80 %");
+    EXPECT_EQ(dialog->Summary().text(), "No. 1 to 4: 4 telegrams in 0.020000 s (200.0/s), bus load 4.80 %");
 
-    // Two row numbers typed: the whole recording.
-    dialog->ToRow().selectAll();
-    QTest::keyClicks(&dialog->ToRow(), QString::number(telegrams.size()));
+    // Two numbers typed: the whole recording.
+    dialog->ToNumber().selectAll();
+    QTest::keyClicks(&dialog->ToNumber(), QString::number(telegrams.size()));
     QTest::mouseClick(&dialog->ComputeButton(), Qt::LeftButton);
     ASSERT_TRUE(Wait([&] { return !dialog->Computing(); }));
     const QTableWidget& table = dialog->Table();

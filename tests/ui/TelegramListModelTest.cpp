@@ -8,6 +8,7 @@
 #include "ui/TelegramListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -261,6 +262,78 @@ TEST_F(TelegramListModelTest, DisplayFilterNarrowsTheRows)
     EXPECT_EQ(Ranges(removed), "3-3");
     EXPECT_EQ(Column(CellColumn::IdOrName), " | VehicleSpeed | ") << "of the decoded rows only the matching one";
     EXPECT_EQ(Column(CellColumn::Data), "ID:100  32 | v = 50 | ID:200  01");
+}
+
+// The selected row stays on its telegram while the rows around it move, as a view's
+// selection model sees it: by the persistent indexes the refresh carries along.
+class SelectionFollowsItsTelegram : public TelegramListModelTest {
+protected:
+    void Select(int row)
+    {
+        selection.setCurrentIndex(model.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        model.RememberPersistentRows();
+    }
+    // The Number and identifier cells of the selected row; "none" without one.
+    std::string Selected() const
+    {
+        const QModelIndexList rows = selection.selectedRows();
+        if (rows.size() != 1)
+            return rows.isEmpty() ? "none" : "several";
+        const int row = rows.front().row();
+        return (model.index(row, ListColumnOf(CellColumn::Number)).data().toString() + QLatin1Char(' ')
+                + model.index(row, ListColumnOf(CellColumn::IdOrName)).data().toString())
+            .toStdString();
+    }
+
+    QItemSelectionModel selection{&model};
+};
+
+TEST_F(SelectionFollowsItsTelegram, InOverwriteModeWhileNewKeysSortInAboveIt)
+{
+    test::ChangeDisplay(*store, [](DisplayOptions& d) { d.sortColumn = 4; });  // by identifier
+    Show({.mode = ViewMode::Overwrite});
+    AddTelegrams({Telegram(0x300, {1}), Telegram(0x400, {2})});
+    model.RefreshRowCount();
+    Select(1);
+    ASSERT_EQ(Selected(), "2 400");
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    AddTelegrams({Telegram(0x100, {3}), Telegram(0x200, {4}), Telegram(0x400, {5})});
+    model.RefreshRowCount();
+    EXPECT_EQ(Selected(), "2 400") << "rows 0 and 1 went in above it";
+    EXPECT_EQ(selection.currentIndex().row(), 3);
+    model.RefreshRowCount();
+    EXPECT_EQ(Selected(), "2 400") << "a quiet tick changes nothing";
+
+    test::ChangeDisplay(*store, [](DisplayOptions& d) { d.sortAscending = false; });
+    store->SortOverwrite();
+    model.RefreshTexts();
+    EXPECT_EQ(Selected(), "2 400") << "another sort";
+    EXPECT_EQ(selection.currentIndex().row(), 0);
+    EXPECT_EQ(resets.size(), 0);
+}
+
+TEST_F(SelectionFollowsItsTelegram, InScrollModeWhileTheLimitDropsRowsAndUntilItsTelegramGoes)
+{
+    store->SetTelegramLimit(3);
+    AddTelegrams({Telegram(0x100, {1}), EventRecord(EntryKind::Pause, Ms(1000)), Telegram(0x101, {2}),
+                  Telegram(0x102, {3})});
+    model.RefreshRowCount();
+    Select(2);
+    ASSERT_EQ(Selected(), "2 101");
+    AddTelegrams({Telegram(0x103, {4})});  // drops telegram 1
+    model.RefreshRowCount();
+    EXPECT_EQ(Selected(), "2 101");
+    EXPECT_EQ(selection.currentIndex().row(), 1) << "below the pause event, which stays";
+
+    Select(0);  // the event
+    AddTelegrams({Telegram(0x104, {5})});  // drops the event
+    model.RefreshRowCount();
+    EXPECT_EQ(Selected(), "none") << "the event left the list";
+    Select(2);
+    ASSERT_EQ(Selected(), "4 103");
+    AddTelegrams({Telegram(0x105, {6}), Telegram(0x106, {7}), Telegram(0x107, {8}), Telegram(0x108, {9})});
+    model.RefreshRowCount();
+    EXPECT_EQ(Selected(), "none") << "its telegram left the list";
 }
 
 } // namespace

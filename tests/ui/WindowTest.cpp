@@ -236,10 +236,12 @@ TEST_F(WindowTest, ScrollingAwayFromTheEndSwitchesMostRecentOff)
     server.SendTelegrams({telegrams.begin(), telegrams.begin() + 50});
     ASSERT_TRUE(WaitRows(250));
     EXPECT_EQ(view.rowAt(0), top) << "the rows stay where they are";
-    EXPECT_FALSE(frame->Action(Command::MostRecent)->isChecked());
+    // The rows may come in with the rebuild after the document came; the mark follows
+    // at the refresh tick.
+    EXPECT_TRUE(Wait([&] { return !frame->Action(Command::MostRecent)->isChecked(); }, 1000));
 }
 
-TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
+TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollModeSaysSoAndShowsTheTriggerRow)
 {
     Open();
     TriggerSettings trigger;
@@ -247,15 +249,28 @@ TEST_F(WindowTest, TriggerFiringInOverwriteModeSwitchesToScrollMode)
     trigger.after = 2;
     Store().SetTrigger(trigger);
     frame->Execute(Command::ModeOverwrite);
+    // Enough rows ahead of the trigger that it lies far above the end of the list.
+    std::vector<WireTelegram> before;
+    for (uint32_t i = 0; i < 300; ++i)
+        before.push_back(Telegram(0x300, {uint8_t(i)}));
     WireTelegram marked = Telegram(0x321, {1, 2});
     marked.flags2 = WireFlags::TriggerFulfilled;
-    server.SendTelegrams({Telegram(0x320, {0}), marked, Telegram(0x322, {1})});
-    ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == 3; }));
+    before.push_back(marked);
+    for (uint32_t i = 0; i < 300; ++i)
+        before.push_back(Telegram(0x322, {uint8_t(i)}));
+    server.SendTelegrams(before);
+    ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() >= 302; }));
     EXPECT_EQ(Store().Display().mode, ViewMode::Scroll);
     EXPECT_TRUE(frame->Action(Command::ModeScroll)->isChecked());
-    EXPECT_EQ(frame->MessagePaneText(), "Remaining telegrams: 1/2");
-    ASSERT_TRUE(WaitRows(3));
-    EXPECT_EQ(ListModel().index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 128))
+    EXPECT_TRUE(frame->MessagePaneText().startsWith("Trigger fired at No. 301; switched to Scroll mode"))
+        << frame->MessagePaneText().toStdString();
+    TelegramListView& view = frame->CurrentView();
+    ASSERT_TRUE(Wait([&] { return ListModel().rowCount() >= 302; }));
+    frame->OnRefreshTimer();
+    const int first = view.rowAt(0);
+    const int last = view.rowAt(view.viewport()->height() - 1);
+    EXPECT_TRUE(first <= 300 && (last < 0 || 300 <= last)) << "shows rows " << first << " to " << last;
+    EXPECT_EQ(ListModel().index(300, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 128))
         << "the trigger row is marked";
 }
 
@@ -559,7 +574,7 @@ TEST_F(WindowTest, ColumnLayoutSurvivesARestart)
     Open();
     {
         TelegramListView& view = frame->CurrentView();
-        EXPECT_EQ(view.columnWidth(4), 40) << "a hidden column comes back with its default width";
+        EXPECT_GE(view.columnWidth(4), 40) << "a hidden column comes back with its default width";
         for (int visual = 0; visual < 7; ++visual)
             EXPECT_EQ(view.horizontalHeader()->logicalIndex(visual), visual);
         EXPECT_EQ(view.columnWidth(1), 240);
