@@ -85,6 +85,11 @@ void RedecodeRunner::OnFinished(unsigned run, std::shared_ptr<RedecodedRows> res
     }
 }
 
+QProgressDialog* RedecodeRunner::ProgressWindow() const
+{
+    return m_dialog;
+}
+
 void RedecodeRunner::OnProgressPoll()
 {
     if (!m_progress)

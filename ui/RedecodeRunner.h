@@ -46,7 +46,7 @@ public:
     // Runs that reached the store.
     int InstalledCount() const { return m_installedCount; }
     // The progress window of the running run; null when none runs.
-    QProgressDialog* ProgressWindow() const { return m_dialog; }
+    QProgressDialog* ProgressWindow() const;
 
 private:
     void OnFinished(unsigned run, std::shared_ptr<RedecodedRows> result);
