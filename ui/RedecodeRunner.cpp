@@ -98,7 +98,7 @@ void RedecodeRunner::OnProgressPoll()
     if (!m_dialog && m_elapsedMs >= ShowProgressAfterMs) {
         m_dialog = new QProgressDialog(
             QCoreApplication::translate("RedecodeRunner", "Decoding the telegrams with the current symbol file..."),
-            QProgressDialog::tr("Cancel"), 0, 1000, &m_window);
+            QCoreApplication::translate("RedecodeRunner", "Cancel"), 0, 1000, &m_window);
         m_dialog->setObjectName(QStringLiteral("RedecodeProgress"));
         m_dialog->setWindowTitle(QCoreApplication::applicationName());
         // Not modal: the window goes on receiving and answering meanwhile.
