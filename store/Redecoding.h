@@ -3,8 +3,8 @@
 // the symbol database in use: after another symbol file was chosen or reloaded, a message
 // was switched on or off, decoding was switched on, or a recording was opened.
 //
-// A million telegrams take about a second, too long for the window's thread, and the
-// store must go on receiving meanwhile. So the work comes in three steps:
+// A million telegrams take a few hundred milliseconds, too long for the window's thread,
+// and the store must go on receiving meanwhile. So the work comes in three steps:
 //   1. TelegramStore::TakeRedecodeSnapshot copies the rows to decode (cheap: the rows
 //      share their side records),
 //   2. RedecodeRows decodes the snapshot into a new scroll list with a copy of the
