@@ -149,7 +149,7 @@ void PrintRedecode(const SymbolDatabase& database, const StoreEnvironment& envir
     start = Clock::now();
     const bool installed = store->InstallRedecoded(std::move(rows));
     const double installMs = MillisecondsSince(start);
-    std::printf("  re-decode %7zu telegrams   %8.1f ms in all (%zu of them decoded: the newest that fill the list's %zu rows):\n"
+    std::printf("  re-decode %7zu telegrams   %8.1f ms in all (%zu of them decoded; the list keeps the newest %zu rows):\n"
                 "      snapshot %.1f ms + decode %.1f ms on %u threads (1 thread: %.1f ms) + install %.1f ms%s\n",
                 count, snapshotMs + decodeNowMs + installMs, made, TelegramStore::RingBufferCap, snapshotMs,
                 decodeNowMs, cores, decodeMs[0], installMs, installed ? "" : "  NOT INSTALLED");
