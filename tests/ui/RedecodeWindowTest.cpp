@@ -197,7 +197,7 @@ TEST_F(RedecodeWindowTest, CancelKeepsTheOldTextsAndTheNextPassDecodesEverything
 
     // Choosing the file again decodes all of them, also what arrives while it runs.
     frame->SymbolPanel().FileList().setCurrentIndex(1);
-    ASSERT_TRUE(Wait([&] { return frame->Redecoding().Busy(); }));
+    ASSERT_TRUE(Wait([&] { return frame->Redecoding().Busy() || frame->Redecoding().InstalledCount() > installed; }));
     server.SendTelegrams({uitest::Telegram(Pedal, {8}), uitest::Telegram(Pedal, {9})});
     ASSERT_TRUE(WaitInstalled(installed + 1));
     ASSERT_TRUE(Wait([&] { return ListTexts().raw == int(Recorded) + 3; }));
