@@ -11,6 +11,7 @@
 
 #include "platform/SettingsStore.h"
 #include "platform/SystemColours.h"
+#include "store/Redecoding.h"
 #include "store/TelegramStore.h"
 
 #include "platform/Locale.h"
@@ -18,7 +19,9 @@
 #include "symbols/SignalExtraction.h"
 #include "symbols/SymbolFile.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -94,6 +97,62 @@ std::vector<ListEntry> Telegrams(std::size_t count)
             telegram.data[0] %= 3;  // a multiplexor value the message defines
     }
     return telegrams;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A store that received `count` telegrams with decoding off, now switched on.
+std::unique_ptr<TelegramStore> UndecodedStore(const SymbolDatabase& database, const StoreEnvironment& environment,
+                                              const std::vector<RxTelegram>& records, std::size_t count)
+{
+    auto store = std::make_unique<TelegramStore>(environment, database.Clone(environment.locale));
+    store->SetTelegramLimit(TelegramStore::MaxTelegramLimit);
+    bool fired = false;
+    for (std::size_t i = 0; i < count; ++i)
+        store->AddTelegram(records[i % records.size()], fired);
+    DisplayOptions decoding;
+    decoding.decoding.showDecoded = true;
+    store->SetDisplay(decoding);
+    return store;
+}
+
+// Decoding a recording afresh as the window does after another symbol file was chosen:
+// the snapshot and the install on the window's thread, the decoding on `threads`.
+void PrintRedecode(const SymbolDatabase& database, const StoreEnvironment& environment,
+                   const std::vector<RxTelegram>& records, std::size_t count)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    auto store = UndecodedStore(database, environment, records, count);
+    const std::unique_ptr<TelegramDecoder> decoder = store->Decoder().Clone(environment.locale);
+    double decodeMs[2] = {};
+    std::size_t made = 0;
+    for (const unsigned threads : {1u, cores}) {
+        RedecodeProgress progress;
+        RedecodeSnapshot snapshot = store->TakeRedecodeSnapshot();
+        const auto start = Clock::now();
+        const RedecodedRows rows = RedecodeRows(std::move(snapshot), *decoder, progress, threads);
+        decodeMs[threads == 1 ? 0 : 1] = MillisecondsSince(start);
+        made = progress.done.load();
+    }
+    RedecodeProgress progress;
+    auto start = Clock::now();
+    RedecodeSnapshot snapshot = store->TakeRedecodeSnapshot();
+    const double snapshotMs = MillisecondsSince(start);
+    start = Clock::now();
+    RedecodedRows rows = RedecodeRows(std::move(snapshot), *decoder, progress, cores);
+    const double decodeNowMs = MillisecondsSince(start);
+    start = Clock::now();
+    const bool installed = store->InstallRedecoded(std::move(rows));
+    const double installMs = MillisecondsSince(start);
+    std::printf("  re-decode %7zu telegrams   %8.1f ms in all (%zu of them decoded; the list keeps the newest %zu rows):\n"
+                "      snapshot %.1f ms + decode %.1f ms on %u threads (1 thread: %.1f ms) + install %.1f ms%s\n",
+                count, snapshotMs + decodeNowMs + installMs, made, TelegramStore::RingBufferCap, snapshotMs,
+                decodeNowMs, cores, decodeMs[0], installMs, installed ? "" : "  NOT INSTALLED");
 }
 
 struct Placement {
@@ -212,6 +271,15 @@ int BenchDecode(const Arguments& arguments)
             for (const auto& record : records)
                 store.AddTelegram(record, fired);
         }) / static_cast<double>(records.size());
+    }
+
+    // Decoding a recording afresh: a million telegrams (only the newest fit the list once
+    // decoded), and as many as fit decoded, where every telegram is decoded.
+    {
+        const StoreEnvironment environment{locale, zone, colours};
+        std::printf("bench decode: re-decoding a recording (target: 1,000,000 telegrams in at most 2 s)\n");
+        PrintRedecode(database, environment, records, TelegramStore::RingBufferCap);
+        PrintRedecode(database, environment, records, 80000);
     }
 
     std::printf("bench decode: %d messages x %d signals, %zu telegrams, %zu decoded rows\n", MessageCount,

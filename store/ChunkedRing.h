@@ -128,6 +128,17 @@ public:
             RetireChunk(std::exchange(m_chunks[first >> Shift], nullptr));
     }
 
+    // Exchanges the rows and memory of two lists of the same cap.
+    void swap(ChunkedRing& other) noexcept
+    {
+        assert(m_maxSize == other.m_maxSize);
+        m_chunks.swap(other.m_chunks);
+        std::swap(m_allocatedChunks, other.m_allocatedChunks);
+        std::swap(m_head, other.m_head);
+        std::swap(m_size, other.m_size);
+        std::swap(m_spare, other.m_spare);
+    }
+
     // Drops every row and gives all memory back.
     void clear()
     {

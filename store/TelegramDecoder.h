@@ -6,11 +6,14 @@
 #include "store/ListEntry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace canrx {
+
+class LocaleFormat;
 
 // Which CAN telegram rows are shown beside decoded rows.
 enum class ShowRawMode : int { None = 0, All = 1, DecodedOnly = 2 };
@@ -46,6 +49,9 @@ public:
     virtual std::optional<uint32_t> MultiplexorValue(const ListEntry& telegram) const = 0;
     // True when a message of the loaded files has the key and is switched on.
     virtual bool IsDecodedMessage(uint32_t key) const = 0;
+    // An independent copy that writes numbers for `locale` (which must outlive it), for
+    // decoding on another thread while this one goes on changing.
+    virtual std::unique_ptr<TelegramDecoder> Clone(const LocaleFormat& locale) const = 0;
 };
 
 class NoTelegramDecoder final : public TelegramDecoder {
@@ -57,6 +63,20 @@ public:
     std::string RowText(const ListEntry&) const override { return "-"; }
     std::optional<uint32_t> MultiplexorValue(const ListEntry&) const override { return std::nullopt; }
     bool IsDecodedMessage(uint32_t) const override { return false; }
+    std::unique_ptr<TelegramDecoder> Clone(const LocaleFormat&) const override
+    {
+        return std::make_unique<NoTelegramDecoder>();
+    }
 };
+
+// What decoding does to a telegram row, wherever it happens (adding, re-decoding):
+// marks `entry` as the raw row of a decoded telegram (grey text) and fills `rows` with
+// the rows shown beneath it - one per signal, one single-line row, or an "UNDEFINED" row
+// when no switched-on message has the key - each with its name, text and colour.
+void DecodeTelegram(const TelegramDecoder& decoder, uint32_t grayTextColour, ListEntry& entry,
+                    std::vector<ListEntry>& rows);
+
+// Undoes what DecodeTelegram did to a raw row: back to the row as it was received.
+void RestoreRawRow(ListEntry& entry, uint32_t windowTextColour);
 
 } // namespace canrx

@@ -3,6 +3,8 @@
 #include "platform/Locale.h"
 #include "platform/SystemColours.h"
 
+#include <algorithm>
+
 namespace canrx {
 
 namespace {
@@ -59,6 +61,8 @@ void TelegramStore::Clear()
 {
     m_telegramCounter = 0;
     m_scroll.clear();
+    m_scrollDropped = 0;
+    ++m_generation;
     m_overwrite.Clear();
     RebuildFilteredLists();
     m_triggerNumber = -1;
@@ -86,7 +90,7 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
     const bool filterInUse = IsDisplayFilterInUse();
     m_decodedRows.clear();
     if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded) {
-        Decode(entry, m_decodedRows);
+        DecodeTelegram(*m_decoder, m_env.colours.Colour(SystemColour::GrayText), entry, m_decodedRows);
         Append(entry, filterInUse);
         for (const ListEntry& row : m_decodedRows)
             Append(row, filterInUse);
@@ -108,28 +112,6 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
     return true;
 }
 
-void TelegramStore::Decode(ListEntry& entry, std::vector<ListEntry>& rows) const
-{
-    entry.flags |= EntryFlags::DecodingApplied;
-    const bool found = m_decoder->ExpandRows(entry, rows);
-    if (!found) {
-        entry.flags |= EntryFlags::Undefined;
-        rows.assign(1, entry);
-    } else if (rows.empty()) {
-        rows.assign(1, entry);
-    } else {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].decodedText = m_decoder->RowText(rows[i]);
-            rows[i].subIndex = static_cast<uint16_t>(i);
-        }
-    }
-    entry.flags |= EntryFlags::RawRow;
-    entry.textColour = m_env.colours.Colour(SystemColour::GrayText);
-    rows.front().name = m_decoder->MessageName(entry);
-    for (ListEntry& row : rows)
-        row.textColour = m_decoder->RowColour(row);
-}
-
 void TelegramStore::Append(const ListEntry& row, bool filterInUse)
 {
     // At the cap every row overwrites the oldest one and releases its side record; asking
@@ -139,6 +121,8 @@ void TelegramStore::Append(const ListEntry& row, bool filterInUse)
         m_scroll[2 * Ahead].PrefetchRow();
         m_scroll[Ahead].PrefetchSideRecord();
     }
+    if (m_scroll.full())
+        ++m_scrollDropped;
     m_scroll.push_back(StoredRow(row));
     if (filterInUse && PassesDisplayFilter(row))
         m_filteredScroll.push_back(m_scroll.back());
@@ -153,8 +137,10 @@ void TelegramStore::EnforceTelegramLimit()
     const uint32_t first = m_scroll.front().Number();
     if (int64_t(m_telegramCounter) - int64_t(first) < int64_t(m_telegramLimit))
         return;
-    while (!m_scroll.empty() && m_scroll.front().Number() == first)
+    while (!m_scroll.empty() && m_scroll.front().Number() == first) {
         m_scroll.pop_front();
+        ++m_scrollDropped;
+    }
     while (!m_filteredScroll.empty() && m_filteredScroll.front().Number() == first)
         m_filteredScroll.pop_front();
 }
@@ -252,6 +238,92 @@ void TelegramStore::RebuildFilteredLists()
     }
     for (const uint32_t slot : m_overwrite.Order(m_display.Sort()))
         UpdateFilteredGroup(slot, true);
+}
+
+// ---- decoding afresh -----------------------------------------------------------------
+
+RedecodeSnapshot TelegramStore::TakeRedecodeSnapshot() const
+{
+    RedecodeSnapshot snapshot;
+    snapshot.generation = m_generation;
+    snapshot.endPosition = m_scrollDropped + m_scroll.size();
+    snapshot.ringCap = m_scroll.max_size();
+    snapshot.decode = m_display.decoding.showDecoded;
+    snapshot.windowTextColour = m_env.colours.Colour(SystemColour::WindowText);
+    snapshot.grayTextColour = m_env.colours.Colour(SystemColour::GrayText);
+    snapshot.rows.reserve(m_scroll.size());
+    snapshot.positions.reserve(m_scroll.size());
+    // The decoded copies are made anew from their raw row.
+    for (std::size_t i = 0; i < m_scroll.size(); ++i) {
+        const StoredRow& row = m_scroll[i];
+        if (row.IsDecodedCopy())
+            continue;
+        snapshot.rows.push_back(row);
+        snapshot.positions.push_back(m_scrollDropped + i);
+    }
+    return snapshot;
+}
+
+bool TelegramStore::InstallRedecoded(RedecodedRows decoded)
+{
+    if (!decoded.rows || decoded.generation != m_generation || decoded.rows->max_size() != m_scroll.max_size())
+        return false;
+    ScrollRing& fresh = *decoded.rows;
+    // Telegrams whose raw row left the list meanwhile (telegram limit, cap) leave with
+    // all their new rows; rows the new list's own cap dropped are gone already.
+    const auto kept = std::lower_bound(decoded.positions.begin(), decoded.positions.end(), m_scrollDropped);
+    const uint64_t firstKept = kept == decoded.positions.end()
+                                   ? decoded.outputCount
+                                   : decoded.firstOutput[std::size_t(kept - decoded.positions.begin())];
+    for (uint64_t row = decoded.outputCount - fresh.size(); row < firstKept && !fresh.empty(); ++row)
+        fresh.pop_front();
+    // Rows that arrived meanwhile were decoded as they came, by the decoder now in use.
+    const uint64_t arrivedFrom = decoded.endPosition > m_scrollDropped ? decoded.endPosition - m_scrollDropped : 0;
+    for (std::size_t i = std::size_t(arrivedFrom); i < m_scroll.size(); ++i)
+        fresh.push_back(m_scroll[i]);
+    m_scroll.swap(fresh);
+    m_scrollDropped = 0;
+    ++m_generation;
+    RedecodeOverwrite();
+    RebuildFilteredLists();
+    SortOverwrite();
+    return true;
+}
+
+void TelegramStore::Redecode()
+{
+    RedecodeProgress progress;
+    InstallRedecoded(RedecodeRows(TakeRedecodeSnapshot(), *m_decoder, progress));
+}
+
+void TelegramStore::RedecodeOverwrite()
+{
+    // The groups stay as they are; only their key rows' decoding is made anew.
+    const bool decode = m_display.decoding.showDecoded;
+    const uint32_t windowText = m_env.colours.Colour(SystemColour::WindowText);
+    const uint32_t grayText = m_env.colours.Colour(SystemColour::GrayText);
+    ListEntry raw;
+    for (uint32_t slot = 0; slot < m_overwrite.GroupCount(); ++slot) {
+        if (!m_overwrite.Has(slot))
+            continue;
+        OverwriteList::Group& group = m_overwrite.Edit(slot);
+        ListEntry& key = group.front();
+        if (key.kind != EntryKind::Message)
+            continue;
+        const std::size_t oldSize = group.size();
+        raw = key;
+        RestoreRawRow(raw, windowText);
+        m_decodedRows.clear();
+        if (decode)
+            DecodeTelegram(*m_decoder, grayText, raw, m_decodedRows);
+        key.flags = raw.flags;
+        key.textColour = raw.textColour;
+        key.name = raw.name;
+        key.decodedText = raw.decodedText;
+        FillDecodedRows(group.Decoded(), key, m_decodedRows);
+        m_overwrite.Changed(slot, oldSize);
+    }
+    m_decodedRows.clear();
 }
 
 // ---- overwrite list ---------------------------------------------------------------
@@ -439,6 +511,8 @@ void TelegramStore::ResetChangeMarks()
 
 void TelegramStore::AppendLoadedRow(const ListEntry& row)
 {
+    if (m_scroll.full())
+        ++m_scrollDropped;
     m_scroll.push_back(StoredRow(row));
 }
 

@@ -16,6 +16,7 @@
 #include "store/Find.h"
 #include "store/OverwriteList.h"
 #include "store/OverwriteStatistics.h"
+#include "store/Redecoding.h"
 #include "store/RxTelegram.h"
 #include "store/StoredRow.h"
 #include "store/TelegramDecoder.h"
@@ -81,6 +82,14 @@ public:
     // Refills both filtered lists from the full lists; after the filter settings, the
     // decoding switches or the symbol files changed.
     void RebuildFilteredLists();
+
+    // Decoding afresh with the current decoder and decoding switches (Redecoding.h): the
+    // snapshot to decode, and installing what was decoded from it. False when the result
+    // no longer fits the store (cleared or loaded meanwhile) and was dropped.
+    RedecodeSnapshot TakeRedecodeSnapshot() const;
+    bool InstallRedecoded(RedecodedRows decoded);
+    // All three steps at once, on this thread.
+    void Redecode();
 
     // Rows first .. last (inclusive, clipped to the list) of the scroll list the view
     // shows (the filtered one while the display filter is in use), in their packed form.
@@ -188,11 +197,12 @@ public:
     CellFormat ShownCellFormat() const { return CurrentCellFormat(m_display.mode); }
 
 private:
-    using RowRing = ChunkedRing<StoredRow, ScrollChunkRows>;
+    using RowRing = ScrollRing;
+    static_assert(ScrollRing::ChunkSize() == ScrollChunkRows);
     static constexpr uint32_t NoSlot = OverwriteList::NoSlot;
 
     void Append(const ListEntry& row, bool filterInUse);
-    void Decode(ListEntry& entry, std::vector<ListEntry>& rows) const;
+    void RedecodeOverwrite();
     void EnforceTelegramLimit();
     uint32_t FindGroup(const ListEntry& entry) const;
     static void FillDecodedRows(std::vector<ListEntry>& rows, const ListEntry& keyRow,
@@ -206,6 +216,10 @@ private:
     std::unique_ptr<TelegramDecoder> m_decoder;
 
     RowRing m_scroll;
+    // Rows the scroll list dropped from its front since the last Clear, and a count of
+    // the times its contents were replaced: a row's position is m_scrollDropped + index.
+    uint64_t m_scrollDropped = 0;
+    uint64_t m_generation = 0;
     RowRing m_filteredScroll;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;

@@ -39,7 +39,22 @@ SymbolDatabase::SymbolDatabase(const LocaleFormat& locale) : m_locale(locale)
     ResetIndexes();
 }
 
+SymbolDatabase::SymbolDatabase(const SymbolDatabase& other, const LocaleFormat& locale)
+    : m_locale(locale),
+      m_messages(other.m_messages),
+      m_messageIndex(other.m_messageIndex),
+      m_signals(other.m_signals),
+      m_signalIndex(other.m_signalIndex),
+      m_disabledMessages(other.m_disabledMessages)
+{
+}
+
 SymbolDatabase::~SymbolDatabase() = default;
+
+std::unique_ptr<TelegramDecoder> SymbolDatabase::Clone(const LocaleFormat& locale) const
+{
+    return std::unique_ptr<TelegramDecoder>(new SymbolDatabase(*this, locale));
+}
 
 void SymbolDatabase::ResetIndexes()
 {

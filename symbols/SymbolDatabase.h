@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ public:
     std::string RowText(const ListEntry& row) const override;
     std::optional<uint32_t> MultiplexorValue(const ListEntry& telegram) const override;
     bool IsDecodedMessage(uint32_t key) const override;
+    std::unique_ptr<TelegramDecoder> Clone(const LocaleFormat& locale) const override;
     std::string SignalText(const ListEntry& telegram, const SymbolSignal& signal, uint8_t startBit) const;
     // The placement a one-signal decoded row shows; null for single-line messages and
     // rows of no known placement.
@@ -69,6 +71,7 @@ public:
                                          uint8_t dlc) const;
 
 private:
+    SymbolDatabase(const SymbolDatabase& other, const LocaleFormat& locale);
     const SymbolMessage* EnabledMessage(const ListEntry& telegram) const;
     std::optional<uint32_t> MultiplexorValue(const SymbolMessage& message, uint64_t dataWord) const;
     void ResetIndexes();

@@ -2267,4 +2267,15 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>%1: Das ist die DBC-Datei selbst; die Symboldatei braucht einen anderen Namen</translation>
     </message>
 </context>
+<context>
+    <name>RedecodeRunner</name>
+    <message>
+        <source>Decoding the telegrams with the current symbol file...</source>
+        <translation>Die Telegramme werden mit der aktuellen Symboldatei dekodiert...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
 </TS>

@@ -15,6 +15,7 @@
 #include "ui/MainToolBar.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
+#include "ui/RedecodeRunner.h"
 #include "ui/ShownDocument.h"
 #include "ui/SignalPlot.h"
 #include "ui/SpanStatisticsDialog.h"
@@ -69,6 +70,11 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
     CreateSymbolPanel();
+    m_redecode = std::make_unique<RedecodeRunner>(*this, [this] {
+        UpdateAllViews(TelegramListView::HintRowCount);
+        if (m_plot)
+            m_plot->Resample();
+    });
     CreateMenus();
     CreateToolBar();
     m_panes = std::make_unique<StatusPanes>(*statusBar());
@@ -174,6 +180,7 @@ void MainWindow::CreateSymbolPanel()
     m_symbolPanel->SetNumberFormat(m_view.Display().identifierHex, m_view.Display().dataHex);
     m_symbolPanel->SetFilter(m_view.Display().filter);
     m_symbolPanel->onDatabaseChanged = [this] {
+        RequestRedecode();
         RestartRebuildTimer();
         if (m_plot)
             m_plot->Resample();
@@ -242,6 +249,16 @@ void MainWindow::SetDocument(ShownDocument* document)
     UpdatePageVisibility();
     RestartRebuildTimer();
     UpdateCommandStates();
+    RequestRedecode();
+}
+
+void MainWindow::RequestRedecode()
+{
+    // A symbol file still being read asks again once it is in the database.
+    if (m_document && m_view.Display().decoding.showDecoded && !m_symbolPanel->Loading())
+        m_redecode->Start(m_document->Store());
+    else
+        m_redecode->Cancel();
 }
 
 void MainWindow::ApplyDisplay()
@@ -714,6 +731,7 @@ void MainWindow::OnSymbolicDecoding()
     UpdatePageVisibility();
     UpdateAllViews(TelegramListView::HintRebuildColumns);
     m_document->Store().SortOverwrite();
+    RequestRedecode();
 }
 
 void MainWindow::OnMode(ViewMode mode)

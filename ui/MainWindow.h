@@ -43,6 +43,7 @@ class SymbolFilePanel;
 class SignalPlot;
 struct PlottedSignal;
 class MainToolBar;
+class RedecodeRunner;
 class StatusPanes;
 class SpanStatisticsDialog;
 class TelegramListView;
@@ -139,6 +140,9 @@ public:
 
     // The side panel of symbolic decoding, shown while decoding is on.
     SymbolFilePanel& SymbolPanel() const { return *m_symbolPanel; }
+    // Decodes the recording afresh when the symbol file, a message's switch or the
+    // decoding switch changes, or another recording opens.
+    RedecodeRunner& Redecoding() const { return *m_redecode; }
     // The signal plot; null until something was plotted.
     SignalPlot* Plot() const { return m_plot; }
     // Adds signals to the plot and shows it.
@@ -177,6 +181,7 @@ private:
     void ApplyDisplay();
     void OnRebuildTimer();
     void RestartRebuildTimer(int delayMs = RebuildDelayMs);
+    void RequestRedecode();
 
     void UpdateCommandStates();
     void ShowIdleText();
@@ -221,6 +226,7 @@ private:
     QDockWidget* m_plotDock = nullptr;
     SignalPlot* m_plot = nullptr;
     std::unique_ptr<SymbolEditor> m_symbolEditor;
+    std::unique_ptr<RedecodeRunner> m_redecode;
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;
     std::unique_ptr<StatusPanes> m_panes;

@@ -1,0 +1,39 @@
+#include "TelegramDecoder.h"
+
+namespace canrx {
+
+void DecodeTelegram(const TelegramDecoder& decoder, uint32_t grayTextColour, ListEntry& entry,
+                    std::vector<ListEntry>& rows)
+{
+    rows.clear();
+    entry.flags |= EntryFlags::DecodingApplied;
+    const bool found = decoder.ExpandRows(entry, rows);
+    if (!found) {
+        entry.flags |= EntryFlags::Undefined;
+        rows.assign(1, entry);
+    } else if (rows.empty()) {
+        rows.assign(1, entry);
+    } else {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].decodedText = decoder.RowText(rows[i]);
+            rows[i].subIndex = static_cast<uint16_t>(i);
+        }
+    }
+    entry.flags |= EntryFlags::RawRow;
+    entry.textColour = grayTextColour;
+    rows.front().name = decoder.MessageName(entry);
+    for (ListEntry& row : rows)
+        row.textColour = decoder.RowColour(row);
+}
+
+void RestoreRawRow(ListEntry& entry, uint32_t windowTextColour)
+{
+    entry.flags &= static_cast<uint16_t>(~(EntryFlags::DecodingApplied | EntryFlags::RawRow | EntryFlags::Undefined));
+    entry.textColour = windowTextColour;
+    entry.name.clear();
+    entry.decodedText.clear();
+    entry.subIndex = 0;
+    entry.decodeGroup = 0;
+}
+
+} // namespace canrx
