@@ -254,8 +254,10 @@ void MainWindow::SetDocument(ShownDocument* document)
 
 void MainWindow::RequestRedecode()
 {
-    // A symbol file still being read asks again once it is in the database.
-    if (m_document && m_view.Display().decoding.showDecoded && !m_symbolPanel->Loading())
+    // A symbol file still being read asks again once it is in the database. With decoding
+    // off the pass gives the telegrams back their plain rows, so that a recording saved
+    // decoded never shows decoded rows under the plain list's headers.
+    if (m_document && !m_symbolPanel->Loading())
         m_redecode->Start(m_document->Store());
     else
         m_redecode->Cancel();

@@ -166,6 +166,13 @@ TEST_F(RedecodeWindowTest, OpenedRecordingIsDecodedAndFollowsAnotherSymbolFile)
     EXPECT_EQ(texts.raw, 4);
     EXPECT_EQ(texts.names, (std::set<std::string>{"Stopper"}));
     EXPECT_EQ(texts.texts, (std::set<std::string>{"Force = 10", "Force = 11", "Force = 12", "Force = 99"}));
+
+    // Decoding off: the list holds the telegrams as they came, under the plain headers.
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(WaitInstalled(installed + 3));
+    texts = ListTexts();
+    EXPECT_EQ(texts.copies, 0);
+    EXPECT_EQ(texts.raw, 4);
 }
 
 TEST_F(RedecodeWindowTest, CancelKeepsTheOldTextsAndTheNextPassDecodesEverything)
