@@ -62,7 +62,7 @@ public:
     // file, if there is one.
     void SetDocument(ShownDocument* document);
     // The symbol editor Edit hands the selection to; null shows that none is installed.
-    void SetEditor(SymbolEditor* editor) { m_editor = editor; }
+    void SetEditor(SymbolEditor* editor);
     // Turns the event loop until the file read now is in the database (the wait window
     // shows meanwhile). For start-up only, before anything else depends on the loop.
     void WaitForLoad();
@@ -119,11 +119,14 @@ private:
     void CreateTree();
     void UpdateCommands();
     void FillFileList();
+    // The names the file list shows, in its order.
+    std::vector<std::string> ListedFiles() const;
     void Watch();
     void Reload(Clock::time_point now);
     void OnTrailingCheck();
     void LoadSelectedFile();
     void OnLoaded(LoadedSymbolFile loaded);
+    void ShowReadError(const LoadedSymbolFile& loaded);
     void ShowWaitWindow();
     void CloseWaitWindow();
     void OnProgressPoll();
@@ -171,6 +174,7 @@ private:
     QTimer m_trailingTimer;
     QTimer m_progressTimer;
     SymbolFileLoader m_loader;
+    bool m_showingReadError = false;
     int m_reloadCount = 0;
     int m_loadCount = 0;
 };

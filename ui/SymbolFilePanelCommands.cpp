@@ -51,7 +51,7 @@ void SymbolFilePanel::New()
     if (dialog.exec() != QDialog::Accepted)
         return;
     std::string name = dialog.textValue().trimmed().toStdString();
-    if (name.size() > 5 && name.ends_with(SymbolFileExtension))
+    if (name.size() > 5 && HasSymbolFileExtension(name))
         name.resize(name.size() - 5);
     if (!IsPlainFileName(name)) {
         ShowWarning(SymbolPanelText::tr("\"%1\" cannot be a symbol file name: it must not be empty and must not contain a folder "
@@ -123,7 +123,7 @@ Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector
     if (kind != fs::file_type::regular)
         return refuse(SymbolPanelText::tr("%1 is not a regular file and cannot be added.").arg(PathText(source)));
     const bool dbc = QString::fromStdString(source.extension().string()).compare(".dbc", Qt::CaseInsensitive) == 0;
-    if (source.extension() != SymbolFileExtension && !dbc)
+    if (!HasSymbolFileExtension(source) && !dbc)
         return refuse(SymbolPanelText::tr("%1 is neither a symbol file (*.symx) nor a DBC file (*.dbc).").arg(PathText(source)));
     // A DBC file lands converted, under its own name with the symbol file's extension.
     const fs::path target = m_folder / (dbc ? fs::path(source.stem()) += SymbolFileExtension : source.filename());
@@ -145,6 +145,13 @@ Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector
     }
     OnFolderChanged(Clock::now());
     return Result::Success();
+}
+
+void SymbolFilePanel::SetEditor(SymbolEditor* editor)
+{
+    m_editor = editor;
+    if (m_editor)
+        m_editor->onLateFailure = [this](const Result& failed) { ShowWarning(QString::fromStdString(failed.Message())); };
 }
 
 void SymbolFilePanel::Edit()
@@ -171,7 +178,7 @@ void SymbolFilePanel::Delete()
         return;
     const fs::path path = m_folder / m_selectedFile;
     std::error_code error;
-    if (!IsPlainFileName(m_selectedFile) || path.extension() != SymbolFileExtension
+    if (!IsPlainFileName(m_selectedFile) || !HasSymbolFileExtension(path)
         || fs::symlink_status(path, error).type() != fs::file_type::regular) {
         ShowWarning(SymbolPanelText::tr("%1 is not a symbol file of the symbol folder and is left as it is.").arg(PathText(path)));
         return;
@@ -181,7 +188,9 @@ void SymbolFilePanel::Delete()
                         .arg(PathText(path), QString::fromStdString(error.message())));
         return;
     }
-    m_selectedFile.clear();
+    // The list closes over the gap: its next file is the one the user looks at now, not
+    // the file remembered from the start.
+    m_selectedFile = FileAfterRemoval(ListedFiles(), m_selectedFile);
     OnFolderChanged(Clock::now());
 }
 

@@ -28,6 +28,14 @@ void SymbolFilePanel::FillFileList()
     UpdateCommands();
 }
 
+std::vector<std::string> SymbolFilePanel::ListedFiles() const
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < m_files->count(); ++i)
+        files.push_back(m_files->itemText(i).toStdString());
+    return files;
+}
+
 void SymbolFilePanel::Watch()
 {
     if (const QStringList watched = m_watcher.files() + m_watcher.directories(); !watched.isEmpty())

@@ -10,6 +10,7 @@
 #include "ui/SymbolTreeModel.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QProgressDialog>
 
 #include <algorithm>
@@ -75,9 +76,24 @@ void SymbolFilePanel::OnLoaded(LoadedSymbolFile loaded)
     if (onDatabaseChanged)
         onDatabaseChanged();
     if (!loaded.result)
-        m_boxes.Show(LoadString(IDS_SYMBOL_READ_FAILED).toStdString() + "\n" + loaded.file.string() + ": "
-                         + loaded.result.Message(),
-                     MessageIcon::Stop, MessageButtons::Ok);
+        ShowReadError(loaded);
+}
+
+void SymbolFilePanel::ShowReadError(const LoadedSymbolFile& loaded)
+{
+    // While a message box of the window waits for the user, its event loop turns and the
+    // folder watcher may reload a file the editor is still writing: one box is enough, a
+    // stack of them in front of the window is not.
+    if (m_showingReadError)
+        return;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && qobject_cast<const QMessageBox*>(window))
+            return;
+    m_showingReadError = true;
+    m_boxes.Show(LoadString(IDS_SYMBOL_READ_FAILED).toStdString() + "\n" + loaded.file.string() + ": "
+                     + loaded.result.Message(),
+                 MessageIcon::Stop, MessageButtons::Ok);
+    m_showingReadError = false;
 }
 
 void SymbolFilePanel::ShowWaitWindow()

@@ -48,9 +48,8 @@ std::unique_ptr<QMenu> SymbolFilePanel::MakeContextMenu(bool onItem)
 {
     auto menu = std::make_unique<QMenu>(this);
     if (onItem) {
-        menu->addAction(m_plotAction);
-        menu->addSeparator();
         menu->addAction(Action(PanelCommand::Edit));
+        menu->addAction(m_plotAction);
         menu->addSeparator();
         for (PanelCommand command : {PanelCommand::New, PanelCommand::Add, PanelCommand::Delete})
             menu->addAction(Action(command));

@@ -28,6 +28,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -354,6 +356,56 @@ TEST_F(SymbolPanelTest, DeleteAsksAndRemovesOnlyTheSelectedSymbolFile)
     EXPECT_EQ(document->Symbols().Messages().size(), 2u);
 }
 
+TEST_F(SymbolPanelTest, AfterDeleteTheNextFileOfTheListIsSelectedNotTheRememberedOne)
+{
+    for (const char* name : {"A.symx", "B.symx", "C.symx", "D.symx"})
+        WriteVehicleSymbols(folder / name);
+    settings->SetString(Section, KeySymbolFileName, "D.symx");
+    Open();
+    const auto deleteFile = [&](int row) {
+        Panel().FileList().setCurrentIndex(row);
+        ASSERT_TRUE(WaitLoaded());
+        const QString name = Panel().FileList().currentText();
+        boxes.QueueAnswer(MessageAnswer::Yes);
+        Panel().Execute(SymbolFilePanel::PanelCommand::Delete);
+        // A reload within the quiet time of the previous one comes a moment later.
+        ASSERT_TRUE(Wait([&] { return !ListedFiles().contains(name); }));
+        ASSERT_TRUE(WaitLoaded());
+    };
+    deleteFile(1);  // B: C follows it
+    EXPECT_EQ(ListedFiles(), (QStringList{"A.symx", "C.symx", "D.symx"}));
+    EXPECT_EQ(Panel().SelectedFile(), "C.symx");
+    EXPECT_EQ(Panel().FileList().currentText(), "C.symx");
+    deleteFile(2);  // D, the last: the one before it
+    EXPECT_EQ(Panel().SelectedFile(), "C.symx");
+    deleteFile(0);
+    deleteFile(0);  // the only one
+    EXPECT_EQ(Panel().SelectedFile(), "");
+    EXPECT_FALSE(Panel().Action(SymbolFilePanel::PanelCommand::Edit)->isEnabled());
+}
+
+TEST_F(SymbolPanelTest, UpperCaseSymbolFilesAreListedAddedAndDeleted)
+{
+    const fs::path outside = fs::path(dir.path().toStdString()) / "outside";
+    fs::create_directories(outside);
+    WriteVehicleSymbols(folder / "Body.SYMX");
+    WriteVehicleSymbols(outside / "Chassis.Symx");
+    Open();
+    EXPECT_EQ(ListedFiles(), QStringList{"Body.SYMX"});
+    EXPECT_EQ(document->Symbols().Messages().size(), 2u);
+    std::vector<std::string> warnings;
+    const Result added = Panel().AddFile(outside / "Chassis.Symx", warnings);
+    ASSERT_TRUE(added) << added.Message();
+    EXPECT_TRUE(Wait([&] { return ListedFiles() == QStringList({"Body.SYMX", "Chassis.Symx"}); }));
+    ASSERT_TRUE(WaitLoaded());
+    Panel().FileList().setCurrentIndex(0);
+    ASSERT_TRUE(WaitLoaded());
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    Panel().Execute(SymbolFilePanel::PanelCommand::Delete);
+    EXPECT_TRUE(boxes.ShownMessages().size() == 1u) << boxes.ShownMessages().back().text;
+    EXPECT_EQ(FolderFiles(), QStringList{"Chassis.Symx"});
+}
+
 TEST_F(SymbolPanelTest, AddCopiesRegularFilesAndRefusesLinksAndOtherKinds)
 {
     const fs::path outside = fs::path(dir.path().toStdString()) / "outside";
@@ -459,13 +511,39 @@ TEST_F(SymbolPanelTest, EditHandsTheSelectionToTheEditorAndShowsItsFailure)
     EXPECT_EQ(boxes.ShownMessages()[1].text, "The symbol editor is not installed.");
 }
 
-TEST_F(SymbolPanelTest, FailedReadShowsTheErrorBox)
+TEST_F(SymbolPanelTest, FailedReadShowsTheErrorBoxUnlessAMessageBoxIsOpenAlready)
 {
     WriteText(folder / "Broken.symx", "<CANdb><Messages><Message");
     Open();
     ASSERT_EQ(boxes.ShownMessages().size(), 1u);
     EXPECT_EQ(boxes.ShownMessages()[0].text.rfind(LoadString(IDS_SYMBOL_READ_FAILED).toStdString(), 0), 0u);
     EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Stop);
+
+    // A box waiting for the user (the folder watcher reloads while it is open): no second one.
+    boxes.Clear();
+    QMessageBox open(QMessageBox::Critical, QApplication::applicationDisplayName(), "earlier");
+    open.show();
+    Panel().OnFolderChanged(SymbolFilePanel::Clock::now() + 1s);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_TRUE(boxes.ShownMessages().empty());
+    open.hide();
+    Panel().OnFolderChanged(SymbolFilePanel::Clock::now() + 2s);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(boxes.ShownMessages().size(), 1u);
+}
+
+TEST_F(SymbolPanelTest, TheTreesContextMenuBeginsWithEdit)
+{
+    WriteVehicleSymbols(folder / "Vehicle.symx");
+    Open();
+    const auto texts = [&](bool onItem) {
+        QStringList shown;
+        for (const QAction* action : Panel().MakeContextMenu(onItem)->actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return shown;
+    };
+    EXPECT_EQ(texts(true), (QStringList{"Edit", "Plot", "-", "New", "Add", "Delete", "-", "Open folder"}));
+    EXPECT_EQ(texts(false), (QStringList{"New", "Edit", "Add", "Delete", "-", "Open folder"}));
 }
 
 TEST_F(SymbolPanelTest, FolderNotificationsWithinTheQuietTimeReloadOnceAndLoseNoChange)
