@@ -625,6 +625,38 @@ Std-Abw.: %4</translation>
 <context>
     <name>SymbolFilePanel</name>
     <message>
+        <source>Messages</source>
+        <translation>Botschaften</translation>
+    </message>
+    <message>
+        <source>Signals</source>
+        <translation>Signale</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>Start bit</source>
+        <translation>Startbit</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Factor</source>
+        <translation>Faktor</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
         <source>Select a symbol file.</source>
         <translation>Wählen Sie eine Symboldatei aus.</translation>
     </message>

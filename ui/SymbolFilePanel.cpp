@@ -3,6 +3,8 @@
 #include "app/StringTable.h"
 #include "platform/SettingsStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/SignalDetailsList.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolTreeModel.h"
 #include "ui/TextContexts.h"
@@ -43,9 +45,12 @@ SymbolFilePanel::SymbolFilePanel(SettingsStore& settings, std::string section, M
     layout->setSpacing(0);
     CreateToolBars();
     CreateTree();
+    CreateSections();
     layout->addWidget(m_toolBar);
     layout->addWidget(m_filterBar);
-    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_messagesSection, 1);
+    layout->addWidget(m_signalsSection, 1);
+    layout->addStretch(0);
 
     m_trailingTimer.setSingleShot(true);
     connect(&m_trailingTimer, &QTimer::timeout, this, [this] { OnTrailingCheck(); });
@@ -62,6 +67,55 @@ SymbolFilePanel::SymbolFilePanel(SettingsStore& settings, std::string section, M
 SymbolFilePanel::~SymbolFilePanel()
 {
     m_settings.SetString(m_section, KeySymbolFileName, m_selectedFile.empty() ? m_rememberedFile : m_selectedFile);
+    SaveLayout();
+}
+
+void SymbolFilePanel::CreateSections()
+{
+    m_signalDetails = new SignalDetailsList(this);
+    // A new or reloaded database leaves no message selected.
+    connect(m_model, &QAbstractItemModel::modelReset, m_signalDetails, [this] { m_signalDetails->clear(); });
+    m_messagesSection = new CollapsibleSection(SymbolPanelText::tr("Messages"), m_tree, this);
+    m_messagesSection->setObjectName(QStringLiteral("MessagesSection"));
+    m_signalsSection = new CollapsibleSection(SymbolPanelText::tr("Signals"), m_signalDetails, this);
+    m_signalsSection->setObjectName(QStringLiteral("SignalsSection"));
+    m_messagesSection->SetExpanded(m_settings.GetInt(m_section, KeyMessagesExpanded, 1) != 0);
+    m_signalsSection->SetExpanded(m_settings.GetInt(m_section, KeySignalsExpanded, 1) != 0);
+}
+
+int SymbolFilePanel::StoredWidth(int pixelsPerInch) const
+{
+    const int stored = m_settings.GetInt(m_section, KeyWidth, 0);
+    return stored > 0 ? stored : DefaultWidth * pixelsPerInch / 96;
+}
+
+void SymbolFilePanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_wasShown = true;
+    NoteWidth();
+}
+
+void SymbolFilePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_wasShown)
+        NoteWidth();
+}
+
+void SymbolFilePanel::NoteWidth()
+{
+    // The page is the dock around the panel where there is one: its width is what the
+    // window restores.
+    m_shownWidth = parentWidget() ? parentWidget()->width() : width();
+}
+
+void SymbolFilePanel::SaveLayout()
+{
+    if (m_shownWidth && *m_shownWidth > 0)
+        m_settings.SetInt(m_section, KeyWidth, *m_shownWidth);
+    m_settings.SetInt(m_section, KeyMessagesExpanded, m_messagesSection->IsExpanded() ? 1 : 0);
+    m_settings.SetInt(m_section, KeySignalsExpanded, m_signalsSection->IsExpanded() ? 1 : 0);
 }
 
 void SymbolFilePanel::CreateToolBars()

@@ -36,7 +36,9 @@ class QTreeView;
 
 namespace canrx {
 
+class CollapsibleSection;
 class MessageBoxes;
+class SignalDetailsList;
 class SettingsStore;
 class ShownDocument;
 class SymbolEditor;
@@ -52,11 +54,24 @@ public:
 
     enum class PanelCommand { New, Add, Edit, Delete, OpenFolder };
 
+    // The panel's layout between runs: the width of its page (pixels, written only once
+    // the page had one) and whether its message and signal sections are expanded.
+    static constexpr const char* KeyWidth = "DUVUvarizoZePageContainerCANdbWidth";
+    static constexpr const char* KeyMessagesExpanded = "DUVUvarizoZePageCANdbMessagesExpanded";
+    static constexpr const char* KeySignalsExpanded = "DUVUvarizoZePageCANdbSignalsExpanded";
+    static constexpr int DefaultWidth = 230;  // at 96 pixels per inch
+
     // Reads the remembered file name; loads once a document is set.
     SymbolFilePanel(SettingsStore& settings, std::string section, MessageBoxes& boxes, std::filesystem::path folder,
                     QWidget* parent = nullptr);
-    // Writes the selected file name back.
+    // Writes the selected file name and the layout back.
     ~SymbolFilePanel() override;
+
+    // The page's width to start with: the stored one, else the default scaled to the screen.
+    int StoredWidth(int pixelsPerInch) const;
+    CollapsibleSection& MessagesSection() const { return *m_messagesSection; }
+    CollapsibleSection& SignalsSection() const { return *m_signalsSection; }
+    SignalDetailsList& SignalDetails() const { return *m_signalDetails; }
 
     // The document whose symbol database the panel fills; a new one loads the selected
     // file, if there is one.
@@ -114,9 +129,16 @@ public:
     int ReloadCount() const { return m_reloadCount; }
     int LoadCount() const { return m_loadCount; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void CreateToolBars();
     void CreateTree();
+    void CreateSections();
+    void SaveLayout();
+    void NoteWidth();
     void UpdateCommands();
     void FillFileList();
     // The names the file list shows, in its order.
@@ -166,6 +188,11 @@ private:
     QAction* m_filterActions[3] = {};
     QTreeView* m_tree = nullptr;
     SymbolTreeModel* m_model = nullptr;
+    SignalDetailsList* m_signalDetails = nullptr;
+    CollapsibleSection* m_messagesSection = nullptr;
+    CollapsibleSection* m_signalsSection = nullptr;
+    bool m_wasShown = false;
+    std::optional<int> m_shownWidth;  // of the page, once it was shown
     QProgressDialog* m_wait = nullptr;
 
     QFileSystemWatcher m_watcher;

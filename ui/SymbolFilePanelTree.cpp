@@ -3,6 +3,7 @@
 
 #include "symbols/SymbolDatabase.h"
 #include "ui/ShownDocument.h"
+#include "ui/SignalDetailsList.h"
 #include "ui/SymbolTreeModel.h"
 #include "ui/TextContexts.h"
 
@@ -96,6 +97,7 @@ void SymbolFilePanel::OnCurrentChanged()
     const QModelIndex current = m_tree->currentIndex();
     m_selectedMessage = m_model->MessageKeyAt(current);
     m_selectedSignal = m_model->SignalIdAt(current);
+    m_signalDetails->ShowMessage(m_document ? &m_document->Symbols() : nullptr, m_selectedMessage);
 }
 
 void SymbolFilePanel::OnSwitched(uint32_t key, bool enabled)

@@ -15,6 +15,8 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/SymbolEditor.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/SignalDetailsList.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/SymbolTreeModel.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -580,6 +583,66 @@ TEST_F(SymbolPanelTest, FilterEditRebuildsAfterThePause)
     EXPECT_EQ(frame->RebuildCount(), rebuilds);
     EXPECT_TRUE(Wait([&] { return frame->RebuildCount() == rebuilds + 1; }));
     EXPECT_EQ(document->Store().Display().filter.text, "spe");
+}
+
+TEST_F(SymbolPanelTest, PanelWidthAndSectionsAreKeptBetweenRuns)
+{
+    WriteVehicleSymbols(folder / "Vehicle.symx");
+    const auto showPanel = [&] {
+        Open();
+        if (!document->Store().Display().decoding.showDecoded)
+            frame->Execute(Command::SymbolicDecoding);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        Turn(50);
+    };
+    showPanel();
+    EXPECT_EQ(Panel().parentWidget()->width(), SymbolFilePanel::DefaultWidth) << "at 96 pixels per inch";
+    EXPECT_TRUE(Panel().MessagesSection().IsExpanded());
+    EXPECT_TRUE(Panel().SignalsSection().IsExpanded());
+    QTest::mouseClick(&Panel().SignalsSection().Header(), Qt::LeftButton);
+    EXPECT_FALSE(Panel().SignalDetails().isVisible());
+    Close();
+    EXPECT_EQ(settings->GetInt(Section, SymbolFilePanel::KeyWidth, 0), SymbolFilePanel::DefaultWidth);
+    EXPECT_EQ(settings->GetInt(Section, SymbolFilePanel::KeyMessagesExpanded, -1), 1);
+    EXPECT_EQ(settings->GetInt(Section, SymbolFilePanel::KeySignalsExpanded, -1), 0);
+
+    // The key decides the width, also over the bar state the window saved.
+    settings->SetInt(Section, SymbolFilePanel::KeyWidth, 280);
+    settings->SetInt(Section, SymbolFilePanel::KeyMessagesExpanded, 0);
+    showPanel();
+    EXPECT_EQ(Panel().parentWidget()->width(), 280);
+    EXPECT_FALSE(Panel().SignalsSection().IsExpanded());
+    EXPECT_FALSE(Panel().MessagesSection().IsExpanded());
+    // Switching decoding on opens the message section, where the file's messages are.
+    frame->Execute(Command::SymbolicDecoding);
+    frame->Execute(Command::SymbolicDecoding);
+    EXPECT_TRUE(Panel().MessagesSection().IsExpanded());
+    EXPECT_TRUE(Panel().Tree().isVisible());
+}
+
+TEST_F(SymbolPanelTest, TheSignalSectionShowsTheSelectedMessagesSignals)
+{
+    WriteVehicleSymbols(folder / "Vehicle.symx");
+    Open();
+    frame->Execute(Command::SymbolicDecoding);
+    const auto rows = [&] {
+        QStringList shown;
+        const QTreeWidget& details = Panel().SignalDetails();
+        for (int row = 0; row < details.topLevelItemCount(); ++row)
+            shown << details.topLevelItem(row)->text(SignalDetailsList::Name) + "@"
+                         + details.topLevelItem(row)->text(SignalDetailsList::StartBit) + "/"
+                         + details.topLevelItem(row)->text(SignalDetailsList::Length);
+        return shown;
+    };
+    const QModelIndex engine = MessageRow(EngineKey);
+    Panel().Tree().expand(engine);
+    Panel().Tree().setCurrentIndex(Panel().TreeModel().index(1, 0, engine));  // a signal: its message
+    EXPECT_EQ(rows(), (QStringList{"Speed@0/16", "Mode@16/8", "Temperature@24/8"}));
+    Panel().Tree().setCurrentIndex(MessageRow(BrakeKey));
+    EXPECT_EQ(rows(), QStringList{"Pressure@0/8"});
+    Panel().OnFolderChanged(SymbolFilePanel::Clock::now() + 1s);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(rows(), QStringList()) << "a reload selects nothing";
 }
 
 // ---- program settings ------------------------------------------------------------------
