@@ -752,7 +752,8 @@ DocumentSettingsHost MainWindow::DocumentSettings()
                                 [this] { ApplyDisplay(); },
                                 [this](int hint) { UpdateAllViews(hint); },
                                 [this] { UpdateCommandStates(); },
-                                [this] { ResetTriggerMarking(); }};
+                                [this] { ResetTriggerMarking(); },
+                                &m_context.boxes};
 }
 
 void MainWindow::OnDocumentSettings(DocumentSettingsDialog::Page page)
