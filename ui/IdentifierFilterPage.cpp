@@ -169,12 +169,14 @@ QWidget* IdentifierFilterPage::MakeTypedRow(QWidget* parent)
     m_typedFault->setWordWrap(true);
     m_typedFault->setStyleSheet(QStringLiteral("color: #c00000;"));
     m_typedFault->hide();
-    auto* layout = new QHBoxLayout(row);
+    // The line gets the page's width: a pasted list runs long.
+    auto* layout = new QGridLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(SettingsText::tr("IDs to move:"), row));
-    layout->addWidget(m_typed, 1);
-    layout->addWidget(m_filterTyped);
-    layout->addWidget(m_acceptTyped);
+    layout->addWidget(new QLabel(SettingsText::tr("IDs to move:"), row), 0, 0);
+    layout->addWidget(m_typed, 0, 1, 1, 3);
+    layout->addWidget(m_filterTyped, 1, 2);
+    layout->addWidget(m_acceptTyped, 1, 3);
+    layout->setColumnStretch(1, 1);
     connect(m_filterTyped, &QPushButton::clicked, this, [this] { MoveTyped(false); });
     connect(m_acceptTyped, &QPushButton::clicked, this, [this] { MoveTyped(true); });
     connect(m_typed, &QLineEdit::textEdited, m_typedFault, &QWidget::hide);
