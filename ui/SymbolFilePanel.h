@@ -2,12 +2,15 @@
 // SymbolFilePanel: the side panel of symbolic decoding. It lists the ".symx" files of the
 // symbol folder, loads the chosen one into the document's symbol database (off the
 // window's thread, with a wait window), shows its messages and signals in a tree whose
-// check boxes switch single messages off, creates, imports and deletes symbol files,
+// check boxes switch single messages off (the Messages section) and the selected
+// message's signals in detail (the Signals section), creates, imports and deletes symbol files,
 // opens the folder, hands the selection to the symbol editor, edits the display filter,
 // and reloads when the folder changes so that files the editor saves take effect.
 //
 // The window owns it, gives it the document and the editor, and is told through
-// onDatabaseChanged and onFilterChanged when its views must refresh and rebuild.
+// onDatabaseChanged and onFilterChanged when its views must refresh and rebuild. Its
+// parts live in SymbolFilePanel*.cpp by purpose: construction and layout, the tree, the
+// file list and folder, the load, the commands.
 
 #include "platform/Result.h"
 #include "store/DisplayFilter.h"
