@@ -36,9 +36,14 @@ std::filesystem::path ExternalSymbolEditor::BesideProgram()
 }
 
 ExternalSymbolEditor::ExternalSymbolEditor(std::filesystem::path program, std::string profileBaseName,
-                                           unsigned languageId)
-    : m_program(std::move(program)), m_profileBaseName(std::move(profileBaseName)), m_languageId(languageId)
+                                           unsigned languageId, std::chrono::milliseconds startupGrace)
+    : m_program(std::move(program)),
+      m_profileBaseName(std::move(profileBaseName)),
+      m_languageId(languageId),
+      m_startupGrace(startupGrace)
 {
+    m_retryTimer.setInterval(RetryInterval);
+    QObject::connect(&m_retryTimer, &QTimer::timeout, &m_retryTimer, [this] { Retry(); });
 }
 
 ExternalSymbolEditor::~ExternalSymbolEditor()
@@ -50,8 +55,30 @@ Result ExternalSymbolEditor::Edit(const SymbolEditorSelection& selection)
 {
     if (IsEditorRunning())
         return PassToRunningEditor(selection);
+    m_retryTimer.stop();
     ForgetEditor();
     return Start(selection);
+}
+
+void ExternalSymbolEditor::Retry()
+{
+    if (!IsEditorRunning()) {
+        // Gone before it took the selection: a new editor gets it on its command line.
+        m_retryTimer.stop();
+        ForgetEditor();
+        if (Result started = Start(m_pending); !started && onLateFailure)
+            onLateFailure(started);
+        return;
+    }
+    if (!CopyDataChannel::Deliver(ReceiverName(m_profileBaseName), SelectionDataCode, *EncodeSelection(m_pending))) {
+        if (std::chrono::steady_clock::now() - m_startedAt < m_startupGrace)
+            return;
+        m_retryTimer.stop();
+        if (onLateFailure)
+            onLateFailure(NotTaken());
+        return;
+    }
+    m_retryTimer.stop();
 }
 
 bool ExternalSymbolEditor::IsEditorRunning() const
@@ -115,10 +142,18 @@ Result ExternalSymbolEditor::Start(const SymbolEditorSelection& selection)
     // Called directly: this glibc's header declares pidfd_open without C linkage. Should
     // the editor be gone already, there is no descriptor and the next Edit starts it again.
     m_editorProcess = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    m_startedAt = std::chrono::steady_clock::now();
     return Result::Success();
 }
 
-Result ExternalSymbolEditor::PassToRunningEditor(const SymbolEditorSelection& selection) const
+Result ExternalSymbolEditor::NotTaken()
+{
+    return Failure(QCoreApplication::translate("ExternalSymbolEditor",
+                                               "The running symbol editor Tessaly did not take the selection. It "
+                                               "may still be starting; please try again."));
+}
+
+Result ExternalSymbolEditor::PassToRunningEditor(const SymbolEditorSelection& selection)
 {
     const auto block = EncodeSelection(selection);
     if (!block)
@@ -127,10 +162,17 @@ Result ExternalSymbolEditor::PassToRunningEditor(const SymbolEditorSelection& se
                                                    "editor Tessaly (at most %1 bytes):\n%2")
                            .arg(SelectionPathSize - 1)
                            .arg(NativeText(selection.file)));
-    if (!CopyDataChannel::Deliver(ReceiverName(m_profileBaseName), SelectionDataCode, *block))
-        return Failure(QCoreApplication::translate("ExternalSymbolEditor",
-                                                   "The running symbol editor Tessaly did not take the selection. It "
-                                                   "may still be starting; please try again."));
+    if (m_retryTimer.isActive()) {
+        // The newest selection is what the user wants to see once the editor is up.
+        m_pending = selection;
+        return Result::Success();
+    }
+    if (CopyDataChannel::Deliver(ReceiverName(m_profileBaseName), SelectionDataCode, *block))
+        return Result::Success();
+    if (std::chrono::steady_clock::now() - m_startedAt >= m_startupGrace)
+        return NotTaken();
+    m_pending = selection;
+    m_retryTimer.start();
     return Result::Success();
 }
 

@@ -7,8 +7,10 @@
 #include "ui/SymbolEditor.h"
 
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -31,9 +33,15 @@ public:
     // The editor in the folder of the running program.
     static std::filesystem::path BesideProgram();
 
+    // How long after its start a running editor that takes no selection is waited for,
+    // and how often the selection is offered meanwhile.
+    static constexpr std::chrono::milliseconds DefaultStartupGrace{4000};
+    static constexpr std::chrono::milliseconds RetryInterval{100};
+
     // program: the editor's executable; profileBaseName: this window's, it names the
     // editor's channel; languageId: 1031 or 1033, the language the window runs in.
-    ExternalSymbolEditor(std::filesystem::path program, std::string profileBaseName, unsigned languageId);
+    ExternalSymbolEditor(std::filesystem::path program, std::string profileBaseName, unsigned languageId,
+                         std::chrono::milliseconds startupGrace = DefaultStartupGrace);
     ~ExternalSymbolEditor() override;
     ExternalSymbolEditor(const ExternalSymbolEditor&) = delete;
     ExternalSymbolEditor& operator=(const ExternalSymbolEditor&) = delete;
@@ -42,6 +50,8 @@ public:
 
     // Whether the editor this object started last still runs.
     bool IsEditorRunning() const;
+    // Whether a selection waits for the editor to take it.
+    bool IsRetrying() const { return m_retryTimer.isActive(); }
 
     // The editor's command line after the program: language, channel name, message key
     // and signal id in decimal, and the file.
@@ -53,8 +63,10 @@ public:
 
 private:
     Result Start(const SymbolEditorSelection& selection);
-    Result PassToRunningEditor(const SymbolEditorSelection& selection) const;
+    Result PassToRunningEditor(const SymbolEditorSelection& selection);
+    void Retry();
     void ForgetEditor();
+    static Result NotTaken();
 
     std::filesystem::path m_program;
     std::string m_profileBaseName;
@@ -62,6 +74,11 @@ private:
     // The editor runs detached, so that closing the window neither ends it nor waits for
     // it; this process descriptor of the editor started last (-1: none) tells when it ends.
     int m_editorProcess = -1;
+    std::chrono::milliseconds m_startupGrace;
+    std::chrono::steady_clock::time_point m_startedAt;
+    // The newest selection the starting editor has not taken yet.
+    SymbolEditorSelection m_pending;
+    QTimer m_retryTimer;
 };
 
 } // namespace canrx

@@ -691,6 +691,38 @@ Std-Abw.: %4</translation>
 <context>
     <name>SymbolFilePanel</name>
     <message>
+        <source>Messages</source>
+        <translation>Botschaften</translation>
+    </message>
+    <message>
+        <source>Signals</source>
+        <translation>Signale</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>Start bit</source>
+        <translation>Startbit</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Factor</source>
+        <translation>Faktor</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
         <source>Select a symbol file.</source>
         <translation>Wählen Sie eine Symboldatei aus.</translation>
     </message>
@@ -863,6 +895,58 @@ Löschen</translation>
     <message>
         <source>Receive CAN - Settings</source>
         <translation>Empfang CAN - Einstellungen</translation>
+    </message>
+    <message>
+        <source>e.g. 100-1FF, 7DF</source>
+        <translation>z. B. 100-1FF, 7DF</translation>
+    </message>
+    <message>
+        <source>Hexadecimal IDs and ranges, separated by commas or blanks</source>
+        <translation>Hexadezimale IDs und Bereiche, getrennt durch Kommas oder Leerzeichen</translation>
+    </message>
+    <message>
+        <source>Move to filtered</source>
+        <translation>Zu den gefilterten</translation>
+    </message>
+    <message>
+        <source>Move to accepted</source>
+        <translation>Zu den akzeptierten</translation>
+    </message>
+    <message>
+        <source>Moves the typed IDs to &quot;IDs filtered&quot;</source>
+        <translation>Verschiebt die eingegebenen IDs nach &quot;Gefilterte IDs&quot;</translation>
+    </message>
+    <message>
+        <source>Moves the typed IDs to &quot;IDs accepted&quot;</source>
+        <translation>Verschiebt die eingegebenen IDs nach &quot;Akzeptierte IDs&quot;</translation>
+    </message>
+    <message>
+        <source>IDs to move:</source>
+        <translation>Zu verschiebende IDs:</translation>
+    </message>
+    <message>
+        <source>Type the IDs to move, e.g. 100-1FF, 7DF.</source>
+        <translation>Geben Sie die zu verschiebenden IDs ein, z. B. 100-1FF, 7DF.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is neither a hexadecimal ID nor a range of them; nothing was moved.</source>
+        <translation>&quot;%1&quot; ist weder eine hexadezimale ID noch ein Bereich davon; nichts wurde verschoben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; goes beyond 7FF, the largest standard ID; nothing was moved.</source>
+        <translation>&quot;%1&quot; geht über 7FF hinaus, die größte Standard-ID; nichts wurde verschoben.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ends before it starts; nothing was moved.</source>
+        <translation>&quot;%1&quot; endet, bevor er beginnt; nichts wurde verschoben.</translation>
+    </message>
+    <message>
+        <source>The mask filter replaces the IDs you moved between the lists by hand. Switch the mask filter on?</source>
+        <translation>Der Maskenfilter ersetzt die IDs, die Sie von Hand zwischen den Listen verschoben haben. Maskenfilter einschalten?</translation>
+    </message>
+    <message>
+        <source>%1 Receive CAN - Settings</source>
+        <translation>%1 Empfang CAN - Einstellungen</translation>
     </message>
     <message>
         <source>Document-specific settings

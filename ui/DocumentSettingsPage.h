@@ -14,6 +14,7 @@ class QLabel;
 namespace canrx {
 
 class MainAppLink;
+class MessageBoxes;
 class ShownDocument;
 struct DisplayOptions;
 
@@ -30,6 +31,8 @@ struct DocumentSettingsHost {
     std::function<void(int)> updateViews;
     std::function<void()> refreshCommands;
     std::function<void()> resetTriggerDisplay;
+    // Questions a page asks before it discards what the user edited.
+    MessageBoxes* boxes = nullptr;
 };
 
 class DocumentSettingsPage : public QWidget {

@@ -3,7 +3,9 @@
 #include "controls/BitButton.h"
 #include "controls/NumberEdit.h"
 #include "link/MainAppLink.h"
+#include "platform/MessageBoxes.h"
 #include "store/CanIdentifier.h"
+#include "store/IdentifierListText.h"
 #include "ui/ShownDocument.h"
 #include "ui/TextContexts.h"
 
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -29,6 +32,10 @@ constexpr const char* RemoteNotice = QT_TRANSLATE_NOOP(
     "DocumentSettingsDialog",
     "The configuration of the filter settings is not possible from the network. The settings of the computer on "
     "which the CAN interface is connected are valid.");
+
+constexpr const char* ReplaceEditedListQuestion = QT_TRANSLATE_NOOP(
+    "DocumentSettingsDialog",
+    "The mask filter replaces the IDs you moved between the lists by hand. Switch the mask filter on?");
 
 // The interface kinds whose hardware filters by mask.
 bool OffersMaskFilter(uint32_t interfaceKind)
@@ -111,10 +118,14 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setToolTip(SettingsText::tr("Shows what these settings would have done to the telegrams in memory"));
 
+    QWidget* typedRow = MakeTypedRow(content);
+
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(m_enabled);
     layout->addLayout(maskGrid);
     layout->addLayout(lists, 1);
+    layout->addWidget(typedRow);
+    layout->addWidget(m_typedFault);
     layout->addWidget(m_preview, 0, Qt::AlignLeft);
 
     m_maskOffered = OffersMaskFilter(m_host.link.Station().interfaceKind);
@@ -140,6 +151,63 @@ IdentifierFilterPage::IdentifierFilterPage(DocumentSettingsHost& host, QWidget* 
         m_block.AcceptAll();
         ListsChanged();
     });
+}
+
+QWidget* IdentifierFilterPage::MakeTypedRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    m_typed = new QLineEdit(row);
+    m_typed->setObjectName(QStringLiteral("typedIdentifiers"));
+    m_typed->setPlaceholderText(SettingsText::tr("e.g. 100-1FF, 7DF"));
+    m_typed->setToolTip(SettingsText::tr("Hexadecimal IDs and ranges, separated by commas or blanks"));
+    m_filterTyped = new QPushButton(SettingsText::tr("Move to filtered"), row);
+    m_filterTyped->setToolTip(SettingsText::tr("Moves the typed IDs to \"IDs filtered\""));
+    m_acceptTyped = new QPushButton(SettingsText::tr("Move to accepted"), row);
+    m_acceptTyped->setToolTip(SettingsText::tr("Moves the typed IDs to \"IDs accepted\""));
+    m_typedFault = new QLabel(parent);
+    m_typedFault->setObjectName(QStringLiteral("typedFault"));
+    m_typedFault->setWordWrap(true);
+    m_typedFault->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_typedFault->hide();
+    // The line gets the page's width: a pasted list runs long.
+    auto* layout = new QGridLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(SettingsText::tr("IDs to move:"), row), 0, 0);
+    layout->addWidget(m_typed, 0, 1, 1, 3);
+    layout->addWidget(m_filterTyped, 1, 2);
+    layout->addWidget(m_acceptTyped, 1, 3);
+    layout->setColumnStretch(1, 1);
+    connect(m_filterTyped, &QPushButton::clicked, this, [this] { MoveTyped(false); });
+    connect(m_acceptTyped, &QPushButton::clicked, this, [this] { MoveTyped(true); });
+    connect(m_typed, &QLineEdit::textEdited, m_typedFault, &QWidget::hide);
+    return row;
+}
+
+void IdentifierFilterPage::MoveTyped(bool toAccepted)
+{
+    const IdentifierListText parsed = IdentifierListText::Parse(m_typed->text().toStdString(), MaxStandardIdentifier);
+    const QString part = QString::fromStdString(parsed.badPart);
+    QString fault;
+    switch (parsed.fault) {
+    case IdentifierListText::Fault::None: break;
+    case IdentifierListText::Fault::Empty: fault = SettingsText::tr("Type the IDs to move, e.g. 100-1FF, 7DF."); break;
+    case IdentifierListText::Fault::NotHexadecimal:
+        fault = SettingsText::tr("\"%1\" is neither a hexadecimal ID nor a range of them; nothing was moved.").arg(part);
+        break;
+    case IdentifierListText::Fault::TooLarge:
+        fault = SettingsText::tr("\"%1\" goes beyond 7FF, the largest standard ID; nothing was moved.").arg(part);
+        break;
+    case IdentifierListText::Fault::Reversed:
+        fault = SettingsText::tr("\"%1\" ends before it starts; nothing was moved.").arg(part);
+        break;
+    }
+    m_typedFault->setText(fault);
+    m_typedFault->setVisible(!fault.isEmpty());
+    if (!parsed)
+        return;
+    m_block.Move(parsed.identifiers, toAccepted);
+    ListsChanged();
+    m_typed->clear();
 }
 
 QTreeWidget* IdentifierFilterPage::MakeList(QWidget* parent)
@@ -175,10 +243,21 @@ void IdentifierFilterPage::OnMaskSwitched()
 {
     if (m_updating)
         return;
-    m_block.maskOn = m_maskOn->isChecked() ? 1 : 0;
-    // Switched on, the mask decides again what the lists hold.
-    if (m_block.maskOn)
+    const bool on = m_maskOn->isChecked();
+    if (on && m_block.listEdited) {
+        // Switched on, the mask decides again what the lists hold: the IDs moved by hand
+        // go only when the user says so.
+        const bool replace = m_host.boxes
+                             && m_host.boxes->Show(Text(ReplaceEditedListQuestion).toStdString(), MessageIcon::Question,
+                                                   MessageButtons::YesNoDefaultNo)
+                                    == MessageAnswer::Yes;
+        if (!replace) {
+            ShowMask();
+            return;
+        }
         m_block.listEdited = 0;
+    }
+    m_block.maskOn = on ? 1 : 0;
     ShowMask();
     m_block.DeriveTableFromMasks();
     FillLists();

@@ -3,8 +3,9 @@
 // application passes on. It edits a copy of the document's filter block: the filter
 // switch, one mask filter (as mask and value, or bit by bit with the X/0/1 buttons) and
 // the two lists "IDs filtered" and "IDs accepted", between which identifiers move one by
-// one or all at once. While the table was not edited by hand it follows the mask filter;
-// switching the mask filter on makes it follow again.
+// one by one, all at once, or as typed ("100-1FF, 7DF"). While the table was not edited
+// by hand it follows the mask filter; switching the mask filter on makes it follow again,
+// after the user agreed to give up the IDs moved by hand.
 
 #include "store/IdentifierFilter.h"
 #include "ui/DocumentSettingsPage.h"
@@ -12,6 +13,8 @@
 #include <array>
 
 class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -40,6 +43,12 @@ public:
     QPushButton& FilterSelected() const { return *m_filter; }
     QPushButton& FilterAll() const { return *m_filterAll; }
     QPushButton& AcceptAll() const { return *m_acceptAll; }
+    // Identifiers and ranges typed or pasted ("100-1FF, 7DF"), moved in one step.
+    QLineEdit& TypedIdentifiers() const { return *m_typed; }
+    QPushButton& FilterTyped() const { return *m_filterTyped; }
+    QPushButton& AcceptTyped() const { return *m_acceptTyped; }
+    // Why the typed text was not taken; hidden while there is no fault.
+    QLabel& TypedFault() const { return *m_typedFault; }
     // "Preview on this recording": the settings dialog runs the edited settings.
     QPushButton& PreviewButton() const { return *m_preview; }
 
@@ -53,6 +62,8 @@ private:
     void OnBitClicked();
     void OnMaskSwitched();
     void MoveSelected(QTreeWidget& from, bool toAccepted);
+    void MoveTyped(bool toAccepted);
+    QWidget* MakeTypedRow(QWidget* parent);
     void ListsChanged();
     void FillLists();
 
@@ -69,6 +80,10 @@ private:
     QPushButton* m_filterAll;
     QPushButton* m_acceptAll;
     QPushButton* m_preview;
+    QLineEdit* m_typed = nullptr;
+    QPushButton* m_filterTyped = nullptr;
+    QPushButton* m_acceptTyped = nullptr;
+    QLabel* m_typedFault = nullptr;
     bool m_maskOffered = true;
     bool m_updating = false;
 };

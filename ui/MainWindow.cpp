@@ -21,6 +21,7 @@
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
 #include "ui/SymbolEditor.h"
+#include "ui/CollapsibleSection.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
 #include "ui/TextContexts.h"
@@ -84,6 +85,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     resize(1000 * m_context.pixelsPerInch / 96, 640 * m_context.pixelsPerInch / 96);
     m_initialGeometry = geometry();
     m_state.Restore(*this);
+    // The panel's own width key wins over the width inside the saved bar state.
+    resizeDocks({m_symbolDock}, {m_symbolPanel->StoredWidth(m_context.pixelsPerInch)}, Qt::Horizontal);
 
     m_toolBar->SetControllerState(ControllerState::NotAvailable);
     m_refreshTimer.setInterval(RefreshPeriodMs);
@@ -193,8 +196,6 @@ void MainWindow::CreateSymbolPanel()
     };
     m_symbolDock->setWidget(m_symbolPanel);
     addDockWidget(Qt::RightDockWidgetArea, m_symbolDock);
-    // Wide enough for the file name beside the panel's buttons.
-    resizeDocks({m_symbolDock}, {300 * m_context.pixelsPerInch / 96}, Qt::Horizontal);
     m_symbolDock->hide();
 }
 
@@ -731,6 +732,8 @@ void MainWindow::OnSymbolicDecoding()
     m_document->Store().ResetChangeMarks();
     m_document->Store().RebuildFilteredLists();
     UpdatePageVisibility();
+    if (decoding.showDecoded)
+        m_symbolPanel->MessagesSection().SetExpanded(true);
     UpdateAllViews(TelegramListView::HintRebuildColumns);
     m_document->Store().SortOverwrite();
     RequestRedecode();
@@ -809,7 +812,8 @@ DocumentSettingsHost MainWindow::DocumentSettings()
                                 [this] { ApplyDisplay(); },
                                 [this](int hint) { UpdateAllViews(hint); },
                                 [this] { UpdateCommandStates(); },
-                                [this] { ResetTriggerMarking(); }};
+                                [this] { ResetTriggerMarking(); },
+                                &m_context.boxes};
 }
 
 void MainWindow::OnDocumentSettings(DocumentSettingsDialog::Page page)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace canrx {
 
@@ -25,6 +26,10 @@ public:
     // earlier when it still runs. A failure carries the message the user reads (no
     // editor installed, a path the editor cannot take).
     virtual Result Edit(const SymbolEditorSelection& selection) = 0;
+
+    // A selection that Edit accepted but could hand over only later (an editor that was
+    // still starting) and then could not: the message the user reads.
+    std::function<void(const Result&)> onLateFailure;
 };
 
 } // namespace canrx

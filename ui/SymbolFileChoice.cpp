@@ -1,17 +1,27 @@
 #include "SymbolFileChoice.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <string>
 #include <system_error>
 
 namespace canrx {
+
+bool HasSymbolFileExtension(const std::filesystem::path& path)
+{
+    const std::string extension = path.extension().string();
+    return std::equal(extension.begin(), extension.end(), SymbolFileExtension,
+                      SymbolFileExtension + std::char_traits<char>::length(SymbolFileExtension),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
 
 std::vector<std::string> ListSymbolFiles(const std::filesystem::path& folder)
 {
     std::error_code error;
     std::vector<std::string> files;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == SymbolFileExtension && it->is_regular_file(error))
+        if (HasSymbolFileExtension(it->path()) && it->is_regular_file(error))
             files.push_back(it->path().filename().string());
     std::sort(files.begin(), files.end());
     return files;
@@ -23,6 +33,14 @@ std::optional<std::size_t> ChooseSymbolFile(const std::vector<std::string>& file
         return std::nullopt;
     const auto found = std::find(files.begin(), files.end(), rememberedName);
     return found == files.end() ? 0 : std::size_t(found - files.begin());
+}
+
+std::string FileAfterRemoval(const std::vector<std::string>& files, const std::string& removed)
+{
+    const auto found = std::find(files.begin(), files.end(), removed);
+    if (found == files.end() || files.size() == 1)
+        return {};
+    return found + 1 != files.end() ? *(found + 1) : *(found - 1);
 }
 
 namespace {

@@ -14,12 +14,20 @@ namespace canrx {
 inline constexpr const char* KeySymbolFileName = "DUVUvarizoZeTessalyFileName";
 inline constexpr const char* SymbolFileExtension = ".symx";
 
-// File names (without folder) of the folder's ".symx" files, sorted so the list and the
+// Whether the path ends in ".symx", in any case: files copied from elsewhere often
+// arrive as ".SYMX".
+bool HasSymbolFileExtension(const std::filesystem::path& path);
+
+// File names (without folder) of the folder's ".symx" files (any case), sorted so the list and the
 // first-file fallback are stable. A missing folder gives none.
 std::vector<std::string> ListSymbolFiles(const std::filesystem::path& folder);
 
 // Position of the remembered name in the list, else 0; nothing for an empty list.
 std::optional<std::size_t> ChooseSymbolFile(const std::vector<std::string>& files, const std::string& rememberedName);
+
+// The file that takes the place of a removed one in the list: the one after it, else the
+// one before it; empty when it was the only one or is not listed.
+std::string FileAfterRemoval(const std::vector<std::string>& files, const std::string& removed);
 
 // The candidate, made unique against the list: while candidate + ".symx" is taken, a
 // trailing "(n)" counts up, or "(1)" is appended when there is none.

@@ -2,12 +2,15 @@
 // SymbolFilePanel: the side panel of symbolic decoding. It lists the ".symx" files of the
 // symbol folder, loads the chosen one into the document's symbol database (off the
 // window's thread, with a wait window), shows its messages and signals in a tree whose
-// check boxes switch single messages off, creates, imports and deletes symbol files,
+// check boxes switch single messages off (the Messages section) and the selected
+// message's signals in detail (the Signals section), creates, imports and deletes symbol files,
 // opens the folder, hands the selection to the symbol editor, edits the display filter,
 // and reloads when the folder changes so that files the editor saves take effect.
 //
 // The window owns it, gives it the document and the editor, and is told through
-// onDatabaseChanged and onFilterChanged when its views must refresh and rebuild.
+// onDatabaseChanged and onFilterChanged when its views must refresh and rebuild. Its
+// parts live in SymbolFilePanel*.cpp by purpose: construction and layout, the tree, the
+// file list and folder, the load, the commands.
 
 #include "platform/Result.h"
 #include "store/DisplayFilter.h"
@@ -36,7 +39,9 @@ class QTreeView;
 
 namespace canrx {
 
+class CollapsibleSection;
 class MessageBoxes;
+class SignalDetailsList;
 class SettingsStore;
 class ShownDocument;
 class SymbolEditor;
@@ -52,17 +57,30 @@ public:
 
     enum class PanelCommand { New, Add, Edit, Delete, OpenFolder };
 
+    // The panel's layout between runs: the width of its page (pixels, written only once
+    // the page had one) and whether its message and signal sections are expanded.
+    static constexpr const char* KeyWidth = "DUVUvarizoZePageContainerCANdbWidth";
+    static constexpr const char* KeyMessagesExpanded = "DUVUvarizoZePageCANdbMessagesExpanded";
+    static constexpr const char* KeySignalsExpanded = "DUVUvarizoZePageCANdbSignalsExpanded";
+    static constexpr int DefaultWidth = 230;  // at 96 pixels per inch
+
     // Reads the remembered file name; loads once a document is set.
     SymbolFilePanel(SettingsStore& settings, std::string section, MessageBoxes& boxes, std::filesystem::path folder,
                     QWidget* parent = nullptr);
-    // Writes the selected file name back.
+    // Writes the selected file name and the layout back.
     ~SymbolFilePanel() override;
+
+    // The page's width to start with: the stored one, else the default scaled to the screen.
+    int StoredWidth(int pixelsPerInch) const;
+    CollapsibleSection& MessagesSection() const { return *m_messagesSection; }
+    CollapsibleSection& SignalsSection() const { return *m_signalsSection; }
+    SignalDetailsList& SignalDetails() const { return *m_signalDetails; }
 
     // The document whose symbol database the panel fills; a new one loads the selected
     // file, if there is one.
     void SetDocument(ShownDocument* document);
     // The symbol editor Edit hands the selection to; null shows that none is installed.
-    void SetEditor(SymbolEditor* editor) { m_editor = editor; }
+    void SetEditor(SymbolEditor* editor);
     // Turns the event loop until the file read now is in the database (the wait window
     // shows meanwhile). For start-up only, before anything else depends on the loop.
     void WaitForLoad();
@@ -114,16 +132,26 @@ public:
     int ReloadCount() const { return m_reloadCount; }
     int LoadCount() const { return m_loadCount; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void CreateToolBars();
     void CreateTree();
+    void CreateSections();
+    void SaveLayout();
+    void NoteWidth();
     void UpdateCommands();
     void FillFileList();
+    // The names the file list shows, in its order.
+    std::vector<std::string> ListedFiles() const;
     void Watch();
     void Reload(Clock::time_point now);
     void OnTrailingCheck();
     void LoadSelectedFile();
     void OnLoaded(LoadedSymbolFile loaded);
+    void ShowReadError(const LoadedSymbolFile& loaded);
     void ShowWaitWindow();
     void CloseWaitWindow();
     void OnProgressPoll();
@@ -163,6 +191,11 @@ private:
     QAction* m_filterActions[3] = {};
     QTreeView* m_tree = nullptr;
     SymbolTreeModel* m_model = nullptr;
+    SignalDetailsList* m_signalDetails = nullptr;
+    CollapsibleSection* m_messagesSection = nullptr;
+    CollapsibleSection* m_signalsSection = nullptr;
+    bool m_wasShown = false;
+    std::optional<int> m_shownWidth;  // of the page, once it was shown
     QProgressDialog* m_wait = nullptr;
 
     QFileSystemWatcher m_watcher;
@@ -171,6 +204,7 @@ private:
     QTimer m_trailingTimer;
     QTimer m_progressTimer;
     SymbolFileLoader m_loader;
+    bool m_showingReadError = false;
     int m_reloadCount = 0;
     int m_loadCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "controls/MaskedBytesEdit.h"
 #include "controls/NumberEdit.h"
 #include "store/CanIdentifier.h"
+#include "ui/KeyKindIcons.h"
 #include "ui/TextContexts.h"
 
 #include <QComboBox>
@@ -76,11 +77,11 @@ TelegramKeyEditor::TelegramKeyEditor(Offer offer, const QString& kindLabel, QWid
     bold.setBold(true);
     category->setFont(bold);
     for (const KindEntry& entry : TelegramKinds)
-        m_kind->addItem(entry.text ? T(entry.text) : QString(), int(entry.kind));
+        m_kind->addItem(KeyKindIcon(GroupOf(entry.kind)), entry.text ? T(entry.text) : QString(), int(entry.kind));
     if (offer == Offer::SearchKeys) {
         m_kind->insertSeparator(m_kind->count());
         for (const KindEntry& entry : EventKinds)
-            m_kind->addItem(T(entry.text), int(entry.kind));
+            m_kind->addItem(KeyKindIcon(GroupOf(entry.kind)), T(entry.text), int(entry.kind));
     }
 
     m_valueLabel = new QLabel(KeyEditorText::tr("CAN-ID:"), this);

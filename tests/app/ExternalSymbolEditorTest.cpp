@@ -233,16 +233,50 @@ TEST(SymbolEditorSelectionBlock, ThePathWithItsTerminatorMustFitTwoHundredSixtyB
     EXPECT_EQ(ReadU32(*block, 264), 0x01020304u);
 }
 
-TEST_F(SymbolEditorTest, ARunningEditorThatTakesNoSelectionIsReported)
+TEST_F(SymbolEditorTest, AnEditRightAfterTheStartWaitsForTheEditorWithTheNewestSelection)
+{
+    std::ofstream(m_folder / "slow") << 400;
+    ExternalSymbolEditor editor(Program(), ProfileBaseName(), LanguageEnglish);
+    std::vector<std::string> failures;
+    editor.onLateFailure = [&](const Result& failed) { failures.push_back(failed.Message()); };
+    ASSERT_TRUE(editor.Edit({SymbolFile("a.symx"), 1, 2}));
+    // The editor runs but does not receive yet: both selections are accepted at once,
+    // and the newer one is what it gets.
+    ASSERT_TRUE(test::WaitFor([&] { return editor.IsEditorRunning(); }));
+    ASSERT_TRUE(editor.Edit({SymbolFile("a.symx"), 3, 4}));
+    ASSERT_TRUE(editor.Edit({SymbolFile("b.symx"), 5, 6}));
+    EXPECT_TRUE(editor.IsRetrying());
+    ASSERT_TRUE(test::WaitFor([&] { return Received().size() == 1u; }));
+    const std::vector<uint8_t> bytes = Received()[0].bytes;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data())), SymbolFile("b.symx").string());
+    EXPECT_EQ(ReadU32(bytes, 260), 5u);
+    EXPECT_EQ(ReadU32(bytes, 264), 6u);
+    test::Settle(300);
+    EXPECT_EQ(Received().size(), 1u) << "handed over once";
+    EXPECT_FALSE(editor.IsRetrying());
+    EXPECT_EQ(Launches().size(), 1u);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(SymbolEditorTest, ARunningEditorThatTakesNoSelectionIsReportedAfterTheGrace)
 {
     std::ofstream(m_folder / "silent");
-    ExternalSymbolEditor editor(Program(), ProfileBaseName(), LanguageEnglish);
+    ExternalSymbolEditor editor(Program(), ProfileBaseName(), LanguageEnglish, std::chrono::milliseconds(300));
+    std::vector<std::string> failures;
+    editor.onLateFailure = [&](const Result& failed) { failures.push_back(failed.Message()); };
     ASSERT_TRUE(editor.Edit({SymbolFile("a.symx"), 1, 2}));
     ASSERT_TRUE(WaitForLaunches(1));
-    const Result result = editor.Edit({SymbolFile("a.symx"), 3, 4});
-    ASSERT_FALSE(result);
-    EXPECT_NE(result.Message().find("did not take the selection"), std::string::npos) << result.Message();
+    ASSERT_TRUE(editor.Edit({SymbolFile("a.symx"), 3, 4}));
+    ASSERT_TRUE(test::WaitFor([&] { return !failures.empty(); }));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("did not take the selection"), std::string::npos) << failures[0];
+    EXPECT_FALSE(editor.IsRetrying());
+    // Past the grace, an editor that still takes nothing is reported at once.
+    const Result late = editor.Edit({SymbolFile("a.symx"), 5, 6});
+    ASSERT_FALSE(late);
+    EXPECT_NE(late.Message().find("did not take the selection"), std::string::npos) << late.Message();
     EXPECT_EQ(Launches().size(), 1u);
+    EXPECT_TRUE(Received().empty());
 }
 
 } // namespace

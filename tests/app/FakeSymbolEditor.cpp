@@ -1,7 +1,8 @@
 // A stand-in for the symbol editor that the tests copy into a folder as "Tessaly". It
 // keeps its records beside its executable:
 //   launches.txt  per start: one line per argument, then "--ready <pid>" once it receives
-//                 (or "--silent <pid>" when a file "silent" beside it says not to receive)
+//                 (or "--silent <pid>" when a file "silent" beside it says not to receive;
+//                 a file "slow" holding a number of milliseconds delays receiving by them)
 //   received.bin  per block: data code u32, length u32, the bytes (little-endian)
 // It receives under its "/enable_ipc=" name with every blank removed, as the real editor
 // names its channel, answers each block with 1 and ends on SIGTERM or after a minute.
@@ -57,15 +58,22 @@ int main(int argc, char* argv[])
         return uint32_t{1};
     });
     const bool silent = folder.exists(QStringLiteral("silent"));
-    if (!silent) {
-        const canrx::Result opened = receiver.Open(receiverName.toStdString());
-        if (!opened) {
-            std::fprintf(stderr, "fake symbol editor: %s\n", opened.Message().c_str());
-            return 1;
+    int delayMs = 0;
+    if (QFile slow(folder.filePath(QStringLiteral("slow"))); slow.open(QIODevice::ReadOnly))
+        delayMs = slow.readAll().trimmed().toInt();
+    const auto startReceiving = [&, launch]() mutable {
+        if (!silent) {
+            const canrx::Result opened = receiver.Open(receiverName.toStdString());
+            if (!opened) {
+                std::fprintf(stderr, "fake symbol editor: %s\n", opened.Message().c_str());
+                QCoreApplication::exit(1);
+                return;
+            }
         }
-    }
-    launch += (silent ? "--silent " : "--ready ") + QByteArray::number(::getpid()) + '\n';
-    Append(folder.filePath(QStringLiteral("launches.txt")), launch);
+        launch += (silent ? "--silent " : "--ready ") + QByteArray::number(::getpid()) + '\n';
+        Append(folder.filePath(QStringLiteral("launches.txt")), launch);
+    };
+    QTimer::singleShot(delayMs, &app, startReceiving);
 
     // SIGTERM ends the event loop, so that the receiver removes its socket on the way out.
     static int quitPipe[2];

@@ -216,8 +216,20 @@ TEST_F(DocumentSettingsDialogTest, BitButtonsAndListMovesReachTheMainApplication
                   return (byMask(id) || id == 0x7FF || id == 0x100) && id != 0x002;
               }));
 
-    // Switched on again, the mask decides the lists once more.
+    // Switching the mask on would discard the moves: asked first, No keeps them.
+    boxes.QueueAnswer(MessageAnswer::No);
     Click(page.MaskFilter());
+    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+    EXPECT_NE(boxes.ShownMessages()[0].text.find("moved between the lists by hand"), std::string::npos);
+    EXPECT_EQ(boxes.ShownMessages()[0].buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_FALSE(page.MaskFilter().isChecked());
+    EXPECT_FALSE(page.MaskEdit().isEnabled());
+    EXPECT_EQ(page.Block().listEdited, 1);
+    EXPECT_EQ(page.AcceptedList().topLevelItemCount(), 256 + 2 - 1) << "the moved IDs stay";
+    // Yes: the mask decides the lists once more.
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    Click(page.MaskFilter());
+    EXPECT_EQ(boxes.ShownMessages().size(), 2u);
     EXPECT_EQ(page.AcceptedList().topLevelItemCount(), 256);
     EXPECT_EQ(applied(), FilterBytes(1, 1, 0x403, 0x002, 0, byMask));
 
@@ -230,6 +242,48 @@ TEST_F(DocumentSettingsDialogTest, BitButtonsAndListMovesReachTheMainApplication
     EXPECT_EQ(applied(), FilterBytes(0, 0, 0x403, 0x002, 0, [](uint32_t) { return true; }));
     EXPECT_EQ(page.FilteredList().topLevelItemCount(), 0);
     EXPECT_FALSE(frame->Action(Command::Filter)->isChecked());
+}
+
+TEST_F(DocumentSettingsDialogTest, TypedIdentifiersAndRangesMoveInOneStepAndAFaultChangesNothing)
+{
+    Open();
+    auto dialog = ShowDialog(DocumentSettingsDialog::Page::Filter);
+    IdentifierFilterPage& page = dialog->FilterPage();
+    Click(page.EnableFilter());
+    const auto type = [&](const QString& text, QPushButton& button) {
+        Retype(page.TypedIdentifiers(), text);
+        QTest::mouseClick(&button, Qt::LeftButton);
+    };
+    type("100-1FF, 7df", page.FilterTyped());
+    EXPECT_TRUE(page.TypedFault().isHidden());
+    EXPECT_EQ(page.TypedIdentifiers().text(), "") << "a taken text is cleared";
+    EXPECT_EQ(page.FilteredList().topLevelItemCount(), 0x100 + 1);
+    EXPECT_EQ(Texts(page.FilteredList()).mid(0, 2), QStringList({"100", "101"}));
+    EXPECT_EQ(Texts(page.FilteredList()).back(), "7DF");
+    type("180-18F", page.AcceptTyped());
+    EXPECT_EQ(page.FilteredList().topLevelItemCount(), 0x100 + 1 - 0x10);
+    const IdentifierFilterBlock before = page.Block();
+
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    for (const Case& c : {Case{"200, 12G", "\"12G\" is neither"}, Case{"7FE-800", "\"7FE-800\" goes beyond 7FF"},
+                          Case{"1FF-100", "\"1FF-100\" ends before"}, Case{" , ", "Type the IDs"}}) {
+        SCOPED_TRACE(c.text);
+        type(c.text, page.AcceptTyped());
+        EXPECT_TRUE(page.TypedFault().isVisible());
+        EXPECT_TRUE(page.TypedFault().text().contains(c.says)) << page.TypedFault().text().toStdString();
+        EXPECT_EQ(page.TypedIdentifiers().text(), c.text) << "the text stays to be mended";
+        EXPECT_TRUE(page.Block() == before);
+    }
+    QTest::keyClick(&page.TypedIdentifiers(), Qt::Key_Backspace);
+    EXPECT_TRUE(page.TypedFault().isHidden()) << "mending hides the fault";
+
+    Click(dialog->ApplyButton());
+    EXPECT_EQ(ReceivedFilter(), FilterBytes(1, 0, 0, 0, 1, [](uint32_t id) {
+                  return id < 0x100 || (id >= 0x180 && id <= 0x18F) || (id > 0x1FF && id != 0x7DF);
+              }));
 }
 
 TEST_F(DocumentSettingsDialogTest, EveryTriggerConditionReachesTheMainApplicationAsTheTriggerBlock)

@@ -7,9 +7,13 @@
 #include "controls/NumberEdit.h"
 #include "tests/ui/DialogTestWindow.h"
 #include "ui/FindDialog.h"
+#include "ui/KeyKindIcons.h"
 #include "ui/TelegramKeyEditor.h"
 
 #include <QComboBox>
+#include <QImage>
+
+#include <map>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -221,6 +225,37 @@ TEST_F(FindDialogTest, PositionAndSizeAreKeptUnderTheVersionedSection)
     FindDialog again(FindKey{}, true, true, *settings, frame.get());
     again.show();
     EXPECT_EQ(again.geometry().size(), placed.size());
+}
+
+TEST_F(FindDialogTest, EveryKindCarriesTheIconOfItsGroup)
+{
+    Open();
+    FindDialog dialog(FindKey{}, true, true, *settings, frame.get());
+    const QComboBox& kinds = dialog.Editor().KindCombo();
+    std::map<KeyKindGroup, QImage> seen;
+    int kindCount = 0;
+    for (int row = 0; row < kinds.count(); ++row) {
+        const QVariant kind = kinds.itemData(row);
+        if (!kind.isValid() || kind.toInt() < 0)
+            continue;  // the category and the separator
+        ++kindCount;
+        SCOPED_TRACE(kinds.itemText(row).toStdString());
+        const QIcon icon = kinds.itemIcon(row);
+        ASSERT_FALSE(icon.isNull());
+        const QImage image = icon.pixmap(16, 16).toImage();
+        const KeyKindGroup group = GroupOf(FindKind(kind.toInt()));
+        if (const auto found = seen.find(group); found != seen.end()) {
+            EXPECT_EQ(found->second, image) << "one icon per group";
+        }
+        seen.emplace(group, image);
+    }
+    EXPECT_EQ(kindCount, 9);
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& [group, image] : seen)
+        for (const auto& [other, otherImage] : seen)
+            if (group != other) {
+                EXPECT_NE(image, otherImage) << int(group) << " and " << int(other) << " look alike";
+            }
 }
 
 } // namespace

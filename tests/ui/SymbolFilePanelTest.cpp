@@ -15,6 +15,8 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/SymbolEditor.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/SignalDetailsList.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/SymbolTreeModel.h"
@@ -28,9 +30,12 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -354,6 +359,56 @@ TEST_F(SymbolPanelTest, DeleteAsksAndRemovesOnlyTheSelectedSymbolFile)
     EXPECT_EQ(document->Symbols().Messages().size(), 2u);
 }
 
+TEST_F(SymbolPanelTest, AfterDeleteTheNextFileOfTheListIsSelectedNotTheRememberedOne)
+{
+    for (const char* name : {"A.symx", "B.symx", "C.symx", "D.symx"})
+        WriteVehicleSymbols(folder / name);
+    settings->SetString(Section, KeySymbolFileName, "D.symx");
+    Open();
+    const auto deleteFile = [&](int row) {
+        Panel().FileList().setCurrentIndex(row);
+        ASSERT_TRUE(WaitLoaded());
+        const QString name = Panel().FileList().currentText();
+        boxes.QueueAnswer(MessageAnswer::Yes);
+        Panel().Execute(SymbolFilePanel::PanelCommand::Delete);
+        // A reload within the quiet time of the previous one comes a moment later.
+        ASSERT_TRUE(Wait([&] { return !ListedFiles().contains(name); }));
+        ASSERT_TRUE(WaitLoaded());
+    };
+    deleteFile(1);  // B: C follows it
+    EXPECT_EQ(ListedFiles(), (QStringList{"A.symx", "C.symx", "D.symx"}));
+    EXPECT_EQ(Panel().SelectedFile(), "C.symx");
+    EXPECT_EQ(Panel().FileList().currentText(), "C.symx");
+    deleteFile(2);  // D, the last: the one before it
+    EXPECT_EQ(Panel().SelectedFile(), "C.symx");
+    deleteFile(0);
+    deleteFile(0);  // the only one
+    EXPECT_EQ(Panel().SelectedFile(), "");
+    EXPECT_FALSE(Panel().Action(SymbolFilePanel::PanelCommand::Edit)->isEnabled());
+}
+
+TEST_F(SymbolPanelTest, UpperCaseSymbolFilesAreListedAddedAndDeleted)
+{
+    const fs::path outside = fs::path(dir.path().toStdString()) / "outside";
+    fs::create_directories(outside);
+    WriteVehicleSymbols(folder / "Body.SYMX");
+    WriteVehicleSymbols(outside / "Chassis.Symx");
+    Open();
+    EXPECT_EQ(ListedFiles(), QStringList{"Body.SYMX"});
+    EXPECT_EQ(document->Symbols().Messages().size(), 2u);
+    std::vector<std::string> warnings;
+    const Result added = Panel().AddFile(outside / "Chassis.Symx", warnings);
+    ASSERT_TRUE(added) << added.Message();
+    EXPECT_TRUE(Wait([&] { return ListedFiles() == QStringList({"Body.SYMX", "Chassis.Symx"}); }));
+    ASSERT_TRUE(WaitLoaded());
+    Panel().FileList().setCurrentIndex(0);
+    ASSERT_TRUE(WaitLoaded());
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    Panel().Execute(SymbolFilePanel::PanelCommand::Delete);
+    EXPECT_TRUE(boxes.ShownMessages().size() == 1u) << boxes.ShownMessages().back().text;
+    EXPECT_EQ(FolderFiles(), QStringList{"Chassis.Symx"});
+}
+
 TEST_F(SymbolPanelTest, AddCopiesRegularFilesAndRefusesLinksAndOtherKinds)
 {
     const fs::path outside = fs::path(dir.path().toStdString()) / "outside";
@@ -459,13 +514,41 @@ TEST_F(SymbolPanelTest, EditHandsTheSelectionToTheEditorAndShowsItsFailure)
     EXPECT_EQ(boxes.ShownMessages()[1].text, "The symbol editor is not installed.");
 }
 
-TEST_F(SymbolPanelTest, FailedReadShowsTheErrorBox)
+TEST_F(SymbolPanelTest, FailedReadShowsTheErrorBoxUnlessAMessageBoxIsOpenAlready)
 {
     WriteText(folder / "Broken.symx", "<CANdb><Messages><Message");
     Open();
     ASSERT_EQ(boxes.ShownMessages().size(), 1u);
     EXPECT_EQ(boxes.ShownMessages()[0].text.rfind(LoadString(IDS_SYMBOL_READ_FAILED).toStdString(), 0), 0u);
     EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Stop);
+
+    // A box waiting for the user (the folder watcher reloads while it is open): no second one.
+    boxes.Clear();
+    QMessageBox open(QMessageBox::Critical, QApplication::applicationDisplayName(), "earlier");
+    open.show();
+    Panel().OnFolderChanged(SymbolFilePanel::Clock::now() + 1s);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_TRUE(boxes.ShownMessages().empty());
+    open.hide();
+    Panel().OnFolderChanged(SymbolFilePanel::Clock::now() + 2s);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(boxes.ShownMessages().size(), 1u);
+}
+
+TEST_F(SymbolPanelTest, TheTreesContextMenuBeginsWithEdit)
+{
+    WriteVehicleSymbols(folder / "Vehicle.symx");
+    Open();
+    const auto texts = [&](bool onItem) {
+        QStringList shown;
+        // The menu must outlive the loop: its actions go with it.
+        const auto menu = Panel().MakeContextMenu(onItem);
+        for (const QAction* action : menu->actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return shown;
+    };
+    EXPECT_EQ(texts(true), (QStringList{"Edit", "Plot", "-", "New", "Add", "Delete", "-", "Open folder"}));
+    EXPECT_EQ(texts(false), (QStringList{"New", "Edit", "Add", "Delete", "-", "Open folder"}));
 }
 
 TEST_F(SymbolPanelTest, FolderNotificationsWithinTheQuietTimeReloadOnceAndLoseNoChange)
@@ -502,6 +585,66 @@ TEST_F(SymbolPanelTest, FilterEditRebuildsAfterThePause)
     EXPECT_EQ(frame->RebuildCount(), rebuilds);
     EXPECT_TRUE(Wait([&] { return frame->RebuildCount() == rebuilds + 1; }));
     EXPECT_EQ(document->Store().Display().filter.text, "spe");
+}
+
+TEST_F(SymbolPanelTest, PanelWidthAndSectionsAreKeptBetweenRuns)
+{
+    WriteVehicleSymbols(folder / "Vehicle.symx");
+    const auto showPanel = [&] {
+        Open();
+        if (!document->Store().Display().decoding.showDecoded)
+            frame->Execute(Command::SymbolicDecoding);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        Turn(50);
+    };
+    showPanel();
+    EXPECT_EQ(Panel().parentWidget()->width(), SymbolFilePanel::DefaultWidth) << "at 96 pixels per inch";
+    EXPECT_TRUE(Panel().MessagesSection().IsExpanded());
+    EXPECT_TRUE(Panel().SignalsSection().IsExpanded());
+    QTest::mouseClick(&Panel().SignalsSection().Header(), Qt::LeftButton);
+    EXPECT_FALSE(Panel().SignalDetails().isVisible());
+    Close();
+    EXPECT_EQ(settings->GetInt(Section, SymbolFilePanel::KeyWidth, 0), SymbolFilePanel::DefaultWidth);
+    EXPECT_EQ(settings->GetInt(Section, SymbolFilePanel::KeyMessagesExpanded, -1), 1);
+    EXPECT_EQ(settings->GetInt(Section, SymbolFilePanel::KeySignalsExpanded, -1), 0);
+
+    // The key decides the width, also over the bar state the window saved.
+    settings->SetInt(Section, SymbolFilePanel::KeyWidth, 280);
+    settings->SetInt(Section, SymbolFilePanel::KeyMessagesExpanded, 0);
+    showPanel();
+    EXPECT_EQ(Panel().parentWidget()->width(), 280);
+    EXPECT_FALSE(Panel().SignalsSection().IsExpanded());
+    EXPECT_FALSE(Panel().MessagesSection().IsExpanded());
+    // Switching decoding on opens the message section, where the file's messages are.
+    frame->Execute(Command::SymbolicDecoding);
+    frame->Execute(Command::SymbolicDecoding);
+    EXPECT_TRUE(Panel().MessagesSection().IsExpanded());
+    EXPECT_TRUE(Panel().Tree().isVisible());
+}
+
+TEST_F(SymbolPanelTest, TheSignalSectionShowsTheSelectedMessagesSignals)
+{
+    WriteVehicleSymbols(folder / "Vehicle.symx");
+    Open();
+    frame->Execute(Command::SymbolicDecoding);
+    const auto rows = [&] {
+        QStringList shown;
+        const QTreeWidget& details = Panel().SignalDetails();
+        for (int row = 0; row < details.topLevelItemCount(); ++row)
+            shown << details.topLevelItem(row)->text(SignalDetailsList::Name) + "@"
+                         + details.topLevelItem(row)->text(SignalDetailsList::StartBit) + "/"
+                         + details.topLevelItem(row)->text(SignalDetailsList::Length);
+        return shown;
+    };
+    const QModelIndex engine = MessageRow(EngineKey);
+    Panel().Tree().expand(engine);
+    Panel().Tree().setCurrentIndex(Panel().TreeModel().index(1, 0, engine));  // a signal: its message
+    EXPECT_EQ(rows(), (QStringList{"Speed@0/16", "Mode@16/8", "Temperature@24/8"}));
+    Panel().Tree().setCurrentIndex(MessageRow(BrakeKey));
+    EXPECT_EQ(rows(), QStringList{"Pressure@0/8"});
+    Panel().OnFolderChanged(SymbolFilePanel::Clock::now() + 1s);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(rows(), QStringList()) << "a reload selects nothing";
 }
 
 // ---- program settings ------------------------------------------------------------------

@@ -1,0 +1,202 @@
+// The panel's commands on symbol files: New, Add, Edit, Delete and Open folder.
+#include "SymbolFilePanel.h"
+
+#include "platform/StringTable.h"
+#include "platform/FileIo.h"
+#include "platform/Locale.h"
+#include "platform/MessageBoxes.h"
+#include "symbols/DbcFile.h"
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolFile.h"
+#include "ui/PathText.h"
+#include "ui/SymbolEditor.h"
+#include "ui/SymbolFileChoice.h"
+#include "ui/TextContexts.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QUrl>
+
+#include <ctime>
+#include <system_error>
+
+namespace canrx {
+
+void SymbolFilePanel::Execute(PanelCommand command)
+{
+    switch (command) {
+    case PanelCommand::New: New(); break;
+    case PanelCommand::Add: Add(); break;
+    case PanelCommand::Edit: Edit(); break;
+    case PanelCommand::Delete: Delete(); break;
+    case PanelCommand::OpenFolder: OpenFolder(); break;
+    }
+}
+
+void SymbolFilePanel::ShowWarning(const QString& text)
+{
+    m_boxes.Show(text.toStdString(), MessageIcon::Warning, MessageButtons::Ok);
+}
+
+void SymbolFilePanel::New()
+{
+    const std::vector<std::string> files = ListSymbolFiles(m_folder);
+    const std::string proposed = UniqueSymbolFileName(LoadString(IDS_NEW_SYMBOL_FILE_NAME).toStdString(), files);
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("NewSymbolFileDialog"));
+    dialog.setWindowTitle(LoadString(IDS_NEW_SYMBOL_FILE));
+    dialog.setLabelText(LoadString(IDS_NEW_SYMBOL_FILE_PROMPT) + QStringLiteral("\n\n") + LoadString(IDS_FILE_NAME));
+    dialog.setTextValue(QString::fromStdString(proposed));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::string name = dialog.textValue().trimmed().toStdString();
+    if (name.size() > 5 && HasSymbolFileExtension(name))
+        name.resize(name.size() - 5);
+    if (!IsPlainFileName(name)) {
+        ShowWarning(SymbolPanelText::tr("\"%1\" cannot be a symbol file name: it must not be empty and must not contain a folder "
+                      "separator or \"..\".")
+                        .arg(QString::fromStdString(name)));
+        return;
+    }
+    const std::string file = UniqueSymbolFileName(name, files) + SymbolFileExtension;
+    const std::filesystem::path path = m_folder / file;
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) {
+        // Not listed, yet there: a link or something other than a file, not to be written through.
+        ShowWarning(SymbolPanelText::tr("%1 already exists and is not a symbol file.").arg(PathText(path)));
+        return;
+    }
+    const FixedLocaleFormat noDecoding;
+    const SymbolDatabase empty(noDecoding);
+    if (const Result written = WriteSymbolFile(path, empty, {}, int64_t(std::time(nullptr))); !written) {
+        ShowWarning(QString::fromStdString(written.Message()));
+        return;
+    }
+    m_selectedFile = file;
+    FillFileList();
+    Watch();
+    m_snapshot = TakeSnapshot();
+    LoadSelectedFile();
+    Edit();
+}
+
+void SymbolFilePanel::Add()
+{
+    const QString filters = QStringList{SymbolPanelText::tr("Symbol and DBC Files (*.symx *.dbc)"), LoadString(IDS_SYMX_FILTER),
+                                        SymbolPanelText::tr("DBC Files (*.dbc)")}
+                                .join(QStringLiteral(";;"));
+    QFileDialog dialog(this, QString(), QString(), filters);
+    dialog.setObjectName(QStringLiteral("AddSymbolFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(QStringLiteral("symx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    std::vector<std::string> warnings;
+    if (const Result added = AddFile(dialog.selectedFiles().front().toStdString(), warnings); !added)
+        ShowWarning(QString::fromStdString(added.Message()));
+    else if (!warnings.empty())
+        m_boxes.Show(ConversionReport(warnings).toStdString(), MessageIcon::Information, MessageButtons::Ok);
+}
+
+QString SymbolFilePanel::ConversionReport(const std::vector<std::string>& warnings)
+{
+    // A large DBC file can warn about hundreds of lines; the first ones show the kind.
+    constexpr std::size_t Shown = 15;
+    QString text = SymbolPanelText::tr("The DBC file was added. What a symbol file cannot hold was left out:");
+    for (std::size_t i = 0; i < warnings.size() && i < Shown; ++i)
+        text += QLatin1Char('\n') + QString::fromStdString(warnings[i]);
+    if (warnings.size() > Shown)
+        text += QLatin1Char('\n') + SymbolPanelText::tr("... and %1 more.").arg(warnings.size() - Shown);
+    return text;
+}
+
+Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector<std::string>& warnings)
+{
+    namespace fs = std::filesystem;
+    const auto refuse = [](const QString& text) { return Result::Failure(text.toStdString()); };
+    std::error_code error;
+    const fs::file_type kind = fs::symlink_status(source, error).type();
+    if (kind == fs::file_type::symlink)
+        return refuse(SymbolPanelText::tr("%1 is a link; only a file itself can be added.").arg(PathText(source)));
+    if (kind != fs::file_type::regular)
+        return refuse(SymbolPanelText::tr("%1 is not a regular file and cannot be added.").arg(PathText(source)));
+    const bool dbc = QString::fromStdString(source.extension().string()).compare(".dbc", Qt::CaseInsensitive) == 0;
+    if (!HasSymbolFileExtension(source) && !dbc)
+        return refuse(SymbolPanelText::tr("%1 is neither a symbol file (*.symx) nor a DBC file (*.dbc).").arg(PathText(source)));
+    // A DBC file lands converted, under its own name with the symbol file's extension.
+    const fs::path target = m_folder / (dbc ? fs::path(source.stem()) += SymbolFileExtension : source.filename());
+    if (!dbc && IsSameFile(source, target))
+        return Result::Success();
+    // Writing through a link in the folder would change a file somewhere else.
+    const fs::file_type targetKind = fs::symlink_status(target, error).type();
+    if (targetKind != fs::file_type::not_found && targetKind != fs::file_type::regular)
+        return refuse(SymbolPanelText::tr("%1 in the symbol folder is not a regular file and is left as it is.").arg(PathText(target)));
+    if (dbc) {
+        if (Result converted = ConvertDbcFile(source, target, warnings); !converted)
+            return converted;
+    } else {
+        const WholeFile whole = ReadWholeFile(source);
+        if (!whole.result)
+            return whole.result;
+        if (Result copied = ReplaceFile(target, whole.bytes); !copied)
+            return copied;
+    }
+    OnFolderChanged(Clock::now());
+    return Result::Success();
+}
+
+void SymbolFilePanel::SetEditor(SymbolEditor* editor)
+{
+    m_editor = editor;
+    if (m_editor)
+        m_editor->onLateFailure = [this](const Result& failed) { ShowWarning(QString::fromStdString(failed.Message())); };
+}
+
+void SymbolFilePanel::Edit()
+{
+    if (m_selectedFile.empty())
+        return;
+    if (!m_editor) {
+        ShowWarning(SymbolPanelText::tr("The symbol editor is not installed."));
+        return;
+    }
+    const Result edited = m_editor->Edit({m_folder / m_selectedFile, m_selectedMessage, m_selectedSignal});
+    if (!edited && !edited.Message().empty())
+        ShowWarning(QString::fromStdString(edited.Message()));
+}
+
+void SymbolFilePanel::Delete()
+{
+    namespace fs = std::filesystem;
+    if (m_selectedFile.empty())
+        return;
+    if (m_boxes.Show(LoadString(IDS_REMOVE_SYMBOL_FILE).toStdString(), MessageIcon::Question,
+                     MessageButtons::YesNoDefaultNo)
+        != MessageAnswer::Yes)
+        return;
+    const fs::path path = m_folder / m_selectedFile;
+    std::error_code error;
+    if (!IsPlainFileName(m_selectedFile) || !HasSymbolFileExtension(path)
+        || fs::symlink_status(path, error).type() != fs::file_type::regular) {
+        ShowWarning(SymbolPanelText::tr("%1 is not a symbol file of the symbol folder and is left as it is.").arg(PathText(path)));
+        return;
+    }
+    if (!fs::remove(path, error) || error) {
+        ShowWarning(SymbolPanelText::tr("%1 could not be removed: %2")
+                        .arg(PathText(path), QString::fromStdString(error.message())));
+        return;
+    }
+    // The list closes over the gap: its next file is the one the user looks at now, not
+    // the file remembered from the start.
+    m_selectedFile = FileAfterRemoval(ListedFiles(), m_selectedFile);
+    OnFolderChanged(Clock::now());
+}
+
+void SymbolFilePanel::OpenFolder()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(m_folder)));
+}
+
+} // namespace canrx
