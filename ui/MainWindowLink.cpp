@@ -1,0 +1,242 @@
+#include "MainWindow.h"
+
+// The window's side of the link to the main application: draining received records,
+// the refresh and rebuild timers, controller states, link faults, closing and themes.
+
+#include "app/Profile.h"
+#include "app/ProgramFolders.h"
+#include "document/Document.h"
+#include "document/ReceiveJournal.h"
+#include "ui/JournalKeeper.h"
+#include "link/MainAppLink.h"
+#include "platform/MessageBoxes.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
+#include "ui/ColumnLayout.h"
+#include "ui/HelpMenu.h"
+#include "ui/MainMenus.h"
+#include "ui/MainToolBar.h"
+#include "ui/ProgramSettingsDialog.h"
+#include "ui/RecentFiles.h"
+#include "ui/RedecodeRunner.h"
+#include "ui/ShownDocument.h"
+#include "ui/SignalPlot.h"
+#include "ui/SpanStatisticsDialog.h"
+#include "ui/StatusPanes.h"
+#include "ui/SymbolEditor.h"
+#include "ui/CollapsibleSection.h"
+#include "ui/SymbolFilePanel.h"
+#include "ui/TelegramListView.h"
+#include "ui/TextContexts.h"
+#include "ui/WindowState.h"
+#include "ui/WindowTitle.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStatusBar>
+
+namespace canrx {
+
+// ---- the link -----------------------------------------------------------------------
+
+void MainWindow::DrainReceiveQueue()
+{
+    const ReceiveFeed::Drained drained = m_feed.Drain();
+    if (drained.triggerMarked)
+        m_panes->ShowTriggerMark();
+    if (drained.countdown)
+        m_panes->ShowCountdown(*drained.countdown);
+    if (drained.triggerFired)
+        OnTriggerFired();
+}
+
+void MainWindow::OnTriggerFired()
+{
+    // The trigger row is a row of the scroll list: show that list and the row in it.
+    const bool switched = m_view.Display().mode == ViewMode::Overwrite;
+    if (switched)
+        OnMode(ViewMode::Scroll);
+    if (const int32_t number = m_document ? m_document->Store().TriggerNumber() : -1; number >= 0) {
+        CurrentView().ShowTelegram(uint32_t(number));
+        m_panes->ShowTriggerFired(switched ? MainWindowText::tr("Trigger fired at No. %1; switched to Scroll mode").arg(number)
+                                           : MainWindowText::tr("Trigger fired at No. %1").arg(number));
+    }
+    BringToFront();
+}
+
+void MainWindow::ResetTriggerMarking()
+{
+    m_panes->ResetTrigger();
+    ShowIdleText();
+}
+
+void MainWindow::OnPackagesDropped(uint64_t count)
+{
+    m_feed.CountDroppedPackages(count);
+}
+
+JournalWriter* MainWindow::Journal() const
+{
+    return m_journal ? &m_journal->Writer() : nullptr;
+}
+
+void MainWindow::OnRefreshTimer()
+{
+    if (m_journal)
+        m_journal->Tick();
+    m_panes->ShowBusLoad(m_feed.BusLoadPercent(), m_document ? m_document->Store().ChannelBitRates().nominal
+                                                              : BitRates::DefaultNominal);
+    if (m_document)
+        m_panes->ShowLosses(m_document->Store().Losses());
+    if (m_feed.TakeNewData()) {
+        CurrentView().OnUpdate(TelegramListView::HintRowCount);
+        if (m_plot && m_plotDock->isVisible())
+            m_plot->Refresh();
+        UpdateCommandStates();
+        if (m_spanStatistics && m_spanStatistics->isVisible())
+            if (const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store()))
+                m_spanStatistics->SetNumberRange(numbers->first, numbers->last);
+    }
+}
+
+void MainWindow::RestartRebuildTimer(int delayMs)
+{
+    m_rebuildTimer.start(delayMs);  // start() restarts: never two rebuilds stacked
+}
+
+void MainWindow::OnRebuildTimer()
+{
+    m_rebuildTimer.stop();
+    if (m_document) {
+        m_document->Store().RebuildFilteredLists();
+        ++m_rebuildCount;
+    }
+    UpdateAllViews(TelegramListView::HintRowCount);
+}
+
+void MainWindow::OnControllerStatusChanged(bool settingsSent)
+{
+    if (settingsSent) {
+        ClearSelections();
+        if (m_document)
+            m_document->Store().ResetChangeMarks();
+        CurrentView().viewport()->update();
+        ResetTriggerMarking();
+    }
+    const bool paused = m_context.model.Status().receivingStopped != 0;
+    QAction* pause = Action(Command::PauseReceiving);
+    pause->setText(paused ? MainWindowText::tr("Continue Receiving") : MainWindowText::tr("Stop Receiving"));
+    pause->setToolTip(pause->text());
+    ShowIdleText();
+    UpdateControllerButton();
+    UpdateCommandStates();
+}
+
+void MainWindow::OnLinkUp()
+{
+    ShowIdleText();
+    UpdateControllerButton();
+    UpdateCommandStates();
+}
+
+void MainWindow::OnLinkFailed(const std::string& message)
+{
+    m_context.boxes.Show(message, MessageIcon::Stop, MessageButtons::Ok);
+    m_close.CloseNow();
+    close();
+}
+
+void MainWindow::OnLinkLost(const std::string& message)
+{
+    m_context.boxes.Show(message, MessageIcon::Stop, MessageButtons::Ok);
+    m_offline = true;
+    ShowIdleText();
+    UpdateControllerButton();
+    UpdateCommandStates();
+    // The recording is what the user came for: saved or given up, the window goes;
+    // cancelled, it stays open to be looked at, exported and saved later.
+    if (m_document && m_document->IsModified() && !m_document->SaveModified())
+        return;
+    m_close.CloseNow();
+    close();
+}
+
+void MainWindow::OnStationChanged()
+{
+    UpdateInterfacePane();
+    UpdateAllViews(TelegramListView::HintRebuildColumns);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    // The main application learns which channel's window the user works in.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_context.model.IsUp())
+        m_context.model.SendFocused();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_close.OnCloseEvent()) {
+        RejectOpenDialogs();
+        m_state.Save(*this);
+        // Closed as the user agreed (saved, or not wanted): the crash copy has done its job.
+        if (m_journal)
+            m_journal->Writer().Discard();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::BringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::InstallTheme(uint32_t code)
+{
+    if (m_themes.Apply(code)) {
+        m_commands.RefreshIcons(QApplication::palette());
+        m_panes->ApplyPalette(QApplication::palette());
+        statusBar()->update();
+    }
+}
+
+void MainWindow::RequestImport(InputFileKind kind, const std::string& path)
+{
+    // After the open that asked for it has returned, as a posted request would.
+    QMetaObject::invokeMethod(
+        this, [this, kind, path] { m_files.Import(kind, path, ImportStart::FromOpen); }, Qt::QueuedConnection);
+}
+
+DocumentEnvironment MainWindow::MakeDocumentEnvironment(StoreEnvironment store)
+{
+    return DocumentEnvironment{
+        std::move(store), m_context.model,
+        [this](InputFileKind kind, const std::filesystem::path& path) { RequestImport(kind, path.string()); }, nullptr,
+        [this] { return TitleStationName(m_context.model.Station()); }};
+}
+
+void MainWindow::ViewWithoutMainApplication()
+{
+    m_offline = true;
+    m_withoutMainApplication = true;
+    ShowIdleText();
+    UpdateControllerButton();
+    UpdateCommandStates();
+}
+
+} // namespace canrx
