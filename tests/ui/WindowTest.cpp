@@ -605,7 +605,8 @@ TEST_F(WindowTest, CtrlCPutsTheRowBlockAndItsTextOnTheClipboard)
 TEST_F(WindowTest, ControllerStateShowsInTheToolBarAndMessagePane)
 {
     Open();
-    EXPECT_EQ(frame->MessagePaneText(), "Ready");
+    // The controller's state arrives with the link-up packages, maybe after Open returned.
+    ASSERT_TRUE(Wait([&] { return frame->MessagePaneText() == "Ready"; })) << frame->MessagePaneText().toStdString();
     EXPECT_TRUE(frame->Action(Command::StartController)->isChecked());
     EXPECT_TRUE(frame->Action(Command::PauseReceiving)->isEnabled());
     server.SendStatus(true, true);
