@@ -1,0 +1,164 @@
+#include "CandumpLog.h"
+
+// The writing half of the candump log: records and list rows as candump lines, the error
+// records as the kernel's error frames.
+
+#include "document/TextPieces.h"
+#include "store/KernelErrorFrame.h"
+#include "store/ListEntry.h"
+#include "store/TelegramStore.h"
+
+namespace canrx {
+
+namespace {
+
+constexpr uint32_t ErrorFlag = KernelError::Flag;
+namespace ErrorClass = KernelError::Class;
+namespace ControllerError = KernelError::Controller;
+namespace ProtocolError = KernelError::Protocol;
+
+} // namespace
+
+KernelErrorFrame ToKernelErrorFrame(EntryKind kind, uint8_t errorCode)
+{
+    // python-can takes a line for an error frame only with the bus-error class, so every
+    // error line carries it beside its own class.
+    KernelErrorFrame frame;
+    frame.classes = ErrorClass::BusError;
+    if (kind == EntryKind::BusOff) {
+        frame.classes |= ErrorClass::BusOff;
+    } else if (kind == EntryKind::Overrun) {
+        frame.classes |= ErrorClass::Controller;
+        frame.data[1] = ControllerError::RxOverflow;
+    } else if (errorCode != 0xFF) {
+        static constexpr uint8_t types[4] = {ProtocolError::Bit, ProtocolError::Form, ProtocolError::Stuff, 0};
+        frame.classes |= ErrorClass::Protocol;
+        frame.data[2] = static_cast<uint8_t>(types[errorCode >> 6] | ((errorCode & 0x20) ? 0 : ProtocolError::Transmitting));
+        frame.data[3] = errorCode & 0x1F;
+    }
+    return frame;
+}
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+inline char* PutHex(char* p, uint32_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i)
+        *p++ = HexDigits[(value >> (4 * i)) & 0xF];
+    return p;
+}
+
+inline char* PutDecimal(char* p, uint64_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + digits;
+}
+
+inline char* PutBytes(char* p, const uint8_t* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        *p++ = HexDigits[bytes[i] >> 4];
+        *p++ = HexDigits[bytes[i] & 0xF];
+    }
+    return p;
+}
+
+} // namespace
+
+bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros, std::string_view interfaceName)
+{
+    const bool frame = row.kind == EntryKind::Message;
+    const bool errorRecord = row.kind == EntryKind::Error || row.kind == EntryKind::Overrun
+                          || row.kind == EntryKind::BusOff;
+    // A decoded row repeats the telegram that its raw row already wrote.
+    if ((!frame && !errorRecord) || (row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow)))
+        return false;
+
+    // "(" 10 "." 6 ") " + name + " " + 8 "##" 1 + 128 + " T\n"
+    std::array<char, 180> line;
+    char* p = line.data();
+    const uint64_t micros = row.time.IsNoTime() ? lastMicros : row.time.TotalMicros();
+    lastMicros = micros;
+    *p++ = '(';
+    // Ten digits hold every second a time stamp can name (below 2^32 + 66).
+    p = PutDecimal(p, micros / 1000000, 10);
+    *p++ = '.';
+    p = PutDecimal(p, micros % 1000000, 6);
+    *p++ = ')';
+    *p++ = ' ';
+    out.append(line.data(), p);
+    out.append(interfaceName);
+    p = line.data();
+    *p++ = ' ';
+    if (errorRecord) {
+        const KernelErrorFrame error = ToKernelErrorFrame(row.kind, row.errorCode);
+        p = PutHex(p, ErrorFlag | error.classes, 8);
+        *p++ = '#';
+        p = PutBytes(p, error.data.data(), error.data.size());
+    } else {
+        p = row.extended ? PutHex(p, row.identifier & 0x1FFFFFFF, 8) : PutHex(p, row.identifier & 0x7FF, 3);
+        *p++ = '#';
+        switch (row.frameType) {
+        case FrameType::Remote:
+            *p++ = 'R';
+            if (row.dlc >= 1 && row.dlc <= 8)
+                *p++ = static_cast<char>('0' + row.dlc);
+            break;
+        case FrameType::CanFd:
+        case FrameType::CanFdBitRateSwitch:
+            *p++ = '#';
+            *p++ = row.frameType == FrameType::CanFdBitRateSwitch ? '1' : '0';
+            p = PutBytes(p, row.data.data(), DlcToByteCount(row.dlc));
+            break;
+        default:
+            p = PutBytes(p, row.data.data(), std::min<std::size_t>(row.dlc, 8));
+            break;
+        }
+        if (row.selfReceived) {
+            *p++ = ' ';
+            *p++ = 'T';
+        }
+    }
+    *p++ = '\n';
+    out.append(line.data(), p);
+    return true;
+}
+
+namespace {
+
+// Hands the text on in pieces; stops when taking one fails.
+bool WriteCandump(const TelegramStore& store, std::string_view interfaceName, const TakeText& take)
+{
+    std::string out;
+    out.reserve(TextPieceSize + 512);
+    ListEntry row;
+    uint64_t lastMicros = 0;
+    const std::size_t rows = store.ScrollSize();
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (store.GetEntry(static_cast<int>(i), row, true))
+            AppendCandumpLine(out, row, lastMicros, interfaceName);
+        if (!PassFullPiece(out, take))
+            return false;
+    }
+    return PassLastPiece(out, take);
+}
+
+} // namespace
+
+std::string CandumpText(const TelegramStore& store, std::string_view interfaceName)
+{
+    return WholeText([&](const TakeText& take) { return WriteCandump(store, interfaceName, take); });
+}
+
+Result ExportCandump(const TelegramStore& store, const std::filesystem::path& path, std::string_view interfaceName)
+{
+    return ReplaceFileWithText(
+        path, [&](const TakeText& take) { return WriteCandump(store, interfaceName, take); }, LockedTarget::Refuse);
+}
+
+} // namespace canrx

@@ -1,0 +1,202 @@
+// The receive window's files as users meet them: imports that open untitled, the save that
+// asks where, titles and message captions, recent files, earlier versions, and files
+// dropped on the window.
+
+#include "tests/ui/WindowFixture.h"
+
+namespace canrx {
+namespace {
+
+using namespace windowtest;
+using uitest::Telegram;
+using uitest::TestStation;
+using uitest::Wait;
+
+TEST_F(WindowTest, TraceImportTakesTheReceiveQueueUnderItsProgressWindow)
+{
+    Open();
+    std::vector<uint8_t> trace = TraceHeader(1'000'000'000'000);
+    for (uint32_t i = 0; i < 250; ++i)
+        AppendTraceRecord(trace, {.offsetMs = i, .dlc = 1, .identifier = 0x300, .data = {uint8_t(i)}});
+    const std::string path = QDir::temp().filePath("canrx-window-import.trc").toStdString();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(trace.data()), long(trace.size()));
+    frame->Import(InputFileKind::Trace, path);
+    EXPECT_TRUE(frame->LoadProgressOpen()) << "opened before the queue is drained";
+    ASSERT_TRUE(WaitRows(250));
+    EXPECT_FALSE(frame->LoadProgressOpen()) << "closed when the queue is empty";
+    std::remove(path.c_str());
+}
+
+// A log opened over a saved recording is a new recording: Save asks where, proposing the
+// log's name, and the saved file stays as it was.
+TEST_F(WindowTest, SaveAfterOpeningALogAsksWhereAndLeavesTheSavedRecordingAlone)
+{
+    Open();
+    server.SendTelegrams({Telegram(0x100, {1}), Telegram(0x101, {2})});
+    ASSERT_TRUE(WaitRows(2));
+    const std::string saved = dir.filePath(QStringLiteral("journal.cmr")).toStdString();
+    ASSERT_TRUE(document->SaveDocument(saved));
+    const std::string before = FileBytes(saved);
+    const QString log = dir.filePath(QStringLiteral("drive.log"));
+    std::ofstream(log.toStdString()) << "(1700000000.000100) can0 200#01\n(1700000000.000200) can0 201#02\n"
+                                        "(1700000000.000300) can0 202#03\n";
+    Drop(log);
+    ASSERT_TRUE(WaitRows(3));
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("drive.log[*] - "))) << frame->windowTitle().toStdString();
+    EXPECT_TRUE(frame->isWindowModified());
+
+    EXPECT_EQ(CancelFileDialogOf([&] { frame->Execute(Command::FileSave); }), dir.filePath(QStringLiteral("drive.cmr")));
+    EXPECT_EQ(FileBytes(saved), before);
+    EXPECT_TRUE(document->PathName().empty());
+    EXPECT_EQ(CancelFileDialogOf([&] { frame->Execute(Command::ExportCsv); }), dir.filePath(QStringLiteral("drive.csv")));
+    EXPECT_EQ(RecentFiles(*settings, Section).Files().front(), log.toStdString()) << "imported logs are recent files too";
+}
+
+TEST_F(WindowTest, TitleAndMessagesNameTheDocumentAndTheStation)
+{
+    Open();
+    const QString station = QStringLiteral("ui-test (T-1) - CAN 1");
+    const QString application = QApplication::applicationDisplayName();
+    EXPECT_EQ(frame->windowTitle(), station + QStringLiteral("[*] - ") + application);
+    EXPECT_FALSE(frame->isWindowModified());
+    server.SendTelegrams({Telegram(0x100, {1})});
+    ASSERT_TRUE(WaitRows(1));
+    EXPECT_TRUE(frame->isWindowModified());
+
+    const auto question = [&] {
+        boxes.Clear();
+        boxes.QueueAnswer(MessageAnswer::Cancel);
+        frame->Execute(Command::FileNew);
+        EXPECT_EQ(boxes.ShownMessages().size(), 1u);
+        return boxes.ShownMessages().empty() ? RecordingMessageBoxes::Shown{} : boxes.ShownMessages().back();
+    };
+    const RecordingMessageBoxes::Shown untitled = question();
+    EXPECT_EQ(untitled.text, "Save changes to " + station.toStdString() + "?");
+    EXPECT_EQ(untitled.caption, (station + QStringLiteral(" - ") + application).toStdString())
+        << "boxes say which window speaks";
+
+    ASSERT_TRUE(document->SaveDocument(dir.filePath(QStringLiteral("run.cmr")).toStdString()));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("run.cmr[*] - ") + station + QStringLiteral(" - ") + application);
+    EXPECT_FALSE(frame->isWindowModified());
+    server.SendTelegrams({Telegram(0x101, {1})});
+    ASSERT_TRUE(Wait([&] { return frame->isWindowModified(); }));
+    EXPECT_EQ(question().text, "Save changes to run.cmr?");
+}
+
+TEST_F(WindowTest, RecentFilesMenuOpensWhatItLists)
+{
+    Open();
+    const std::string first = dir.filePath(QStringLiteral("first.cmr")).toStdString();
+    const std::string second = dir.filePath(QStringLiteral("second.cmr")).toStdString();
+    server.SendTelegrams({Telegram(0x100, {1})});
+    ASSERT_TRUE(WaitRows(1));
+    ASSERT_TRUE(document->SaveDocument(first));
+    ASSERT_TRUE(document->SaveDocument(second));
+    RecentFiles recent(*settings, Section);
+    recent.Add(first);
+    recent.Add(second);
+
+    QMenu& menu = frame->RecentFilesMenu();
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("&1 ") + QString::fromStdString(second));
+    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("&2 ") + QString::fromStdString(first));
+    menu.actions()[1]->trigger();
+    EXPECT_EQ(document->PathName(), first);
+    EXPECT_EQ(recent.Files().front(), first) << "an opened file becomes the newest";
+}
+
+TEST_F(WindowTest, SavingOverAnEarlierVersionAsksOnce)
+{
+    Open();
+    // A schema 1 file: the store object alone, ending after its lists.
+    ArchiveWriter old;
+    old.ClassRecord(1, "CDUVUvarizoZeDocDaten");
+    old.ClassRecord(1, "CDUVUvarizoZeMessageListe");
+    for (uint32_t value : {0u, 1u, 0u, 0u, 0u})
+        old.U32(value);
+    const std::string path = dir.filePath(QStringLiteral("old.cmr")).toStdString();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(old.Data().data()), long(old.Data().size()));
+    ASSERT_TRUE(document->OpenDocument(path));
+    boxes.Clear();
+
+    boxes.QueueAnswer(MessageAnswer::No);
+    EXPECT_FALSE(document->SaveDocument(path));
+    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+    EXPECT_EQ(boxes.ShownMessages()[0].text, LoadString(IDS_EARLIER_VERSION).toStdString());
+    EXPECT_EQ(boxes.ShownMessages()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(document->Doc().EarlierVersion()) << "declined: nothing written";
+
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    EXPECT_TRUE(document->SaveDocument(path));
+    boxes.Clear();
+    EXPECT_TRUE(document->SaveDocument(path));
+    EXPECT_TRUE(boxes.ShownMessages().empty()) << "asked once";
+}
+
+TEST_F(WindowTest, ACandumpLogDroppedOnTheWindowImportsItsGoodLinesAndNamesTheBadOnes)
+{
+    Open();
+    const QString path = dir.filePath(QStringLiteral("drive.log"));
+    std::ofstream(path.toStdString()) << "(1700000000.000100) can0 100#01\n"
+                                         "(1700000000.000200) can0 100#0\n"
+                                         "(1700000000.000300) can0 18DAF110##1" + std::string(24, 'B') + "\n"
+                                         "(1700000000.000400) can0 20000088#0000040A00000000\n";
+    // The message is up while the window takes the good lines, as a modal box is: the
+    // progress window goes when they are in, not after the next telegram.
+    boxes.SetWhileShown([] { uitest::Turn(200); });
+    Drop(path);
+    ASSERT_TRUE(Wait([&] { return !boxes.ShownMessages().empty(); }));
+    EXPECT_FALSE(frame->LoadProgressOpen());
+    const std::string text = boxes.ShownMessages()[0].text;
+    EXPECT_EQ(text.rfind(LoadString(IDS_IMPORT_CANDUMP_FAILED).toStdString() + "\n", 0), 0u) << text;
+    EXPECT_NE(text.find("drive.log: 1 line is not a candump frame and was left out: line 2 ("), std::string::npos)
+        << text;
+    ASSERT_TRUE(WaitRows(3));
+    EXPECT_EQ(Cell(1, CellColumn::Dlc), "12");
+    EXPECT_EQ(Cell(2, CellColumn::Data), "RX: stuff error (data field)");
+
+    // The menus offer the log beside the other formats.
+    for (const auto& [command, menu] : {std::pair{Command::ExportCandump, "&Export"}, {Command::ImportCandump, "&Import"}}) {
+        QAction* action = frame->Action(command);
+        const auto holders = action->associatedObjects();
+        EXPECT_TRUE(std::any_of(holders.begin(), holders.end(), [&](QObject* o) {
+            auto* m = qobject_cast<QMenu*>(o);
+            return m && m->title() == QLatin1String(menu);
+        })) << action->text().toStdString();
+    }
+    EXPECT_EQ(frame->Action(Command::ImportCandump)->text(), QStringLiteral("candump &Log..."));
+    EXPECT_EQ(frame->Action(Command::ExportCandump)->isEnabled(), frame->Action(Command::ExportCsv)->isEnabled())
+        << "both exports are offered under one rule";
+}
+
+// A folder dropped where a file belongs: the window says which and why, with the
+// import's own sentence first, and the list stays as it was.
+TEST_F(WindowTest, DroppedFoldersShowTheReasonAndChangeNothing)
+{
+    Open();
+    for (const char* name : {"recording", "trace.trc"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
+        const QString folder = dir.filePath(QString::fromLatin1(name));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(folder)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        boxes.Clear();
+        QApplication::sendEvent(frame.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QApplication::sendEvent(frame.get(), &drop);
+        ASSERT_TRUE(Wait([&] { return !boxes.ShownMessages().empty(); }));
+        const std::string text = boxes.ShownMessages()[0].text;
+        EXPECT_NE(text.find(folder.toStdString() + ": it is a folder, not a file"), std::string::npos) << text;
+        if (std::string(name).ends_with(".trc")) {
+            EXPECT_EQ(text.rfind(LoadString(IDS_IMPORT_TRACE_FAILED).toStdString() + "\n", 0), 0u) << text;
+        }
+        EXPECT_EQ(Store().ScrollSize(), 0u);
+        EXPECT_FALSE(document->IsModified());
+    }
+}
+
+} // namespace
+} // namespace canrx
