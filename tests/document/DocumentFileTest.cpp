@@ -37,15 +37,6 @@ struct Stores : StoreFixture {
     }
 };
 
-std::vector<ListEntry> ScrollRows(const TelegramStore& store)
-{
-    std::vector<ListEntry> rows;
-    ListEntry entry;
-    for (int i = 0; store.GetEntry(i, entry, true); ++i)
-        rows.push_back(entry);
-    return rows;
-}
-
 std::vector<ListEntry> OverwriteRows(const TelegramStore& store)
 {
     std::vector<ListEntry> rows;

@@ -38,15 +38,6 @@ std::vector<RxTelegram> Recording(std::size_t count)
     return records;
 }
 
-std::vector<ListEntry> ScrollRows(const TelegramStore& store)
-{
-    std::vector<ListEntry> rows;
-    ListEntry entry;
-    for (int i = 0; store.GetEntry(i, entry, true); ++i)
-        rows.push_back(entry);
-    return rows;
-}
-
 std::vector<ListEntry> OverwriteRows(TelegramStore& store)
 {
     ChangeDisplay(store, [](DisplayOptions& d) { d.mode = ViewMode::Overwrite; });

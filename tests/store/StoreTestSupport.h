@@ -173,6 +173,16 @@ inline bool Add(TelegramStore& store, const RxTelegram& record)
     return store.AddTelegram(record.Kind(), record, fired);
 }
 
+// Every row of the scroll list as the store holds it, filtered or not.
+inline std::vector<ListEntry> ScrollRows(const TelegramStore& store)
+{
+    std::vector<ListEntry> rows;
+    ListEntry entry;
+    for (int i = 0; store.GetEntry(i, entry, true); ++i)
+        rows.push_back(entry);
+    return rows;
+}
+
 inline std::vector<uint32_t> ScrollNumbers(const TelegramStore& store)
 {
     std::vector<uint32_t> numbers;
