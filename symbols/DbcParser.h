@@ -34,6 +34,12 @@ struct DbcSignal {
     std::vector<std::pair<int64_t, std::string>> values;  // VAL_
     std::size_t valuesLine = 0;
     std::string comment;
+    // Extended multiplexing (SG_MUL_VAL_): the multiplexor this signal depends on and the
+    // inclusive ranges of its values under which the signal is present. Empty ranges:
+    // simple multiplexing, muxValue alone (multiplexed under the message's one
+    // multiplexor "M").
+    std::string muxSwitch;
+    std::vector<std::pair<uint64_t, uint64_t>> muxRanges;
 };
 
 struct DbcMessage {
@@ -43,6 +49,8 @@ struct DbcMessage {
     uint64_t size = 0;
     std::vector<DbcSignal> signals;
     std::string comment;
+    std::string sender;          // the transmitting node, empty or "Vector__XXX" for none
+    uint32_t cycleTime = 0;      // ms, from the GenMsgCycleTime attribute; 0 when absent
 
     DbcSignal* FindSignal(std::string_view signalName)
     {

@@ -1,0 +1,105 @@
+#pragma once
+// The table of log formats the window, the hub's replay and canrx-cli exchange
+// recordings in. Each format is one reader and, where the format can be written, one
+// writer behind the small interface below; a file's format is told by its content (its
+// first bytes), never by its name alone. Nothing outside this table branches on the
+// kind of a log file.
+//
+// Readers hand out records a piece at a time so that a log of any size is never held
+// whole: what a window keeps is bounded by its store, not by the file. Lines or objects
+// a reader cannot use are skipped and counted by cause; only a file that cannot be read
+// at all fails.
+
+#include "platform/Result.h"
+#include "store/RxTelegram.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace canrx {
+
+// A telegram or event as a log holds it: the store's record and the channel it came on.
+struct LogRecord {
+    RxTelegram telegram;
+    // 1-based as the logs count channels; 0 when the format names no channel.
+    uint16_t channel = 0;
+
+    friend bool operator==(const LogRecord&, const LogRecord&) = default;
+};
+
+// What a reader left out, by cause. The first few places are named with their cause;
+// the rest are counted.
+struct LogSkipped {
+    std::size_t place = 0;  // 1-based line of a text log, byte offset of a binary one
+    std::string cause;      // English; reports put it in the user's language
+    friend bool operator==(const LogSkipped&, const LogSkipped&) = default;
+};
+
+inline constexpr std::size_t LogSkippedNamed = 5;
+
+struct LogReadReport {
+    std::size_t recordCount = 0;    // records handed out so far
+    std::size_t skippedCount = 0;   // lines or objects left out so far
+    std::vector<LogSkipped> skipped;  // the first LogSkippedNamed of them
+    std::vector<uint16_t> channels; // every channel seen so far, ascending
+
+    void Skip(std::size_t place, std::string cause);
+    void SawChannel(uint16_t channel);
+    // "N lines ... were left out: line 3 (cause), ..."; empty when nothing was skipped.
+    std::string SkippedReport() const;
+};
+
+class LogReader {
+public:
+    virtual ~LogReader() = default;
+    // Appends up to `maximum` records to `out`. False at the end of the file, after
+    // which Failure() tells whether it ended because the rest could not be read (the
+    // records handed out before it stay good).
+    virtual bool Read(std::vector<LogRecord>& out, std::size_t maximum) = 0;
+    virtual const LogReadReport& Report() const = 0;
+    // Success, or why reading stopped early, naming the file and the place.
+    virtual Result Failure() const = 0;
+    // How far reading got, for a progress bar: bytes of the file consumed and its size.
+    virtual uint64_t BytesRead() const = 0;
+    virtual uint64_t BytesTotal() const = 0;
+};
+
+class LogWriter {
+public:
+    virtual ~LogWriter() = default;
+    // Records without a form in the format (the controller's start and stop, say) are
+    // left out and counted.
+    virtual Result Write(std::span<const LogRecord> records) = 0;
+    // Completes the file; nothing written is final before it returns success.
+    virtual Result Finish() = 0;
+    virtual std::size_t LeftOutCount() const = 0;
+};
+
+struct LogFormat {
+    std::string_view name;       // "ASC", "BLF", shown to users
+    std::string_view extension;  // ".asc", the extension a written file gets
+    // Whether the first bytes of a file (up to LogHeadSize) are of this format.
+    bool (*detect)(std::span<const uint8_t> head) = nullptr;
+    // A failure names the file and the cause.
+    std::unique_ptr<LogReader> (*openReader)(const std::filesystem::path& path, Result& result) = nullptr;
+    // Null for a format that is only read.
+    std::unique_ptr<LogWriter> (*openWriter)(const std::filesystem::path& path, Result& result) = nullptr;
+};
+
+inline constexpr std::size_t LogHeadSize = 4096;
+
+// Every format, the most specific detection first.
+std::span<const LogFormat> LogFormats();
+// The format of the file's content; null when no format takes it.
+const LogFormat* DetectLogFormat(const std::filesystem::path& path);
+const LogFormat* DetectLogFormat(std::span<const uint8_t> head);
+// The writable format for an output file's extension (any case); null when none.
+const LogFormat* LogFormatForExtension(const std::filesystem::path& path);
+
+} // namespace canrx
