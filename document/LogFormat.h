@@ -48,11 +48,13 @@ struct LogReadReport {
     std::size_t skippedCount = 0;   // lines or objects left out so far
     std::vector<LogSkipped> skipped;  // the first LogSkippedNamed of them
     std::vector<uint16_t> channels; // every channel seen so far, ascending
+    bool placesAreOffsets = false;  // binary formats name byte offsets, text ones lines
 
     void Skip(std::size_t place, std::string cause);
     void SawChannel(uint16_t channel);
-    // "N lines ... were left out: line 3 (cause), ..."; empty when nothing was skipped.
-    std::string SkippedReport() const;
+    // "3 entries of the ASC log were left out: line 3 (cause); ..." in the user's
+    // language; empty when nothing was skipped.
+    std::string SkippedReport(std::string_view formatName) const;
 };
 
 class LogReader {

@@ -1903,6 +1903,29 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     </message>
 </context>
 <context>
+    <name>LogFormat</name>
+    <message>
+        <source>offset %1 (%2)</source>
+        <translation>Position %1 (%2)</translation>
+    </message>
+    <message>
+        <source>line %1 (%2)</source>
+        <translation>Zeile %1 (%2)</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>1 entry of the %1 log was left out: %2</source>
+        <translation>1 Eintrag der %1-Aufzeichnung wurde ausgelassen: %2</translation>
+    </message>
+    <message>
+        <source>%1 entries of the %2 log were left out: %3</source>
+        <translation>%1 Einträge der %2-Aufzeichnung wurden ausgelassen: %3</translation>
+    </message>
+</context>
+<context>
     <name>CandumpLog</name>
     <message>
         <source>the data are not pairs of hexadecimal digits</source>

@@ -1,0 +1,44 @@
+#include "document/LogFormat.h"
+
+#include "platform/Translatable.h"
+
+#include <algorithm>
+
+namespace canrx {
+
+void LogReadReport::Skip(std::size_t place, std::string cause)
+{
+    ++skippedCount;
+    if (skipped.size() < LogSkippedNamed)
+        skipped.push_back({place, std::move(cause)});
+}
+
+void LogReadReport::SawChannel(uint16_t channel)
+{
+    const auto at = std::lower_bound(channels.begin(), channels.end(), channel);
+    if (at == channels.end() || *at != channel)
+        channels.insert(at, channel);
+}
+
+std::string LogReadReport::SkippedReport(std::string_view formatName) const
+{
+    if (skippedCount == 0)
+        return {};
+    const std::string placeFormat = placesAreOffsets ? Translated("LogFormat", "offset %1 (%2)")
+                                                     : Translated("LogFormat", "line %1 (%2)");
+    std::string named;
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+        if (i)
+            named += "; ";
+        named += Substituted(placeFormat,
+                             {std::to_string(skipped[i].place), Translated("LogFormat", skipped[i].cause.c_str())});
+    }
+    if (skippedCount > skipped.size())
+        named += "; " + Substituted(Translated("LogFormat", "and %1 more"), {std::to_string(skippedCount - skipped.size())});
+    if (skippedCount == 1)
+        return Substituted(Translated("LogFormat", "1 entry of the %1 log was left out: %2"), {std::string(formatName), named});
+    return Substituted(Translated("LogFormat", "%1 entries of the %2 log were left out: %3"),
+                       {std::to_string(skippedCount), std::string(formatName), named});
+}
+
+} // namespace canrx
