@@ -1,0 +1,55 @@
+#pragma once
+// ASC logs, the text logs of the widespread commercial CAN analysis tools, which python-can
+// reads and writes and can-utils converts (asc2log, log2asc):
+//
+//     date Sun Dec 13 07:06:27.123 pm 2026
+//     base hex  timestamps absolute
+//     no internal events logged
+//     Begin Triggerblock Sun Dec 13 07:06:27.123 pm 2026
+//        0.000000 1  123             Rx   d 8 11 22 33 44 55 66 77 88
+//        0.000100 2  18DAF110x       Tx   d 2 01 02  Length = 240000 BitCount = 124 ID = 417001744x
+//        0.000200 1  7FF             Rx   r 4
+//        0.000300 CANFD   1 Rx   18DAF110x  Engine_1   1 0 9 12 00 01 02 03 04 05 06 07 08 09 0A 0B  0 0 3000 0 0 0 0 0
+//        0.000400 1  ErrorFrame
+//        0.000500 CANFD   1 Rx ErrorFrame ...
+//     End TriggerBlock
+//
+// The times of the lines count from the trigger block's date (from the header's date when
+// there is no block), or from the line before under "timestamps relative". Dates are the
+// recording machine's local time, as the tools write and read them. "base dec" gives
+// identifiers, length codes and data in decimal. The channel is kept with each record.
+// A sent frame (Tx) becomes a self-received record; a transmit request (TxRq) is no frame.
+// In a CAN FD line the flags field, when present, tells a classic frame carried in that
+// form (no EDL bit 0x1000) and a remote one (0x10).
+//
+// Lines the window does not use are skipped and counted: statistics, chip status, "Start of
+// measurement", other events, and lines that are not ASC. Comments, blank lines and the
+// header and trigger block lines hold no entries and are not counted.
+//
+// Writing gives the header above with the date of the first record (to the millisecond),
+// one trigger block, CAN and CAN FD frames in the column layout of those tools, and error
+// frames; an error frame with a recorded code capture byte carries it as "ECC: <8 bits>",
+// which the other readers pass over. Overruns, bus-off and the controller's and the user's
+// events have no ASC form and are left out and counted.
+
+#include "document/LogFormat.h"
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace canrx {
+
+const LogFormat& AscLogFormat();
+std::unique_ptr<LogReader> OpenAscReader(const std::filesystem::path& path, Result& result);
+std::unique_ptr<LogWriter> OpenAscWriter(const std::filesystem::path& path, Result& result);
+
+// Whether the first bytes of a file are an ASC log's: its first line that is not blank or
+// a comment is one of the header's or a trigger block's start.
+bool StartsLikeAsc(std::span<const uint8_t> head);
+
+// A reader of ASC text in memory (the text must outlive the reader), for the fuzz target.
+std::unique_ptr<LogReader> ReadAscText(std::string_view text);
+
+} // namespace canrx

@@ -1,0 +1,495 @@
+#include "AscLog.h"
+
+// The reading half of the ASC log: the header and trigger blocks set the time base and
+// the number base, each event line becomes a record or a counted skip.
+
+#include "document/LogLocalTime.h"
+#include "document/LogTextFields.h"
+#include "document/LogTextLines.h"
+#include "platform/Translatable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace canrx {
+
+namespace {
+
+using namespace logtext;
+
+constexpr uint64_t MicrosPerSecond = 1'000'000;
+// The last microsecond a time stamp holds.
+constexpr uint64_t LastStampMicros = 0xFFFFFFFFull * MicrosPerSecond + 999'999;
+
+// The CAN FD flags of the tools' binary logs, which the flags field of a CANFD line repeats.
+constexpr uint32_t FlagRemote = 0x0010;
+constexpr uint32_t FlagExtendedDataLength = 0x1000;
+
+// Enough fields for a CAN FD line with 64 data bytes and every trailing field.
+constexpr std::size_t MostFields = 96;
+
+const char* const NotAsc = CANRX_TRANSLATABLE("LogFormat", "not a line of an ASC log");
+const char* const UnusedEvent = CANRX_TRANSLATABLE("LogFormat", "an event the window does not use");
+const char* const FewerBytes = CANRX_TRANSLATABLE("LogFormat", "the line has fewer data bytes than its length says");
+
+TimeStamp StampOf(uint64_t micros)
+{
+    return {static_cast<uint32_t>(micros / MicrosPerSecond), static_cast<uint16_t>(micros % MicrosPerSecond / 1000),
+            static_cast<uint16_t>(micros % 1000)};
+}
+
+std::optional<int> MonthOf(std::string_view name)
+{
+    static constexpr std::string_view english[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                   "jul", "aug", "sep", "oct", "nov", "dec"};
+    for (int i = 0; i < 12; ++i)
+        if (EqualsNoCase(name, english[i]))
+            return i + 1;
+    // The German names the tools write where they differ, in UTF-8 and in Latin-1.
+    if (EqualsNoCase(name, "m\xc3\xa4r") || EqualsNoCase(name, "m\xe4r") || EqualsNoCase(name, "mrz"))
+        return 3;
+    if (EqualsNoCase(name, "mai"))
+        return 5;
+    if (EqualsNoCase(name, "okt"))
+        return 10;
+    if (EqualsNoCase(name, "dez"))
+        return 12;
+    return std::nullopt;
+}
+
+bool IsWord(std::string_view text)
+{
+    return !text.empty() && !IsDigit(text.front());
+}
+
+// "[Weekday] Month Day hh:mm:ss[.fff] [am|pm] Year" in local time, as microseconds since
+// 1970 (UTC).
+std::optional<uint64_t> AscDateMicros(std::string_view text)
+{
+    const Fields<8> f(text);
+    std::size_t i = IsWord(f[0]) && IsWord(f[1]) ? 1 : 0;
+    LocalDateTime date;
+    const auto month = MonthOf(f[i++]);
+    const auto day = Unsigned(f[i++], 10, 31);
+    const std::string_view clock = f[i++];
+    if (!month || !day || clock.size() < 8 || clock[2] != ':' || clock[5] != ':')
+        return std::nullopt;
+    const auto hour = Unsigned(clock.substr(0, 2), 10, 23);
+    const auto minute = Unsigned(clock.substr(3, 2), 10, 59);
+    const auto secondMicros = DecimalMicros(clock.substr(6), 60, false);
+    if (!hour || !minute || !secondMicros)
+        return std::nullopt;
+    date.month = *month;
+    date.day = static_cast<int>(*day);
+    date.hour = static_cast<int>(*hour);
+    date.minute = static_cast<int>(*minute);
+    date.second = static_cast<int>(*secondMicros / MicrosPerSecond);
+    if (EqualsNoCase(f[i], "am") || EqualsNoCase(f[i], "pm")) {
+        if (date.hour < 1 || date.hour > 12)
+            return std::nullopt;
+        date.hour = date.hour % 12 + (EqualsNoCase(f[i], "pm") ? 12 : 0);
+        ++i;
+    }
+    const auto year = Unsigned(f[i++], 10, 9999);
+    if (!year || i != f.count)
+        return std::nullopt;
+    date.year = static_cast<int>(*year);
+    const auto seconds = LocalToUtcSeconds(date);
+    if (!seconds)
+        return std::nullopt;
+    return static_cast<uint64_t>(*seconds) * MicrosPerSecond + *secondMicros % MicrosPerSecond;
+}
+
+struct Identifier {
+    uint32_t value = 0;
+    bool extended = false;
+};
+
+// "123", "18DAF110x": nothing when the text is no identifier at all; `error` set when it
+// is one out of range.
+std::optional<Identifier> IdentifierOf(std::string_view text, int base, const char*& error)
+{
+    Identifier id;
+    if (!text.empty() && (text.back() == 'x' || text.back() == 'X')) {
+        id.extended = true;
+        text.remove_suffix(1);
+    }
+    const auto value = Unsigned(text, base, 0xFFFFFFFFull);
+    if (!value)
+        return std::nullopt;
+    if (id.extended ? *value > 0x1FFFFFFF : *value > 0x7FF) {
+        error = id.extended ? CANRX_TRANSLATABLE("LogFormat", "an extended identifier is at most 1FFFFFFF")
+                            : CANRX_TRANSLATABLE("LogFormat", "a standard identifier is at most 7FF");
+        return std::nullopt;
+    }
+    id.value = static_cast<uint32_t>(*value);
+    return id;
+}
+
+std::optional<uint8_t> ByteOf(std::string_view text, int base)
+{
+    if (text.empty() || text.size() > (base == 16 ? 2u : 3u))
+        return std::nullopt;
+    const auto value = Unsigned(text, base, 255);
+    return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
+}
+
+std::optional<uint8_t> FdLengthCode(std::size_t bytes)
+{
+    if (bytes <= 8)
+        return static_cast<uint8_t>(bytes);
+    static constexpr std::size_t longer[] = {12, 16, 20, 24, 32, 48, 64};
+    for (uint8_t i = 0; i < 7; ++i)
+        if (longer[i] == bytes)
+            return static_cast<uint8_t>(9 + i);
+    return std::nullopt;
+}
+
+class AscReader final : public LogReader {
+public:
+    Result Open(const std::filesystem::path& path)
+    {
+        m_path = path;
+        return m_lines.Open(path);
+    }
+    void OpenText(std::string_view text) { m_lines.OpenText(text); }
+
+    bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
+    {
+        const std::size_t before = out.size();
+        while (out.size() - before < maximum) {
+            std::string_view line;
+            const LogTextLines::Got got = m_lines.Next(line);
+            if (got == LogTextLines::Got::End)
+                return out.size() > before;
+            if (got == LogTextLines::Got::TooLong)
+                Skip(CANRX_TRANSLATABLE("LogFormat", "the line is longer than any line of an ASC log"));
+            else
+                Line(line, out);
+        }
+        return true;
+    }
+
+    const LogReadReport& Report() const override { return m_report; }
+
+    Result Failure() const override
+    {
+        const Result& failure = m_lines.Failure();
+        if (failure)
+            return failure;
+        return Result::Failure(Substituted(Translated("LogFormat", "%1 (after line %2)"),
+                                           {failure.Message(), std::to_string(m_lines.LineNumber())}));
+    }
+
+    uint64_t BytesRead() const override { return m_lines.BytesRead(); }
+    uint64_t BytesTotal() const override { return m_lines.BytesTotal(); }
+
+private:
+    void Skip(const char* cause) { m_report.Skip(m_lines.LineNumber(), cause); }
+
+    void Line(std::string_view line, std::vector<LogRecord>& out)
+    {
+        line = Trimmed(line);
+        if (line.empty() || line.starts_with("//"))
+            return;
+        if (IsDigit(line.front())) {
+            Event(line, out);
+            return;
+        }
+        if (StartsWithNoCase(line, "date ")) {
+            StartAt(line.substr(5));
+        } else if (StartsWithNoCase(line, "base ")) {
+            const Fields<4> f(line);
+            const bool hex = EqualsNoCase(f[1], "hex");
+            if (!hex && !EqualsNoCase(f[1], "dec")) {
+                Skip(CANRX_TRANSLATABLE("LogFormat", "the base is neither hex nor dec"));
+                return;
+            }
+            m_base = hex ? 16 : 10;
+            if (EqualsNoCase(f[2], "timestamps"))
+                m_relative = EqualsNoCase(f[3], "relative");
+        } else if (StartsWithNoCase(line, "begin triggerblock")) {
+            const std::string_view date = Trimmed(line.substr(18));
+            if (!date.empty())
+                StartAt(date);
+            m_lastMicros = m_startMicros;
+        } else if (!StartsWithNoCase(line, "end triggerblock") && !StartsWithNoCase(line, "internal events logged")
+                   && !StartsWithNoCase(line, "no internal events logged")) {
+            Skip(NotAsc);
+        }
+    }
+
+    void StartAt(std::string_view date)
+    {
+        const auto micros = AscDateMicros(date);
+        if (!micros) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the date is not a date from 1970 to 2106"));
+            return;
+        }
+        m_startMicros = m_lastMicros = *micros;
+    }
+
+    void Event(std::string_view line, std::vector<LogRecord>& out)
+    {
+        const Fields<MostFields> f(line);
+        const auto offset = DecimalMicros(f[0], 999'999'999'999, true);
+        if (!offset) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the line does not start with a time in seconds"));
+            return;
+        }
+        const uint64_t micros = (m_relative ? m_lastMicros : m_startMicros) + *offset;
+        if (micros > LastStampMicros) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the time lies after the year 2106"));
+            return;
+        }
+        m_lastMicros = micros;
+        if (EqualsNoCase(f[1], "CANFD")) {
+            FdFrame(f, micros, out);
+            return;
+        }
+        if (!IsDigit(f[1].empty() ? ' ' : f[1].front())) {
+            Skip(EqualsNoCase(f[1], "Start") ? CANRX_TRANSLATABLE("LogFormat", "the start of the measurement")
+                                             : UnusedEvent);
+            return;
+        }
+        const auto channel = Channel(f[1]);
+        if (!channel)
+            return;
+        if (EqualsNoCase(f[2], "ErrorFrame")) {
+            ErrorFrame(f, 3, micros, *channel, out);
+            return;
+        }
+        const char* error = nullptr;
+        const auto id = IdentifierOf(f[2], m_base, error);
+        if (!id) {
+            Skip(error ? error
+                 : StartsWithNoCase(f[2], "Statistic") ? CANRX_TRANSLATABLE("LogFormat", "bus statistics")
+                 : StartsWithNoCase(f[2], "ChipStat") || StartsWithNoCase(f[2], "Status")
+                     ? CANRX_TRANSLATABLE("LogFormat", "a status of the controller")
+                     : UnusedEvent);
+            return;
+        }
+        bool sent = false;
+        if (!Direction(f[3], sent))
+            return;
+        const bool remote = EqualsNoCase(f[4], "r");
+        if (!remote && !EqualsNoCase(f[4], "d")) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the frame is marked neither d (data) nor r (remote)"));
+            return;
+        }
+        const auto dlc = Unsigned(f[5], m_base, 15);
+        if (!dlc && !remote) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the length code is not a number from 0 to 15"));
+            return;
+        }
+        const std::size_t bytes = remote ? 0 : std::min<std::size_t>(*dlc, 8);
+        LogRecord& record = Frame(out, micros, *channel, *id, sent);
+        RxTelegram& telegram = record.telegram;
+        telegram.SetInfo(static_cast<uint16_t>(telegram.Info() | (remote ? RxInfo::Remote : 0) | dlc.value_or(0)));
+        if (!ReadBytes(f, 6, bytes, telegram.Data().data())) {
+            out.pop_back();
+            Skip(FewerBytes);
+            return;
+        }
+        Took(*channel);
+    }
+
+    // CANFD <channel> <Rx|Tx> <id> [<name>] <brs> <esi> <dlc> <length> <data> [<duration>
+    // <bit count> <flags> <crc> ...]
+    void FdFrame(const Fields<MostFields>& f, uint64_t micros, std::vector<LogRecord>& out)
+    {
+        const auto channel = Channel(f[2]);
+        if (!channel)
+            return;
+        if (EqualsNoCase(f[3], "ErrorFrame") || EqualsNoCase(f[4], "ErrorFrame")) {
+            ErrorFrame(f, EqualsNoCase(f[3], "ErrorFrame") ? 4 : 5, micros, *channel, out);
+            return;
+        }
+        bool sent = false;
+        if (!Direction(f[3], sent))
+            return;
+        const char* error = nullptr;
+        const auto id = IdentifierOf(f[4], m_base, error);
+        if (!id) {
+            Skip(error ? error : CANRX_TRANSLATABLE("LogFormat", "the identifier is not a number"));
+            return;
+        }
+        std::size_t i = 5;
+        if (f[i] != "0" && f[i] != "1")
+            ++i;  // the symbolic name
+        if ((f[i] != "0" && f[i] != "1") || (f[i + 1] != "0" && f[i + 1] != "1")) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the bit rate switch and the error state are not 0 or 1"));
+            return;
+        }
+        const bool bitRateSwitch = f[i] == "1";
+        const auto dlc = Unsigned(f[i + 2], m_base, 15);
+        const auto length = Unsigned(f[i + 3], 10, 64);
+        if (!dlc || !length) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the length code or the data length is out of range"));
+            return;
+        }
+        const std::size_t dataAt = i + 4;
+        const std::size_t flagsAt = dataAt + *length + 2;
+        const auto flags = Unsigned(f[flagsAt], 16, 0xFFFFFFFF);
+        const bool classic = flags && !(*flags & FlagExtendedDataLength);
+        const bool remote = classic && (*flags & FlagRemote);
+        const bool agree = classic ? *length == (remote ? 0 : std::min<uint64_t>(*dlc, 8))
+                                   : FdLengthCode(*length) == *dlc;
+        if (!agree) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the length code and the data length do not agree"));
+            return;
+        }
+        LogRecord& record = Frame(out, micros, *channel, *id, sent);
+        RxTelegram& telegram = record.telegram;
+        uint16_t info = static_cast<uint16_t>(telegram.Info() | *dlc);
+        if (remote)
+            info |= RxInfo::Remote;
+        if (!classic)
+            info |= RxInfo::CanFd | (bitRateSwitch ? RxInfo::BitRateSwitch : 0);
+        telegram.SetInfo(info);
+        if (!ReadBytes(f, dataAt, *length, telegram.Data().data())) {
+            out.pop_back();
+            Skip(FewerBytes);
+            return;
+        }
+        Took(*channel);
+    }
+
+    // "ErrorFrame" and what follows it from field `rest` on; "ECC: 10100010" gives the
+    // code capture byte.
+    void ErrorFrame(const Fields<MostFields>& f, std::size_t rest, uint64_t micros, uint16_t channel,
+                    std::vector<LogRecord>& out)
+    {
+        uint8_t code = 0xFF;
+        for (std::size_t i = rest; i + 1 < f.count; ++i) {
+            if (f[i] != "ECC:" || f[i + 1].size() != 8)
+                continue;
+            const auto bits = Unsigned(f[i + 1], 2, 255);
+            if (bits)
+                code = static_cast<uint8_t>(*bits);
+        }
+        LogRecord& record = out.emplace_back();
+        record.channel = channel;
+        record.telegram.SetTime(StampOf(micros));
+        record.telegram.SetInfo(RxInfo::EventRecord);
+        record.telegram[RxTelegram::IdentifierOffset] = static_cast<uint8_t>(EntryKind::Error);
+        record.telegram[RxTelegram::IdentifierOffset + 1] = code;
+        Took(channel);
+    }
+
+    LogRecord& Frame(std::vector<LogRecord>& out, uint64_t micros, uint16_t channel, Identifier id, bool sent)
+    {
+        LogRecord& record = out.emplace_back();
+        record.channel = channel;
+        record.telegram.SetTime(StampOf(micros));
+        record.telegram.SetInfo(
+            static_cast<uint16_t>((id.extended ? RxInfo::Extended : 0) | (sent ? RxInfo::SelfReceived : 0)));
+        record.telegram.SetIdentifier(id.value);
+        return record;
+    }
+
+    bool ReadBytes(const Fields<MostFields>& f, std::size_t at, std::size_t count, uint8_t* data) const
+    {
+        if (at + count > f.count)
+            return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto byte = ByteOf(f[at + i], m_base);
+            if (!byte)
+                return false;
+            data[i] = *byte;
+        }
+        return true;
+    }
+
+    std::optional<uint16_t> Channel(std::string_view text)
+    {
+        const auto channel = Unsigned(text, 10, 65535);
+        if (!channel || *channel == 0) {
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the channel is not a number from 1 to 65535"));
+            return std::nullopt;
+        }
+        return static_cast<uint16_t>(*channel);
+    }
+
+    bool Direction(std::string_view text, bool& sent)
+    {
+        sent = EqualsNoCase(text, "Tx");
+        if (sent || EqualsNoCase(text, "Rx"))
+            return true;
+        Skip(EqualsNoCase(text, "TxRq") ? CANRX_TRANSLATABLE("LogFormat", "a transmit request, not a frame")
+                                        : CANRX_TRANSLATABLE("LogFormat", "the direction is neither Rx nor Tx"));
+        return false;
+    }
+
+    void Took(uint16_t channel)
+    {
+        ++m_report.recordCount;
+        if (channel != m_lastChannel) {
+            m_report.SawChannel(channel);
+            m_lastChannel = channel;
+        }
+    }
+
+    std::filesystem::path m_path;
+    LogTextLines m_lines;
+    LogReadReport m_report;
+    int m_base = 16;
+    bool m_relative = false;
+    uint64_t m_startMicros = 0;
+    uint64_t m_lastMicros = 0;
+    uint16_t m_lastChannel = 0;
+};
+
+std::string_view AsText(std::span<const uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+bool DetectAsc(std::span<const uint8_t> head)
+{
+    return StartsLikeAsc(head);
+}
+
+} // namespace
+
+bool StartsLikeAsc(std::span<const uint8_t> head)
+{
+    std::string_view text = AsText(head.first(std::min(head.size(), LogHeadSize)));
+    while (!text.empty()) {
+        const auto lineEnd = text.find('\n');
+        const std::string_view line = Trimmed(text.substr(0, lineEnd));
+        if (!line.empty() && !line.starts_with("//"))
+            return StartsWithNoCase(line, "date ") || StartsWithNoCase(line, "base hex")
+                || StartsWithNoCase(line, "base dec") || StartsWithNoCase(line, "internal events logged")
+                || StartsWithNoCase(line, "no internal events logged")
+                || StartsWithNoCase(line, "begin triggerblock");
+        if (lineEnd == std::string_view::npos)
+            break;
+        text.remove_prefix(lineEnd + 1);
+    }
+    return false;
+}
+
+std::unique_ptr<LogReader> OpenAscReader(const std::filesystem::path& path, Result& result)
+{
+    auto reader = std::make_unique<AscReader>();
+    result = reader->Open(path);
+    if (!result)
+        return nullptr;
+    return reader;
+}
+
+std::unique_ptr<LogReader> ReadAscText(std::string_view text)
+{
+    auto reader = std::make_unique<AscReader>();
+    reader->OpenText(text);
+    return reader;
+}
+
+const LogFormat& AscLogFormat()
+{
+    static const LogFormat format{"ASC", ".asc", DetectAsc, OpenAscReader, OpenAscWriter};
+    return format;
+}
+
+} // namespace canrx

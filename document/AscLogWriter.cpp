@@ -1,0 +1,281 @@
+#include "AscLog.h"
+
+// The writing half of the ASC log: the header and one trigger block, then one line per
+// frame and error frame in the column layout the tools write.
+
+#include "document/LogFileOutput.h"
+#include "document/LogLocalTime.h"
+#include "store/ListEntry.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace canrx {
+
+namespace {
+
+constexpr uint64_t MicrosPerSecond = 1'000'000;
+constexpr char HexDigits[] = "0123456789ABCDEF";
+constexpr uint32_t FlagExtendedDataLength = 0x1000;
+constexpr uint32_t FlagBitRateSwitch = 0x2000;
+
+char* PutDecimal(char* p, uint64_t value)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n)
+        *p++ = digits[--n];
+    return p;
+}
+
+char* PutDigits(char* p, uint64_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + count;
+}
+
+char* PutHex(char* p, uint32_t value)
+{
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = HexDigits[value & 0xF];
+        value >>= 4;
+    } while (value);
+    while (n)
+        *p++ = digits[--n];
+    return p;
+}
+
+// Right-aligns [start, p) in a field of `width`; returns the field's end.
+char* AlignRight(char* start, char* p, std::size_t width)
+{
+    const auto length = static_cast<std::size_t>(p - start);
+    if (length >= width)
+        return p;
+    std::memmove(start + (width - length), start, length);
+    std::memset(start, ' ', width - length);
+    return start + width;
+}
+
+char* PadTo(char* start, char* p, std::size_t width)
+{
+    while (static_cast<std::size_t>(p - start) < width)
+        *p++ = ' ';
+    return p;
+}
+
+char* PutText(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// "Sun Dec 13 07:06:27.123 pm 2026" for a time in microseconds (UTC), in local time.
+std::string AscDate(uint64_t micros)
+{
+    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const LocalDateTime local = UtcToLocal(static_cast<int64_t>(micros / MicrosPerSecond));
+    const int hour12 = local.hour % 12 == 0 ? 12 : local.hour % 12;
+    char text[64];
+    char* p = text;
+    p = PutText(p, days[WeekDay(local)]);
+    *p++ = ' ';
+    p = PutText(p, months[(local.month - 1) % 12]);
+    *p++ = ' ';
+    p = PutDigits(p, static_cast<uint64_t>(local.day), 2);
+    *p++ = ' ';
+    p = PutDigits(p, static_cast<uint64_t>(hour12), 2);
+    *p++ = ':';
+    p = PutDigits(p, static_cast<uint64_t>(local.minute), 2);
+    *p++ = ':';
+    p = PutDigits(p, static_cast<uint64_t>(local.second), 2);
+    *p++ = '.';
+    p = PutDigits(p, micros % MicrosPerSecond / 1000, 3);
+    p = PutText(p, local.hour < 12 ? " am " : " pm ");
+    p = PutDigits(p, static_cast<uint64_t>(local.year), 4);
+    return std::string(text, p);
+}
+
+class AscWriter final : public LogWriter {
+public:
+    Result Open(const std::filesystem::path& path)
+    {
+        m_out.reserve(LogFileOutput::PieceSize + 1024);
+        return m_file.Open(path);
+    }
+
+    Result Write(std::span<const LogRecord> records) override
+    {
+        for (const LogRecord& record : records) {
+            const RxTelegram& telegram = record.telegram;
+            const EntryKind kind = telegram.Kind();
+            if (kind != EntryKind::Message && kind != EntryKind::Error) {
+                ++m_leftOut;
+                continue;
+            }
+            const TimeStamp time = telegram.Time();
+            const uint64_t micros = time.IsNoTime() ? m_lastMicros : time.TotalMicros();
+            if (!m_started)
+                Start(micros);
+            m_lastMicros = micros;
+            Line(record, micros > m_startMicros ? micros - m_startMicros : 0);
+            if (Result passed = m_file.PassFull(m_out); !passed)
+                return passed;
+        }
+        return Result::Success();
+    }
+
+    Result Finish() override
+    {
+        if (!m_started) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            Start(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        }
+        m_out += "End TriggerBlock\n";
+        return m_file.Commit(m_out);
+    }
+
+    std::size_t LeftOutCount() const override { return m_leftOut; }
+
+private:
+    // The lines count from the first record's millisecond, the finest a date names.
+    void Start(uint64_t micros)
+    {
+        m_started = true;
+        m_startMicros = micros - micros % 1000;
+        const std::string date = AscDate(m_startMicros);
+        m_out += "date " + date + "\nbase hex  timestamps absolute\nno internal events logged\n";
+        m_out += "Begin Triggerblock " + date + "\n";
+    }
+
+    void Line(const LogRecord& record, uint64_t offset)
+    {
+        const RxTelegram& telegram = record.telegram;
+        const uint16_t info = telegram.Info();
+        const uint16_t channel = record.channel ? record.channel : 1;
+        // 11 + "CANFD" 3 + 4 + 9 + 34 + 6 + 3 + 64 * 3 + the trailing fields: below 400.
+        char line[400];
+        char* p = line;
+        char* const timeStart = p;
+        p = PutDecimal(p, offset / MicrosPerSecond);
+        *p++ = '.';
+        p = PutDigits(p, offset % MicrosPerSecond, 6);
+        p = AlignRight(timeStart, p, 11);
+        *p++ = ' ';
+        if (info & RxInfo::EventRecord) {
+            p = PutDecimal(p, channel);
+            p = PutText(p, "  ErrorFrame");
+            const uint8_t code = telegram[RxTelegram::IdentifierOffset + 1];
+            if (code != 0xFF) {
+                p = PutText(p, " ECC: ");
+                for (int bit = 7; bit >= 0; --bit)
+                    *p++ = (code >> bit) & 1 ? '1' : '0';
+            }
+        } else if (info & RxInfo::CanFd) {
+            FdFrame(p, record, channel);
+        } else {
+            ClassicFrame(p, record, channel);
+        }
+        *p++ = '\n';
+        m_out.append(line, p);
+    }
+
+    static char* Identifier(char* p, const RxTelegram& telegram)
+    {
+        p = PutHex(p, telegram.Identifier());
+        if (telegram.IsExtended())
+            *p++ = 'x';
+        return p;
+    }
+
+    static char* Bytes(char* p, const uint8_t* data, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            *p++ = ' ';
+            *p++ = HexDigits[data[i] >> 4];
+            *p++ = HexDigits[data[i] & 0xF];
+        }
+        return p;
+    }
+
+    // "1  123             Rx   d 8 11 22 33 44 55 66 77 88"
+    static void ClassicFrame(char*& p, const LogRecord& record, uint16_t channel)
+    {
+        const RxTelegram& telegram = record.telegram;
+        const uint16_t info = telegram.Info();
+        const auto dlc = static_cast<uint8_t>(info & RxInfo::DlcMask);
+        p = PutDecimal(p, channel);
+        *p++ = ' ';
+        *p++ = ' ';
+        char* const idStart = p;
+        p = PadTo(idStart, Identifier(p, telegram), 15);
+        p = PutText(p, (info & RxInfo::SelfReceived) ? " Tx  " : " Rx  ");
+        *p++ = ' ';
+        *p++ = (info & RxInfo::Remote) ? 'r' : 'd';
+        *p++ = ' ';
+        *p++ = HexDigits[dlc];
+        if (!(info & RxInfo::Remote))
+            p = Bytes(p, telegram.Data().data(), std::min<std::size_t>(dlc, 8));
+    }
+
+    // "CANFD   1 Rx   18DAF110x  <name>  1 0 9 12 <data>        0    0     3000 ..."
+    static void FdFrame(char*& p, const LogRecord& record, uint16_t channel)
+    {
+        const RxTelegram& telegram = record.telegram;
+        const uint16_t info = telegram.Info();
+        const auto dlc = static_cast<uint8_t>(info & RxInfo::DlcMask);
+        const std::size_t length = DlcToByteCount(dlc);
+        const bool bitRateSwitch = info & RxInfo::BitRateSwitch;
+        p = PutText(p, "CANFD ");
+        char* field = p;
+        p = AlignRight(field, PutDecimal(p, channel), 3);
+        p = PutText(p, (info & RxInfo::SelfReceived) ? " Tx   " : " Rx   ");
+        field = p;
+        p = AlignRight(field, Identifier(p, telegram), 9);
+        // No symbolic name: the field of blanks the tools leave.
+        std::memset(p, ' ', 34);
+        p += 34;
+        *p++ = bitRateSwitch ? '1' : '0';
+        p = PutText(p, " 0 ");
+        *p++ = HexDigits[dlc];
+        *p++ = ' ';
+        field = p;
+        p = AlignRight(field, PutDecimal(p, length), 2);
+        p = Bytes(p, telegram.Data().data(), length);
+        // Message duration, bit count, flags, CRC and the four bit timings.
+        p = PutText(p, "        0    0 ");
+        field = p;
+        p = AlignRight(field, PutHex(p, FlagExtendedDataLength | (bitRateSwitch ? FlagBitRateSwitch : 0)), 8);
+        p = PutText(p, "        0        0        0        0        0");
+    }
+
+    LogFileOutput m_file;
+    std::string m_out;
+    bool m_started = false;
+    uint64_t m_startMicros = 0;
+    uint64_t m_lastMicros = 0;
+    std::size_t m_leftOut = 0;
+};
+
+} // namespace
+
+std::unique_ptr<LogWriter> OpenAscWriter(const std::filesystem::path& path, Result& result)
+{
+    auto writer = std::make_unique<AscWriter>();
+    result = writer->Open(path);
+    if (!result)
+        return nullptr;
+    return writer;
+}
+
+} // namespace canrx

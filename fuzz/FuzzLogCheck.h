@@ -1,0 +1,40 @@
+#pragma once
+// The invariants every log reader keeps whatever its input: the report counts what was
+// handed out and skipped, names at most the first few skips, and lists every channel of
+// a record; every record is a frame with an identifier and length of its format or an
+// error frame.
+
+#include "document/LogFormat.h"
+#include "fuzz/FuzzCheck.h"
+#include "store/EntryKind.h"
+
+#include <algorithm>
+
+inline void CheckLogReader(canrx::LogReader& reader)
+{
+    std::vector<canrx::LogRecord> records;
+    std::size_t total = 0;
+    while (reader.Read(records, 7)) {
+        FUZZ_CHECK(records.size() <= 7);
+        const auto& channels = reader.Report().channels;
+        for (const auto& record : records) {
+            const auto& t = record.telegram;
+            FUZZ_CHECK(record.channel == 0 || std::binary_search(channels.begin(), channels.end(), record.channel));
+            FUZZ_CHECK(!t.Time().IsNoTime());
+            FUZZ_CHECK(t.Time().milliseconds < 1000 && t.Time().microseconds < 1000);
+            if (t.Info() & canrx::RxInfo::EventRecord) {
+                FUZZ_CHECK(t.Kind() == canrx::EntryKind::Error);
+            } else {
+                FUZZ_CHECK(t.Identifier() <= (t.IsExtended() ? 0x1FFFFFFFu : 0x7FFu));
+            }
+        }
+        total += records.size();
+        records.clear();
+    }
+    const auto& report = reader.Report();
+    FUZZ_CHECK(reader.Failure());
+    FUZZ_CHECK(report.recordCount == total);
+    FUZZ_CHECK(report.skipped.size() <= canrx::LogSkippedNamed && report.skipped.size() <= report.skippedCount);
+    FUZZ_CHECK(std::is_sorted(report.channels.begin(), report.channels.end()));
+    FUZZ_CHECK(reader.BytesRead() == reader.BytesTotal());
+}
