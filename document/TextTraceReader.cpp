@@ -209,7 +209,7 @@ private:
 
     void Message(const Fields<MostFields>& f, const TraceLine& line, std::vector<LogRecord>& out)
     {
-        const auto offset = DecimalMicros(line.offset, 999'999'999'999, false, 1000);
+        const auto offset = DecimalMicros(line.offset, 999'999'999'999'999, false, 1000);
         if (!offset) {
             Skip(CANRX_TRANSLATABLE("LogFormat", "the time offset is not a number of milliseconds"));
             return;
