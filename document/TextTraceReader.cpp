@@ -395,7 +395,7 @@ std::unique_ptr<LogReader> ReadTextTrace(std::string_view text)
 
 const LogFormat& TextTraceLogFormat()
 {
-    static const LogFormat format{"text trace", ".trc", DetectTextTrace, OpenTextTraceReader, nullptr};
+    static const LogFormat format{"TRC", ".trc", DetectTextTrace, OpenTextTraceReader, nullptr};
     return format;
 }
 

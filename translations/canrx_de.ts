@@ -1924,6 +1924,138 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>%1 entries of the %2 log were left out: %3</source>
         <translation>%1 Einträge der %2-Aufzeichnung wurden ausgelassen: %3</translation>
     </message>
+    <message>
+        <source>%1 (after line %2)</source>
+        <translation>%1 (nach Zeile %2)</translation>
+    </message>
+    <message>
+        <source>a standard identifier is at most 7FF</source>
+        <translation>ein Standard-Identifier ist höchstens 7FF</translation>
+    </message>
+    <message>
+        <source>a status of the controller</source>
+        <translation>ein Status des Controllers</translation>
+    </message>
+    <message>
+        <source>a status, error counter or event line</source>
+        <translation>eine Status-, Fehlerzähler- oder Ereigniszeile</translation>
+    </message>
+    <message>
+        <source>a transmit request, not a frame</source>
+        <translation>eine Sendeanforderung, kein Rahmen</translation>
+    </message>
+    <message>
+        <source>a version of the text trace that the window does not know</source>
+        <translation>eine Version des Text-Traces, die das Fenster nicht kennt</translation>
+    </message>
+    <message>
+        <source>an event the window does not use</source>
+        <translation>ein Ereignis, das das Fenster nicht verwendet</translation>
+    </message>
+    <message>
+        <source>an extended identifier is at most 1FFFFFFF</source>
+        <translation>ein erweiterter Identifier ist höchstens 1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>bus statistics</source>
+        <translation>Busstatistik</translation>
+    </message>
+    <message>
+        <source>not a line of a text trace</source>
+        <translation>keine Zeile eines Text-Traces</translation>
+    </message>
+    <message>
+        <source>not a line of an ASC log</source>
+        <translation>keine Zeile einer ASC-Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>the base is neither hex nor dec</source>
+        <translation>die Basis ist weder hex noch dec</translation>
+    </message>
+    <message>
+        <source>the bit rate switch and the error state are not 0 or 1</source>
+        <translation>Bitratenumschaltung und Fehlerzustand sind nicht 0 oder 1</translation>
+    </message>
+    <message>
+        <source>the bus is not a number from 1 to 65535</source>
+        <translation>der Bus ist keine Zahl von 1 bis 65535</translation>
+    </message>
+    <message>
+        <source>the channel is not a number from 1 to 65535</source>
+        <translation>der Kanal ist keine Zahl von 1 bis 65535</translation>
+    </message>
+    <message>
+        <source>the columns lack the time, the type or the data</source>
+        <translation>den Spalten fehlen die Zeit, der Typ oder die Daten</translation>
+    </message>
+    <message>
+        <source>the date is not a date from 1970 to 2106</source>
+        <translation>das Datum ist kein Datum von 1970 bis 2106</translation>
+    </message>
+    <message>
+        <source>the direction is neither Rx nor Tx</source>
+        <translation>die Richtung ist weder Rx noch Tx</translation>
+    </message>
+    <message>
+        <source>the frame is marked neither d (data) nor r (remote)</source>
+        <translation>der Rahmen ist weder mit d (Daten) noch mit r (Remote) gekennzeichnet</translation>
+    </message>
+    <message>
+        <source>the identifier is not a hexadecimal number of its range</source>
+        <translation>der Identifier ist keine hexadezimale Zahl seines Bereichs</translation>
+    </message>
+    <message>
+        <source>the identifier is not a number</source>
+        <translation>der Identifier ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>the length code and the data length do not agree</source>
+        <translation>Längencode und Datenlänge stimmen nicht überein</translation>
+    </message>
+    <message>
+        <source>the length code is not a number from 0 to 15</source>
+        <translation>der Längencode ist keine Zahl von 0 bis 15</translation>
+    </message>
+    <message>
+        <source>the length code or the data length is out of range</source>
+        <translation>Längencode oder Datenlänge liegen außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>the length is out of range</source>
+        <translation>die Länge liegt außerhalb des Bereichs</translation>
+    </message>
+    <message>
+        <source>the line does not start with a time in seconds</source>
+        <translation>die Zeile beginnt nicht mit einer Zeit in Sekunden</translation>
+    </message>
+    <message>
+        <source>the line has fewer data bytes than its length says</source>
+        <translation>die Zeile hat weniger Datenbytes, als ihre Länge angibt</translation>
+    </message>
+    <message>
+        <source>the line is longer than any line of a text trace</source>
+        <translation>die Zeile ist länger als jede Zeile eines Text-Traces</translation>
+    </message>
+    <message>
+        <source>the line is longer than any line of an ASC log</source>
+        <translation>die Zeile ist länger als jede Zeile einer ASC-Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>the start of the measurement</source>
+        <translation>der Beginn der Messung</translation>
+    </message>
+    <message>
+        <source>the start time is not a date from 1970 to 2106</source>
+        <translation>die Startzeit ist kein Datum von 1970 bis 2106</translation>
+    </message>
+    <message>
+        <source>the time lies after the year 2106</source>
+        <translation>die Zeit liegt nach dem Jahr 2106</translation>
+    </message>
+    <message>
+        <source>the time offset is not a number of milliseconds</source>
+        <translation>der Zeitversatz ist keine Zahl von Millisekunden</translation>
+    </message>
 </context>
 <context>
     <name>CandumpLog</name>
