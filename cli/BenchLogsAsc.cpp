@@ -1,10 +1,13 @@
 // canrx-cli bench logs-asc [--frames N] [--keep DIR] [--no-python]: writes 1,000,000
 // classic frames (by default) as an ASC log, reads the log back, and has python-can's ASC
 // reader read the same file in the same run; reports the times and the ratio.
+// --garbage GB reads a sparse file of that many gigabytes of zeros behind an ASC header
+// instead and reports the time, the lines skipped and the peak memory.
 
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"  // Reported
 #include "cli/OptionValues.h"
+#include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
 
 #include "document/AscLog.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -115,6 +119,30 @@ std::optional<double> TimePythonCan(const std::filesystem::path& path, std::size
     return seconds;
 }
 
+// An ASC header, then garbage: the file holds the header and grows sparse to its size.
+int ReadGarbage(const std::filesystem::path& path, uint64_t gigabytes)
+{
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "date Sun Dec 13 07:06:27.123 pm 2026\nbase hex  timestamps absolute\n0.1 1 123 Rx d 1 01\n";
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path, gigabytes << 30, error);
+    if (error) {
+        std::fprintf(stderr, "canrx-cli: cannot make %s: %s\n", path.c_str(), error.message().c_str());
+        return ExitFailed;
+    }
+    ResetPeakResident();
+    const std::size_t before = PeakResidentKiB();
+    std::size_t count = 0, skipped = 0;
+    const auto seconds = TimeRead(path, count, skipped);
+    if (!seconds)
+        return ExitFailed;
+    std::printf("garbage: %ju GB read in %.3f s, %zu records, %zu lines skipped, peak memory +%zu KiB\n",
+                static_cast<uintmax_t>(gigabytes), *seconds, count, skipped, PeakResidentKiB() - before);
+    return ExitSuccess;
+}
+
 } // namespace
 
 int BenchLogsAsc(const Arguments& arguments)
@@ -122,6 +150,7 @@ int BenchLogsAsc(const Arguments& arguments)
     std::size_t frames = 1'000'000;
     std::optional<std::filesystem::path> keep;
     bool python = true;
+    uint64_t garbage = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--frames") {
             const auto value = NumberOption(arguments, i, 1, 100'000'000, "a positive number");
@@ -130,6 +159,11 @@ int BenchLogsAsc(const Arguments& arguments)
             frames = static_cast<std::size_t>(*value);
         } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
             keep = arguments[++i];
+        } else if (arguments[i] == "--garbage") {
+            const auto value = NumberOption(arguments, i, 1, 1000, "a number of gigabytes");
+            if (!value)
+                return ExitUsage;
+            garbage = *value;
         } else if (arguments[i] == "--no-python") {
             python = false;
         } else {
@@ -140,6 +174,8 @@ int BenchLogsAsc(const Arguments& arguments)
     if (!Reported(scratch.Created()))
         return ExitFailed;
     const auto path = scratch / "bench.asc";
+    if (garbage)
+        return ReadGarbage(path, garbage);
     const std::vector<LogRecord> records = GenerateFrames(frames);
 
     // The best of three passes each, so that a moment in which the machine does something

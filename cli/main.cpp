@@ -34,7 +34,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench decode", {BenchDecode, "decode telegrams through a generated symbol file and report its speed"}},
         {"bench files", {BenchFiles, "[--records N] [--keep DIR]: import, save, load and export a generated 1,000,000-record trace; report times and memory"}},
         {"bench candump", {BenchCandump, "[--lines N] [--keep DIR] [--import FILE]: read, import and export a generated 1,000,000-line candump log; report times"}},
-        {"bench logs-asc", {BenchLogsAsc, "[--frames N] [--keep DIR] [--no-python]: write and read 1,000,000 classic frames as an ASC log, and python-can's reader on the same file; report times"}},
+        {"bench logs-asc", {BenchLogsAsc, "[--frames N] [--keep DIR] [--no-python] [--garbage GB]: write and read 1,000,000 classic frames as an ASC log, and python-can's reader on the same file; report times"}},
         {"bench journal", {BenchJournal, "[--seconds N]: the receive journal's cost at the bus limit (CPU share, longest tick)"}},
         {"bench inputs", {BenchInputs, "[--records N] [--entries N]: import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
         {"bench copydata", {BenchCopyData, "[--clients N] [--bytes B]: N copy-data clients announce B-byte blocks at once; report the receiver's memory"}},

@@ -19,6 +19,7 @@
 // recording machine's local time, as the tools write and read them. "base dec" gives
 // identifiers, length codes and data in decimal. The channel is kept with each record.
 // A sent frame (Tx) becomes a self-received record; a transmit request (TxRq) is no frame.
+// A record without a channel is written on channel 1, the first the logs count.
 // In a CAN FD line the flags field, when present, tells a classic frame carried in that
 // form (no EDL bit 0x1000) and a remote one (0x10).
 //

@@ -72,11 +72,14 @@ std::optional<uint64_t> AscDateMicros(std::string_view text)
     const auto month = MonthOf(f[i++]);
     const auto day = Unsigned(f[i++], 10, 31);
     const std::string_view clock = f[i++];
-    if (!month || !day || clock.size() < 8 || clock[2] != ':' || clock[5] != ':')
+    const auto firstColon = clock.find(':');
+    const auto secondColon = clock.find(':', firstColon + 1);
+    if (!month || !day || secondColon == std::string_view::npos)
         return std::nullopt;
-    const auto hour = Unsigned(clock.substr(0, 2), 10, 23);
-    const auto minute = Unsigned(clock.substr(3, 2), 10, 59);
-    const auto secondMicros = DecimalMicros(clock.substr(6), 60, false);
+    // The hour may come without its leading zero.
+    const auto hour = Unsigned(clock.substr(0, firstColon), 10, 23);
+    const auto minute = Unsigned(clock.substr(firstColon + 1, secondColon - firstColon - 1), 10, 59);
+    const auto secondMicros = DecimalMicros(clock.substr(secondColon + 1), 60, false);
     if (!hour || !minute || !secondMicros)
         return std::nullopt;
     date.month = *month;

@@ -64,7 +64,12 @@ inline std::string_view Trimmed(std::string_view text)
 // The blank-separated fields of a line; fields past the last one kept are not split.
 template <std::size_t Most>
 struct Fields {
-    std::array<std::string_view, Most> at;
+    // Plain pointers and lengths: left as they are past `count`, not cleared for every line.
+    struct Piece {
+        const char* data;
+        std::size_t size;
+    };
+    std::array<Piece, Most> at;
     std::size_t count = 0;
 
     explicit Fields(std::string_view line)
@@ -79,10 +84,13 @@ struct Fields {
             const char* start = p;
             while (p < end && !IsBlank(*p))
                 ++p;
-            at[count++] = std::string_view(start, static_cast<std::size_t>(p - start));
+            at[count++] = Piece{start, static_cast<std::size_t>(p - start)};
         }
     }
-    std::string_view operator[](std::size_t i) const { return i < count ? at[i] : std::string_view(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        return i < count ? std::string_view(at[i].data, at[i].size) : std::string_view();
+    }
 };
 
 // An unsigned number of the base (10 or 16) of at most `most`; nothing for anything

@@ -122,6 +122,7 @@ TEST(AscLog, BaseTimesAndChannelsComeFromTheHeader)
         // 12 am is midnight; German month names.
         {"date Mo Mär 02 09:00:00.250 2026\n0.0 1 1 Rx d 0\n", {"1 1772438400.250000 1 Rx dlc0"}},
         {"date Mon Mar 02 12:00:00.000 am 2026\n0.0 1 1 Rx d 0\n", {"1 1772406000.000000 1 Rx dlc0"}},
+        {"date Mon Mar 2 9:00:00 2026\n0.0 1 1 Rx d 0\n", {"1 1772438400.000000 1 Rx dlc0"}},
         // Relative time stamps add up; decimal base.
         {"base dec  timestamps relative\n1.0 1 291 Rx d 2 1 255\n0.5 2 417001744x Tx d 1 16\n",
          {"1 1.000000 123 Rx dlc2 01FF", "2 1.500000 18DAF110x Tx dlc1 10"}},
