@@ -79,7 +79,7 @@ TEST_F(CliTest, TheWindowsTextsComeInTheChosenLanguage)
 
     const CliRun unknown = test::RunCommand(cli + " --lang fr export-csv " + Path("t.trc") + " -o " + Path("fr.csv"));
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.output.find("canrx-cli: --lang takes de or en, not 'fr'"), std::string::npos) << unknown.output;
+    EXPECT_NE(unknown.output.find("canrx-cli: --lang needs de or en, not 'fr'"), std::string::npos) << unknown.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "fr.csv"));
 }
 
