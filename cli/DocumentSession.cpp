@@ -37,12 +37,14 @@ void DeclareViewSwitches(OptionParser& syntax)
     syntax.Group("");
 }
 
-ViewOptions ViewOptionsFrom(const ParsedOptions& options, bool viewSwitches)
+ViewOptions ViewOptionsFrom(const ParsedOptions& options, ViewSwitchSet declared)
 {
     ViewOptions view;
+    if (declared == ViewSwitchSet::None)
+        return view;
     if (const auto symbols = options.Text("--symbols"))
         view.symbols = *symbols;
-    if (!viewSwitches)
+    if (declared == ViewSwitchSet::Symbols)
         return view;
     view.overwrite = options.Has("--overwrite");
     view.identifierDecimal = options.Has("--id-dec");

@@ -43,8 +43,10 @@ struct ViewOptions {
 // since import takes it too.
 void DeclareSymbolsOption(OptionParser& syntax);
 void DeclareViewSwitches(OptionParser& syntax);
-// The switches a command line gave (those the command declared).
-ViewOptions ViewOptionsFrom(const ParsedOptions& options, bool viewSwitches);
+// Which of them a command declared.
+enum class ViewSwitchSet { None, Symbols, All };
+// The switches a command line gave.
+ViewOptions ViewOptionsFrom(const ParsedOptions& options, ViewSwitchSet declared);
 
 class DocumentSession {
 public:

@@ -31,14 +31,15 @@ struct FileArguments {
 };
 
 // What the command line of import, export-csv, export-candump and dump names.
-FileArguments FileArgumentsFrom(const ParsedOptions& options, bool viewSwitches)
+// `writesFile`: the command declared -o.
+FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, ViewSwitchSet view)
 {
     FileArguments parsed;
     for (const std::string& input : options.Arguments())
         parsed.inputs.emplace_back(input);
-    if (const auto output = options.Text("-o"))
-        parsed.output = *output;
-    parsed.view = ViewOptionsFrom(options, viewSwitches);
+    if (writesFile)
+        parsed.output = options.Text("-o");
+    parsed.view = ViewOptionsFrom(options, view);
     return parsed;
 }
 
@@ -82,10 +83,10 @@ int ExitCode(const DocumentSession& session, bool ok)
 
 // One input read as the window reads it, written by `write` to the output (-o), which
 // must not be the input.
-int Export(const ParsedOptions& options, bool viewSwitches,
+int Export(const ParsedOptions& options, ViewSwitchSet view,
            const std::function<Result(DocumentSession&, const FileArguments&)>& write)
 {
-    const FileArguments parsed = FileArgumentsFrom(options, viewSwitches);
+    const FileArguments parsed = FileArgumentsFrom(options, true, view);
     if (!OutputSparesInputs(parsed, false))
         return 1;
     DocumentSession session;
@@ -118,7 +119,7 @@ OptionParser ImportSyntax()
 
 int Import(const ParsedOptions& options)
 {
-    const FileArguments parsed = FileArgumentsFrom(options, false);
+    const FileArguments parsed = FileArgumentsFrom(options, true, ViewSwitchSet::Symbols);
     if (!OutputSparesInputs(parsed, true))
         return 1;
     DocumentSession session;
@@ -138,7 +139,7 @@ OptionParser ExportCsvSyntax()
 
 int ExportCsvCommand(const ParsedOptions& options)
 {
-    return Export(options, true, [](DocumentSession& session, const FileArguments& parsed) {
+    return Export(options, ViewSwitchSet::All, [](DocumentSession& session, const FileArguments& parsed) {
         session.ApplyView(parsed.view);
         return session.Doc().ExportCsv(*parsed.output, session.Format());
     });
@@ -154,7 +155,7 @@ OptionParser ExportCandumpSyntax()
 
 int ExportCandumpCommand(const ParsedOptions& options)
 {
-    return Export(options, false, [](DocumentSession& session, const FileArguments& parsed) {
+    return Export(options, ViewSwitchSet::None, [](DocumentSession& session, const FileArguments& parsed) {
         return session.Doc().ExportCandump(*parsed.output);
     });
 }
@@ -169,7 +170,7 @@ OptionParser DumpSyntax()
 
 int Dump(const ParsedOptions& options)
 {
-    const FileArguments parsed = FileArgumentsFrom(options, true);
+    const FileArguments parsed = FileArgumentsFrom(options, false, ViewSwitchSet::All);
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;

@@ -362,7 +362,7 @@ std::string OptionParser::Usage() const
         width = std::max(width, line.first.size());
     width = std::min<std::size_t>(width, 24);
     const std::string synopsis = Synopsis();
-    std::string text = "usage: " + m_command + (synopsis.empty() ? "" : " " + synopsis) + "\n" + m_summary + "\n\n";
+    std::string text = "usage: " + m_command + (synopsis.empty() ? "" : " " + synopsis) + "\n" + Wrapped(m_summary, 88, 0) + "\n\n";
     auto heading = headings.begin();
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (heading != headings.end() && heading->first == n)
