@@ -164,7 +164,8 @@ struct Placement {
 
 OptionParser BenchDecodeSyntax()
 {
-    OptionParser syntax("canrx-cli bench decode", "decode telegrams through a generated symbol file and report its speed");
+    OptionParser syntax("canrx-cli bench decode",
+                        "decode telegrams through a generated symbol file and report its speed");
     syntax.Number("--seconds", "S", 0, 3600, "how long each measurement is repeated for its median (default 1)");
     return syntax;
 }

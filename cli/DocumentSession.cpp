@@ -30,7 +30,8 @@ void DeclareViewSwitches(OptionParser& syntax)
     syntax.Switch("--id-dec", "identifiers in decimal");
     syntax.Switch("--data-dec", "data bytes in decimal");
     syntax.Switch("--relative", "the time column relative (the window's relative time stamps)");
-    syntax.Choice("--show-raw", {"none", "all", "decoded"}, "which CAN telegram rows show beside decoded rows: none, all, or those of decoded messages");
+    syntax.Choice("--show-raw", {"none", "all", "decoded"},
+                  "which CAN telegram rows show beside decoded rows: none, all, or those of decoded messages");
     syntax.Switch("--hide-undefined", "leave out the telegrams the symbol file does not define");
     syntax.Value("--filter", "TEXT", "with --symbols: only decoded rows whose name or decoded data hold TEXT");
     syntax.Switch("--invert", "the decoded rows --filter leaves out instead");

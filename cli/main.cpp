@@ -60,7 +60,10 @@ OptionParser ProgramSyntax()
                   "the language of the window's texts in what the commands write (CSV headers, cell words, "
                   "messages); without it the desktop's language stands");
     syntax.Switch("--version", "print the version and end");
-    syntax.Argument("COMMAND", "one of the commands below with its options; COMMAND --help describes them").Rest();
+    // Optional for --version alone; Run() asks for it otherwise.
+    syntax.Argument("COMMAND", "one of the commands below with its options; COMMAND --help describes them")
+        .Rest()
+        .Optional();
     std::string commands = "\ncommands:\n";
     for (const auto& [name, command] : CommandTable()) {
         const OptionParser commandSyntax = command.syntax();
@@ -111,16 +114,17 @@ int Run(int argc, char** argv)
 {
     const OptionParser programSyntax = ProgramSyntax();
     const ParsedOptions program = programSyntax.Parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (program.Has("--version") && program.Error().empty() && !program.HelpAsked()) {
+    if (const auto answered = Answered(programSyntax, program))
+        return *answered;
+    if (program.Has("--version")) {
         std::fputs(canrx::VersionLine("canrx-cli").c_str(), stdout);
         return canrx::cli::ExitSuccess;
     }
-    if (const auto answered = Answered(programSyntax, program))
-        return *answered;
     const std::vector<std::string>& words = program.Arguments();
     const auto [command, nameWords] = FindCommand(words);
     if (!command) {
-        std::fprintf(stderr, "canrx-cli: unknown command '%s'\n%s", words[0].c_str(), programSyntax.Usage().c_str());
+        const std::string error = words.empty() ? "missing argument COMMAND" : "unknown command '" + words[0] + "'";
+        std::fprintf(stderr, "canrx-cli: %s\n%s", error.c_str(), programSyntax.Usage().c_str());
         return canrx::cli::ExitUsage;
     }
     const OptionParser syntax = command->syntax();

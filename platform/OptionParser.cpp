@@ -261,6 +261,7 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
             values.clear();
         values.push_back(std::move(value));
     }
+    i = arguments.size();  // a --help among the rest is the command's own
     for (const Option& option : m_options) {
         if (option.required && parsed.m_values[option.name].empty())
             return fail("missing option " + option.name + (option.placeholder.empty() ? "" : " " + option.placeholder));
@@ -362,7 +363,8 @@ std::string OptionParser::Usage() const
         width = std::max(width, line.first.size());
     width = std::min<std::size_t>(width, 24);
     const std::string synopsis = Synopsis();
-    std::string text = "usage: " + m_command + (synopsis.empty() ? "" : " " + synopsis) + "\n" + Wrapped(m_summary, 88, 0) + "\n\n";
+    std::string text = "usage: " + m_command + (synopsis.empty() ? "" : " " + synopsis) + "\n";
+    text += Wrapped(m_summary, 88, 0) + "\n\n";
     auto heading = headings.begin();
     for (std::size_t n = 0; n < lines.size(); ++n) {
         if (heading != headings.end() && heading->first == n)

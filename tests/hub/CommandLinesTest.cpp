@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace canrx {
@@ -110,7 +111,8 @@ TEST(CommandLines, UsageErrorsNameTheCauseAndShowTheCommandsUsage)
         {hub + " --autostart=yes", "--autostart takes no value, not 'yes'", "usage: canrx-hub"},
         {hub + " --socketcan can0,,can1", "--socketcan needs interface names (can0, or can0,can1), not 'can0,,can1'",
          "usage: canrx-hub"},
-        {hub + " --trace a.trc --candump b.log", "--trace and --candump do not go together: the hub replays one file", "usage: canrx-hub"},
+        {hub + " --trace a.trc --candump b.log", "--trace and --candump do not go together: the hub replays one file",
+         "usage: canrx-hub"},
         {hub + " --flood --socketcan vcan0", "--flood does not go with --socketcan: a live bus sets its own pace",
          "usage: canrx-hub"},
     };
@@ -134,6 +136,13 @@ TEST(CommandLines, EachCommandsHelpDescribesItsOptions)
               0u)
         << stats.out;
     EXPECT_NE(stats.out.find("\n  --bitrate B "), std::string::npos) << stats.out;
+    const std::string hub = CANRX_HUB_PATH;
+    for (const auto& [program, name] : {std::pair{cli, "canrx-cli "}, std::pair{hub, "canrx-hub "}}) {
+        const Streams version = RunBoth(program + " --version");
+        EXPECT_EQ(version.status, 0) << program << ": " << version.error;
+        EXPECT_EQ(version.out.rfind(name, 0), 0u) << program << ": " << version.out;
+    }
+    EXPECT_EQ(RunBoth(cli).status, 2) << "no command";
     // Asked for on a wrong command line, the usage is what the user wants.
     EXPECT_EQ(RunBoth(cli + " bench store --telegrams 0 --help").status, 0);
     const Streams all = RunBoth(cli + " --help");
