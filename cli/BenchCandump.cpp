@@ -5,7 +5,6 @@
 // imports that log and prints the time, for comparisons with other readers of one file.
 
 #include "cli/Commands.h"
-#include "cli/OptionValues.h"
 #include "cli/DocumentSession.h"
 #include "cli/ScratchFolder.h"
 
@@ -84,22 +83,25 @@ bool ImportInto(DocumentSession& session, const std::filesystem::path& log, doub
 
 } // namespace
 
-int BenchCandump(const Arguments& arguments)
+OptionParser BenchCandumpSyntax()
 {
-    std::size_t lines = CandumpRecordLimit;
-    std::optional<std::filesystem::path> keep;
-    std::optional<std::filesystem::path> importOnly;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--lines" && i + 1 < arguments.size()) {
-            lines = std::strtoull(arguments[++i].c_str(), nullptr, 10);
-        } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
-            keep = arguments[++i];
-        } else if (arguments[i] == "--import" && i + 1 < arguments.size()) {
-            importOnly = arguments[++i];
-        } else {
-            return UnknownOption(arguments[i]);
-        }
-    }
+    OptionParser syntax("canrx-cli bench candump",
+                        "read, import and export a generated 1,000,000-line candump log; report times");
+    syntax.Whole("--lines", "N", 1, UINT32_MAX, "lines in the generated log (default 1,000,000)");
+    syntax.Value("--keep", "DIR", "write the files into this folder and keep them (default: a scratch folder)");
+    syntax.Value("--import", "FILE", "only time the import of this log");
+    return syntax;
+}
+
+int BenchCandump(const ParsedOptions& options)
+{
+    const std::size_t lines = options.Whole("--lines").value_or(CandumpRecordLimit);
+    auto path = [&](const char* option) {
+        const auto text = options.Text(option);
+        return text ? std::optional<std::filesystem::path>(*text) : std::nullopt;
+    };
+    const std::optional<std::filesystem::path> keep = path("--keep");
+    const std::optional<std::filesystem::path> importOnly = path("--import");
     if (importOnly) {
         DocumentSession session;
         double seconds = 0;

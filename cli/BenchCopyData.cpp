@@ -5,7 +5,6 @@
 
 #include "app/CopyDataChannel.h"
 #include "cli/Commands.h"
-#include "cli/OptionValues.h"
 #include "cli/ProcessMemory.h"
 #include "store/LittleEndian.h"
 
@@ -61,23 +60,21 @@ double MiB(std::size_t kib)
 
 } // namespace
 
-int BenchCopyData(const Arguments& arguments)
+OptionParser BenchCopyDataSyntax()
 {
-    uint64_t clients = 300;
-    uint64_t blockBytes = (1u << 20) - 1024;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        std::optional<uint64_t> value;
-        if (option == "--clients")
-            value = NumberOption(arguments, i, 1, 10000, "a number of clients from 1 to 10000");
-        else if (option == "--bytes")
-            value = NumberOption(arguments, i, 0, UINT32_MAX, "a block size in bytes");
-        else
-            std::fprintf(stderr, "canrx-cli: unknown option '%s'\n", option.c_str());
-        if (!value)
-            return ExitUsage;
-        (option == "--clients" ? clients : blockBytes) = *value;
-    }
+    OptionParser syntax("canrx-cli bench copydata",
+                        "N copy-data clients announce B-byte blocks at once; report the receiver's memory");
+    syntax.Whole("--clients", "N", 1, 10000, "clients connecting at once (default 300)")
+        .Takes("a number of clients from 1 to 10000");
+    syntax.Whole("--bytes", "B", 0, UINT32_MAX, "the block each client announces (default 1 MiB less 1 KiB)")
+        .Takes("a block size in bytes");
+    return syntax;
+}
+
+int BenchCopyData(const ParsedOptions& options)
+{
+    const uint64_t clients = options.Whole("--clients").value_or(300);
+    const uint64_t blockBytes = options.Whole("--bytes").value_or((1u << 20) - 1024);
 
     const std::string name = "bench-copydata-" + std::to_string(::getpid());
     uint64_t received = 0;

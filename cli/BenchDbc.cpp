@@ -80,12 +80,17 @@ std::string GeneratedDbc()
 
 } // namespace
 
-int BenchDbc(const Arguments& arguments)
+OptionParser BenchDbcSyntax()
 {
-    const auto secondsOption = SecondsOption(arguments, "canrx-cli bench dbc [--seconds S]");
-    if (!secondsOption)
-        return 2;
-    const double seconds = *secondsOption;
+    OptionParser syntax("canrx-cli bench dbc",
+                        "convert a generated 500-message, 5,000-signal DBC file into a symbol file; report the time");
+    syntax.Number("--seconds", "S", 0, 3600, "how long the conversions are repeated for their median (default 1)");
+    return syntax;
+}
+
+int BenchDbc(const ParsedOptions& options)
+{
+    const double seconds = options.Number("--seconds").value_or(1.0);
 
     const std::string text = GeneratedDbc();
     const ScratchFolder folder;

@@ -162,12 +162,17 @@ struct Placement {
 
 } // namespace
 
-int BenchDecode(const Arguments& arguments)
+OptionParser BenchDecodeSyntax()
 {
-    const auto secondsOption = SecondsOption(arguments, "canrx-cli bench decode [--seconds S]");
-    if (!secondsOption)
-        return 2;
-    const double seconds = *secondsOption;
+    OptionParser syntax("canrx-cli bench decode",
+                        "decode telegrams through a generated symbol file and report its speed");
+    syntax.Number("--seconds", "S", 0, 3600, "how long each measurement is repeated for its median (default 1)");
+    return syntax;
+}
+
+int BenchDecode(const ParsedOptions& options)
+{
+    const double seconds = options.Number("--seconds").value_or(1.0);
 
     const FixedLocaleFormat locale(',');
     SymbolDatabase generated(locale);

@@ -4,7 +4,6 @@
 // peak resident memory. Every step runs through the document class as the window does.
 
 #include "cli/Commands.h"
-#include "cli/OptionValues.h"
 #include "cli/DocumentSession.h"
 #include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
@@ -101,19 +100,21 @@ double TimeImport(DocumentSession& session, const std::filesystem::path& trace)
 
 } // namespace
 
-int BenchFiles(const Arguments& arguments)
+OptionParser BenchFilesSyntax()
 {
-    std::size_t records = TraceRecordLimit;
-    std::optional<std::filesystem::path> keep;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--records" && i + 1 < arguments.size()) {
-            records = std::strtoull(arguments[++i].c_str(), nullptr, 10);
-        } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
-            keep = arguments[++i];
-        } else {
-            return UnknownOption(arguments[i]);
-        }
-    }
+    OptionParser syntax("canrx-cli bench files",
+                        "import, save, load and export a generated 1,000,000-record trace; report times and memory");
+    syntax.Whole("--records", "N", 1, UINT32_MAX, "records in the generated trace (default 1,000,000)");
+    syntax.Value("--keep", "DIR", "write the files into this folder and keep them (default: a scratch folder)");
+    return syntax;
+}
+
+int BenchFiles(const ParsedOptions& options)
+{
+    const std::size_t records = options.Whole("--records").value_or(TraceRecordLimit);
+    const auto keepText = options.Text("--keep");
+    const std::optional<std::filesystem::path> keep =
+        keepText ? std::optional<std::filesystem::path>(*keepText) : std::nullopt;
     const ScratchFolder scratch(keep);
     if (!Reported(scratch.Created()))
         return 1;

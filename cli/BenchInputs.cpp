@@ -6,7 +6,6 @@
 // as imports once did, to show what the piecewise read saves.
 
 #include "cli/Commands.h"
-#include "cli/OptionValues.h"
 #include "cli/DocumentSession.h"
 #include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
@@ -114,19 +113,20 @@ std::string Ratio(const char* what, double value, double reference)
 
 } // namespace
 
-int BenchInputs(const Arguments& arguments)
+OptionParser BenchInputsSyntax()
 {
-    std::size_t records = 20 * TraceRecordLimit;
-    std::size_t entries = 1'000'000;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--records" && i + 1 < arguments.size()) {
-            records = std::strtoull(arguments[++i].c_str(), nullptr, 10);
-        } else if (arguments[i] == "--entries" && i + 1 < arguments.size()) {
-            entries = std::strtoull(arguments[++i].c_str(), nullptr, 10);
-        } else {
-            return UnknownOption(arguments[i]);
-        }
-    }
+    OptionParser syntax("canrx-cli bench inputs",
+                        "import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory "
+                        "each costs");
+    syntax.Whole("--records", "N", 1, UINT32_MAX, "records in the generated trace (default 20,000,000)");
+    syntax.Whole("--entries", "N", 1, UINT32_MAX, "entries in the generated receive list (default 1,000,000)");
+    return syntax;
+}
+
+int BenchInputs(const ParsedOptions& options)
+{
+    const std::size_t records = options.Whole("--records").value_or(20 * TraceRecordLimit);
+    const std::size_t entries = options.Whole("--entries").value_or(1'000'000);
     const ScratchFolder folder;
     if (!Reported(folder.Created()))
         return 1;

@@ -3,7 +3,6 @@
 // traffic at 21,277 telegrams/s go the same way into a journal in a private folder.
 
 #include "cli/Commands.h"
-#include "cli/OptionValues.h"
 #include "cli/ScratchFolder.h"
 #include "document/ReceiveJournal.h"
 
@@ -31,16 +30,17 @@ double CpuSeconds(clockid_t clock)
 
 } // namespace
 
-int BenchJournal(const Arguments& arguments)
+OptionParser BenchJournalSyntax()
 {
-    int seconds = 100;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--seconds" && i + 1 < arguments.size())
-            seconds = std::max(1, std::atoi(arguments[++i].c_str()));
-        else {
-            return UnknownOption(arguments[i]);
-        }
-    }
+    OptionParser syntax("canrx-cli bench journal",
+                        "the receive journal's cost at the bus limit (CPU share, longest tick)");
+    syntax.Whole("--seconds", "N", 1, 86'400, "seconds of bus traffic to journal (default 100)");
+    return syntax;
+}
+
+int BenchJournal(const ParsedOptions& options)
+{
+    const int seconds = int(options.Whole("--seconds").value_or(100));
     const ScratchFolder scratch;
     if (!scratch.Created()) {
         std::fprintf(stderr, "bench journal: %s\n", scratch.Created().Message().c_str());

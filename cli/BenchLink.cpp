@@ -3,7 +3,6 @@
 // out of the model's pending queue, as the window would take them.
 
 #include "cli/Commands.h"
-#include "cli/OptionValues.h"
 #include "cli/HubProcess.h"
 #include "hub/HubServer.h"
 #include "link/MainAppLink.h"
@@ -61,23 +60,19 @@ private:
 
 } // namespace
 
-int BenchLink(const Arguments& arguments)
+OptionParser BenchLinkSyntax()
 {
-    uint64_t count = 5000000;
-    std::string hubPath = HubPath();
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--count" && i + 1 < arguments.size())
-            count = std::strtoull(arguments[++i].c_str(), nullptr, 10);
-        else if (arguments[i] == "--hub" && i + 1 < arguments.size())
-            hubPath = arguments[++i];
-        else {
-            return UnknownOption(arguments[i]);
-        }
-    }
-    if (count == 0) {
-        std::fprintf(stderr, "bench link: --count needs a positive number\n");
-        return 2;
-    }
+    OptionParser syntax("canrx-cli bench link",
+                        "feed a canrx-hub over loopback into the link and report telegrams per second");
+    syntax.Whole("--count", "N", 1, UINT64_MAX, "telegrams the hub floods (default 5000000)");
+    syntax.Value("--hub", "PATH", "the canrx-hub to start (default: the one beside canrx-cli)");
+    return syntax;
+}
+
+int BenchLink(const ParsedOptions& options)
+{
+    const uint64_t count = options.Whole("--count").value_or(5000000);
+    const std::string hubPath = options.Text("--hub").value_or(HubPath());
 
     QProcess hub;
     const uint16_t port =

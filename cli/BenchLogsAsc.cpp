@@ -6,7 +6,6 @@
 
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"  // Reported
-#include "cli/OptionValues.h"
 #include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
 
@@ -145,31 +144,27 @@ int ReadGarbage(const std::filesystem::path& path, uint64_t gigabytes)
 
 } // namespace
 
-int BenchLogsAsc(const Arguments& arguments)
+OptionParser BenchLogsSyntax()
 {
-    std::size_t frames = 1'000'000;
+    OptionParser syntax("canrx-cli bench logs",
+                        "write and read 1,000,000 classic frames as ASC; python-can's reader on the same file");
+    syntax.Whole("--frames", "N", 1, 100'000'000, "frames in the generated logs (default 1,000,000)")
+        .Takes("a positive number");
+    syntax.Value("--keep", "DIR", "write the files into this folder and keep them (default: a scratch folder)");
+    syntax.Whole("--garbage", "GB", 1, 1000, "only read a sparse file of this many gigabytes of zeros as ASC")
+        .Takes("a number of gigabytes");
+    syntax.Switch("--no-python", "leave python-can's readers out");
+    return syntax;
+}
+
+int BenchLogs(const ParsedOptions& options)
+{
+    const std::size_t frames = options.Whole("--frames").value_or(1'000'000);
     std::optional<std::filesystem::path> keep;
-    bool python = true;
-    uint64_t garbage = 0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--frames") {
-            const auto value = NumberOption(arguments, i, 1, 100'000'000, "a positive number");
-            if (!value)
-                return ExitUsage;
-            frames = static_cast<std::size_t>(*value);
-        } else if (arguments[i] == "--keep" && i + 1 < arguments.size()) {
-            keep = arguments[++i];
-        } else if (arguments[i] == "--garbage") {
-            const auto value = NumberOption(arguments, i, 1, 1000, "a number of gigabytes");
-            if (!value)
-                return ExitUsage;
-            garbage = *value;
-        } else if (arguments[i] == "--no-python") {
-            python = false;
-        } else {
-            return UnknownOption(arguments[i]);
-        }
-    }
+    if (const auto text = options.Text("--keep"))
+        keep = *text;
+    const bool python = !options.Has("--no-python");
+    const uint64_t garbage = options.Whole("--garbage").value_or(0);
     const ScratchFolder scratch(keep);
     if (!Reported(scratch.Created()))
         return ExitFailed;

@@ -177,32 +177,23 @@ unsigned long long U(uint64_t value)
 
 } // namespace
 
-int BenchSoak(const Arguments& arguments)
+OptionParser BenchSoakSyntax()
 {
-    double seconds = 60;
-    double rate = ClassicCanMaxPerSecond;
-    int stallMs = 0;
-    std::string hubPath = HubPath();
-    bool usage = false;
-    for (std::size_t i = 0; i < arguments.size() && !usage; ++i) {
-        const bool hasValue = i + 1 < arguments.size();
-        if (arguments[i] == "--seconds" && hasValue)
-            seconds = std::strtod(arguments[++i].c_str(), nullptr);
-        else if (arguments[i] == "--rate" && hasValue)
-            rate = std::strtod(arguments[++i].c_str(), nullptr);
-        else if (arguments[i] == "--stall" && hasValue)
-            stallMs = std::atoi(arguments[++i].c_str());
-        else if (arguments[i] == "--hub" && hasValue)
-            hubPath = arguments[++i];
-        else
-            usage = true;
-    }
-    if (usage || !(seconds > 0) || !(rate >= 1 && rate <= 1e7) || stallMs < 0) {
-        std::fprintf(stderr, "canrx-cli: bench soak takes --seconds above 0, --rate from 1 to 10000000 telegrams/s, "
-                             "--stall of 0 ms or more (the receiving thread sleeps that long once a second) and "
-                             "--hub PATH\n");
-        return 2;
-    }
+    OptionParser syntax("canrx-cli bench soak",
+                        "a counting canrx-hub at the bus limit into link and store; report loss");
+    syntax.Number("--seconds", "N", 0.001, 1e7, "how long the hub sends (default 60)");
+    syntax.Number("--rate", "N", 1, 1e7, "telegrams per second (default: the classic CAN bus limit)");
+    syntax.Whole("--stall", "MS", 0, 3'600'000, "the receiving thread sleeps this long once a second (default 0)");
+    syntax.Value("--hub", "PATH", "the canrx-hub to start (default: the one beside canrx-cli)");
+    return syntax;
+}
+
+int BenchSoak(const ParsedOptions& options)
+{
+    const double seconds = options.Number("--seconds").value_or(60);
+    const double rate = options.Number("--rate").value_or(ClassicCanMaxPerSecond);
+    const int stallMs = int(options.Whole("--stall").value_or(0));
+    const std::string hubPath = options.Text("--hub").value_or(HubPath());
 
     QProcess hub;
     const uint16_t port =

@@ -143,34 +143,26 @@ double ScreenMicros(TelegramStore& store, const std::vector<CellColumn>& columns
 
 } // namespace
 
-int BenchStore(const Arguments& arguments)
+OptionParser BenchStoreSyntax()
 {
-    uint64_t telegrams = 3000000;
-    int repeats = 3;
-    bool marks = true;
+    OptionParser syntax("canrx-cli bench store",
+                        "feed generated telegrams into the store and report its speed and memory");
+    syntax.Whole("--telegrams", "N", 1, UINT64_MAX, "telegrams per case (default 3000000)");
+    syntax.Whole("--repeats", "R", 1, 1000, "the best of R runs (default 3)");
+    syntax.Whole("--identifiers", "I", 1, UINT32_MAX,
+                 "one case of I distinct identifiers (default: the cases 10, 2048 and 20000)");
+    syntax.Switch("--no-marks", "change marks off (default on, as in a new document)");
+    return syntax;
+}
+
+int BenchStore(const ParsedOptions& options)
+{
+    const uint64_t telegrams = options.Whole("--telegrams").value_or(3000000);
+    const int repeats = int(options.Whole("--repeats").value_or(3));
+    const bool marks = !options.Has("--no-marks");
     std::vector<uint32_t> cases = {10, 2048, 20000};
-    try {
-        for (std::size_t i = 0; i < arguments.size(); ++i) {
-            if (arguments[i] == "--telegrams" && i + 1 < arguments.size())
-                telegrams = std::stoull(arguments[++i]);
-            else if (arguments[i] == "--repeats" && i + 1 < arguments.size())
-                repeats = std::max(1, std::stoi(arguments[++i]));
-            else if (arguments[i] == "--no-marks")
-                marks = false;
-            else if (arguments[i] == "--identifiers" && i + 1 < arguments.size())
-                cases = {static_cast<uint32_t>(std::stoul(arguments[++i]))};
-            else
-                throw std::invalid_argument(arguments[i]);
-        }
-        if (telegrams == 0 || cases.front() == 0)
-            throw std::invalid_argument("0");
-    } catch (const std::exception&) {
-        std::fprintf(stderr, "canrx-cli: bench store takes\n"
-                             "  N telegrams per case (default 3000000), best of R runs (default 3),\n"
-                             "  I distinct identifiers for a single case (default: the cases 10, 2048, 20000),\n"
-                             "  --no-marks: change marks off (default on, as in a new document)\n");
-        return 2;
-    }
+    if (const auto identifiers = options.Whole("--identifiers"))
+        cases = {uint32_t(*identifiers)};
     const uint32_t limit = TelegramStore::MaxTelegramLimit;
     std::printf("bench store: %llu telegrams per case, telegram limit %u, decoding off, change marks on\n",
                 static_cast<unsigned long long>(telegrams), limit);

@@ -1,13 +1,8 @@
 #pragma once
 // Timing a benchmark pass robustly against a busy machine.
 
-#include "cli/Commands.h"
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <vector>
 
 namespace canrx::cli {
@@ -30,22 +25,6 @@ double NanosecondsPerPass(double seconds, Pass pass)
     } while (std::chrono::duration<double>(now - start).count() < seconds);
     std::nth_element(passes.begin(), passes.begin() + static_cast<long>(passes.size() / 2), passes.end());
     return passes[passes.size() / 2];
-}
-
-// The seconds of "[--seconds S]", 1 when not given; nothing (after printing the usage
-// line) for any other argument.
-inline std::optional<double> SecondsOption(const Arguments& arguments, const char* usage)
-{
-    double seconds = 1.0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--seconds" && i + 1 < arguments.size()) {
-            seconds = std::atof(arguments[++i].c_str());
-        } else {
-            std::fprintf(stderr, "usage: %s\n", usage);
-            return std::nullopt;
-        }
-    }
-    return seconds;
 }
 
 } // namespace canrx::cli

@@ -1,6 +1,10 @@
 #pragma once
-// The subcommands of canrx-cli. Each takes the arguments after its own name and
-// returns the process exit code (0 success, 1 failure, 2 usage error).
+// The subcommands of canrx-cli. Each is a pair: its syntax (the options and arguments it
+// takes, their help texts; platform/OptionParser.h) and its run over a command line that
+// syntax has read. The program parses, prints usage errors and help (cli/main.cpp); a run
+// returns the process exit code.
+
+#include "platform/OptionParser.h"
 
 #include <string>
 #include <vector>
@@ -9,24 +13,48 @@ namespace canrx::cli {
 
 using Arguments = std::vector<std::string>;
 
-int BenchStore(const Arguments& arguments);
-int BenchLink(const Arguments& arguments);
-int BenchSoak(const Arguments& arguments);
-int Decode(const Arguments& arguments);
-int BenchDecode(const Arguments& arguments);
-int Import(const Arguments& arguments);
-int ExportCsvCommand(const Arguments& arguments);
-int ExportCandumpCommand(const Arguments& arguments);
-int Dump(const Arguments& arguments);
-int BenchFiles(const Arguments& arguments);
-int BenchCandump(const Arguments& arguments);
-int BenchJournal(const Arguments& arguments);
-int BenchInputs(const Arguments& arguments);
-int SymxFromDbc(const Arguments& arguments);
-int BenchDbc(const Arguments& arguments);
-int Stats(const Arguments& arguments);
-int BenchStats(const Arguments& arguments);
-int BenchCopyData(const Arguments& arguments);
-int BenchLogsAsc(const Arguments& arguments);
+// The exit codes every command keeps to; `--help` says so.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailed = 1;  // an input could not be read, an output not written
+inline constexpr int ExitUsage = 2;   // the command line is wrong; the usage follows
+
+OptionParser BenchStoreSyntax();
+int BenchStore(const ParsedOptions& options);
+OptionParser BenchLinkSyntax();
+int BenchLink(const ParsedOptions& options);
+OptionParser BenchSoakSyntax();
+int BenchSoak(const ParsedOptions& options);
+OptionParser DecodeSyntax();
+int Decode(const ParsedOptions& options);
+OptionParser BenchDecodeSyntax();
+int BenchDecode(const ParsedOptions& options);
+OptionParser ImportSyntax();
+int Import(const ParsedOptions& options);
+OptionParser ExportCsvSyntax();
+int ExportCsvCommand(const ParsedOptions& options);
+OptionParser ExportCandumpSyntax();
+int ExportCandumpCommand(const ParsedOptions& options);
+OptionParser DumpSyntax();
+int Dump(const ParsedOptions& options);
+OptionParser BenchFilesSyntax();
+int BenchFiles(const ParsedOptions& options);
+OptionParser BenchCandumpSyntax();
+int BenchCandump(const ParsedOptions& options);
+OptionParser BenchJournalSyntax();
+int BenchJournal(const ParsedOptions& options);
+OptionParser BenchInputsSyntax();
+int BenchInputs(const ParsedOptions& options);
+OptionParser SymxFromDbcSyntax();
+int SymxFromDbc(const ParsedOptions& options);
+OptionParser BenchDbcSyntax();
+int BenchDbc(const ParsedOptions& options);
+OptionParser StatsSyntax();
+int Stats(const ParsedOptions& options);
+OptionParser BenchStatsSyntax();
+int BenchStats(const ParsedOptions& options);
+OptionParser BenchCopyDataSyntax();
+int BenchCopyData(const ParsedOptions& options);
+OptionParser BenchLogsSyntax();
+int BenchLogs(const ParsedOptions& options);
 
 } // namespace canrx::cli

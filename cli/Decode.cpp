@@ -32,29 +32,26 @@ void PrintDecoded(const SymbolDatabase& decoder, std::string_view input, const L
         std::cout << "  " << decoder.RowText(row) << "\n";
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "canrx-cli: decode needs --symbols FILE.symx and takes --separator C; the telegrams come "
-                         "on standard input\n");
-    return 2;
-}
-
 } // namespace
 
-int Decode(const Arguments& arguments)
+OptionParser DecodeSyntax()
 {
-    std::string symbolFile;
-    std::optional<char> separator;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--symbols" && i + 1 < arguments.size())
-            symbolFile = arguments[++i];
-        else if (arguments[i] == "--separator" && i + 1 < arguments.size() && arguments[i + 1].size() == 1)
-            separator = arguments[++i][0];
-        else
-            return Usage();
-    }
-    if (symbolFile.empty())
-        return Usage();
+    OptionParser syntax("canrx-cli decode", "decode ID#DATA lines from standard input");
+    syntax.Value("--symbols", "FILE.symx", "the symbol file that decodes").Required();
+    syntax.Value("--separator", "C", "the decimal separator of the values (default: the desktop's)")
+        .Takes("one character")
+        .Accepts([](const std::string& value) { return value.size() == 1; });
+    syntax.Epilogue("The telegrams come on standard input, one per line in candump's form (123#0102, "
+                    "18DAF110##1AABB); a candump log line is read by its last word.");
+    return syntax;
+}
+
+int Decode(const ParsedOptions& options)
+{
+    const std::string symbolFile = *options.Text("--symbols");
+    const auto separatorText = options.Text("--separator");
+    const std::optional<char> separator =
+        separatorText ? std::optional<char>((*separatorText)[0]) : std::nullopt;
 
     const SystemLocaleFormat systemLocale;
     const FixedLocaleFormat fixedLocale(separator.value_or(','));

@@ -17,53 +17,46 @@ bool Reported(const Result& result)
     return result.Ok();
 }
 
-bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& options, bool& ok)
+void DeclareSymbolsOption(OptionParser& syntax)
 {
-    ok = true;
-    const std::string& option = arguments[i];
-    auto value = [&]() -> const std::string* {
-        if (i + 1 >= arguments.size()) {
-            std::fprintf(stderr, "canrx-cli: %s needs a value\n", option.c_str());
-            ok = false;
-            return nullptr;
-        }
-        return &arguments[++i];
-    };
-    if (option == "--overwrite") {
-        options.overwrite = true;
-    } else if (option == "--symbols") {
-        if (const std::string* v = value())
-            options.symbols = *v;
-    } else if (option == "--id-dec") {
-        options.identifierDecimal = true;
-    } else if (option == "--data-dec") {
-        options.dataDecimal = true;
-    } else if (option == "--relative") {
-        options.relative = true;
-    } else if (option == "--show-raw") {
-        if (const std::string* v = value()) {
-            if (*v == "none")
-                options.showRaw = ShowRawMode::None;
-            else if (*v == "all")
-                options.showRaw = ShowRawMode::All;
-            else if (*v == "decoded")
-                options.showRaw = ShowRawMode::DecodedOnly;
-            else {
-                std::fprintf(stderr, "canrx-cli: --show-raw takes none, all or decoded\n");
-                ok = false;
-            }
-        }
-    } else if (option == "--hide-undefined") {
-        options.hideUndefined = true;
-    } else if (option == "--filter") {
-        if (const std::string* v = value())
-            options.filter = *v;
-    } else if (option == "--invert") {
-        options.invert = true;
-    } else {
-        return false;
-    }
-    return true;
+    syntax.Value("--symbols", "F.symx", "decode through this symbol file");
+}
+
+void DeclareViewSwitches(OptionParser& syntax)
+{
+    syntax.Group("view switches");
+    DeclareSymbolsOption(syntax);
+    syntax.Switch("--overwrite", "the overwrite view: one row per identifier, its newest data and a count");
+    syntax.Switch("--id-dec", "identifiers in decimal");
+    syntax.Switch("--data-dec", "data bytes in decimal");
+    syntax.Switch("--relative", "the time column relative (the window's relative time stamps)");
+    syntax.Choice("--show-raw", {"none", "all", "decoded"},
+                  "which CAN telegram rows show beside decoded rows: none, all, or those of decoded messages");
+    syntax.Switch("--hide-undefined", "leave out the telegrams the symbol file does not define");
+    syntax.Value("--filter", "TEXT", "with --symbols: only decoded rows whose name or decoded data hold TEXT");
+    syntax.Switch("--invert", "the decoded rows --filter leaves out instead");
+    syntax.Group("");
+}
+
+ViewOptions ViewOptionsFrom(const ParsedOptions& options, ViewSwitchSet declared)
+{
+    ViewOptions view;
+    if (declared == ViewSwitchSet::None)
+        return view;
+    if (const auto symbols = options.Text("--symbols"))
+        view.symbols = *symbols;
+    if (declared == ViewSwitchSet::Symbols)
+        return view;
+    view.overwrite = options.Has("--overwrite");
+    view.identifierDecimal = options.Has("--id-dec");
+    view.dataDecimal = options.Has("--data-dec");
+    view.relative = options.Has("--relative");
+    if (const auto raw = options.Text("--show-raw"))
+        view.showRaw = *raw == "none" ? ShowRawMode::None : *raw == "all" ? ShowRawMode::All : ShowRawMode::DecodedOnly;
+    view.hideUndefined = options.Has("--hide-undefined");
+    view.filter = options.Text("--filter");
+    view.invert = options.Has("--invert");
+    return view;
 }
 
 DocumentSession::DocumentSession() : m_locale(std::make_unique<SystemLocaleFormat>())

@@ -39,9 +39,14 @@ struct ViewOptions {
     bool invert = false;
 };
 
-// Takes a view switch at arguments[i] (and its value), advancing i. Nothing when the
-// argument is not a view switch; false in `ok` when its value is wrong.
-bool ParseViewOption(const Arguments& arguments, std::size_t& i, ViewOptions& options, bool& ok);
+// Declares the view switches in a group of their own; --symbols is declared by itself
+// since import takes it too.
+void DeclareSymbolsOption(OptionParser& syntax);
+void DeclareViewSwitches(OptionParser& syntax);
+// Which of them a command declared.
+enum class ViewSwitchSet { None, Symbols, All };
+// The switches a command line gave.
+ViewOptions ViewOptionsFrom(const ParsedOptions& options, ViewSwitchSet declared);
 
 class DocumentSession {
 public:

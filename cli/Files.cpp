@@ -30,41 +30,17 @@ struct FileArguments {
     ViewOptions view;
 };
 
-// False (with the reason printed) on a usage error.
-bool ParseFileArguments(const Arguments& arguments, bool viewSwitches, FileArguments& parsed)
+// What the command line of import, export-csv, export-candump and dump names.
+// `writesFile`: the command declared -o.
+FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, ViewSwitchSet view)
 {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "-o") {
-            if (i + 1 >= arguments.size()) {
-                std::fprintf(stderr, "canrx-cli: -o needs a file\n");
-                return false;
-            }
-            parsed.output = arguments[++i];
-            continue;
-        }
-        bool ok = true;
-        const std::size_t before = i;
-        if (ParseViewOption(arguments, i, parsed.view, ok)) {
-            if (!ok)
-                return false;
-            if (!viewSwitches && arguments[before] != "--symbols") {
-                std::fprintf(stderr, "canrx-cli: %s is not an option of this command\n", arguments[before].c_str());
-                return false;
-            }
-            continue;
-        }
-        if (argument.size() > 1 && argument[0] == '-') {
-            std::fprintf(stderr, "canrx-cli: unknown option '%s'\n", argument.c_str());
-            return false;
-        }
-        parsed.inputs.emplace_back(argument);
-    }
-    if (parsed.inputs.empty()) {
-        std::fprintf(stderr, "canrx-cli: no input file\n");
-        return false;
-    }
-    return true;
+    FileArguments parsed;
+    for (const std::string& input : options.Arguments())
+        parsed.inputs.emplace_back(input);
+    if (writesFile)
+        parsed.output = options.Text("-o");
+    parsed.view = ViewOptionsFrom(options, view);
+    return parsed;
 }
 
 bool ReadInputs(DocumentSession& session, const FileArguments& parsed)
@@ -107,16 +83,10 @@ int ExitCode(const DocumentSession& session, bool ok)
 
 // One input read as the window reads it, written by `write` to the output (-o), which
 // must not be the input.
-int Export(const Arguments& arguments, bool viewSwitches, const char* usage,
+int Export(const ParsedOptions& options, ViewSwitchSet view,
            const std::function<Result(DocumentSession&, const FileArguments&)>& write)
 {
-    FileArguments parsed;
-    if (!ParseFileArguments(arguments, viewSwitches, parsed))
-        return 2;
-    if (!parsed.output || parsed.inputs.size() != 1) {
-        std::fprintf(stderr, "canrx-cli: %s\n", usage);
-        return 2;
-    }
+    const FileArguments parsed = FileArgumentsFrom(options, true, view);
     if (!OutputSparesInputs(parsed, false))
         return 1;
     DocumentSession session;
@@ -136,15 +106,20 @@ std::vector<CellColumn> Columns(ViewMode mode)
 
 } // namespace
 
-int Import(const Arguments& arguments)
+OptionParser ImportSyntax()
 {
-    FileArguments parsed;
-    if (!ParseFileArguments(arguments, false, parsed))
-        return 2;
-    if (!parsed.output) {
-        std::fprintf(stderr, "canrx-cli: import needs -o OUT.cmr\n");
-        return 2;
-    }
+    OptionParser syntax("canrx-cli import", "import into a new document");
+    syntax.Argument("IN", "a trace (.trc), XML receive list (.xml), journal (.rxj), candump log or document (.cmr); "
+                          "later ones are added to the first")
+        .Repeatable();
+    syntax.Value("-o", "OUT.cmr", "the document to write").Required();
+    DeclareSymbolsOption(syntax);
+    return syntax;
+}
+
+int Import(const ParsedOptions& options)
+{
+    const FileArguments parsed = FileArgumentsFrom(options, true, ViewSwitchSet::Symbols);
     if (!OutputSparesInputs(parsed, true))
         return 1;
     DocumentSession session;
@@ -153,32 +128,49 @@ int Import(const Arguments& arguments)
     return ExitCode(session, Reported(session.Doc().OnSaveDocument(*parsed.output)));
 }
 
-int ExportCsvCommand(const Arguments& arguments)
+OptionParser ExportCsvSyntax()
 {
-    return Export(arguments, true, "export-csv needs one input and -o OUT.csv",
-                  [](DocumentSession& session, const FileArguments& parsed) {
-                      session.ApplyView(parsed.view);
-                      return session.Doc().ExportCsv(*parsed.output, session.Format());
-                  });
+    OptionParser syntax("canrx-cli export-csv", "export the list a view shows as CSV");
+    syntax.Argument("IN", "the recording: a document, trace, receive list, journal or candump log");
+    syntax.Value("-o", "OUT.csv", "the CSV file to write").Required();
+    DeclareViewSwitches(syntax);
+    return syntax;
 }
 
-int ExportCandumpCommand(const Arguments& arguments)
+int ExportCsvCommand(const ParsedOptions& options)
 {
-    return Export(arguments, false, "export-candump needs one input and -o OUT.log",
-                  [](DocumentSession& session, const FileArguments& parsed) {
-                      return session.Doc().ExportCandump(*parsed.output);
-                  });
+    return Export(options, ViewSwitchSet::All, [](DocumentSession& session, const FileArguments& parsed) {
+        session.ApplyView(parsed.view);
+        return session.Doc().ExportCsv(*parsed.output, session.Format());
+    });
 }
 
-int Dump(const Arguments& arguments)
+OptionParser ExportCandumpSyntax()
 {
-    FileArguments parsed;
-    if (!ParseFileArguments(arguments, true, parsed))
-        return 2;
-    if (parsed.output || parsed.inputs.size() != 1) {
-        std::fprintf(stderr, "canrx-cli: dump takes one input and writes to standard output\n");
-        return 2;
-    }
+    OptionParser syntax("canrx-cli export-candump", "export the telegrams and error frames as a candump log");
+    syntax.Argument("IN", "the recording: a document, trace, receive list, journal or candump log");
+    syntax.Value("-o", "OUT.log", "the candump log to write").Required();
+    return syntax;
+}
+
+int ExportCandumpCommand(const ParsedOptions& options)
+{
+    return Export(options, ViewSwitchSet::None, [](DocumentSession& session, const FileArguments& parsed) {
+        return session.Doc().ExportCandump(*parsed.output);
+    });
+}
+
+OptionParser DumpSyntax()
+{
+    OptionParser syntax("canrx-cli dump", "print the list a view shows, cells separated by TAB");
+    syntax.Argument("IN", "the recording: a document, trace, receive list, journal or candump log");
+    DeclareViewSwitches(syntax);
+    return syntax;
+}
+
+int Dump(const ParsedOptions& options)
+{
+    const FileArguments parsed = FileArgumentsFrom(options, false, ViewSwitchSet::All);
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;

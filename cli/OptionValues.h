@@ -1,7 +1,7 @@
 #pragma once
-// The values of the commands' options, read one way for every command: a value that is
-// missing, not a number or out of range is a usage error, printed on standard error with
-// the option, what it takes and what was given.
+// The hand-written option readers of the commands from before the one option parser
+// (platform/OptionParser.h). Kept only until the commands still using them are moved
+// onto the parser; a new command declares its options there instead.
 
 #include "cli/Commands.h"
 
@@ -10,11 +10,6 @@
 #include <string>
 
 namespace canrx::cli {
-
-// The exit codes every command keeps to; `--help` says so.
-inline constexpr int ExitSuccess = 0;
-inline constexpr int ExitFailed = 1;  // an input could not be read, an output not written
-inline constexpr int ExitUsage = 2;
 
 // Says that the option is unknown here or lacks its value; returns ExitUsage. The
 // program then prints the command's usage.

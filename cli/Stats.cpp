@@ -14,7 +14,6 @@
 #include "cli/BenchPlatform.h"
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
-#include "cli/OptionValues.h"
 #include "store/SpanStatistics.h"
 #include "store/TelegramStore.h"
 
@@ -33,18 +32,7 @@ namespace {
 constexpr uint64_t LowestBitRate = 5'000;
 constexpr uint64_t HighestBitRate = 20'000'000;
 constexpr const char* BitRateTakes = "a bit rate from 5000 to 20000000 (bit/s)";
-
-std::optional<uint32_t> RowOption(const Arguments& arguments, std::size_t& i)
-{
-    const auto value = NumberOption(arguments, i, 1, UINT32_MAX, "a positive number");
-    return value ? std::optional<uint32_t>(uint32_t(*value)) : std::nullopt;
-}
-
-std::optional<uint32_t> BitRateOption(const Arguments& arguments, std::size_t& i)
-{
-    const auto value = NumberOption(arguments, i, LowestBitRate, HighestBitRate, BitRateTakes);
-    return value ? std::optional<uint32_t>(uint32_t(*value)) : std::nullopt;
-}
+constexpr const char* RowTakes = "a positive number";
 
 void PrintLine(const std::vector<std::string>& cells)
 {
@@ -67,37 +55,32 @@ void PrintStatistics(const SpanStatistics& statistics)
 
 } // namespace
 
-int Stats(const Arguments& arguments)
+OptionParser StatsSyntax()
 {
-    std::optional<std::filesystem::path> input;
-    std::optional<uint32_t> from;
-    std::optional<uint32_t> to;
-    std::optional<uint32_t> bitRate;
-    std::optional<uint32_t> dataBitRate;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        std::optional<uint32_t>* row = argument == "--from" ? &from : argument == "--to" ? &to : nullptr;
-        std::optional<uint32_t>* rate = argument == "--bitrate"        ? &bitRate
-                                        : argument == "--data-bitrate" ? &dataBitRate
-                                                                       : nullptr;
-        if (row || rate) {
-            *(row ? row : rate) = row ? RowOption(arguments, i) : BitRateOption(arguments, i);
-            if (!*(row ? row : rate))
-                return ExitUsage;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            std::fprintf(stderr, "canrx-cli: unknown option '%s'\n", argument.c_str());
-            return ExitUsage;
-        } else if (input) {
-            std::fprintf(stderr, "canrx-cli: stats takes one input\n");
-            return ExitUsage;
-        } else {
-            input = argument;
-        }
-    }
-    if (!input) {
-        std::fprintf(stderr, "canrx-cli: no input file\n");
-        return ExitUsage;
-    }
+    OptionParser syntax("canrx-cli stats", "bus load and per-identifier statistics of telegrams NO to NO");
+    syntax.Argument("IN", "the recording: a document, trace, receive list, journal or candump log");
+    syntax.Whole("--from", "NO", 1, UINT32_MAX, "the first telegram, by the list's No column (default: the first)")
+        .Takes(RowTakes);
+    syntax.Whole("--to", "NO", 1, UINT32_MAX, "the last telegram (default: the last)").Takes(RowTakes);
+    syntax.Whole("--bitrate", "B", LowestBitRate, HighestBitRate, "the nominal bit rate (default: the document's)")
+        .Takes(BitRateTakes);
+    syntax.Whole("--data-bitrate", "B", LowestBitRate, HighestBitRate,
+                 "the CAN FD data-phase bit rate (default: the document's)")
+        .Takes(BitRateTakes);
+    return syntax;
+}
+
+int Stats(const ParsedOptions& options)
+{
+    const std::filesystem::path input = options.Arguments()[0];
+    auto row = [&](const char* option) {
+        const auto value = options.Whole(option);
+        return value ? std::optional<uint32_t>(uint32_t(*value)) : std::nullopt;
+    };
+    const std::optional<uint32_t> from = row("--from");
+    const std::optional<uint32_t> to = row("--to");
+    const std::optional<uint32_t> bitRate = row("--bitrate");
+    const std::optional<uint32_t> dataBitRate = row("--data-bitrate");
     // A range that is wrong whatever the input holds is a usage error, told before the
     // input is read; a row the input lacks is the input's failure.
     if (from && to && *from > *to) {
@@ -105,12 +88,12 @@ int Stats(const Arguments& arguments)
         return ExitUsage;
     }
     DocumentSession session;
-    if (!session.AddInput(*input, true))
+    if (!session.AddInput(input, true))
         return ExitFailed;
     const TelegramStore& store = session.Doc().Store();
     const std::optional<NumberRange> numbers = ShownNumberRange(store);
     if (!numbers) {
-        std::fprintf(stderr, "canrx-cli: %s holds no telegrams\n", input->c_str());
+        std::fprintf(stderr, "canrx-cli: %s holds no telegrams\n", input.c_str());
         return ExitFailed;
     }
     const uint32_t first = from ? *from : numbers->first;
@@ -137,19 +120,18 @@ int Stats(const Arguments& arguments)
     return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailed;
 }
 
-int BenchStats(const Arguments& arguments)
+OptionParser BenchStatsSyntax()
 {
-    uint32_t rows = TelegramStore::MaxTelegramLimit;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--rows") {
-            const auto value = RowOption(arguments, i);
-            if (!value)
-                return ExitUsage;
-            rows = std::min(*value, TelegramStore::MaxTelegramLimit);
-        } else {
-            return UnknownOption(arguments[i]);
-        }
-    }
+    OptionParser syntax("canrx-cli bench stats",
+                        "statistics over a span of 1,000,000 rows (copy and computation, target 200 ms)");
+    syntax.Whole("--rows", "N", 1, UINT32_MAX, "rows in the span (at most 1,000,000; default 1,000,000)").Takes(RowTakes);
+    return syntax;
+}
+
+int BenchStats(const ParsedOptions& options)
+{
+    const uint32_t rows =
+        uint32_t(std::min<uint64_t>(options.Whole("--rows").value_or(UINT32_MAX), TelegramStore::MaxTelegramLimit));
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
 

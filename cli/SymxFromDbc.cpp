@@ -13,24 +13,19 @@
 
 namespace canrx::cli {
 
-int SymxFromDbc(const Arguments& arguments)
+OptionParser SymxFromDbcSyntax()
 {
-    std::string input;
-    std::string output;
-    bool understood = true;
-    for (std::size_t i = 0; i < arguments.size() && understood; ++i) {
-        if (arguments[i] == "-o" && i + 1 < arguments.size() && output.empty())
-            output = arguments[++i];
-        else if (input.empty() && !arguments[i].empty() && arguments[i][0] != '-')
-            input = arguments[i];
-        else
-            understood = false;
-    }
-    if (!understood || input.empty() || output.empty()) {
-        std::fprintf(stderr, "canrx-cli: symx-from-dbc takes one DBC file and -o OUT.symx\n");
-        return 2;
-    }
+    OptionParser syntax("canrx-cli symx-from-dbc",
+                        "convert a DBC file into a symbol file; warnings name what is left out");
+    syntax.Argument("IN.dbc", "the DBC file to read");
+    syntax.Value("-o", "OUT.symx", "the symbol file to write").Required();
+    return syntax;
+}
 
+int SymxFromDbc(const ParsedOptions& options)
+{
+    const std::string& input = options.Arguments()[0];
+    const std::string output = *options.Text("-o");
     std::vector<std::string> warnings;
     const Result converted = ConvertDbcFile(input, output, warnings);
     if (!converted) {

@@ -9,169 +9,147 @@
 #include "hub/HubServer.h"
 #include "hub/SocketCanSocket.h"
 #include "hub/WindowLauncher.h"
+#include "platform/OptionParser.h"
 #include "platform/ProgramBoundary.h"
 
 #include <boost/asio/io_context.hpp>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// On standard output when asked for (--help), else on standard error after a usage error.
-void PrintUsage(FILE* to)
+using canrx::OptionParser;
+using canrx::ParsedOptions;
+
+OptionParser HubSyntax()
 {
-    std::fprintf(to,
-                 "usage: canrx-hub [options]\n"
-                 "  --port N        listen on this port (default: a free one, printed)\n"
-                 "  --channels N    number of CAN channels, one window each (default 1)\n"
-                 "  --trace FILE    replay a trace file (.trc) instead of the simulated bus\n"
-                 "  --candump FILE  replay a candump log (candump -l, python-can) with its own timing\n"
-                 "  --loop          replay the trace file or log again after its end\n"
-                 "  --socketcan IFACE[,IFACE...]  read CAN interfaces (can0, vcan0, ...), one channel each,\n"
-                 "                  instead of the simulated bus\n"
-                 "  --sequence N    send N telegrams per second (identifier 0x100, DLC 8) whose data\n"
-                 "                  bytes 0-3 count up (little-endian), instead of the simulated bus\n"
-                 "  --rate FACTOR   run the source faster (>1) or slower (<1) than real time\n"
-                 "  --flood         send telegrams as fast as each link takes them\n"
-                 "  --count N       stop each channel's source after N telegrams\n"
-                 "  --autostart     start the controller as soon as a window is served\n"
-                 "  --name TEXT     the name the hub gives itself (default canrx-hub)\n"
-                 "  --no-launch     start no window; windows, tests or benchmarks connect themselves\n"
-                 "  --help          print this text and end\n"
-                 "  --version       print the version and end\n"
-                 "commands on standard input: start, stop, pause, continue, bus-off, recover, close,\n"
-                 "  query-close, front, theme CODE, name TEXT, status, help, quit,\n"
-                 "  filter off|pass ID...|block ID...   identifier filter to every channel and window\n"
-                 "  trigger off|id ID|error-frame|overrun [after N] [stop-controller]\n"
-                 "                                      trigger to every channel and window\n"
-                 "  host NAME VALUE                     station host and its value to every window\n"
-                 "exit status: 0 after quit; 1 when a replayed file cannot be read, an interface not\n"
-                 "  opened, the port not taken or a window not started; 2 a usage error, with this\n"
-                 "  text on standard error.\n");
+    OptionParser syntax("canrx-hub", "a stand-in for the suite's main application: serves receive windows on "
+                                     "127.0.0.1 and starts one per channel");
+    syntax.Group("options");
+    syntax.Whole("--port", "N", 0, 65535, "listen on this port (default: a free one, printed)");
+    syntax.Whole("--channels", "N", 1, 16, "number of CAN channels, one window each (default 1)");
+    syntax.Value("--trace", "FILE", "replay a trace file (.trc) instead of the simulated bus");
+    syntax.Value("--candump", "FILE", "replay a candump log (candump -l, python-can) with its own timing");
+    syntax.Switch("--loop", "replay the trace file or log again after its end");
+    syntax.Value("--socketcan", "IFACE[,IFACE...]",
+                 "read CAN interfaces (can0, vcan0, ...), one channel each, instead of the simulated bus")
+        .Repeatable()
+        .Takes("interface names (can0, or can0,can1)")
+        .Accepts([](const std::string& names) {
+            return !names.empty() && names.front() != ',' && names.back() != ','
+                   && names.find(",,") == std::string::npos;
+        });
+    syntax.Number("--sequence", "N", 1, 1e7,
+                  "send N telegrams per second (identifier 0x100, DLC 8) whose data bytes 0-3 count up "
+                  "(little-endian), instead of the simulated bus");
+    syntax.Number("--rate", "FACTOR", 0.001, 1e6, "run the source faster (>1) or slower (<1) than real time");
+    syntax.Switch("--flood", "send telegrams as fast as each link takes them");
+    syntax.Whole("--count", "N", 1, 1'000'000'000'000'000, "stop each channel's source after N telegrams");
+    syntax.Switch("--autostart", "start the controller as soon as a window is served");
+    syntax.Value("--name", "TEXT", "the name the hub gives itself (default canrx-hub)");
+    syntax.Switch("--no-launch", "start no window; windows, tests or benchmarks connect themselves");
+    syntax.Switch("--version", "print the version and end");
+    syntax.Epilogue("commands on standard input: start, stop, pause, continue, bus-off, recover, close,\n"
+                    "  query-close, front, theme CODE, name TEXT, status, help, quit,\n"
+                    "  filter off|pass ID...|block ID...   identifier filter to every channel and window\n"
+                    "  trigger off|id ID|error-frame|overrun [after N] [stop-controller]\n"
+                    "                                      trigger to every channel and window\n"
+                    "  host NAME VALUE                     station host and its value to every window\n"
+                    "exit status: 0 after quit; 1 when a replayed file cannot be read, an interface not\n"
+                    "  opened, the port not taken or a window not started; 2 a usage error, with this\n"
+                    "  text on standard error.");
+    return syntax;
 }
 
-int UsageError()
+int UsageError(const OptionParser& syntax, const std::string& error)
 {
-    PrintUsage(stderr);
+    std::fprintf(stderr, "canrx-hub: %s\n%s", error.c_str(), syntax.Usage().c_str());
     return 2;
 }
 
-bool ParseNumber(const std::string& text, double minimum, double& value)
+using Records = std::shared_ptr<const std::vector<canrx::RxTelegram>>;
+
+// The records of a trace to replay; nothing (message printed) when it cannot be read.
+Records ReadTrace(const std::string& path)
 {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && value >= minimum;
+    // Only the spacing of the records matters, so no time-zone correction.
+    auto trace = canrx::ReadTraceFile(path, canrx::FixedTimeZone(0));
+    if (!trace.result) {
+        std::fprintf(stderr, "canrx-hub: %s\n", trace.result.Message().c_str());
+        return nullptr;
+    }
+    if (!trace.stopReason.empty())
+        std::fprintf(stderr, "canrx-hub: %s\n", trace.stopReason.c_str());
+    return std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
+}
+
+// The good lines of a candump log to replay, as the window's import keeps them; whoever
+// watches is told how many lines are missing and where the first one was.
+Records ReadCandump(const std::string& path)
+{
+    auto log = canrx::ReadCandumpFile(path);
+    if (!log.result) {
+        std::fprintf(stderr, "canrx-hub: %s\n", log.result.Message().c_str());
+        return nullptr;
+    }
+    if (log.badLineCount > 0)
+        std::fprintf(stderr, "canrx-hub: %s: %s\n", path.c_str(), log.BadLineReport().c_str());
+    if (log.records.empty()) {
+        std::fprintf(stderr, "canrx-hub: %s holds no candump frame to replay\n", path.c_str());
+        return nullptr;
+    }
+    if (log.badLineCount > 0)
+        std::fprintf(stderr, "canrx-hub: replaying the %zu good lines of %s\n", log.records.size(), path.c_str());
+    return std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(log.records));
 }
 
 int Run(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    canrx::hub::HubOptions options;
-    bool launch = true;
-    std::vector<std::string> socketCan;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()
-        || std::find(arguments.begin(), arguments.end(), "-h") != arguments.end()) {
-        PrintUsage(stdout);
+    const OptionParser syntax = HubSyntax();
+    const ParsedOptions parsed = syntax.Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.HelpAsked()) {
+        std::fputs(syntax.Usage().c_str(), stdout);
         return 0;
     }
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        auto value = [&](double minimum, double maximum, double& number) {
-            if (i + 1 >= arguments.size() || !ParseNumber(arguments[i + 1], minimum, number) || number > maximum) {
-                std::fprintf(stderr, "canrx-hub: %s needs a number from %g to %g\n", option.c_str(), minimum, maximum);
-                return false;
-            }
-            ++i;
-            return true;
-        };
-        double number = 0;
-        if (option == "--port") {
-            if (!value(0, 65535, number))
-                return UsageError();
-            options.port = static_cast<uint16_t>(number);
-        } else if (option == "--channels") {
-            if (!value(1, 16, number))
-                return UsageError();
-            options.channels = static_cast<std::size_t>(number);
-        } else if (option == "--rate") {
-            if (!value(0.001, 1e6, number))
-                return UsageError();
-            options.rate = number;
-        } else if (option == "--count") {
-            if (!value(1, 1e15, number))
-                return UsageError();
-            options.count = static_cast<uint64_t>(number);
-        } else if (option == "--trace" && i + 1 < arguments.size()) {
-            // Only the spacing of the records matters, so no time-zone correction.
-            auto trace = canrx::ReadTraceFile(arguments[++i], canrx::FixedTimeZone(0));
-            if (!trace.result) {
-                std::fprintf(stderr, "canrx-hub: %s\n", trace.result.Message().c_str());
-                return 1;
-            }
-            if (!trace.stopReason.empty())
-                std::fprintf(stderr, "canrx-hub: %s\n", trace.stopReason.c_str());
-            options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
-        } else if (option == "--socketcan" && i + 1 < arguments.size()) {
-            std::stringstream names(arguments[++i]);
-            for (std::string name; std::getline(names, name, ',');)
-                socketCan.push_back(name);
-            if (socketCan.empty() || std::find(socketCan.begin(), socketCan.end(), "") != socketCan.end()) {
-                std::fprintf(stderr, "canrx-hub: --socketcan needs interface names (can0, or can0,can1)\n");
-                return UsageError();
-            }
-        } else if (option == "--candump" && i + 1 < arguments.size()) {
-            // The good lines are replayed, as the window's import keeps them; whoever
-            // watches is told how many lines are missing and where the first one was.
-            const std::string path = arguments[++i];
-            auto log = canrx::ReadCandumpFile(path);
-            if (!log.result) {
-                std::fprintf(stderr, "canrx-hub: %s\n", log.result.Message().c_str());
-                return 1;
-            }
-            if (log.badLineCount > 0)
-                std::fprintf(stderr, "canrx-hub: %s: %s\n", path.c_str(), log.BadLineReport().c_str());
-            if (log.records.empty()) {
-                std::fprintf(stderr, "canrx-hub: %s holds no candump frame to replay\n", path.c_str());
-                return 1;
-            }
-            if (log.badLineCount > 0)
-                std::fprintf(stderr, "canrx-hub: replaying the %zu good lines of %s\n", log.records.size(),
-                             path.c_str());
-            options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(log.records));
-        } else if (option == "--sequence") {
-            if (!value(1, 1e7, number))
-                return UsageError();
-            options.sequence = number;
-        } else if (option == "--loop") {
-            options.loop = true;
-        } else if (option == "--flood") {
-            options.flood = true;
-        } else if (option == "--autostart") {
-            options.autostart = true;
-        } else if (option == "--no-launch") {
-            launch = false;
-        } else if (option == "--name" && i + 1 < arguments.size()) {
-            options.name = arguments[++i];
-        } else if (option == "--version") {
-            std::fputs(canrx::VersionLine("canrx-hub").c_str(), stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "canrx-hub: unknown option '%s'\n", option.c_str());
-            return UsageError();
-        }
+    if (!parsed.Error().empty())
+        return UsageError(syntax, parsed.Error());
+    if (parsed.Has("--version")) {
+        std::fputs(canrx::VersionLine("canrx-hub").c_str(), stdout);
+        return 0;
     }
 
-    if (!socketCan.empty() && options.flood) {
-        std::fprintf(stderr, "canrx-hub: --flood does not go with --socketcan: a live bus sets its own pace\n");
-        return UsageError();
+    canrx::hub::HubOptions options;
+    options.port = static_cast<uint16_t>(parsed.Whole("--port").value_or(options.port));
+    options.channels = static_cast<std::size_t>(parsed.Whole("--channels").value_or(options.channels));
+    options.rate = parsed.Number("--rate").value_or(options.rate);
+    options.count = parsed.Whole("--count");
+    options.sequence = parsed.Number("--sequence");
+    options.loop = parsed.Has("--loop");
+    options.flood = parsed.Has("--flood");
+    options.autostart = parsed.Has("--autostart");
+    options.name = parsed.Text("--name").value_or(options.name);
+    const bool launch = !parsed.Has("--no-launch");
+    std::vector<std::string> socketCan;
+    for (const std::string& names : parsed.All("--socketcan")) {
+        std::stringstream list(names);
+        for (std::string name; std::getline(list, name, ',');)
+            socketCan.push_back(name);
     }
+    if (parsed.Has("--trace") && parsed.Has("--candump"))
+        return UsageError(syntax, "--trace and --candump do not go together: the hub replays one file");
+    if (const auto trace = parsed.Text("--trace"); trace && !(options.trace = ReadTrace(*trace)))
+        return 1;
+    if (const auto log = parsed.Text("--candump"); log && !(options.trace = ReadCandump(*log)))
+        return 1;
+
+    if (!socketCan.empty() && options.flood)
+        return UsageError(syntax, "--flood does not go with --socketcan: a live bus sets its own pace");
     for (const std::string& name : socketCan) {
         const auto opened = canrx::hub::OpenCanSocket(name);
         if (opened.descriptor < 0) {

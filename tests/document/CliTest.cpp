@@ -79,7 +79,7 @@ TEST_F(CliTest, TheWindowsTextsComeInTheChosenLanguage)
 
     const CliRun unknown = test::RunCommand(cli + " --lang fr export-csv " + Path("t.trc") + " -o " + Path("fr.csv"));
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.output.find("canrx-cli: --lang takes de or en, not 'fr'"), std::string::npos) << unknown.output;
+    EXPECT_NE(unknown.output.find("canrx-cli: --lang needs de or en, not 'fr'"), std::string::npos) << unknown.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "fr.csv"));
 }
 
@@ -97,6 +97,20 @@ TEST_F(CliTest, BadInputsWriteNothing)
         EXPECT_FALSE(std::filesystem::exists(folder / "x.cmr")) << input;
     }
     EXPECT_EQ(Cli("export-csv " + Path("t.trc")).status, 2) << "no output given";
+}
+
+// An input whose name starts with "-" is read after "--", and taken for an option
+// without it.
+TEST_F(CliTest, DoubleDashEndsTheOptions)
+{
+    std::filesystem::copy_file(folder / "t.trc", folder / "-t.trc");
+    const std::string here = "cd '" + folder.Path().string() + "' && " + CANRX_CLI_PATH + " --lang en ";
+    const CliRun dump = test::RunCommand(here + "dump --id-dec -- -t.trc");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    EXPECT_EQ(dump.output, Cli("dump --id-dec " + Path("t.trc")).output);
+    const CliRun option = test::RunCommand(here + "dump -t.trc");
+    EXPECT_EQ(option.status, 2);
+    EXPECT_NE(option.output.find("canrx-cli: unknown option '-t.trc'\n"), std::string::npos) << option.output;
 }
 
 TEST_F(CliTest, CandumpLogsGoWhereTracesGo)

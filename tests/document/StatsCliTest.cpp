@@ -45,10 +45,15 @@ TEST_F(StatsCliTest, SummaryThenOneLinePerKey)
               "00000456\tData ext\t2\t20.000\t20.000\t20.000\t-\n"
               "Overrun\t\t1\t-\t-\t-\t-\n");
 
-    const CliRun slower = Cli("stats " + Trace() + " --from 2 --to 3 --bitrate 250000");
-    ASSERT_EQ(slower.status, 0) << slower.output;
-    EXPECT_EQ(slower.output.substr(0, slower.output.find('\n')),
-              "No. 2 to 3: 2 telegrams in 0.005000 s (400.0/s), bus load 14.00 %");
+    // Both forms of an option's value, and a later one replacing an earlier one.
+    for (const char* options : {" --from 2 --to 3 --bitrate 250000", " --from=2 --to=3 --bitrate=250000",
+                                " --bitrate 500000 --from 1 --to 3 --from=2 --bitrate=250000"}) {
+        const CliRun slower = Cli("stats " + Trace() + options);
+        ASSERT_EQ(slower.status, 0) << options << ": " << slower.output;
+        EXPECT_EQ(slower.output.substr(0, slower.output.find('\n')),
+                  "No. 2 to 3: 2 telegrams in 0.005000 s (400.0/s), bus load 14.00 %")
+            << options;
+    }
 }
 
 TEST_F(StatsCliTest, WrongRangesAndInputsSayWhy)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace canrx {
@@ -72,6 +73,81 @@ TEST(CommandLines, UsageErrorsExitTwoWithTheUsageOnStandardError)
         EXPECT_TRUE(run.out.empty()) << command << ": " << run.out;
         EXPECT_NE(run.error.find("usage: "), std::string::npos) << command << ": " << run.error;
     }
+}
+
+// Every command reads its command line through the one parser: the message names the
+// option and the cause, and the usage that follows is the command's own.
+TEST(CommandLines, UsageErrorsNameTheCauseAndShowTheCommandsUsage)
+{
+    const std::string cli = CANRX_CLI_PATH;
+    const std::string hub = CANRX_HUB_PATH;
+    const struct {
+        std::string command;
+        std::string message;
+        std::string usage;
+    } cases[] = {
+        {cli + " import a.trc", "canrx-cli: missing option -o OUT.cmr", "usage: canrx-cli import IN... -o OUT.cmr"},
+        {cli + " export-csv a.trc b.trc -o x.csv", "extra argument 'b.trc' (the command takes IN)",
+         "usage: canrx-cli export-csv IN -o OUT.csv [view switches]"},
+        {cli + " dump a.trc --show-raw=some", "--show-raw needs none, all or decoded, not 'some'",
+         "usage: canrx-cli dump IN"},
+        {cli + " export-candump a.trc -o", "-o needs OUT.log", "usage: canrx-cli export-candump IN -o OUT.log"},
+        {cli + " symx-from-dbc -o x.symx", "missing argument IN.dbc", "usage: canrx-cli symx-from-dbc"},
+        {cli + " decode --symbols x.symx --separator ab", "--separator needs one character, not 'ab'",
+         "usage: canrx-cli decode --symbols FILE.symx [--separator C]"},
+        {cli + " stats a.trc --from=x", "--from needs a positive number, not 'x'", "usage: canrx-cli stats IN"},
+        {cli + " bench store --telegrams 0", "--telegrams needs a whole number of at least 1, not '0'",
+         "usage: canrx-cli bench store [--telegrams N]"},
+        {cli + " bench soak --rate 0.5", "--rate needs a number from 1 to 10000000, not '0.5'",
+         "usage: canrx-cli bench soak"},
+        {cli + " bench journal --seconds", "--seconds needs a whole number from 1 to 86400",
+         "usage: canrx-cli bench journal [--seconds N]"},
+        {cli + " bench copydata --clients 10001", "--clients needs a number of clients from 1 to 10000, not '10001'",
+         "usage: canrx-cli bench copydata"},
+        {cli + " bench files --no-marks", "unknown option '--no-marks'", "usage: canrx-cli bench files"},
+        {cli + " bench nothing", "unknown command 'bench'", "usage: canrx-cli [--lang de|en]"},
+        {hub + " --channels 17", "canrx-hub: --channels needs a whole number from 1 to 16, not '17'",
+         "usage: canrx-hub [options]"},
+        {hub + " --autostart=yes", "--autostart takes no value, not 'yes'", "usage: canrx-hub"},
+        {hub + " --socketcan can0,,can1", "--socketcan needs interface names (can0, or can0,can1), not 'can0,,can1'",
+         "usage: canrx-hub"},
+        {hub + " --trace a.trc --candump b.log", "--trace and --candump do not go together: the hub replays one file",
+         "usage: canrx-hub"},
+        {hub + " --flood --socketcan vcan0", "--flood does not go with --socketcan: a live bus sets its own pace",
+         "usage: canrx-hub"},
+    };
+    for (const auto& c : cases) {
+        const Streams run = RunBoth(c.command);
+        EXPECT_EQ(run.status, 2) << c.command;
+        EXPECT_TRUE(run.out.empty()) << c.command << ": " << run.out;
+        EXPECT_NE(run.error.find(c.message + "\n"), std::string::npos) << c.command << ": " << run.error;
+        EXPECT_NE(run.error.find(c.usage), std::string::npos) << c.command << ": " << run.error;
+    }
+}
+
+// A command's --help is its own usage, from the declarations that read its options.
+TEST(CommandLines, EachCommandsHelpDescribesItsOptions)
+{
+    const std::string cli = CANRX_CLI_PATH;
+    const Streams stats = RunBoth(cli + " stats --help");
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_TRUE(stats.error.empty()) << stats.error;
+    EXPECT_EQ(stats.out.rfind("usage: canrx-cli stats IN [--from NO] [--to NO] [--bitrate B] [--data-bitrate B]\n", 0),
+              0u)
+        << stats.out;
+    EXPECT_NE(stats.out.find("\n  --bitrate B "), std::string::npos) << stats.out;
+    const std::string hub = CANRX_HUB_PATH;
+    for (const auto& [program, name] : {std::pair{cli, "canrx-cli "}, std::pair{hub, "canrx-hub "}}) {
+        const Streams version = RunBoth(program + " --version");
+        EXPECT_EQ(version.status, 0) << program << ": " << version.error;
+        EXPECT_EQ(version.out.rfind(name, 0), 0u) << program << ": " << version.out;
+    }
+    EXPECT_EQ(RunBoth(cli).status, 2) << "no command";
+    // Asked for on a wrong command line, the usage is what the user wants.
+    EXPECT_EQ(RunBoth(cli + " bench store --telegrams 0 --help").status, 0);
+    const Streams all = RunBoth(cli + " --help");
+    EXPECT_NE(all.out.find("\n  bench soak     [--seconds N] [--rate N] [--stall MS] [--hub PATH]"), std::string::npos)
+        << all.out;
 }
 
 TEST(CommandLines, FailedInputsExitOne)
