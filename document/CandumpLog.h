@@ -25,6 +25,7 @@
 // pause and continue have no candump form and are left out, as are the rows that
 // symbolic decoding adds.
 
+#include "document/LogFormat.h"
 #include "platform/Result.h"
 #include "store/EntryKind.h"
 #include "store/RxTelegram.h"
@@ -91,6 +92,12 @@ CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t li
 // how a log under another extension than ".log" is told from a document.
 bool StartsLikeCandump(std::span<const uint8_t> head);
 bool IsCandumpFile(const std::filesystem::path& path);
+
+// The candump log in the log-format table: told by its first frame line. Each interface
+// is a channel, numbered from 1 in the order the interfaces first appear; the writer
+// names channel N "can<N-1>".
+const LogFormat& CandumpLogFormat();
+std::unique_ptr<LogWriter> OpenCandumpWriter(const std::filesystem::path& path, Result& result);
 
 // A kernel error frame: the class bits of its identifier (without CAN_ERR_FLAG) and its
 // eight data bytes.

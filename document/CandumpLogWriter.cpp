@@ -3,6 +3,7 @@
 // The writing half of the candump log: records and list rows as candump lines, the error
 // records as the kernel's error frames.
 
+#include "document/LogFileOutput.h"
 #include "document/TextPieces.h"
 #include "store/KernelErrorFrame.h"
 #include "store/ListEntry.h"
@@ -127,6 +128,57 @@ bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMic
     *p++ = '\n';
     out.append(line.data(), p);
     return true;
+}
+
+namespace {
+
+// Records of a log as candump lines, channel N on interface "can<N-1>" (a log without
+// channels on can0).
+class CandumpLogWriter final : public LogWriter {
+public:
+    Result Write(std::span<const LogRecord> records) override
+    {
+        ListEntry row;
+        for (const LogRecord& record : records) {
+            uint32_t counter = 0;
+            const auto built = BuildEntry(record.telegram, record.telegram.Kind(), counter, {}, 0);
+            const std::string name = "can" + std::to_string(record.channel > 0 ? record.channel - 1 : 0);
+            if (!built || !AppendCandumpLine(m_text, *built, m_lastMicros, name))
+                ++m_leftOut;
+            if (m_text.size() >= TextPieceSize) {
+                if (Result written = m_output.Write(m_text); !written)
+                    return written;
+                m_text.clear();
+            }
+        }
+        return Result::Success();
+    }
+
+    Result Finish() override
+    {
+        if (Result written = m_output.Write(m_text); !written)
+            return written;
+        m_text.clear();
+        return m_output.Finish();
+    }
+
+    std::size_t LeftOutCount() const override { return m_leftOut; }
+
+    LogFileOutput m_output;
+
+private:
+    std::string m_text;
+    uint64_t m_lastMicros = 0;
+    std::size_t m_leftOut = 0;
+};
+
+} // namespace
+
+std::unique_ptr<LogWriter> OpenCandumpWriter(const std::filesystem::path& path, Result& result)
+{
+    auto writer = std::make_unique<CandumpLogWriter>();
+    result = LogFileOutput::Open(path, writer->m_output);
+    return result ? std::move(writer) : nullptr;
 }
 
 namespace {
