@@ -17,6 +17,7 @@ int BenchDecode(const Arguments& arguments);
 int Import(const Arguments& arguments);
 int ExportCsvCommand(const Arguments& arguments);
 int ExportCandumpCommand(const Arguments& arguments);
+int Convert(const Arguments& arguments);
 int Dump(const Arguments& arguments);
 int BenchFiles(const Arguments& arguments);
 int BenchCandump(const Arguments& arguments);

@@ -1,7 +1,8 @@
-// canrx-cli import IN... -o OUT.cmr [--symbols F.symx]
-// canrx-cli export-csv IN -o OUT.csv [view switches]
-// canrx-cli dump IN [view switches] (control characters in cells printed as \xNN)
-// canrx-cli export-candump IN -o OUT.log
+// canrx-cli import IN... -o OUT.cmr [--symbols F.symx] [--channel N]
+// canrx-cli export-csv IN -o OUT.csv [view switches] [--channel N]
+// canrx-cli dump IN [view switches] [--channel N] (control characters in cells printed as \xNN)
+// canrx-cli export-candump IN -o OUT.log [--channel N]
+// Without --channel every channel of a log with several is taken.
 // Inputs are read the way the window reads them; a missing, unreadable or malformed
 // input prints the program's message, writes nothing and exits with 1. A candump log
 // with bad lines is the exception, as in the window: its good lines are read, the bad
@@ -9,6 +10,7 @@
 
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
+#include "cli/OptionValues.h"
 
 #include "platform/FileIo.h"
 #include "platform/TextCodec.h"
@@ -28,6 +30,7 @@ struct FileArguments {
     std::vector<std::filesystem::path> inputs;
     std::optional<std::filesystem::path> output;
     ViewOptions view;
+    LogChannelChoice channels;  // every channel without --channel
 };
 
 // False (with the reason printed) on a usage error.
@@ -41,6 +44,13 @@ bool ParseFileArguments(const Arguments& arguments, bool viewSwitches, FileArgum
                 return false;
             }
             parsed.output = arguments[++i];
+            continue;
+        }
+        if (argument == "--channel") {
+            const auto channel = NumberOption(arguments, i, 1, UINT16_MAX, "a channel number from 1");
+            if (!channel)
+                return false;
+            parsed.channels.channel = static_cast<uint16_t>(*channel);
             continue;
         }
         bool ok = true;
@@ -72,7 +82,7 @@ bool ReadInputs(DocumentSession& session, const FileArguments& parsed)
     if (parsed.view.symbols && !session.LoadSymbols(*parsed.view.symbols))
         return false;
     for (std::size_t i = 0; i < parsed.inputs.size(); ++i) {
-        if (!session.AddInput(parsed.inputs[i], i == 0))
+        if (!session.AddInput(parsed.inputs[i], i == 0, parsed.channels))
             return false;
     }
     return true;
@@ -90,7 +100,7 @@ bool OutputSparesInputs(const FileArguments& parsed, bool savesDocument)
         if (!IsSameFile(*parsed.output, inputs[i]))
             continue;
         // The parser made sure there is a first input; a document can only be that one.
-        if (savesDocument && i == 0 && InputFileKindOf(inputs[0]) == InputFileKind::Document)
+        if (savesDocument && i == 0 && IsDocumentFile(inputs[0]))
             continue;
         std::fprintf(stderr, "canrx-cli: the output %s is the input %s; writing it would destroy the input\n",
                      parsed.output->c_str(), inputs[i].c_str());

@@ -40,6 +40,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench stats", {BenchStats, "[--rows N]: statistics over a span of 1,000,000 rows (copy and computation, target 200 ms)"}},
         {"import", {Import, "IN.trc|IN.xml|IN.log... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
+        {"convert", {Convert, "IN... -o OUT [--channel N]: convert logs; OUT's extension gives the format written (.cmr, .csv, .log and every log format canrx writes), each input's content its own"}},
         {"export-candump", {ExportCandumpCommand, "IN -o OUT.log: export the telegrams and error frames as a candump log"}},
         {"dump", {Dump, "IN [view switches]: print the list a view shows, cells separated by TAB"}},
         {"bench dbc", {BenchDbc, "convert a generated 500-message, 5,000-signal DBC file into a symbol file; report the time"}},

@@ -580,14 +580,48 @@ bool IsCandumpFile(const std::filesystem::path& path)
 
 namespace {
 
+// Whether a line has the shape of a candump line: a time stamp in parentheses, an
+// interface name and a frame. Whether the frame is good is the reader's question, so a
+// log whose first lines are damaged is still a candump log with bad lines.
+bool LooksLikeCandumpLine(std::string_view line)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line[at] != '(')
+        return false;
+    const std::size_t close = line.find(')', at);
+    if (close == std::string_view::npos || close - at < 4)
+        return false;
+    const std::string_view stamp = line.substr(at + 1, close - at - 1);
+    const std::size_t dot = stamp.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == stamp.size()
+        || stamp.find_first_not_of("0123456789.") != std::string_view::npos)
+        return false;
+    std::string_view rest = line.substr(close + 1);
+    const std::size_t name = rest.find_first_not_of(" \t");
+    if (name == 0 || name == std::string_view::npos)
+        return false;
+    rest.remove_prefix(name);
+    const std::size_t gap = rest.find_first_of(" \t");
+    return gap != std::string_view::npos && rest.find_first_not_of(" \t\r", gap) != std::string_view::npos;
+}
+
 bool IsCandumpHead(std::span<const uint8_t> head)
 {
-    // The head may end within a line: only whole lines count, the first frame among them.
-    std::size_t whole = head.size();
+    // The head may end within a line: only whole lines count, and the first that is not
+    // blank decides.
+    std::string_view text = AsText(head);
     if (head.size() == LogHeadSize)
-        while (whole > 0 && head[whole - 1] != '\n')
-            --whole;
-    return StartsLikeCandump(head.first(whole));
+        text = text.substr(0, text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
+    while (!text.empty()) {
+        const auto lineEnd = text.find('\n');
+        const std::string_view line = text.substr(0, lineEnd);
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+            return LooksLikeCandumpLine(line);
+        if (lineEnd == std::string_view::npos)
+            break;
+        text.remove_prefix(lineEnd + 1);
+    }
+    return false;
 }
 
 } // namespace

@@ -49,7 +49,7 @@ const LogFormat* DetectLogFormat(const std::filesystem::path& path, Result& why)
     }
     const LogFormat* format = DetectLogFormat(std::span(reinterpret_cast<const uint8_t*>(head.data()), got));
     if (!format)
-        why = Result::Failure(Substituted(Translated("LogFormat", "%1 is in no format canrx reads (%2)."),
+        why = Result::Failure(Substituted(Translated("LogFormat", "%1: its content is in no format canrx reads (%2)"),
                                           {path.string(), LogFormatNames()}));
     return format;
 }
@@ -96,6 +96,29 @@ std::string LogFilePatterns()
             patterns += (patterns.empty() ? "" : " ") + pattern;
     }
     return patterns;
+}
+
+std::vector<uint16_t> LogChannels(const std::filesystem::path& path, Result& result)
+{
+    const LogFormat* format = DetectLogFormat(path, result);
+    if (!format)
+        return {};
+    std::unique_ptr<LogReader> reader = format->openReader(path, result);
+    if (!reader || reader->ListRows())
+        return {};
+    std::vector<uint16_t> channels;
+    std::vector<LogRecord> piece;
+    bool more = true;
+    while (more) {
+        piece.clear();
+        more = reader->Read(piece, 4096);
+        for (const LogRecord& record : piece) {
+            const auto at = std::lower_bound(channels.begin(), channels.end(), record.channel);
+            if (at == channels.end() || *at != record.channel)
+                channels.insert(at, record.channel);
+        }
+    }
+    return channels;
 }
 
 RxTelegram StoreRecord(const LogRecord& record)

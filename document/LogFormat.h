@@ -151,6 +151,10 @@ std::unique_ptr<LogReader> OpenLogReader(const LogFormat& format, const std::fil
 std::string LogFormatNames();
 std::string LogFilePatterns();
 
+// Every channel the log's records name, ascending (0 for records that name none); empty
+// for a log of lists or one that cannot be read (`result` says why). Reads the whole log.
+std::vector<uint16_t> LogChannels(const std::filesystem::path& path, Result& result);
+
 // Which channels of a log to take: one (1-based) or, without a number, all of them.
 struct LogChannelChoice {
     std::optional<uint16_t> channel;

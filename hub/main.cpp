@@ -1,12 +1,11 @@
 // canrx-hub: a stand-in for the suite's main application. Serves receive windows on
-// 127.0.0.1 with telegrams from a simulated vehicle bus, a counting sequence, a trace, a
-// candump log or a SocketCAN interface, and starts one window per channel unless told
+// 127.0.0.1 with telegrams from a simulated vehicle bus, a counting sequence, a replayed
+// log or a SocketCAN interface, and starts one window per channel unless told
 // not to (--no-launch).
 
 #include "app/Version.h"
-#include "document/CandumpLog.h"
-#include "document/TraceFile.h"
 #include "hub/HubServer.h"
+#include "hub/ReplayLog.h"
 #include "hub/SocketCanSocket.h"
 #include "hub/WindowLauncher.h"
 #include "platform/ProgramBoundary.h"
@@ -30,9 +29,10 @@ void PrintUsage(FILE* to)
                  "usage: canrx-hub [options]\n"
                  "  --port N        listen on this port (default: a free one, printed)\n"
                  "  --channels N    number of CAN channels, one window each (default 1)\n"
-                 "  --trace FILE    replay a trace file (.trc) instead of the simulated bus\n"
-                 "  --candump FILE  replay a candump log (candump -l, python-can) with its own timing\n"
-                 "  --loop          replay the trace file or log again after its end\n"
+                 "  --replay FILE   replay a log of any format canrx reads, with its own timing, instead\n"
+                 "                  of the simulated bus: one channel (and window) per channel of the log\n"
+                 "  --trace FILE, --candump FILE   the same as --replay\n"
+                 "  --loop          replay the log again after its end\n"
                  "  --socketcan IFACE[,IFACE...]  read CAN interfaces (can0, vcan0, ...), one channel each,\n"
                  "                  instead of the simulated bus\n"
                  "  --sequence N    send N telegrams per second (identifier 0x100, DLC 8) whose data\n"
@@ -108,16 +108,25 @@ int Run(int argc, char** argv)
             if (!value(1, 1e15, number))
                 return UsageError();
             options.count = static_cast<uint64_t>(number);
-        } else if (option == "--trace" && i + 1 < arguments.size()) {
-            // Only the spacing of the records matters, so no time-zone correction.
-            auto trace = canrx::ReadTraceFile(arguments[++i], canrx::FixedTimeZone(0));
-            if (!trace.result) {
-                std::fprintf(stderr, "canrx-hub: %s\n", trace.result.Message().c_str());
+        } else if ((option == "--replay" || option == "--trace" || option == "--candump") && i + 1 < arguments.size()) {
+            // Any log the format table reads, told by its content; the good part is
+            // replayed, and whoever watches is told what was left out.
+            const std::string path = arguments[++i];
+            canrx::hub::ReplayLog log = canrx::hub::ReadReplayLog(path);
+            for (const std::string& note : log.notes)
+                std::fprintf(stderr, "canrx-hub: %s\n", note.c_str());
+            if (!log.error.empty()) {
+                std::fprintf(stderr, "canrx-hub: %s\n", log.error.c_str());
                 return 1;
             }
-            if (!trace.stopReason.empty())
-                std::fprintf(stderr, "canrx-hub: %s\n", trace.stopReason.c_str());
-            options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
+            std::size_t count = 0;
+            for (const canrx::hub::ReplayChannel& channel : log.channels)
+                count += channel.records->size();
+            if (!log.notes.empty())
+                std::fprintf(stderr, "canrx-hub: replaying the %zu records read from %s\n", count, path.c_str());
+            options.replay = std::move(log.channels);
+            options.replayFirstMicros = log.firstMicros;
+            options.replayLastMicros = log.lastMicros;
         } else if (option == "--socketcan" && i + 1 < arguments.size()) {
             std::stringstream names(arguments[++i]);
             for (std::string name; std::getline(names, name, ',');)
@@ -126,25 +135,6 @@ int Run(int argc, char** argv)
                 std::fprintf(stderr, "canrx-hub: --socketcan needs interface names (can0, or can0,can1)\n");
                 return UsageError();
             }
-        } else if (option == "--candump" && i + 1 < arguments.size()) {
-            // The good lines are replayed, as the window's import keeps them; whoever
-            // watches is told how many lines are missing and where the first one was.
-            const std::string path = arguments[++i];
-            auto log = canrx::ReadCandumpFile(path);
-            if (!log.result) {
-                std::fprintf(stderr, "canrx-hub: %s\n", log.result.Message().c_str());
-                return 1;
-            }
-            if (log.badLineCount > 0)
-                std::fprintf(stderr, "canrx-hub: %s: %s\n", path.c_str(), log.BadLineReport().c_str());
-            if (log.records.empty()) {
-                std::fprintf(stderr, "canrx-hub: %s holds no candump frame to replay\n", path.c_str());
-                return 1;
-            }
-            if (log.badLineCount > 0)
-                std::fprintf(stderr, "canrx-hub: replaying the %zu good lines of %s\n", log.records.size(),
-                             path.c_str());
-            options.trace = std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(log.records));
         } else if (option == "--sequence") {
             if (!value(1, 1e7, number))
                 return UsageError();
