@@ -411,10 +411,10 @@ private:
         // Lines mostly name the interface of the line before them.
         if (m_lastChannel && m_interfaces[m_lastChannel - 1] == interfaceName)
             return m_lastChannel;
-        const auto known = std::find(m_interfaces.begin(), m_interfaces.end(), interfaceName);
-        if (known == m_interfaces.end())
+        const auto index = static_cast<std::size_t>(
+            std::find(m_interfaces.begin(), m_interfaces.end(), interfaceName) - m_interfaces.begin());
+        if (index == m_interfaces.size())
             m_interfaces.emplace_back(interfaceName);
-        const auto index = known == m_interfaces.end() ? m_interfaces.size() - 1 : std::size_t(known - m_interfaces.begin());
         m_lastChannel = static_cast<uint16_t>(std::min<std::size_t>(index + 1, UINT16_MAX));
         return m_lastChannel;
     }

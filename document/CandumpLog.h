@@ -8,9 +8,9 @@
 //     (1700000000.125000) can0 20000088#0000190000000000              (kernel error frame)
 //
 // Reading turns each line into the RxTelegram the link would have delivered, so an
-// import takes the same road through the store as live traffic. The window has one
-// channel, so frames of every interface go into the one list; the interface name is
-// not kept. Time stamps are UTC seconds and microseconds, read as integers so that no
+// import takes the same road through the store as live traffic. Each interface is a
+// channel of the log, numbered from 1 in the order the interfaces first appear; the
+// names themselves are not kept, and rows with a channel are written on "can<N-1>". Time stamps are UTC seconds and microseconds, read as integers so that no
 // microsecond is lost. The error state indicator of CAN FD frames is read but has no
 // place in the store; a written frame carries only the bit-rate switch flag.
 //

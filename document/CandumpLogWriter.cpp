@@ -192,8 +192,13 @@ bool WriteCandump(const TelegramStore& store, std::string_view interfaceName, co
     uint64_t lastMicros = 0;
     const std::size_t rows = store.ScrollSize();
     for (std::size_t i = 0; i < rows; ++i) {
-        if (store.GetEntry(static_cast<int>(i), row, true))
+        if (!store.GetEntry(static_cast<int>(i), row, true))
+            continue;
+        // Rows of a log imported with all its channels keep them apart.
+        if (row.channel == 0)
             AppendCandumpLine(out, row, lastMicros, interfaceName);
+        else
+            AppendCandumpLine(out, row, lastMicros, "can" + std::to_string(row.channel - 1));
         if (!PassFullPiece(out, take))
             return false;
     }

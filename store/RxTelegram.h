@@ -22,9 +22,10 @@ constexpr uint16_t Extended = 0x0080;
 constexpr uint16_t SelfReceived = 0x0100;
 constexpr uint16_t CanFd = 0x0200;
 constexpr uint16_t BitRateSwitch = 0x0400;
-// The channel of a log with several (1 to 31; 0 when none is known), so that a window
-// showing all of them can say where each row came from. The link never sets it.
-constexpr uint16_t ChannelMask = 0xF800;
+// The channel of a log with several (1 to 15; 0 when none is known), so that a window
+// showing all of them can say where each row came from. The link never sets it. The
+// top bit stays unused, so that a journal still tells a damaged record by it.
+constexpr uint16_t ChannelMask = 0x7800;
 constexpr int ChannelShift = 11;
 constexpr uint16_t MaxChannel = ChannelMask >> ChannelShift;
 } // namespace RxInfo

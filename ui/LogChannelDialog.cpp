@@ -1,6 +1,7 @@
 #include "LogChannelDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,10 +12,12 @@ namespace canrx {
 LogChannelDialog::LogChannelDialog(QWidget* parent, const QString& fileName, const std::vector<uint16_t>& channels)
     : QDialog(parent)
 {
-    setWindowTitle(tr("Channels of the log"));
+    setWindowTitle(QCoreApplication::translate("LogChannelDialog", "Channels of the log"));
     auto* layout = new QVBoxLayout(this);
     auto* question = new QLabel(
-        tr("%1 holds telegrams of %2 channels. A window shows one channel: which one shall it show?")
+        QCoreApplication::translate("LogChannelDialog",
+                                    "%1 holds telegrams of %2 channels. A window shows one channel: which one shall it "
+                                    "show?")
             .arg(fileName)
             .arg(channels.size()),
         this);
@@ -23,8 +26,10 @@ LogChannelDialog::LogChannelDialog(QWidget* parent, const QString& fileName, con
     m_channels = new QComboBox(this);
     m_channels->setObjectName(QStringLiteral("channels"));
     for (const uint16_t channel : channels)
-        m_channels->addItem(channel == 0 ? tr("Without a channel") : tr("Channel %1").arg(channel), int(channel));
-    m_channels->addItem(tr("All channels (each row's channel in its tooltip)"), -1);
+        m_channels->addItem(channel == 0 ? QCoreApplication::translate("LogChannelDialog", "Without a channel")
+                                         : QCoreApplication::translate("LogChannelDialog", "Channel %1").arg(channel),
+                            int(channel));
+    m_channels->addItem(QCoreApplication::translate("LogChannelDialog", "All channels (each row's channel in its tooltip)"), -1);
     layout->addWidget(m_channels);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

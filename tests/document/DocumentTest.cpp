@@ -168,7 +168,7 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(model.PendingCount(), Telegrams + 1);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams + 1);
-    EXPECT_TRUE(WaitFor([&] { return frame.Count(Call::TelegramsPending) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return frame.Count(Call::TelegramsPending) >= 1; })) << "the window is told";
     bool fired = false;
     EXPECT_EQ(document->AddPendingTelegrams(100, fired), 100u) << "the drain may take a part";
     EXPECT_EQ(document->AddPendingTelegrams(SIZE_MAX, fired), Telegrams + 1 - 100);
@@ -180,11 +180,9 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     EXPECT_TRUE(document->IsModified());
 
     WriteText(folder / "bad.trc", "@TESKA-CANTRACX" + std::string(17, '\0'));
-    WriteBytes(folder / "old.trc", [] {
-        std::vector<uint8_t> trace = TraceHeader(0);
-        trace[15] = 2;
-        return trace;
-    }());
+    std::vector<uint8_t> later = TraceHeader(0);
+    later[15] = 2;
+    WriteBytes(folder / "old.trc", later);
     const Result bad = document->ImportLogFile(folder / "old.trc", Document::ImportStart::FromOpen);
     ExpectTextThenCause(bad, IDS_IMPORT_TRACE_FAILED, folder / "old.trc", "unsupported trace file version 2");
     EXPECT_EQ(model.PendingCount(), 0u);

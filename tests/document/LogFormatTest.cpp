@@ -152,9 +152,12 @@ TEST_F(LogFormatTest, ReadersThroughTheTableGiveWhatTheFormatsOwnReadersGive)
         ASSERT_TRUE(row);
         EXPECT_EQ(row->time, scroll[i].time);
         EXPECT_EQ(row->kind, scroll[i].kind);
-        EXPECT_EQ(row->identifier, scroll[i].identifier);
-        EXPECT_EQ(row->dlc, scroll[i].dlc);
-        EXPECT_EQ(row->data, scroll[i].data);
+        EXPECT_EQ(row->errorCode, scroll[i].errorCode);
+        if (row->kind == EntryKind::Message) {
+            EXPECT_EQ(row->identifier, scroll[i].identifier);
+            EXPECT_EQ(row->dlc, scroll[i].dlc);
+            EXPECT_EQ(row->data, scroll[i].data);
+        }
     }
 }
 
@@ -225,7 +228,7 @@ TEST_F(LogFormatTest, ARowKeepsTheChannelItCameOn)
     const struct {
         uint16_t channel;
         uint8_t kept;
-    } cases[] = {{0, 0}, {1, 1}, {31, 31}, {32, 0}};
+    } cases[] = {{0, 0}, {1, 1}, {15, 15}, {16, 0}};
     for (const auto& c : cases) {
         RxTelegram record = Telegram(0x18DAF110, {1, 2, 3}, {100, 0, 0}, RxInfo::Extended);
         record.SetChannel(c.channel);
