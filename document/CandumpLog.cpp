@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace canrx {
@@ -550,34 +549,6 @@ CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t li
     return walk.Finish();
 }
 
-bool StartsLikeCandump(std::span<const uint8_t> head)
-{
-    std::string_view text = AsText(head);
-    while (!text.empty()) {
-        const auto lineEnd = text.find('\n');
-        RxTelegram record;
-        const char* error = nullptr;
-        const CandumpLineKind kind = ParseCandumpLine(text.substr(0, lineEnd), record, error);
-        if (kind != CandumpLineKind::Blank)
-            return kind == CandumpLineKind::Frame;
-        if (lineEnd == std::string_view::npos)
-            break;
-        text.remove_prefix(lineEnd + 1);
-    }
-    return false;
-}
-
-bool IsCandumpFile(const std::filesystem::path& path)
-{
-    if (!CheckRegularFile(path))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, 512> head{};
-    in.read(head.data(), head.size());
-    const auto got = static_cast<std::size_t>(in.gcount());
-    return StartsLikeCandump(std::span(reinterpret_cast<const uint8_t*>(head.data()), got));
-}
-
 namespace {
 
 // Whether a line has the shape of a candump line: a time stamp in parentheses, an
@@ -605,7 +576,9 @@ bool LooksLikeCandumpLine(std::string_view line)
     return gap != std::string_view::npos && rest.find_first_not_of(" \t\r", gap) != std::string_view::npos;
 }
 
-bool IsCandumpHead(std::span<const uint8_t> head)
+} // namespace
+
+bool StartsLikeCandump(std::span<const uint8_t> head)
 {
     // The head may end within a line: only whole lines count, and the first that is not
     // blank decides.
@@ -624,11 +597,9 @@ bool IsCandumpHead(std::span<const uint8_t> head)
     return false;
 }
 
-} // namespace
-
 const LogFormat& CandumpLogFormat()
 {
-    static const LogFormat format{"candump", ".log", IsCandumpHead, CandumpLogReader::Open, OpenCandumpWriter,
+    static const LogFormat format{"candump", ".log", StartsLikeCandump, CandumpLogReader::Open, OpenCandumpWriter,
                                   nullptr, false, CANRX_TRANSLATABLE("StringTable", "An error has occurred while importing the telegrams from a candump log.")};
     return format;
 }

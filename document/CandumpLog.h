@@ -88,10 +88,12 @@ CandumpRecords ReadCandump(std::string_view text, std::size_t limit = CandumpRec
 CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit = CandumpRecordLimit,
                                const CandumpSink& sink = {});
 
-// Whether the first line of `head` (the first bytes of a file) is a candump frame:
-// how a log under another extension than ".log" is told from a document.
+// Whether the first line of `head` (the first bytes of a file) that is not blank has
+// the shape of a candump line: a time stamp in parentheses, an interface and a frame.
+// Whether the frame is good is the reader's question, so a log whose first line is
+// damaged is still a log with a bad line. A last line cut off by the end of a full
+// LogHeadSize head does not count.
 bool StartsLikeCandump(std::span<const uint8_t> head);
-bool IsCandumpFile(const std::filesystem::path& path);
 
 // The candump log in the log-format table: told by its first frame line. Each interface
 // is a channel, numbered from 1 in the order the interfaces first appear; the writer
