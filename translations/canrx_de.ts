@@ -1689,6 +1689,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
+        <source>cannot write %1: it is a folder</source>
+        <translation>%1 kann nicht geschrieben werden: Es ist ein Ordner</translation>
+    </message>
+    <message>
         <source>cannot write %1: it is %2, not a file</source>
         <translation>%1 kann nicht geschrieben werden: Es ist %2, keine Datei</translation>
     </message>
@@ -1943,6 +1947,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: it is a folder</source>
+        <translation>%1 kann nicht geschrieben werden: Es ist ein Ordner</translation>
     </message>
     <message>
         <source>%1: its content is in no format canrx reads (%2)</source>

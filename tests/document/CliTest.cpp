@@ -364,10 +364,11 @@ TEST_F(CliTest, ConvertWritesTheOutputsFormatFromInputsOfAnyFormat)
     const auto backBytes = test::FileBytes(folder / "back.log");
     EXPECT_EQ(std::string(backBytes.begin(), backBytes.end()),
               "(1700000000.000100) can0 100#01\n(1700000000.000300) can0 101#R3\n");
-    // Without --channel every channel is taken, in the other commands too.
+    // The other commands take --channel too; a document holds one channel, written as can0.
     const CliRun exported = Cli("export-candump '" + Path("two buses.txt") + "' --channel 2 -o " + Path("x2.log"));
     ASSERT_EQ(exported.status, 0) << exported.output;
-    EXPECT_EQ(test::FileBytes(folder / "x2.log"), secondBytes);
+    const auto exportedBytes = test::FileBytes(folder / "x2.log");
+    EXPECT_EQ(std::string(exportedBytes.begin(), exportedBytes.end()), "(1700000000.000200) can0 200#0202 T\n");
 }
 
 TEST_F(CliTest, ConvertRefusesWhatItCannotReadOrWriteAndWritesNothing)

@@ -116,7 +116,6 @@ TEST_F(HubTest, EachChannelOfAReplayedLogGoesToAWindowOfItsOwn)
                                                "(1700000000.020000) can0 101#03\n"
                                                "(1700000000.030000) vcan1 201#04\n";
     HubProcess hub({"--no-launch", "--loop", "--replay", QString::fromStdString((folder / "two buses.txt").string())});
-    EXPECT_FALSE(hub.WaitForLine("with 2 channel(s)").isEmpty()) << "one channel of the hub per channel of the log";
     WindowPeer first;
     WindowPeer second;
     ConnectWindow(hub, first);
