@@ -1,4 +1,4 @@
-// canrx-cli bench logs-asc [--frames N] [--keep DIR] [--no-python]: writes 1,000,000
+// canrx-cli bench logs [--frames N] [--keep DIR] [--no-python]: writes 1,000,000
 // classic frames (by default) as an ASC log, reads the log back, and has python-can's ASC
 // reader read the same file in the same run; reports the times and the ratio.
 // --garbage GB reads a sparse file of that many gigabytes of zeros behind an ASC header

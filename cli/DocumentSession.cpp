@@ -118,39 +118,27 @@ CellFormat DocumentSession::Format() const
     return store.ShownCellFormat();
 }
 
-bool DocumentSession::AddInput(const std::filesystem::path& path, bool first)
+bool DocumentSession::AddInput(const std::filesystem::path& path, bool first, const LogChannelChoice& channels)
 {
+    if (IsDocumentFile(path)) {
+        if (!first) {
+            std::fprintf(stderr, "canrx-cli: %s: a document can only be the first input\n", path.c_str());
+            return false;
+        }
+        return Reported(m_document->OnOpenDocument(path));
+    }
     using Start = Document::ImportStart;
-    const Start start = first ? Start::FromCommand : Start::IntoCurrent;
-    const InputFileKind kind = InputFileKindOf(path);
-    if (kind == InputFileKind::XmlReceiveList)
-        return Reported(m_document->ImportXmlFile(path, start));
-    if (kind == InputFileKind::Candump) {
-        const Result imported = m_document->ImportCandumpFile(path, start);
-        bool fired = false;
-        const std::size_t taken = m_document->AddPendingTelegrams(SIZE_MAX, fired);
-        Reported(imported);
-        // Only a log of which nothing could be read fails; bad lines beside good ones
-        // were reported and the good ones kept.
-        m_leftOutLines = m_leftOutLines || (!imported && taken > 0);
-        return imported || taken > 0;
-    }
-    if (kind == InputFileKind::Trace || kind == InputFileKind::Journal) {
-        const Result imported = kind == InputFileKind::Trace ? m_document->ImportTraceFile(path, start)
-                                                             : m_document->ImportJournalFile(path, start);
-        bool fired = false;
-        const std::size_t taken = m_document->AddPendingTelegrams(SIZE_MAX, fired);
-        if (Reported(imported))
-            return true;
-        // What a damaged journal still gave is kept, as the good lines of a log are.
-        m_leftOutLines = m_leftOutLines || (kind == InputFileKind::Journal && taken > 0);
-        return kind == InputFileKind::Journal && taken > 0;
-    }
-    if (!first) {
-        std::fprintf(stderr, "canrx-cli: %s: a document can only be the first input\n", path.c_str());
-        return false;
-    }
-    return Reported(m_document->OnOpenDocument(path));
+    const std::size_t before = m_document->ImportsTaken();
+    const Result imported = m_document->ImportLogFile(path, first ? Start::FromCommand : Start::IntoCurrent, channels);
+    bool fired = false;
+    m_document->AddPendingTelegrams(SIZE_MAX, fired);
+    if (Reported(imported))
+        return true;
+    // What a log gave beside entries left out, or before the part that could not be
+    // read, is kept, as the window keeps it; only a log that gave nothing fails.
+    const bool took = m_document->ImportsTaken() != before;
+    m_leftOutLines = m_leftOutLines || took;
+    return took;
 }
 
 } // namespace canrx::cli

@@ -1,8 +1,8 @@
 #pragma once
 // A document as canrx-cli uses it: the window's document class on in-memory settings,
 // with the view switches of the command line, messages on standard error, and inputs
-// taken the same way the window takes them (".cmr" loaded, ".xml" and ".trc" imported,
-// trace records through the link's pending queue into the store).
+// taken the same way the window takes them (a document loaded, any log the format table
+// reads imported, its records through the link's pending queue into the store).
 
 #include "cli/Commands.h"
 #include "document/Document.h"
@@ -63,12 +63,12 @@ public:
     void ApplyView(const ViewOptions& options);
     // The cell format of the list the switches show.
     CellFormat Format() const;
-    // Loads a ".cmr" or imports a ".trc", ".xml", ".rxj" or candump log into the
-    // document; `first` starts a new document, later inputs add to it. False (message
-    // printed) on failure. A candump log with bad lines, or a damaged journal, is a
-    // success with what could be read: the message names what was left out and
+    // Loads a document or imports a log (the channels chosen) into the document; `first`
+    // starts a new document, later inputs add to it. False (message printed) on
+    // failure. A log with entries left out, or one that could be read only in part, is
+    // a success with what could be read: the message names what was left out and
     // LeftOutLines() says so.
-    bool AddInput(const std::filesystem::path& path, bool first);
+    bool AddInput(const std::filesystem::path& path, bool first, const LogChannelChoice& channels = {});
     bool LeftOutLines() const { return m_leftOutLines; }
 
 private:

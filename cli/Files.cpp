@@ -1,7 +1,8 @@
-// canrx-cli import IN... -o OUT.cmr [--symbols F.symx]
-// canrx-cli export-csv IN -o OUT.csv [view switches]
-// canrx-cli dump IN [view switches] (control characters in cells printed as \xNN)
-// canrx-cli export-candump IN -o OUT.log
+// canrx-cli import IN... -o OUT.cmr [--symbols F.symx] [--channel N]
+// canrx-cli export-csv IN -o OUT.csv [view switches] [--channel N]
+// canrx-cli dump IN [view switches] [--channel N] (control characters in cells printed as \xNN)
+// canrx-cli export-candump IN -o OUT.log [--channel N]
+// Without --channel every channel of a log with several is taken.
 // Inputs are read the way the window reads them; a missing, unreadable or malformed
 // input prints the program's message, writes nothing and exits with 1. A candump log
 // with bad lines is the exception, as in the window: its good lines are read, the bad
@@ -28,6 +29,7 @@ struct FileArguments {
     std::vector<std::filesystem::path> inputs;
     std::optional<std::filesystem::path> output;
     ViewOptions view;
+    LogChannelChoice channels;  // every channel without --channel
 };
 
 // What the command line of import, export-csv, export-candump and dump names.
@@ -40,6 +42,8 @@ FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, V
     if (writesFile)
         parsed.output = options.Text("-o");
     parsed.view = ViewOptionsFrom(options, view);
+    if (const auto channel = options.Whole("--channel"))
+        parsed.channels.channel = static_cast<uint16_t>(*channel);
     return parsed;
 }
 
@@ -48,7 +52,7 @@ bool ReadInputs(DocumentSession& session, const FileArguments& parsed)
     if (parsed.view.symbols && !session.LoadSymbols(*parsed.view.symbols))
         return false;
     for (std::size_t i = 0; i < parsed.inputs.size(); ++i) {
-        if (!session.AddInput(parsed.inputs[i], i == 0))
+        if (!session.AddInput(parsed.inputs[i], i == 0, parsed.channels))
             return false;
     }
     return true;
@@ -66,7 +70,7 @@ bool OutputSparesInputs(const FileArguments& parsed, bool savesDocument)
         if (!IsSameFile(*parsed.output, inputs[i]))
             continue;
         // The parser made sure there is a first input; a document can only be that one.
-        if (savesDocument && i == 0 && InputFileKindOf(inputs[0]) == InputFileKind::Document)
+        if (savesDocument && i == 0 && IsDocumentFile(inputs[0]))
             continue;
         std::fprintf(stderr, "canrx-cli: the output %s is the input %s; writing it would destroy the input\n",
                      parsed.output->c_str(), inputs[i].c_str());
@@ -106,14 +110,21 @@ std::vector<CellColumn> Columns(ViewMode mode)
 
 } // namespace
 
+void DeclareChannelOption(OptionParser& syntax)
+{
+    syntax.Whole("--channel", "N", 1, UINT16_MAX, "take only this channel of a log of several (default: every channel)")
+        .Takes("a channel number from 1");
+}
+
 OptionParser ImportSyntax()
 {
     OptionParser syntax("canrx-cli import", "import into a new document");
-    syntax.Argument("IN", "a trace (.trc), XML receive list (.xml), journal (.rxj), candump log or document (.cmr); "
-                          "later ones are added to the first")
+    syntax.Argument("IN", "a document (.cmr) or a log in any format canrx reads (trace, receive list, journal, "
+                          "candump, ASC, BLF, text trace); later ones are added to the first")
         .Repeatable();
     syntax.Value("-o", "OUT.cmr", "the document to write").Required();
     DeclareSymbolsOption(syntax);
+    DeclareChannelOption(syntax);
     return syntax;
 }
 
@@ -131,9 +142,10 @@ int Import(const ParsedOptions& options)
 OptionParser ExportCsvSyntax()
 {
     OptionParser syntax("canrx-cli export-csv", "export the list a view shows as CSV");
-    syntax.Argument("IN", "the recording: a document, trace, receive list, journal or candump log");
+    syntax.Argument("IN", "the recording: a document or a log in any format canrx reads");
     syntax.Value("-o", "OUT.csv", "the CSV file to write").Required();
     DeclareViewSwitches(syntax);
+    DeclareChannelOption(syntax);
     return syntax;
 }
 
@@ -148,8 +160,9 @@ int ExportCsvCommand(const ParsedOptions& options)
 OptionParser ExportCandumpSyntax()
 {
     OptionParser syntax("canrx-cli export-candump", "export the telegrams and error frames as a candump log");
-    syntax.Argument("IN", "the recording: a document, trace, receive list, journal or candump log");
+    syntax.Argument("IN", "the recording: a document or a log in any format canrx reads");
     syntax.Value("-o", "OUT.log", "the candump log to write").Required();
+    DeclareChannelOption(syntax);
     return syntax;
 }
 
@@ -163,8 +176,9 @@ int ExportCandumpCommand(const ParsedOptions& options)
 OptionParser DumpSyntax()
 {
     OptionParser syntax("canrx-cli dump", "print the list a view shows, cells separated by TAB");
-    syntax.Argument("IN", "the recording: a document, trace, receive list, journal or candump log");
+    syntax.Argument("IN", "the recording: a document or a log in any format canrx reads");
     DeclareViewSwitches(syntax);
+    DeclareChannelOption(syntax);
     return syntax;
 }
 

@@ -44,6 +44,7 @@ const std::map<std::string, Command>& CommandTable()
         {"import", {ImportSyntax, Import}},
         {"export-csv", {ExportCsvSyntax, ExportCsvCommand}},
         {"export-candump", {ExportCandumpSyntax, ExportCandumpCommand}},
+        {"convert", {ConvertSyntax, Convert}},
         {"dump", {DumpSyntax, Dump}},
         {"bench dbc", {BenchDbcSyntax, BenchDbc}},
         {"symx-from-dbc", {SymxFromDbcSyntax, SymxFromDbc}},

@@ -108,10 +108,13 @@ std::string AscDate(uint64_t micros)
 
 class AscWriter final : public LogWriter {
 public:
+    // Text is handed to the file once this much has gathered.
+    static constexpr std::size_t PieceSize = 1 << 20;
+
     Result Open(const std::filesystem::path& path)
     {
-        m_out.reserve(LogFileOutput::PieceSize + 1024);
-        return m_file.Open(path);
+        m_out.reserve(PieceSize + 1024);
+        return LogFileOutput::Open(path, m_file);
     }
 
     Result Write(std::span<const LogRecord> records) override
@@ -129,8 +132,11 @@ public:
                 Start(micros);
             m_lastMicros = micros;
             Line(record, micros > m_startMicros ? micros - m_startMicros : 0);
-            if (Result passed = m_file.PassFull(m_out); !passed)
-                return passed;
+            if (m_out.size() >= PieceSize) {
+                if (Result passed = m_file.Write(m_out); !passed)
+                    return passed;
+                m_out.clear();
+            }
         }
         return Result::Success();
     }
@@ -142,7 +148,10 @@ public:
             Start(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
         }
         m_out += "End TriggerBlock\n";
-        return m_file.Commit(m_out);
+        if (Result passed = m_file.Write(m_out); !passed)
+            return passed;
+        m_out.clear();
+        return m_file.Finish();
     }
 
     std::size_t LeftOutCount() const override { return m_leftOut; }

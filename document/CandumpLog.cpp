@@ -1,12 +1,12 @@
 #include "CandumpLog.h"
 
+#include "document/LogFileInput.h"
 #include "platform/FileIo.h"
 #include "platform/Translatable.h"
 #include "store/KernelErrorFrame.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 namespace canrx {
@@ -179,8 +179,10 @@ bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*&
 
 namespace {
 
-// ParseCandumpLine on a record that is all zeros.
-CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const char*& error)
+// ParseCandumpLine on a record that is all zeros; `interfaceName` takes the interface's
+// name of a frame.
+CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const char*& error,
+                              std::string_view* interfaceName = nullptr)
 {
     const char* p = line.data();
     const char* end = p + line.size();
@@ -239,6 +241,8 @@ CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const c
         error = CANRX_TRANSLATABLE("CandumpLog", "the time stamp is not followed by an interface name and the frame");
         return CandumpLineKind::Bad;
     }
+    if (interfaceName)
+        *interfaceName = std::string_view(nameStart, static_cast<std::size_t>(p - nameStart));
     while (p < end && IsBlank(*p))
         ++p;
     const char* frameStart = p;
@@ -277,6 +281,11 @@ bool ParseCandumpFrame(std::string_view frame, RxTelegram& record, const char*& 
 }
 
 namespace {
+
+std::string_view AsText(std::span<const uint8_t> bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 // Walks the lines as the bytes arrive, in pieces of any size. A line split between two
 // pieces waits for the rest in m_waiting.
@@ -326,6 +335,13 @@ public:
         return !m_done;
     }
 
+    // The records walked and not yet handed on, and the channel of each: its
+    // interface's place among the interfaces in the order they appeared, from 1.
+    std::vector<RxTelegram>& Records() { return m_log.records; }
+    std::vector<uint16_t>& Channels() { return m_channels; }
+    const CandumpRecords& Log() const { return m_log; }
+    const std::vector<std::string>& Interfaces() const { return m_interfaces; }
+
     CandumpRecords Finish()
     {
         if (m_sink) {
@@ -369,13 +385,15 @@ private:
         const char* error = nullptr;
         // Read in place: a record is 78 bytes, more than most lines.
         m_log.records.emplace_back();
-        const CandumpLineKind kind = ParseLineInto(line, m_log.records.back(), error);
+        std::string_view interfaceName;
+        const CandumpLineKind kind = ParseLineInto(line, m_log.records.back(), error, &interfaceName);
         if (kind != CandumpLineKind::Frame) {
             m_log.records.pop_back();
             if (kind == CandumpLineKind::Bad)
                 Bad(error);
             return;
         }
+        m_channels.push_back(ChannelOf(interfaceName));
         if (++m_log.recordCount >= m_limit) {
             m_done = true;
             m_log.atLimit = true;
@@ -383,7 +401,21 @@ private:
         if (m_sink && m_log.records.size() == BatchSize) {
             m_sink(m_log.records);
             m_log.records.clear();
+            m_channels.clear();
         }
+    }
+
+    uint16_t ChannelOf(std::string_view interfaceName)
+    {
+        // Lines mostly name the interface of the line before them.
+        if (m_lastChannel && m_interfaces[m_lastChannel - 1] == interfaceName)
+            return m_lastChannel;
+        const auto index = static_cast<std::size_t>(
+            std::find(m_interfaces.begin(), m_interfaces.end(), interfaceName) - m_interfaces.begin());
+        if (index == m_interfaces.size())
+            m_interfaces.emplace_back(interfaceName);
+        m_lastChannel = static_cast<uint16_t>(std::min<std::size_t>(index + 1, UINT16_MAX));
+        return m_lastChannel;
     }
 
     void Bad(const char* cause)
@@ -403,12 +435,69 @@ private:
     bool m_skipping = false;  // the rest of an overlong line
     std::string m_waiting;
     CandumpRecords m_log;
+    std::vector<uint16_t> m_channels;
+    std::vector<std::string> m_interfaces;
+    uint16_t m_lastChannel = 0;
 };
 
-std::string_view AsText(std::span<const uint8_t> bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+// The candump log behind the log-format table: the walk fed a piece of the file
+// whenever the records it made are all handed out.
+class CandumpLogReader final : public LogReader {
+public:
+    CandumpLogReader() : m_walk(CandumpRecordLimit, {}) {}
+
+    static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, Result& result)
+    {
+        auto reader = std::make_unique<CandumpLogReader>();
+        result = LogFileInput::Open(path, reader->m_input);
+        if (!result)
+            return nullptr;
+        return reader;
+    }
+
+    bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
+    {
+        std::size_t given = 0;
+        while (given < maximum) {
+            std::vector<RxTelegram>& records = m_walk.Records();
+            if (m_next == records.size()) {
+                records.clear();
+                m_walk.Channels().clear();
+                m_next = 0;
+                if (m_ended)
+                    break;
+                const std::span<const uint8_t> piece = m_input.Next();
+                m_ended = !m_walk.Take(AsText(piece), m_input.AtEnd()) || m_input.AtEnd();
+                continue;
+            }
+            const uint16_t channel = m_walk.Channels()[m_next];
+            out.push_back({records[m_next++], channel});
+            m_report.SawChannel(channel);
+            ++m_report.recordCount;
+            ++given;
+        }
+        const CandumpRecords& log = m_walk.Log();
+        m_report.skippedCount = log.badLineCount;
+        m_report.skipped.clear();
+        for (const CandumpBadLine& bad : log.badLines)
+            m_report.skipped.push_back({bad.line, bad.cause});
+        return given == maximum;
+    }
+
+    const LogReadReport& Report() const override { return m_report; }
+    Result Failure() const override { return m_input.Failure(); }
+    uint64_t BytesRead() const override { return m_input.BytesRead(); }
+    uint64_t BytesTotal() const override { return m_input.BytesTotal(); }
+    // In the words candump users know, as the window has always said it.
+    std::string SkippedText(std::string_view) const override { return m_walk.Log().BadLineReport(); }
+
+private:
+    LogFileInput m_input;
+    CandumpWalk m_walk;
+    LogReadReport m_report;
+    std::size_t m_next = 0;
+    bool m_ended = false;
+};
 
 } // namespace
 
@@ -460,16 +549,47 @@ CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t li
     return walk.Finish();
 }
 
+namespace {
+
+// Whether a line has the shape of a candump line: a time stamp in parentheses, an
+// interface name and a frame. Whether the frame is good is the reader's question, so a
+// log whose first lines are damaged is still a candump log with bad lines.
+bool LooksLikeCandumpLine(std::string_view line)
+{
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line[at] != '(')
+        return false;
+    const std::size_t close = line.find(')', at);
+    if (close == std::string_view::npos || close - at < 4)
+        return false;
+    const std::string_view stamp = line.substr(at + 1, close - at - 1);
+    const std::size_t dot = stamp.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == stamp.size()
+        || stamp.find_first_not_of("0123456789.") != std::string_view::npos)
+        return false;
+    std::string_view rest = line.substr(close + 1);
+    const std::size_t name = rest.find_first_not_of(" \t");
+    if (name == 0 || name == std::string_view::npos)
+        return false;
+    rest.remove_prefix(name);
+    const std::size_t gap = rest.find_first_of(" \t");
+    return gap != std::string_view::npos && rest.find_first_not_of(" \t\r", gap) != std::string_view::npos;
+}
+
+} // namespace
+
 bool StartsLikeCandump(std::span<const uint8_t> head)
 {
+    // The head may end within a line: only whole lines count, and the first that is not
+    // blank decides.
     std::string_view text = AsText(head);
+    if (head.size() == LogHeadSize)
+        text = text.substr(0, text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
     while (!text.empty()) {
         const auto lineEnd = text.find('\n');
-        RxTelegram record;
-        const char* error = nullptr;
-        const CandumpLineKind kind = ParseCandumpLine(text.substr(0, lineEnd), record, error);
-        if (kind != CandumpLineKind::Blank)
-            return kind == CandumpLineKind::Frame;
+        const std::string_view line = text.substr(0, lineEnd);
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+            return LooksLikeCandumpLine(line);
         if (lineEnd == std::string_view::npos)
             break;
         text.remove_prefix(lineEnd + 1);
@@ -477,15 +597,11 @@ bool StartsLikeCandump(std::span<const uint8_t> head)
     return false;
 }
 
-bool IsCandumpFile(const std::filesystem::path& path)
+const LogFormat& CandumpLogFormat()
 {
-    if (!CheckRegularFile(path))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, 512> head{};
-    in.read(head.data(), head.size());
-    const auto got = static_cast<std::size_t>(in.gcount());
-    return StartsLikeCandump(std::span(reinterpret_cast<const uint8_t*>(head.data()), got));
+    static const LogFormat format{"candump", ".log", StartsLikeCandump, CandumpLogReader::Open, OpenCandumpWriter,
+                                  nullptr, false, CANRX_TRANSLATABLE("StringTable", "An error has occurred while importing the telegrams from a candump log.")};
+    return format;
 }
 
 RxTelegram FromKernelErrorFrame(const KernelErrorFrame& frame)

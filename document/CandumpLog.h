@@ -8,9 +8,9 @@
 //     (1700000000.125000) can0 20000088#0000190000000000              (kernel error frame)
 //
 // Reading turns each line into the RxTelegram the link would have delivered, so an
-// import takes the same road through the store as live traffic. The window has one
-// channel, so frames of every interface go into the one list; the interface name is
-// not kept. Time stamps are UTC seconds and microseconds, read as integers so that no
+// import takes the same road through the store as live traffic. Each interface is a
+// channel of the log, numbered from 1 in the order the interfaces first appear; the
+// names themselves are not kept, and rows with a channel are written on "can<N-1>". Time stamps are UTC seconds and microseconds, read as integers so that no
 // microsecond is lost. The error state indicator of CAN FD frames is read but has no
 // place in the store; a written frame carries only the bit-rate switch flag.
 //
@@ -25,6 +25,7 @@
 // pause and continue have no candump form and are left out, as are the rows that
 // symbolic decoding adds.
 
+#include "document/LogFormat.h"
 #include "platform/Result.h"
 #include "store/EntryKind.h"
 #include "store/RxTelegram.h"
@@ -87,10 +88,18 @@ CandumpRecords ReadCandump(std::string_view text, std::size_t limit = CandumpRec
 CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit = CandumpRecordLimit,
                                const CandumpSink& sink = {});
 
-// Whether the first line of `head` (the first bytes of a file) is a candump frame:
-// how a log under another extension than ".log" is told from a document.
+// Whether the first line of `head` (the first bytes of a file) that is not blank has
+// the shape of a candump line: a time stamp in parentheses, an interface and a frame.
+// Whether the frame is good is the reader's question, so a log whose first line is
+// damaged is still a log with a bad line. A last line cut off by the end of a full
+// LogHeadSize head does not count.
 bool StartsLikeCandump(std::span<const uint8_t> head);
-bool IsCandumpFile(const std::filesystem::path& path);
+
+// The candump log in the log-format table: told by its first frame line. Each interface
+// is a channel, numbered from 1 in the order the interfaces first appear; the writer
+// names channel N "can<N-1>".
+const LogFormat& CandumpLogFormat();
+std::unique_ptr<LogWriter> OpenCandumpWriter(const std::filesystem::path& path, Result& result);
 
 // A kernel error frame: the class bits of its identifier (without CAN_ERR_FLAG) and its
 // eight data bytes.

@@ -3,6 +3,7 @@
 // The writing half of the candump log: records and list rows as candump lines, the error
 // records as the kernel's error frames.
 
+#include "document/LogFileOutput.h"
 #include "document/TextPieces.h"
 #include "store/KernelErrorFrame.h"
 #include "store/ListEntry.h"
@@ -131,6 +132,57 @@ bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMic
 
 namespace {
 
+// Records of a log as candump lines, channel N on interface "can<N-1>" (a log without
+// channels on can0).
+class CandumpLogWriter final : public LogWriter {
+public:
+    Result Write(std::span<const LogRecord> records) override
+    {
+        ListEntry row;
+        for (const LogRecord& record : records) {
+            uint32_t counter = 0;
+            const auto built = BuildEntry(record.telegram, record.telegram.Kind(), counter, {}, 0);
+            const std::string name = "can" + std::to_string(record.channel > 0 ? record.channel - 1 : 0);
+            if (!built || !AppendCandumpLine(m_text, *built, m_lastMicros, name))
+                ++m_leftOut;
+            if (m_text.size() >= TextPieceSize) {
+                if (Result written = m_output.Write(m_text); !written)
+                    return written;
+                m_text.clear();
+            }
+        }
+        return Result::Success();
+    }
+
+    Result Finish() override
+    {
+        if (Result written = m_output.Write(m_text); !written)
+            return written;
+        m_text.clear();
+        return m_output.Finish();
+    }
+
+    std::size_t LeftOutCount() const override { return m_leftOut; }
+
+    LogFileOutput m_output;
+
+private:
+    std::string m_text;
+    uint64_t m_lastMicros = 0;
+    std::size_t m_leftOut = 0;
+};
+
+} // namespace
+
+std::unique_ptr<LogWriter> OpenCandumpWriter(const std::filesystem::path& path, Result& result)
+{
+    auto writer = std::make_unique<CandumpLogWriter>();
+    result = LogFileOutput::Open(path, writer->m_output);
+    return result ? std::move(writer) : nullptr;
+}
+
+namespace {
+
 // Hands the text on in pieces; stops when taking one fails.
 bool WriteCandump(const TelegramStore& store, std::string_view interfaceName, const TakeText& take)
 {
@@ -140,8 +192,13 @@ bool WriteCandump(const TelegramStore& store, std::string_view interfaceName, co
     uint64_t lastMicros = 0;
     const std::size_t rows = store.ScrollSize();
     for (std::size_t i = 0; i < rows; ++i) {
-        if (store.GetEntry(static_cast<int>(i), row, true))
+        if (!store.GetEntry(static_cast<int>(i), row, true))
+            continue;
+        // Rows of a log imported with all its channels keep them apart.
+        if (row.channel == 0)
             AppendCandumpLine(out, row, lastMicros, interfaceName);
+        else
+            AppendCandumpLine(out, row, lastMicros, "can" + std::to_string(row.channel - 1));
         if (!PassFullPiece(out, take))
             return false;
     }

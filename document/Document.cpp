@@ -3,10 +3,6 @@
 #include "platform/StringTable.h"
 #include "document/CandumpLog.h"
 #include "document/DocumentFile.h"
-#include "document/ReceiveJournal.h"
-#include "document/TraceFile.h"
-#include "document/XmlImport.h"
-#include "document/XmlReceiveList.h"
 #include "platform/FileIo.h"
 #include "platform/SystemColours.h"
 #include "platform/Translatable.h"
@@ -19,27 +15,10 @@
 
 namespace canrx {
 
-InputFileKind InputFileKindOf(const std::filesystem::path& path)
+bool IsDocumentFile(const std::filesystem::path& path)
 {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".xml")
-        return InputFileKind::XmlReceiveList;
-    if (extension == ".trc")
-        return InputFileKind::Trace;
-    if (extension == JournalExtension)
-        return InputFileKind::Journal;
-    if (extension == ".log")
-        return InputFileKind::Candump;
-    if (extension != ".cmr" && IsCandumpFile(path))
-        return InputFileKind::Candump;
-    return InputFileKind::Document;
-}
-
-std::string SupportedFilePatterns()
-{
-    return std::string("*.cmr *.xml *.trc *") + JournalExtension + " *.log";
+    const LogFormat* format = DetectLogFormat(path);
+    return format && format->isDocument;
 }
 
 namespace {
@@ -89,11 +68,14 @@ void Document::SendSettingsToMain()
 
 Result Document::OnOpenDocument(const std::filesystem::path& path)
 {
-    const InputFileKind kind = InputFileKindOf(path);
-    if (kind != InputFileKind::Document) {
+    Result why;
+    const LogFormat* format = DetectLogFormat(path, why);
+    if (!format)
+        return Result::Failure(Substituted(Translated("Document", "Cannot open the document %1."), {why.Message()}));
+    if (!format->isDocument) {
         if (!m_env.requestImport)
             return Result::Cancelled();
-        m_env.requestImport(kind, path);
+        m_env.requestImport(path);
         return Result::Success();
     }
     const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
@@ -178,79 +160,85 @@ void Document::StartImport(ImportStart start, const std::filesystem::path& path)
     UpdateFrameTitles();
 }
 
-Result Document::NoRecordIn(int textId, const std::filesystem::path& path) const
+Result Document::NoRecordIn(const std::string& failed, const std::filesystem::path& path) const
 {
-    return Result::Failure(Text(textId) + "\n" +
+    return Result::Failure(failed + "\n" +
                            Substituted(Translated("Document", "%1 holds no telegram; the recording stays as it was."),
                                        {path.string()}));
 }
 
-Result Document::ImportXmlFile(const std::filesystem::path& path, ImportStart start)
+namespace {
+
+// The sentence a failed import of the format starts with.
+std::string ImportFailedText(const LogFormat& format)
 {
-    const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
-    const XmlImportResult import = ImportXmlReceiveList(path, m_env.store.timeZone, windowText, Store(),
-                                                        [&] { StartImport(start, path); });
-    if (!import.result)
-        return Result::Failure(Text(IDS_IMPORT_XML_FAILED) + "\n" + import.result.Message());
-    if (import.entries == 0)
-        return NoRecordIn(IDS_IMPORT_XML_FAILED, path);
-    return Result::Success();
+    if (format.importFailedText)
+        return Translated("StringTable", format.importFailedText);
+    return Substituted(Translated("Document", "An error has occurred while importing the telegrams from the %1 log."),
+                       {std::string(format.name)});
 }
 
-Result Document::ImportTraceFile(const std::filesystem::path& path, ImportStart start)
-{
-    const TraceRecords trace = ReadTraceFile(path, m_env.store.timeZone);
-    if (!trace.result)
-        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.result.Message());
-    if (trace.records.empty())
-        return trace.stopReason.empty() ? NoRecordIn(IDS_IMPORT_TRACE_FAILED, path)
-                                        : Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.stopReason);
-    StartImport(start, path);
-    QueueImported(trace.records);
-    // The records before an unreadable one are in the list, but the user must learn
-    // that the file held more than they see.
-    if (!trace.stopReason.empty())
-        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + trace.stopReason);
-    return Result::Success();
-}
+} // namespace
 
-Result Document::ImportJournalFile(const std::filesystem::path& path, ImportStart start)
+Result Document::ImportLogFile(const std::filesystem::path& path, ImportStart start, LogChannelChoice channels)
 {
-    const TraceRecords journal = ReadJournalFile(path);
-    if (!journal.result)
-        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n" + journal.result.Message());
-    // What could be read is in the list; the user learns that the file held more.
-    if (journal.records.empty() && journal.stopReason.empty())
-        return NoRecordIn(IDS_IMPORT_TRACE_FAILED, path);
-    if (!journal.records.empty()) {
-        StartImport(start, path);
-        QueueImported(journal.records);
+    Result why;
+    const LogFormat* format = DetectLogFormat(path, why);
+    if (!format)
+        return why;
+    const std::string failed = ImportFailedText(*format);
+    if (format->isDocument)
+        return Result::Failure(failed + "\n"
+                               + Substituted(Translated("Document", "%1 is a document: it is opened, not imported."),
+                                             {path.string()}));
+    std::unique_ptr<LogReader> reader = OpenLogReader(*format, path, m_env.store.timeZone, why);
+    if (!reader)
+        return Result::Failure(failed + "\n" + why.Message());
+
+    if (LogListRows* rows = reader->ListRows()) {
+        const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
+        const std::size_t appended = rows->AppendRows(Store(), windowText, [&] { StartImport(start, path); }, why);
+        if (!why)
+            return Result::Failure(failed + "\n" + why.Message());
+        return appended == 0 ? NoRecordIn(failed, path) : Result::Success();
     }
-    if (!journal.stopReason.empty())
-        return Result::Failure(Text(IDS_IMPORT_TRACE_FAILED) + "\n"
-                               + JournalDamageReport(journal.records.size(), journal.stopReason));
-    return Result::Success();
-}
 
-Result Document::ImportCandumpFile(const std::filesystem::path& path, ImportStart start)
-{
-    bool started = false;
-    const CandumpRecords log = ReadCandumpFile(path, CandumpRecordLimit, [&](const std::vector<RxTelegram>& records) {
-        if (!started) {
+    // Pieces small enough to stay in the cache on their way into the queue.
+    constexpr std::size_t PieceRecords = 4096;
+    std::vector<LogRecord> piece;
+    std::vector<RxTelegram> taken;
+    piece.reserve(PieceRecords);
+    taken.reserve(PieceRecords);
+    // With every channel of the log each row says where it came from; a window that
+    // holds one channel needs no such word.
+    const bool tagChannels = !channels.channel;
+    std::size_t count = 0;
+    bool more = true;
+    while (more && count < TelegramStore::MaxTelegramLimit) {
+        piece.clear();
+        more = reader->Read(piece, std::min(PieceRecords, TelegramStore::MaxTelegramLimit - count));
+        taken.clear();
+        for (const LogRecord& record : piece)
+            if (channels.Takes(record.channel))
+                taken.push_back(tagChannels ? StoreRecord(record) : record.telegram);
+        if (taken.empty())
+            continue;
+        if (count == 0)
             StartImport(start, path);
-            started = true;
-        }
-        m_env.link.QueueTelegrams(records);
-    });
-    if (started)
+        count += taken.size();
+        m_env.link.QueueTelegrams(taken);
+    }
+    if (count > 0)
         KeepImported(0);  // they wait in the link already
-    if (!log.result)
-        return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + log.result.Message());
-    if (log.badLineCount > 0)
-        return Result::Failure(Text(IDS_IMPORT_CANDUMP_FAILED) + "\n" + path.string() + ": " + log.BadLineReport());
-    if (!started)
-        return NoRecordIn(IDS_IMPORT_CANDUMP_FAILED, path);
-    return Result::Success();
+    if (const Result failure = reader->Failure(); !failure)
+        return Result::Failure(failed + "\n" + failure.Message());
+    if (const std::string skipped = reader->SkippedText(format->name); !skipped.empty())
+        return Result::Failure(failed + "\n" + path.string() + ": " + skipped);
+    if (count == 0 && channels.channel && reader->Report().recordCount > 0)
+        return Result::Failure(failed + "\n"
+                               + Substituted(Translated("Document", "%1 holds no telegram on channel %2."),
+                                             {path.string(), std::to_string(*channels.channel)}));
+    return count == 0 ? NoRecordIn(failed, path) : Result::Success();
 }
 
 void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart start)

@@ -2,8 +2,9 @@
 // The one document of the window: Document holds its data object
 // (Recording: the telegram store and the identifier filter block), the path
 // and title, the modified flag and the earlier-version flag. It creates new documents,
-// opens ".cmr" files (the logs become import requests to the window), saves, runs the
-// imports and the exports, and answers the link as its LinkDocument.
+// opens documents (the logs become import requests to the window), saves, runs the
+// imports and the exports, and answers the link as its LinkDocument. What a file is
+// comes from the log-format table (document/LogFormat.h), by its content.
 //
 // Only a ".cmr" file the document was opened from or saved to is its file: an imported
 // log is never written to, so an import leaves the document without a file, and Save
@@ -13,6 +14,7 @@
 // window and canrx-cli report the same texts.
 
 #include "document/CsvExport.h"
+#include "document/LogFormat.h"
 #include "link/LinkPeers.h"
 #include "platform/Result.h"
 #include "store/IdentifierFilter.h"
@@ -29,15 +31,14 @@
 namespace canrx {
 
 class TelegramDecoder;
-enum class InputFileKind;
 
 // What the document needs from the rest of the program. All references must outlive it.
 struct DocumentEnvironment {
     StoreEnvironment store;
     DocumentLink& link;
-    // Opening a receive list or a trace asks the window to import it after the open
-    // returned; empty: such files cannot be opened.
-    std::function<void(InputFileKind, const std::filesystem::path&)> requestImport;
+    // Opening a log asks the window to import it after the open returned; empty: logs
+    // cannot be opened.
+    std::function<void(const std::filesystem::path&)> requestImport;
     // The store's symbol decoder (SymbolDatabase in the window); null gives none.
     std::function<std::unique_ptr<TelegramDecoder>()> makeDecoder;
     // What a recording without a file and not imported is called (the window's
@@ -68,13 +69,8 @@ private:
     IdentifierFilterBlock m_filter;
 };
 
-// What a file is by its extension (any case): ".xml" a receive list, ".trc" a trace,
-// ".rxj" a receive journal and ".log" a candump log, all imported; anything else a
-// document, unless its first line is a candump frame (a log under another name).
-enum class InputFileKind { Document, XmlReceiveList, Trace, Journal, Candump };
-InputFileKind InputFileKindOf(const std::filesystem::path& path);
-// The name patterns of every kind above, for an open dialog: "*.cmr *.xml ...".
-std::string SupportedFilePatterns();
+// Whether the file's content is the window's document (opened, not imported).
+bool IsDocumentFile(const std::filesystem::path& path);
 
 class Document final : public LinkDocument {
 public:
@@ -91,9 +87,9 @@ public:
     // to the main application.
     void OnNewDocument();
 
-    // ".xml" and ".trc" (any case) become an import request and leave the document as it
-    // is; anything else is loaded as a document. A failed load leaves the open document
-    // exactly as it was.
+    // A log becomes an import request and leaves the document as it is; a document is
+    // loaded; a file no format takes is refused, naming it. A failed load leaves the open
+    // document exactly as it was.
     Result OnOpenDocument(const std::filesystem::path& path);
 
     // A failed save keeps the old file and the document as they were. The window asks
@@ -124,22 +120,20 @@ public:
 
     // ---- imports (the window runs them on an import command or request) ----
     using ImportStart = canrx::ImportStart;
+    // A log of any format of the table, told by its content. The records of the chosen
+    // channels go into the link's pending queue in pieces, which tells the window, and
+    // the telegram limit is raised so that all are kept (up to the most the store
+    // keeps; the rest of a longer log is not read). With every channel of a log that
+    // has several, each record carries its channel. A log of lists (the receive list)
+    // gives its rows as they stand instead.
+    //
     // The document changes only once the file gave a record: a file without one is
     // refused and leaves the document as it was. What was imported before a failure
-    // stays. A failure's message is string 197, then on its own line the reader's cause
-    // naming the file.
-    Result ImportXmlFile(const std::filesystem::path& path, ImportStart start);
-    // Queues the records in the link's pending queue, which tells the window, and raises
-    // the telegram limit so that all are kept. A failure's message is string 198 and the
-    // reader's cause; a trace that ends at an unreadable record keeps the records before
-    // it and fails with the count.
-    Result ImportTraceFile(const std::filesystem::path& path, ImportStart start);
-    // A receive journal file, the same way.
-    Result ImportJournalFile(const std::filesystem::path& path, ImportStart start);
-    // A candump log, the same way. Bad lines are left out and the good ones imported;
-    // the failure then names the bad lines (the first few with their numbers) and counts
-    // them.
-    Result ImportCandumpFile(const std::filesystem::path& path, ImportStart start);
+    // stays. A failure's message starts with the format's sentence (strings 197, 198,
+    // the candump one, or one naming the format), then on its own line the cause naming
+    // the file: why reading stopped (the records before it are kept), or which entries
+    // were left out (the good ones are kept).
+    Result ImportLogFile(const std::filesystem::path& path, ImportStart start, LogChannelChoice channels = {});
     // Records read elsewhere (a journal left behind), the same way.
     void ImportRecords(const std::vector<RxTelegram>& records, ImportStart start);
     // Hands up to `limit` pending records of the link to the store, as the window's
@@ -166,7 +160,7 @@ public:
 private:
     // Called once the file gave its first record.
     void StartImport(ImportStart start, const std::filesystem::path& path);
-    Result NoRecordIn(int textId, const std::filesystem::path& path) const;
+    Result NoRecordIn(const std::string& failed, const std::filesystem::path& path) const;
     Result RefuseOwnFile(const std::filesystem::path& path) const;
     void QueueImported(const std::vector<RxTelegram>& records);
     // Raises the telegram limit so that what the store holds, what waits in the link and

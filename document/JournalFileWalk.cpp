@@ -13,7 +13,8 @@ namespace canrx {
 bool IsPlausibleJournalRecord(std::span<const uint8_t, RxTelegram::Size> bytes)
 {
     constexpr uint16_t KnownInfo = RxInfo::DlcMask | RxInfo::EventRecord | RxInfo::Trigger | RxInfo::Remote
-                                 | RxInfo::Extended | RxInfo::SelfReceived | RxInfo::CanFd | RxInfo::BitRateSwitch;
+                                 | RxInfo::Extended | RxInfo::SelfReceived | RxInfo::CanFd | RxInfo::BitRateSwitch
+                                 | RxInfo::ChannelMask;
     const RxTelegram record = RxTelegram::FromBytes(bytes);
     const uint16_t info = record.Info();
     if (info & ~KnownInfo)

@@ -4,77 +4,64 @@
 #include "platform/Translatable.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <span>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace canrx {
 
+Result LogFileOutput::Open(const std::filesystem::path& path, LogFileOutput& output)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return Result::Failure(Substituted(Translated("LogFormat", "cannot write %1: it is a folder"), {path.string()}));
+    output.m_path = path;
+    std::string name = (path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path()).string() + "/."
+                     + path.filename().string() + ".XXXXXX";
+    output.m_descriptor = ::mkstemp(name.data());
+    if (output.m_descriptor < 0)
+        return output.Failed(errno);
+    output.m_temporary = name;
+    ::fchmod(output.m_descriptor, 0644);
+    return Result::Success();
+}
+
 LogFileOutput::~LogFileOutput()
 {
-    if (m_descriptor >= 0) {
+    if (m_descriptor >= 0)
         ::close(m_descriptor);
-        ::unlink(m_temporary.c_str());
+    if (!m_temporary.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_temporary, ignored);
     }
 }
 
-Result LogFileOutput::WriteFailure(int error) const
+Result LogFileOutput::Failed(int error)
 {
-    return Result::Failure(Substituted(Translated("FileIo", CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2")),
-                                       {m_path.string(), SystemReason(error)}));
+    return Result::Failure(
+        Substituted(Translated("LogFormat", "cannot write %1: %2"), {m_path.string(), SystemReason(error)}));
 }
 
-Result LogFileOutput::Open(const std::filesystem::path& path)
+Result LogFileOutput::Write(std::span<const uint8_t> bytes)
 {
-    m_path = path;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return Result::Failure(
-            Substituted(Translated("FileIo", "cannot write %1: it is %2, not a file"),
-                        {path.string(), Translated("FileIo", S_ISDIR(status.st_mode) ? "a folder" : "a special file")}));
-    m_temporary = path.string() + ".XXXXXX";
-    m_descriptor = ::mkostemp(m_temporary.data(), O_CLOEXEC);
     if (m_descriptor < 0)
-        return WriteFailure(errno);
-    // mkstemp makes the file private; a log is as readable as any other file the user writes.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    static_cast<void>(::fchmod(m_descriptor, 0666 & ~mask));
+        return Failed(EBADF);
+    if (!WriteAll(m_descriptor, bytes))
+        return Failed(errno);
     return Result::Success();
 }
 
-Result LogFileOutput::Pass(std::string& text)
+Result LogFileOutput::Finish()
 {
-    if (!m_failed)
-        return m_failed;
     if (m_descriptor < 0)
-        return m_failed = WriteFailure(EBADF);
-    if (!WriteAll(m_descriptor, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
-        return m_failed = WriteFailure(errno);
-    text.clear();
-    return Result::Success();
-}
-
-Result LogFileOutput::Commit(std::string& text)
-{
-    if (Result passed = Pass(text); !passed)
-        return passed;
-    if (::fsync(m_descriptor) != 0 || ::close(m_descriptor) != 0) {
-        const int error = errno;
-        m_descriptor = -1;
-        ::unlink(m_temporary.c_str());
-        return m_failed = WriteFailure(error);
-    }
+        return Failed(EBADF);
+    if (::fsync(m_descriptor) != 0)
+        return Failed(errno);
+    ::close(m_descriptor);
     m_descriptor = -1;
-    if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(m_temporary.c_str());
-        return m_failed = WriteFailure(error);
-    }
+    if (::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+        return Failed(errno);
+    m_temporary.clear();
     return Result::Success();
 }
 

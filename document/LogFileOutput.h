@@ -1,40 +1,42 @@
 #pragma once
-// A log file written in pieces as records arrive: into a temporary file beside the
-// target, renamed over it only when the writer finishes, so that a failed or abandoned
-// write leaves the old file as it was and no half file under the target's name.
+// A log file written a piece at a time: the bytes go to a temporary file beside the
+// target, which takes the target's place only when Finish succeeds, so that a failed or
+// abandoned write leaves the old file as it was.
 
 #include "platform/Result.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <string>
+#include <span>
+#include <string_view>
 
 namespace canrx {
 
 class LogFileOutput {
 public:
-    // Text is handed to the file once this much has gathered.
-    static constexpr std::size_t PieceSize = 1 << 20;
+    // A failure names the file: its folder is missing or not writable, it is a folder.
+    static Result Open(const std::filesystem::path& path, LogFileOutput& output);
 
     LogFileOutput() = default;
-    ~LogFileOutput();  // removes the temporary file unless committed
+    // Removes the temporary file unless Finish put it in place.
+    ~LogFileOutput();
     LogFileOutput(const LogFileOutput&) = delete;
     LogFileOutput& operator=(const LogFileOutput&) = delete;
 
-    // A failure names the file and the system's reason.
-    Result Open(const std::filesystem::path& path);
-    // Writes `text` when it holds a piece and empties it.
-    Result PassFull(std::string& text) { return text.size() < PieceSize ? Result::Success() : Pass(text); }
-    Result Pass(std::string& text);
-    // Writes what is left, flushes and puts the file in place.
-    Result Commit(std::string& text);
+    Result Write(std::span<const uint8_t> bytes);
+    Result Write(std::string_view text)
+    {
+        return Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+    // Flushes the file to the disk and renames it over the target.
+    Result Finish();
 
 private:
-    Result WriteFailure(int error) const;
+    Result Failed(int error);
 
-    int m_descriptor = -1;
     std::filesystem::path m_path;
-    std::string m_temporary;
-    Result m_failed;
+    std::filesystem::path m_temporary;
+    int m_descriptor = -1;
 };
 
 } // namespace canrx

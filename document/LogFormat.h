@@ -10,19 +10,26 @@
 // a reader cannot use are skipped and counted by cause; only a file that cannot be read
 // at all fails.
 
+#include "platform/Locale.h"
 #include "platform/Result.h"
 #include "store/RxTelegram.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace canrx {
+
+class TelegramStore;
+class LogListRows;
+struct ListEntry;
 
 // A telegram or event as a log holds it: the store's record and the channel it came on.
 struct LogRecord {
@@ -70,6 +77,25 @@ public:
     // How far reading got, for a progress bar: bytes of the file consumed and its size.
     virtual uint64_t BytesRead() const = 0;
     virtual uint64_t BytesTotal() const = 0;
+
+    // What was left out, in the user's language, for a message; empty when nothing was.
+    // A format whose users know its own words for it says it in them.
+    virtual std::string SkippedText(std::string_view formatName) const { return Report().SkippedReport(formatName); }
+    // Non-null for a log that holds a receive window's lists rather than telegrams as
+    // they came (the tester's XML receive list): an import takes its rows as they stand.
+    virtual LogListRows* ListRows() { return nullptr; }
+};
+
+// The rows of a log that holds a receive window's lists: appended to a store as they
+// stand, numbers, counts and overwrite groups included, without the add operation.
+class LogListRows {
+public:
+    virtual ~LogListRows() = default;
+    // Appends every row; `beforeFirst` runs once just before the first goes in, so that
+    // a log without one changes nothing. Rows appended before a failure stay. The count
+    // of rows appended.
+    virtual std::size_t AppendRows(TelegramStore& store, uint32_t windowTextColour,
+                                   const std::function<void()>& beforeFirst, Result& result) = 0;
 };
 
 class LogWriter {
@@ -92,6 +118,16 @@ struct LogFormat {
     std::unique_ptr<LogReader> (*openReader)(const std::filesystem::path& path, Result& result) = nullptr;
     // Null for a format that is only read.
     std::unique_ptr<LogWriter> (*openWriter)(const std::filesystem::path& path, Result& result) = nullptr;
+    // For a format that stamps local time (the tester's trace and receive list): opens
+    // the reader for the zone the times were recorded in; openReader then reads them as
+    // UTC. Null for the others. OpenLogReader chooses.
+    std::unique_ptr<LogReader> (*openLocalReader)(const std::filesystem::path& path, const TimeZoneInfo& zone,
+                                                  Result& result) = nullptr;
+    // The window's own document: opened (it replaces the recording), never imported.
+    bool isDocument = false;
+    // The message a failed import starts with, in English as the string table holds it
+    // (context "StringTable"); null for the general one naming the format.
+    const char* importFailedText = nullptr;
 };
 
 inline constexpr std::size_t LogHeadSize = 4096;
@@ -103,5 +139,32 @@ const LogFormat* DetectLogFormat(const std::filesystem::path& path);
 const LogFormat* DetectLogFormat(std::span<const uint8_t> head);
 // The writable format for an output file's extension (any case); null when none.
 const LogFormat* LogFormatForExtension(const std::filesystem::path& path);
+
+// The format of the file's content; null, with `why` naming the file and the cause,
+// when the file cannot be read or no format takes it.
+const LogFormat* DetectLogFormat(const std::filesystem::path& path, Result& why);
+// A reader of the format for the file, with local times read in `zone` where the format
+// has them.
+std::unique_ptr<LogReader> OpenLogReader(const LogFormat& format, const std::filesystem::path& path,
+                                         const TimeZoneInfo& zone, Result& result);
+// The formats' names and extensions, for a message and an open dialog: "*.cmr *.xml ...".
+std::string LogFormatNames();
+std::string LogFilePatterns();
+
+// Every channel the log's records name, ascending (0 for records that name none); empty
+// for a log of lists or one that cannot be read (`result` says why). Reads the whole log.
+std::vector<uint16_t> LogChannels(const std::filesystem::path& path, Result& result);
+
+// Which channels of a log to take: one (1-based) or, without a number, all of them.
+struct LogChannelChoice {
+    std::optional<uint16_t> channel;
+    bool Takes(uint16_t recordChannel) const { return !channel || *channel == recordChannel; }
+};
+
+// The record as the store takes it, carrying its channel when channels are told apart
+// (RxTelegram::SetChannel).
+RxTelegram StoreRecord(const LogRecord& record);
+// The record a list row was made of (its telegram or event), for formats that hold rows.
+RxTelegram TelegramOfRow(const ListEntry& row);
 
 } // namespace canrx

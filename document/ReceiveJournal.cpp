@@ -419,6 +419,69 @@ TraceRecords ReadJournalFile(const std::filesystem::path& path, std::size_t limi
     return read;
 }
 
+namespace {
+
+// The journal behind the log-format table. Only the newest records are wanted, so the
+// whole file is walked when it is opened (the ring holds at most the limit) and the
+// records are handed out from the ring.
+class JournalLogReader final : public LogReader {
+public:
+    static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, Result& result)
+    {
+        auto reader = std::make_unique<JournalLogReader>();
+        TraceRecords read = ReadJournalFile(path);
+        result = read.result;
+        if (!result)
+            return nullptr;
+        reader->m_records = std::move(read.records);
+        reader->m_damage = std::move(read.stopReason);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        reader->m_size = error ? 0 : size;
+        return reader;
+    }
+
+    bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
+    {
+        std::size_t given = 0;
+        for (; given < maximum && m_next < m_records.size(); ++given)
+            out.push_back({m_records[m_next++], 0});
+        m_report.recordCount += given;
+        return m_next < m_records.size();
+    }
+
+    const LogReadReport& Report() const override { return m_report; }
+    Result Failure() const override
+    {
+        return m_damage.empty() ? Result::Success()
+                                : Result::Failure(JournalDamageReport(m_records.size(), m_damage));
+    }
+    // The file was read whole when it was opened.
+    uint64_t BytesRead() const override { return m_size; }
+    uint64_t BytesTotal() const override { return m_size; }
+
+private:
+    std::vector<RxTelegram> m_records;
+    std::string m_damage;
+    std::size_t m_next = 0;
+    uint64_t m_size = 0;
+    LogReadReport m_report;
+};
+
+bool IsJournalHead(std::span<const uint8_t> head)
+{
+    return head.size() >= JournalMagic.size() && std::equal(JournalMagic.begin(), JournalMagic.end(), head.begin());
+}
+
+} // namespace
+
+const LogFormat& JournalLogFormat()
+{
+    static const LogFormat format{"receive journal", JournalExtension, IsJournalHead, JournalLogReader::Open,
+                                  nullptr, nullptr, false, CANRX_TRANSLATABLE("StringTable", "An error has occurred while importing the telegrams from a trace file.")};
+    return format;
+}
+
 std::string JournalDamageReport(std::size_t readCount, const std::string& cause)
 {
     return Substituted(Translated("ReceiveJournal", "%1 telegrams could be read; the rest of the journal is damaged: %2"),

@@ -17,6 +17,7 @@
 // 999, neither kind nor time as in a stretch of zeros) are skipped up to the next place
 // where three records in a row are plausible, and the read says how much was damaged.
 
+#include "document/LogFormat.h"
 #include "document/TraceFile.h"
 #include "platform/Result.h"
 #include "store/RxTelegram.h"
@@ -161,6 +162,10 @@ bool IsPlausibleJournalRecord(std::span<const uint8_t, RxTelegram::Size> bytes);
 // records; damage as in AbandonedJournal::Read. A file that is no journal and holds no
 // record either is refused.
 TraceRecords ReadJournalFile(const std::filesystem::path& path, std::size_t limit = TraceRecordLimit);
+
+// The journal in the log-format table: told by its magic; the newest records up to the
+// trace limit are read, as ReadJournalFile reads them.
+const LogFormat& JournalLogFormat();
 
 // "N telegrams could be read; the rest of the journal is damaged: <cause>".
 std::string JournalDamageReport(std::size_t readCount, const std::string& cause);

@@ -1,5 +1,6 @@
 #include "TraceFile.h"
 
+#include "document/LogFileInput.h"
 #include "platform/FileIo.h"
 #include "platform/Translatable.h"
 #include "store/LittleEndian.h"
@@ -59,14 +60,14 @@ public:
                 return false;
             used = TraceHeaderSize;
         }
-        while (!m_done && used < bytes.size() && m_trace.records.size() < m_limit) {
+        while (!m_done && used < bytes.size() && m_walked < m_limit) {
             const std::size_t length = Walk(bytes.subspan(used), atEnd, m_offset + used);
             if (length == 0)
                 break;
             used += length;
         }
         m_offset += used;
-        if (m_trace.records.size() >= m_limit)
+        if (m_walked >= m_limit)
             m_done = true;
         if (m_done)
             m_waiting.clear();
@@ -78,6 +79,10 @@ public:
     }
 
     TraceRecords Finish() { return std::move(m_trace); }
+    // The records walked so far, for a reader that hands them on as they come.
+    std::vector<RxTelegram>& Records() { return m_trace.records; }
+    const TraceRecords& Trace() const { return m_trace; }
+    std::size_t Walked() const { return m_walked; }
 
 private:
     bool ReadHeader(std::span<const uint8_t> bytes)
@@ -120,7 +125,7 @@ private:
                 m_trace.stopReason = Substituted(
                     Translated("TraceFile",
                                "unknown event kind %1 at offset %2 ends the trace; the %3 records before it were kept"),
-                    {std::to_string(kind), std::to_string(fileOffset), std::to_string(m_trace.records.size())});
+                    {std::to_string(kind), std::to_string(fileOffset), std::to_string(m_walked)});
                 m_done = true;
                 return 0;
             }
@@ -130,6 +135,7 @@ private:
         if (available < length && !atEnd)
             return 0;
         m_trace.records.push_back(Telegram(record, length));
+        ++m_walked;
         return std::min(length, bytes.size());
     }
 
@@ -166,8 +172,89 @@ private:
     bool m_done = false;
     std::size_t m_offset = 0;  // in the file, of the first byte not walked yet
     std::vector<uint8_t> m_waiting;  // the start of a record split between pieces
+    std::size_t m_walked = 0;        // records, also those handed on already
     TraceRecords m_trace;
 };
+
+// The trace behind the log-format table: the walk fed a piece of the file whenever the
+// records it made are all handed out.
+class TraceLogReader final : public LogReader {
+public:
+    explicit TraceLogReader(const TimeZoneInfo& zone) : m_walk(zone, TraceRecordLimit) {}
+
+    static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, const TimeZoneInfo& zone, Result& result)
+    {
+        auto reader = std::make_unique<TraceLogReader>(zone);
+        result = LogFileInput::Open(path, reader->m_input);
+        if (!result)
+            return nullptr;
+        // The header decides at once whether the file is a trace at all.
+        reader->Fill();
+        if (const Result& refused = reader->m_walk.Trace().result; !refused) {
+            result = Result::Failure(path.string() + ": " + refused.Message());
+            return nullptr;
+        }
+        return reader;
+    }
+
+    bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
+    {
+        std::size_t given = 0;
+        while (given < maximum) {
+            std::vector<RxTelegram>& records = m_walk.Records();
+            if (m_next == records.size()) {
+                records.clear();
+                m_next = 0;
+                if (m_ended)
+                    return false;
+                Fill();
+                continue;
+            }
+            out.push_back({records[m_next++], 0});
+            ++m_report.recordCount;
+            ++given;
+        }
+        return true;
+    }
+
+    const LogReadReport& Report() const override { return m_report; }
+
+    Result Failure() const override
+    {
+        if (!m_input.Failure())
+            return m_input.Failure();
+        const std::string& stop = m_walk.Trace().stopReason;
+        return stop.empty() ? Result::Success() : Result::Failure(m_input.Path().string() + ": " + stop);
+    }
+
+    uint64_t BytesRead() const override { return m_input.BytesRead(); }
+    uint64_t BytesTotal() const override { return m_input.BytesTotal(); }
+
+private:
+    void Fill()
+    {
+        const std::span<const uint8_t> piece = m_input.Next();
+        const bool atEnd = m_input.AtEnd();
+        m_ended = !m_walk.Take(piece, atEnd) || atEnd;
+    }
+
+    LogFileInput m_input;
+    TraceWalk m_walk;
+    LogReadReport m_report;
+    std::size_t m_next = 0;
+    bool m_ended = false;
+};
+
+bool IsTraceHead(std::span<const uint8_t> head)
+{
+    return head.size() >= MagicSize && std::memcmp(head.data(), Magic, MagicSize) == 0;
+}
+
+std::unique_ptr<LogReader> OpenUtcTrace(const std::filesystem::path& path, Result& result)
+{
+    return TraceLogReader::Open(path, FixedTimeZone(0), result);
+}
+
 
 } // namespace
 
@@ -196,6 +283,13 @@ TraceRecords ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo
     if (!trace.stopReason.empty())
         trace.stopReason = path.string() + ": " + trace.stopReason;
     return trace;
+}
+
+const LogFormat& TraceLogFormat()
+{
+    static const LogFormat format{"trace", ".trc", IsTraceHead, OpenUtcTrace, nullptr, TraceLogReader::Open, false,
+                                  CANRX_TRANSLATABLE("StringTable", "An error has occurred while importing the telegrams from a trace file.")};
+    return format;
 }
 
 std::vector<uint8_t> TraceHeader(uint64_t baseTimeMs)

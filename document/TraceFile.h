@@ -3,6 +3,7 @@
 // Reading turns each record into the RxTelegram the link would have delivered, so an
 // import takes the same road through the store as live traffic.
 
+#include "document/LogFormat.h"
 #include "platform/Locale.h"
 #include "platform/Result.h"
 #include "store/RxTelegram.h"
@@ -35,6 +36,9 @@ TraceRecords ReadTrace(std::span<const uint8_t> file, const TimeZoneInfo& zone,
                        std::size_t limit = TraceRecordLimit);
 TraceRecords ReadTraceFile(const std::filesystem::path& path, const TimeZoneInfo& zone,
                            std::size_t limit = TraceRecordLimit);
+
+// The trace in the log-format table: told by its magic, read with its limit.
+const LogFormat& TraceLogFormat();
 
 // A trace record as the hub and the benchmarks write it.
 struct TraceRecord {

@@ -79,8 +79,9 @@ HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
 {
     const uint64_t now = WallClockMicros();
     const uint64_t takeLimit = options.count.value_or(UINT64_MAX);
-    const std::size_t channels = options.socketCan.empty() ? std::max<std::size_t>(options.channels, 1)
-                                                           : options.socketCan.size();
+    const std::size_t channels = !options.socketCan.empty() ? options.socketCan.size()
+                               : !options.replay.empty()  ? options.replay.size()
+                                                          : std::max<std::size_t>(options.channels, 1);
     for (std::size_t i = 0; i < channels; ++i) {
         std::unique_ptr<TelegramSource> source;
         StationRecord station = HubStation(i);
@@ -91,8 +92,14 @@ HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
             station.serialText = bus.interfaceName;
         } else if (options.sequence)
             source = std::make_unique<SequenceSource>(*options.sequence);
-        else if (options.trace)
-            source = std::make_unique<TraceSource>(options.trace, options.loop);
+        else if (!options.replay.empty()) {
+            const ReplayChannel& replayed = options.replay[i];
+            source = std::make_unique<TraceSource>(replayed.records, options.loop, options.replayFirstMicros,
+                                                   options.replayLastMicros);
+            station.firstText = "Replayed log";
+            if (replayed.channel != 0)
+                station.serialText = "channel " + std::to_string(replayed.channel);
+        }
         else
             source = std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1));
         m_channels.push_back(std::make_unique<HubChannel>(std::move(station), std::move(source), now, takeLimit));

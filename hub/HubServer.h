@@ -14,6 +14,7 @@
 #include "hub/HubConsole.h"
 #include "hub/HubListener.h"
 #include "hub/HubSession.h"
+#include "hub/ReplayLog.h"
 #include "hub/SocketCanSource.h"
 #include "link/LinkPackage.h"
 
@@ -39,9 +40,12 @@ struct HubOptions {
     std::optional<uint64_t> count;  // stop each source after this many telegrams
     bool autostart = false;     // start the controller as soon as a window is served
     std::string name = "canrx-hub";
-    // Records of a trace file to replay instead of the simulated bus; null: simulated bus.
-    std::shared_ptr<const std::vector<RxTelegram>> trace;
-    bool loop = false;          // replay the trace again after its end
+    // A log to replay instead of the simulated bus, one channel of the hub for each of
+    // its channels (channels then does not count); empty: simulated bus.
+    std::vector<ReplayChannel> replay;
+    uint64_t replayFirstMicros = 0;  // the log's timeline, shared by its channels
+    uint64_t replayLastMicros = 0;
+    bool loop = false;          // replay the log again after its end
     // Telegrams per second of a counting sequence (SequenceSource) instead of the
     // simulated bus or a trace; scaled by rate like any source.
     std::optional<double> sequence;

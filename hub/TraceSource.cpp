@@ -36,16 +36,28 @@ WireTelegram ToWireTelegram(const RxTelegram& record)
 TraceSource::TraceSource(std::shared_ptr<const std::vector<RxTelegram>> records, bool loop)
     : m_records(std::move(records)), m_loop(loop)
 {
-    if (!m_records->empty())
+    if (!m_records->empty()) {
+        m_origin = (*m_records)[0].Time().TotalMicros();
         m_cycleLength = RecordMicros(m_records->size() - 1) + 1000;
+    }
+}
+
+TraceSource::TraceSource(std::shared_ptr<const std::vector<RxTelegram>> records, bool loop, uint64_t logFirstMicros,
+                         uint64_t logLastMicros)
+    : m_records(std::move(records)), m_loop(loop), m_cycleLength(logLastMicros - logFirstMicros + 1000),
+      m_origin(logFirstMicros)
+{
 }
 
 uint64_t TraceSource::RecordMicros(std::size_t index) const
 {
-    // Relative to the first record; a record stamped earlier than it counts as at the start.
-    const uint64_t first = (*m_records)[0].Time().TotalMicros();
-    const uint64_t time = (*m_records)[index].Time().TotalMicros();
-    return time > first ? time - first : 0;
+    // Relative to the first record; a record stamped earlier than it counts as at the
+    // start, and one without a time (an overrun) comes with the record before it.
+    const TimeStamp stamp = (*m_records)[index].Time();
+    if (stamp.IsNoTime())
+        return m_lastDue;
+    const uint64_t time = stamp.TotalMicros();
+    return time > m_origin ? time - m_origin : 0;
 }
 
 std::optional<uint64_t> TraceSource::NextTime() const
@@ -58,7 +70,8 @@ std::optional<uint64_t> TraceSource::NextTime() const
 WireTelegram TraceSource::Take()
 {
     WireTelegram telegram = ToWireTelegram((*m_records)[m_next]);
-    telegram.timeMicros = m_cycleStart + RecordMicros(m_next);
+    m_lastDue = RecordMicros(m_next);
+    telegram.timeMicros = m_cycleStart + m_lastDue;
     if (++m_next == m_records->size() && m_loop) {
         m_next = 0;
         m_cycleStart += m_cycleLength;

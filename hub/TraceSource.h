@@ -17,6 +17,10 @@ WireTelegram ToWireTelegram(const RxTelegram& record);
 class TraceSource final : public TelegramSource {
 public:
     TraceSource(std::shared_ptr<const std::vector<RxTelegram>> records, bool loop);
+    // One channel of a log with several: times count from the log's first record and a
+    // loop lasts as long as the whole log, so that the channels stay in step.
+    TraceSource(std::shared_ptr<const std::vector<RxTelegram>> records, bool loop, uint64_t logFirstMicros,
+                uint64_t logLastMicros);
 
     std::optional<uint64_t> NextTime() const override;
     WireTelegram Take() override;
@@ -29,6 +33,8 @@ private:
     std::size_t m_next = 0;
     uint64_t m_cycleStart = 0;  // source time of the current pass's first record
     uint64_t m_cycleLength = 0; // span of one pass plus one millisecond
+    uint64_t m_origin = 0;      // the time of the log's first record
+    uint64_t m_lastDue = 0;     // of the record before, for one without a time
 };
 
 } // namespace canrx::hub

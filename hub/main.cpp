@@ -1,12 +1,11 @@
 // canrx-hub: a stand-in for the suite's main application. Serves receive windows on
-// 127.0.0.1 with telegrams from a simulated vehicle bus, a counting sequence, a trace, a
-// candump log or a SocketCAN interface, and starts one window per channel unless told
+// 127.0.0.1 with telegrams from a simulated vehicle bus, a counting sequence, a replayed
+// log or a SocketCAN interface, and starts one window per channel unless told
 // not to (--no-launch).
 
 #include "app/Version.h"
-#include "document/CandumpLog.h"
-#include "document/TraceFile.h"
 #include "hub/HubServer.h"
+#include "hub/ReplayLog.h"
 #include "hub/SocketCanSocket.h"
 #include "hub/WindowLauncher.h"
 #include "platform/OptionParser.h"
@@ -33,9 +32,12 @@ OptionParser HubSyntax()
     syntax.Group("options");
     syntax.Whole("--port", "N", 0, 65535, "listen on this port (default: a free one, printed)");
     syntax.Whole("--channels", "N", 1, 16, "number of CAN channels, one window each (default 1)");
-    syntax.Value("--trace", "FILE", "replay a trace file (.trc) instead of the simulated bus");
-    syntax.Value("--candump", "FILE", "replay a candump log (candump -l, python-can) with its own timing");
-    syntax.Switch("--loop", "replay the trace file or log again after its end");
+    syntax.Value("--replay", "FILE",
+                 "replay a log of any format canrx reads, with its own timing, instead of the simulated bus: "
+                 "one channel (and window) per channel of the log");
+    syntax.Value("--trace", "FILE", "the same as --replay");
+    syntax.Value("--candump", "FILE", "the same as --replay");
+    syntax.Switch("--loop", "replay the log again after its end");
     syntax.Value("--socketcan", "IFACE[,IFACE...]",
                  "read CAN interfaces (can0, vcan0, ...), one channel each, instead of the simulated bus")
         .Repeatable()
@@ -72,40 +74,27 @@ int UsageError(const OptionParser& syntax, const std::string& error)
     return 2;
 }
 
-using Records = std::shared_ptr<const std::vector<canrx::RxTelegram>>;
-
-// The records of a trace to replay; nothing (message printed) when it cannot be read.
-Records ReadTrace(const std::string& path)
+// The log to replay, each of its channels for a channel of the hub; false (message
+// printed) when it cannot be read. The good part is replayed, and whoever watches is
+// told what was left out.
+bool ReadReplay(const std::string& path, canrx::hub::HubOptions& options)
 {
-    // Only the spacing of the records matters, so no time-zone correction.
-    auto trace = canrx::ReadTraceFile(path, canrx::FixedTimeZone(0));
-    if (!trace.result) {
-        std::fprintf(stderr, "canrx-hub: %s\n", trace.result.Message().c_str());
-        return nullptr;
+    canrx::hub::ReplayLog log = canrx::hub::ReadReplayLog(path);
+    for (const std::string& note : log.notes)
+        std::fprintf(stderr, "canrx-hub: %s\n", note.c_str());
+    if (!log.error.empty()) {
+        std::fprintf(stderr, "canrx-hub: %s\n", log.error.c_str());
+        return false;
     }
-    if (!trace.stopReason.empty())
-        std::fprintf(stderr, "canrx-hub: %s\n", trace.stopReason.c_str());
-    return std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(trace.records));
-}
-
-// The good lines of a candump log to replay, as the window's import keeps them; whoever
-// watches is told how many lines are missing and where the first one was.
-Records ReadCandump(const std::string& path)
-{
-    auto log = canrx::ReadCandumpFile(path);
-    if (!log.result) {
-        std::fprintf(stderr, "canrx-hub: %s\n", log.result.Message().c_str());
-        return nullptr;
-    }
-    if (log.badLineCount > 0)
-        std::fprintf(stderr, "canrx-hub: %s: %s\n", path.c_str(), log.BadLineReport().c_str());
-    if (log.records.empty()) {
-        std::fprintf(stderr, "canrx-hub: %s holds no candump frame to replay\n", path.c_str());
-        return nullptr;
-    }
-    if (log.badLineCount > 0)
-        std::fprintf(stderr, "canrx-hub: replaying the %zu good lines of %s\n", log.records.size(), path.c_str());
-    return std::make_shared<const std::vector<canrx::RxTelegram>>(std::move(log.records));
+    std::size_t count = 0;
+    for (const canrx::hub::ReplayChannel& channel : log.channels)
+        count += channel.records->size();
+    if (!log.notes.empty())
+        std::fprintf(stderr, "canrx-hub: replaying the %zu records read from %s\n", count, path.c_str());
+    options.replay = std::move(log.channels);
+    options.replayFirstMicros = log.firstMicros;
+    options.replayLastMicros = log.lastMicros;
+    return true;
 }
 
 int Run(int argc, char** argv)
@@ -141,12 +130,12 @@ int Run(int argc, char** argv)
         for (std::string name; std::getline(list, name, ',');)
             socketCan.push_back(name);
     }
-    if (parsed.Has("--trace") && parsed.Has("--candump"))
-        return UsageError(syntax, "--trace and --candump do not go together: the hub replays one file");
-    if (const auto trace = parsed.Text("--trace"); trace && !(options.trace = ReadTrace(*trace)))
-        return 1;
-    if (const auto log = parsed.Text("--candump"); log && !(options.trace = ReadCandump(*log)))
-        return 1;
+    const int replays = int(parsed.Has("--replay")) + int(parsed.Has("--trace")) + int(parsed.Has("--candump"));
+    if (replays > 1)
+        return UsageError(syntax, "--replay, --trace and --candump do not go together: the hub replays one file");
+    for (const char* option : {"--replay", "--trace", "--candump"})
+        if (const auto path = parsed.Text(option); path && !ReadReplay(*path, options))
+            return 1;
 
     if (!socketCan.empty() && options.flood)
         return UsageError(syntax, "--flood does not go with --socketcan: a live bus sets its own pace");

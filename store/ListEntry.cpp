@@ -47,6 +47,7 @@ std::optional<ListEntry> BuildEntry(const RxTelegram& record, EntryKind kind, ui
     ListEntry entry;
     entry.kind = kind;
     entry.textColour = windowTextColour;
+    entry.channel = static_cast<uint8_t>(record.Channel());
     switch (kind) {
     case EntryKind::Message:
         entry.number = ++telegramCounter;

@@ -40,6 +40,7 @@ struct ListEntry {
     uint16_t flags = 0;
     uint16_t subIndex = 0;
     uint8_t decodeGroup = 0;
+    uint8_t channel = 0;      // of a log with several channels; 0 when none is known
     uint32_t textColour = 0;  // 0x00BBGGRR
     std::string name;
     std::string decodedText;

@@ -22,6 +22,12 @@ constexpr uint16_t Extended = 0x0080;
 constexpr uint16_t SelfReceived = 0x0100;
 constexpr uint16_t CanFd = 0x0200;
 constexpr uint16_t BitRateSwitch = 0x0400;
+// The channel of a log with several (1 to 15; 0 when none is known), so that a window
+// showing all of them can say where each row came from. The link never sets it. The
+// top bit stays unused, so that a journal still tells a damaged record by it.
+constexpr uint16_t ChannelMask = 0x7800;
+constexpr int ChannelShift = 11;
+constexpr uint16_t MaxChannel = ChannelMask >> ChannelShift;
 } // namespace RxInfo
 
 class RxTelegram {
@@ -46,6 +52,13 @@ public:
     void SetInfo(uint16_t info);
 
     bool IsExtended() const { return Info() & RxInfo::Extended; }
+    uint16_t Channel() const { return static_cast<uint16_t>((Info() & RxInfo::ChannelMask) >> RxInfo::ChannelShift); }
+    // A channel above RxInfo::MaxChannel is kept as none.
+    void SetChannel(uint16_t channel)
+    {
+        const uint16_t kept = channel <= RxInfo::MaxChannel ? channel : 0;
+        SetInfo(static_cast<uint16_t>((Info() & ~RxInfo::ChannelMask) | (kept << RxInfo::ChannelShift)));
+    }
     // Byte 10 for event and error records; 0 (CAN telegram) when info bit 4 is clear.
     EntryKind Kind() const;
     // Identifier of a frame record, taken from the register layout.

@@ -10,6 +10,8 @@ namespace {
 
 constexpr uint8_t ExtendedBit = 0x01;
 constexpr uint8_t SelfReceivedBit = 0x02;
+// The channel (at most RxInfo::MaxChannel) in the bits above.
+constexpr int ChannelShift = 2;
 
 bool AllFF(const std::array<uint8_t, 16>& bytes)
 {
@@ -106,7 +108,8 @@ StoredRow::StoredRow(const ListEntry& e)
       m_textColour(e.textColour), m_flags(e.flags), m_subIndex(e.subIndex),
       m_kind(static_cast<uint8_t>(e.kind)), m_frameType(static_cast<uint8_t>(e.frameType)),
       m_errorCode(e.errorCode), m_dlc(e.dlc), m_decodeGroup(e.decodeGroup),
-      m_bits(static_cast<uint8_t>((e.extended ? ExtendedBit : 0) | (e.selfReceived ? SelfReceivedBit : 0))),
+      m_bits(static_cast<uint8_t>((e.extended ? ExtendedBit : 0) | (e.selfReceived ? SelfReceivedBit : 0)
+                                  | (std::min<uint8_t>(e.channel, RxInfo::MaxChannel) << ChannelShift))),
       m_data(e.data)
 {
     if (NeedsExtras(e))
@@ -126,6 +129,7 @@ void StoredRow::UnpackInto(ListEntry& e) const
     e.subIndex = m_subIndex;
     e.decodeGroup = m_decodeGroup;
     e.textColour = m_textColour;
+    e.channel = static_cast<uint8_t>(m_bits >> ChannelShift);
     if (m_extras) {
         e.count = m_extras->count;
         e.kind = static_cast<EntryKind>(m_extras->kind);

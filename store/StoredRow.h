@@ -116,7 +116,7 @@ private:
     uint8_t m_errorCode = 0;
     uint8_t m_dlc = 0;
     uint8_t m_decodeGroup = 0;
-    uint8_t m_bits = 0;  // bit 0 extended, bit 1 self-received
+    uint8_t m_bits = 0;  // bit 0 extended, bit 1 self-received, bits 2-6 the channel
     std::array<uint8_t, 64> m_data{};
 };
 

@@ -482,6 +482,10 @@ Letzter Verlust: %5</translation>
 <context>
     <name>TelegramListView</name>
     <message>
+        <source>Channel %1</source>
+        <translation>Kanal %1</translation>
+    </message>
+    <message>
         <source>Remote frame (length = %1)</source>
         <translation>Remote-Rahmen (Länge = %1)</translation>
     </message>
@@ -1685,6 +1689,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
+        <source>cannot write %1: it is a folder</source>
+        <translation>%1 kann nicht geschrieben werden: Es ist ein Ordner</translation>
+    </message>
+    <message>
         <source>cannot write %1: it is %2, not a file</source>
         <translation>%1 kann nicht geschrieben werden: Es ist %2, keine Datei</translation>
     </message>
@@ -1901,6 +1909,18 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>Cannot export to %1: it is the document's own file %2.</source>
         <translation>Nach %1 kann nicht exportiert werden: Das ist die eigene Datei %2 des Dokuments.</translation>
     </message>
+    <message>
+        <source>An error has occurred while importing the telegrams from the %1 log.</source>
+        <translation>Beim Importieren der Telegramme aus der %1-Aufzeichnung ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>%1 is a document: it is opened, not imported.</source>
+        <translation>%1 ist ein Dokument: Es wird geöffnet, nicht importiert.</translation>
+    </message>
+    <message>
+        <source>%1 holds no telegram on channel %2.</source>
+        <translation>%1 enthält kein Telegramm auf Kanal %2.</translation>
+    </message>
 </context>
 <context>
     <name>LogFormat</name>
@@ -2055,6 +2075,41 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>the time offset is not a number of milliseconds</source>
         <translation>der Zeitversatz ist keine Zahl von Millisekunden</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: it is a folder</source>
+        <translation>%1 kann nicht geschrieben werden: Es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>%1: its content is in no format canrx reads (%2)</source>
+        <translation>%1: Der Inhalt ist in keinem Format, das canrx liest (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>LogChannelDialog</name>
+    <message>
+        <source>Channels of the log</source>
+        <translation>Kanäle der Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>%1 holds telegrams of %2 channels. A window shows one channel: which one shall it show?</source>
+        <translation>%1 enthält Telegramme von %2 Kanälen. Ein Fenster zeigt einen Kanal: Welchen soll es zeigen?</translation>
+    </message>
+    <message>
+        <source>Without a channel</source>
+        <translation>Ohne Kanal</translation>
+    </message>
+    <message>
+        <source>Channel %1</source>
+        <translation>Kanal %1</translation>
+    </message>
+    <message>
+        <source>All channels (each row's channel in its tooltip)</source>
+        <translation>Alle Kanäle (der Kanal jeder Zeile in ihrem Tooltip)</translation>
     </message>
 </context>
 <context>

@@ -129,7 +129,7 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     m_frame->SymbolPanel().WaitForLoad();
     // A log named at start is imported once this returns and would replace what the offer
     // brought back: the journals then wait for the next window.
-    const bool importsFollow = (!start.empty() && InputFileKindOf(start) != InputFileKind::Document) || files.size() > 1;
+    const bool importsFollow = (!start.empty() && !IsDocumentFile(start)) || files.size() > 1;
     if (!importsFollow)
         OfferAbandonedJournals(JournalFolder());
     if (withMain) {
@@ -148,15 +148,14 @@ void Application::AddStartFiles(const std::vector<std::string>& files)
         frame,
         [frame, files, boxes = m_boxes] {
             for (const std::string& path : files) {
-                const InputFileKind kind = InputFileKindOf(path);
-                if (kind == InputFileKind::Document) {
+                if (IsDocumentFile(path)) {
                     const QString text = QCoreApplication::translate(
                         "MainWindow", "%1 was not opened: a document can only be the first file.");
                     boxes->Show(text.arg(QString::fromStdString(path)).toStdString(), MessageIcon::Warning,
                                 MessageButtons::Ok);
                     continue;
                 }
-                frame->Import(kind, path, ImportStart::IntoCurrent);
+                frame->Import(path, ImportStart::IntoCurrent);
             }
         },
         Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include "document/Document.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
+#include "ui/LogChannelDialog.h"
 #include "ui/RecentFiles.h"
 #include "ui/ShownDocument.h"
 #include "ui/ReceiveFeed.h"
@@ -82,7 +83,7 @@ void FileCommands::Open()
         return;
     const QString path = QFileDialog::getOpenFileName(
         &m_window, {}, {},
-        QStringList{LoadString(IDS_SUPPORTED_FILTER).arg(QString::fromStdString(SupportedFilePatterns())),
+        QStringList{LoadString(IDS_SUPPORTED_FILTER).arg(QString::fromStdString(LogFilePatterns())),
                     LoadString(IDS_CMR_FILTER), LoadString(IDS_XML_FILTER), LoadString(IDS_TRACE_FILTER),
                     LoadString(IDS_JOURNAL_FILTER), LoadString(IDS_CANDUMP_FILTER), LoadString(IDS_ALL_FILES_FILTER)}
             .join(QStringLiteral(";;")));
@@ -98,7 +99,7 @@ void FileCommands::OpenPath(const QString& path)
     // recent file) only once records came.
     const Result result = m_document->OpenDocument(path.toStdString());
     Report(result);
-    if (result && InputFileKindOf(path.toStdString()) == InputFileKind::Document) {
+    if (result && IsDocumentFile(path.toStdString())) {
         RememberRecentFile(m_document->PathName());
         m_documentChanged(DocumentChange::Replaced);
     }
@@ -155,33 +156,31 @@ void FileCommands::ExportCandump()
         Report(m_document->ExportCandump(path.toStdString()));
 }
 
-void FileCommands::ImportCommand(InputFileKind kind)
+void FileCommands::ImportCommand(int filterText)
 {
     if (!m_document || !m_document->SaveModified())
         return;
-    const int filter = kind == InputFileKind::XmlReceiveList ? IDS_XML_FILTER
-                     : kind == InputFileKind::Candump        ? IDS_CANDUMP_FILTER
-                                                             : IDS_TRACE_FILTER;
-    QString filters = LoadString(filter);
     // Logs are often kept under other names (".txt", none at all).
-    if (kind == InputFileKind::Candump)
-        filters += QStringLiteral(";;") + LoadString(IDS_ALL_FILES_FILTER);
+    const QString filters = LoadString(filterText) + QStringLiteral(";;") + LoadString(IDS_ALL_FILES_FILTER);
     const QString path = QFileDialog::getOpenFileName(&m_window, {}, {}, filters);
     if (!path.isEmpty())
-        Import(kind, path.toStdString(), ImportStart::FromCommand);
+        Import(path.toStdString(), ImportStart::FromCommand);
 }
 
-void FileCommands::Import(InputFileKind kind, const std::string& path, ImportStart start)
+void FileCommands::Import(const std::string& path, ImportStart start)
 {
     if (!m_document)
         return;
-    const ImportOutcome outcome = m_document->Import(kind, path, start);
+    const std::optional<LogChannelChoice> channels = AskLogChannel(&m_window, path);
+    if (!channels)
+        return;
+    const ImportOutcome outcome = m_document->Import(path, start, *channels);
     if (outcome.tookRecords) {
         RememberRecentFile(path);
         // The records wait in the link's pending queue; the feed adds them and steps the
         // progress window, also while the message below is open, and closes it when done.
-        if (kind != InputFileKind::XmlReceiveList)
-            m_feed.StartImportProgress(&m_window);
+        // A log of lists put its rows in the store already, and no window opens.
+        m_feed.StartImportProgress(&m_window);
         m_documentChanged(start == ImportStart::IntoCurrent ? DocumentChange::Added : DocumentChange::Restarted);
     }
     Report(outcome.result);

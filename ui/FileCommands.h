@@ -20,7 +20,6 @@ class ShownDocument;
 class MessageBoxes;
 class ReceiveFeed;
 class SettingsStore;
-enum class InputFileKind;
 enum class ImportStart;
 
 // A save dialog that proposes a file and adds the extension (without dot) when the user
@@ -62,9 +61,12 @@ public:
     void Save(bool saveAs);
     void ExportCsv();
     void ExportCandump();
-    void ImportCommand(InputFileKind kind);
-    // Runs an import; one that took no record leaves the document and the views alone.
-    void Import(InputFileKind kind, const std::string& path, ImportStart start);
+    // Asks for a log with the string table's file filter `filterText` first in the
+    // dialog; its format is told by its content, whatever the filter.
+    void ImportCommand(int filterText);
+    // Runs an import; one that took no record leaves the document and the views alone. A
+    // log with several channels asks first which one the window takes, or all.
+    void Import(const std::string& path, ImportStart start);
 
 private:
     void Report(const Result& result);

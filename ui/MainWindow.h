@@ -52,7 +52,6 @@ class ColumnLayout;
 class ShownDocument;
 class MessageBoxes;
 class SettingsStore;
-enum class InputFileKind;
 
 // What the window is given by the application object.
 struct WindowContext {
@@ -100,12 +99,12 @@ public:
     void OnPackagesDropped(uint64_t count) override;
 
     // Imports a file as the import commands do (a new document), or as given.
-    void Import(InputFileKind kind, const std::string& path, ImportStart start = ImportStart::FromCommand)
+    void Import(const std::string& path, ImportStart start = ImportStart::FromCommand)
     {
-        m_files.Import(kind, path, start);
+        m_files.Import(path, start);
     }
     // Imports a file after File > Open named it (the document asked for it).
-    void RequestImport(InputFileKind kind, const std::string& path);
+    void RequestImport(const std::string& path);
     // What a document of this window is given: the link, and imports that land here.
     DocumentEnvironment MakeDocumentEnvironment(StoreEnvironment store);
 

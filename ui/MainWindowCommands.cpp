@@ -6,6 +6,7 @@
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
+#include "platform/StringTable.h"
 #include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
@@ -59,10 +60,10 @@ void MainWindow::Execute(Command command)
     case Command::FileSaveAs: m_files.Save(true); break;
     case Command::Exit: close(); break;
     case Command::ExportCsv: m_files.ExportCsv(); break;
-    case Command::ImportXml: m_files.ImportCommand(InputFileKind::XmlReceiveList); break;
-    case Command::ImportTrace: m_files.ImportCommand(InputFileKind::Trace); break;
+    case Command::ImportXml: m_files.ImportCommand(IDS_XML_FILTER); break;
+    case Command::ImportTrace: m_files.ImportCommand(IDS_TRACE_FILTER); break;
     case Command::ExportCandump: m_files.ExportCandump(); break;
-    case Command::ImportCandump: m_files.ImportCommand(InputFileKind::Candump); break;
+    case Command::ImportCandump: m_files.ImportCommand(IDS_CANDUMP_FILTER); break;
     case Command::StartController:
         if (!status.started)
             link.SendStartController();

@@ -215,18 +215,18 @@ void MainWindow::InstallTheme(uint32_t code)
     }
 }
 
-void MainWindow::RequestImport(InputFileKind kind, const std::string& path)
+void MainWindow::RequestImport(const std::string& path)
 {
     // After the open that asked for it has returned, as a posted request would.
     QMetaObject::invokeMethod(
-        this, [this, kind, path] { m_files.Import(kind, path, ImportStart::FromOpen); }, Qt::QueuedConnection);
+        this, [this, path] { m_files.Import(path, ImportStart::FromOpen); }, Qt::QueuedConnection);
 }
 
 DocumentEnvironment MainWindow::MakeDocumentEnvironment(StoreEnvironment store)
 {
     return DocumentEnvironment{
         std::move(store), m_context.model,
-        [this](InputFileKind kind, const std::filesystem::path& path) { RequestImport(kind, path.string()); }, nullptr,
+        [this](const std::filesystem::path& path) { RequestImport(path.string()); }, nullptr,
         [this] { return TitleStationName(m_context.model.Station()); }};
 }
 

@@ -14,7 +14,7 @@ namespace canrx {
 
 class TelegramStore;
 class SymbolDatabase;
-enum class InputFileKind;
+struct LogChannelChoice;
 enum class ImportStart;
 
 // What an import did: its failure, a partial one too, and whether it took records (one
@@ -44,13 +44,13 @@ public:
     virtual void SetTitleListener(std::function<void()> listener) = 0;
 
     virtual void NewDocument() = 0;
-    // A document or, by its extension, an import request.
+    // A document or, by its content, an import request.
     virtual Result OpenDocument(const std::string& path) = 0;
     // Cancelled when the user declined to save over a file of an earlier version.
     virtual Result SaveDocument(const std::string& path) = 0;
     virtual Result ExportCsv(const std::string& path) = 0;
     virtual Result ExportCandump(const std::string& path) = 0;
-    virtual ImportOutcome Import(InputFileKind kind, const std::string& path, ImportStart start) = 0;
+    virtual ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) = 0;
 };
 
 } // namespace canrx

@@ -340,10 +340,17 @@ QVariant TelegramListModel::data(const QModelIndex& index, int role) const
     const CellColumn cell = Kind(logical).cell;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         if (cell == CellColumn::Type)
             return {};
         return CellString(index.row(), index.column());
+    case Qt::ToolTipRole: {
+        // Rows of a log imported with all its channels say which one they came on.
+        QString tip = cell == CellColumn::Type ? QString() : CellString(index.row(), index.column());
+        if (entry->channel != 0)
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n"))
+                 + QCoreApplication::translate("TelegramListView", "Channel %1").arg(entry->channel);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     case Qt::ForegroundRole:
         if (entry->kind == EntryKind::Overrun)
             return QColor(OverrunText);

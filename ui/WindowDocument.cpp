@@ -86,16 +86,11 @@ Result WindowDocument::ExportCandump(const std::string& path)
     return m_doc->ExportCandump(path);
 }
 
-ImportOutcome WindowDocument::Import(InputFileKind kind, const std::string& path, ImportStart start)
+ImportOutcome WindowDocument::Import(const std::string& path, ImportStart start, const LogChannelChoice& channels)
 {
     const std::size_t taken = m_doc->ImportsTaken();
     ImportOutcome outcome;
-    switch (kind) {
-    case InputFileKind::Trace: outcome.result = m_doc->ImportTraceFile(path, start); break;
-    case InputFileKind::Journal: outcome.result = m_doc->ImportJournalFile(path, start); break;
-    case InputFileKind::Candump: outcome.result = m_doc->ImportCandumpFile(path, start); break;
-    default: outcome.result = m_doc->ImportXmlFile(path, start); break;
-    }
+    outcome.result = m_doc->ImportLogFile(path, start, channels);
     outcome.tookRecords = m_doc->ImportsTaken() != taken;
     return outcome;
 }

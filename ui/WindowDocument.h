@@ -36,7 +36,7 @@ public:
     Result SaveDocument(const std::string& path) override;
     Result ExportCsv(const std::string& path) override;
     Result ExportCandump(const std::string& path) override;
-    ImportOutcome Import(InputFileKind kind, const std::string& path, ImportStart start) override;
+    ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) override;
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }
     void SetReceiveFilter(const IdentifierFilterBlock& filter) override { m_doc->SetReceiveFilter(filter); }

@@ -128,7 +128,7 @@ TEST_F(CliTest, CandumpLogsGoWhereTracesGo)
     const auto bytes = test::FileBytes(folder / "out.log");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "(1700000000.000100) can0 123#0102\n"
-              "(1700000000.000200) can0 18DAF110##1" + std::string(24, 'A') + " T\n"
+              "(1700000000.000200) can1 18DAF110##1" + std::string(24, 'A') + " T\n"
               "(1700000000.000300) can0 7FF#R2\n"
               "(1700000000.000400) can0 20000088#0000020A00000000\n");
 
@@ -342,6 +342,74 @@ TEST_F(CliTest, DumpEscapesControlCharactersOfNames)
     EXPECT_EQ(run.output.find('\x1B'), std::string::npos) << run.output;
     const std::string first = run.output.substr(0, run.output.find('\n'));
     EXPECT_EQ(std::count(first.begin(), first.end(), '\t'), 7) << first;
+}
+
+// convert: the output's extension names the format, each input's content its own; a
+// log of several channels keeps them, or gives the one --channel names.
+TEST_F(CliTest, ConvertWritesTheOutputsFormatFromInputsOfAnyFormat)
+{
+    test::WriteText(folder / "two buses.txt", "(1700000000.000100) can0 100#01\n"
+                                              "(1700000000.000200) vcan1 200#0202 T\n"
+                                              "(1700000000.000300) can0 101#R3\n");
+    const CliRun all = Cli("convert '" + Path("two buses.txt") + "' " + Path("t.trc") + " -o " + Path("all.LOG"));
+    ASSERT_EQ(all.status, 0) << all.output;
+    const auto written = test::FileBytes(folder / "all.LOG");
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              "(1700000000.000100) can0 100#01\n"
+              "(1700000000.000200) can1 200#0202 T\n"
+              "(1700000000.000300) can0 101#R3\n"
+              "(1000000000.000000) can0 123#0102\n"
+              "(1000000000.010000) can0 123#0103\n"
+              "(1000000000.020000) can0 20000080#0000000000000000\n");
+
+    const CliRun second = Cli("convert '" + Path("two buses.txt") + "' --channel 2 -o " + Path("second.log"));
+    ASSERT_EQ(second.status, 0) << second.output;
+    const auto secondBytes = test::FileBytes(folder / "second.log");
+    EXPECT_EQ(std::string(secondBytes.begin(), secondBytes.end()), "(1700000000.000200) can1 200#0202 T\n");
+
+    // A document and the view's CSV come through a document, as import and export-csv.
+    ASSERT_EQ(Cli("convert '" + Path("two buses.txt") + "' --channel 1 -o " + Path("first.cmr")).status, 0);
+    const CliRun dump = Cli("dump " + Path("first.cmr"));
+    EXPECT_EQ(std::count(dump.output.begin(), dump.output.end(), '\n'), 2) << dump.output;
+    ASSERT_EQ(Cli("convert " + Path("first.cmr") + " -o " + Path("first.csv")).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "first.csv"));
+    const CliRun back = Cli("convert " + Path("first.cmr") + " -o " + Path("back.log"));
+    ASSERT_EQ(back.status, 0) << back.output;
+    const auto backBytes = test::FileBytes(folder / "back.log");
+    EXPECT_EQ(std::string(backBytes.begin(), backBytes.end()),
+              "(1700000000.000100) can0 100#01\n(1700000000.000300) can0 101#R3\n");
+    // The other commands take --channel too; a document holds one channel, written as can0.
+    const CliRun exported = Cli("export-candump '" + Path("two buses.txt") + "' --channel 2 -o " + Path("x2.log"));
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    const auto exportedBytes = test::FileBytes(folder / "x2.log");
+    EXPECT_EQ(std::string(exportedBytes.begin(), exportedBytes.end()), "(1700000000.000200) can0 200#0202 T\n");
+}
+
+TEST_F(CliTest, ConvertRefusesWhatItCannotReadOrWriteAndWritesNothing)
+{
+    test::WriteText(folder / "notes.txt", "nothing of the kind\n");
+    test::WriteText(folder / "in.log", "(1700000000.000100) can0 100#01\n");
+    const struct {
+        std::string arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {Path("notes.txt") + " -o " + Path("out.log"), 1, Path("notes.txt") + ": its content is in no format canrx reads"},
+        {Path("in.log") + " " + Path("notes.txt") + " -o " + Path("out.log"), 1, Path("notes.txt")},
+        {Path("missing.log") + " -o " + Path("out.log"), 1, Path("missing.log")},
+        {Path("in.log") + " --channel 2 -o " + Path("out.log"), 1, "holds no telegram on channel 2"},
+        {Path("in.log") + " -o " + Path("out.xyz"), 2, "no format writes '.xyz' files"},
+        {Path("in.log") + " -o " + Path("in.log"), 1, "writing it would destroy the input"},
+        {Path("in.log") + " --channel 0 -o " + Path("out.log"), 2, "--channel needs a channel number from 1"},
+        {"-o " + Path("out.log"), 2, "convert needs at least one input"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli("convert " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.log")) << c.arguments;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3) << "no temporary file stays";
 }
 
 } // namespace

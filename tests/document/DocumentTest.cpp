@@ -1,5 +1,5 @@
-// The document class: open by extension, load and save with their failures, files of an
-// earlier version, and the two imports on the road the window takes.
+// The document class: open by content, load and save with their failures, files of an
+// earlier version, and the imports on the road the window takes.
 
 #include "platform/StringTable.h"
 #include "document/Archive.h"
@@ -25,7 +25,7 @@ protected:
         model.SetWindow(&frame);
         document = std::make_unique<Document>(DocumentEnvironment{
             fixture.Environment(), model,
-            [this](InputFileKind kind, const std::filesystem::path& path) { requests.push_back({kind, path}); },
+            [this](const std::filesystem::path& path) { requests.push_back(path); },
             [this] { return fixture.MakeDatabase(); }});
         fixture.symbols->Attach(document->Store());
         document->SetTitleListener([this] { ++titleUpdates; });
@@ -33,15 +33,10 @@ protected:
 
     std::vector<uint8_t> Snapshot() { return DocumentBytes(document->Store(), document->ReceiveFilter()); }
 
-    struct ImportRequest {
-        InputFileKind kind;
-        std::filesystem::path path;
-    };
-
     StoreFixture fixture;
     MainAppLink model;
     RecordingFrame frame;
-    std::vector<ImportRequest> requests;
+    std::vector<std::filesystem::path> requests;
     TemporaryFolder folder;
     std::unique_ptr<Document> document;
     int titleUpdates = 0;
@@ -59,36 +54,30 @@ void ExpectTextThenCause(const Result& result, int textId, const std::filesystem
     EXPECT_NE(result.Message().find(cause, first.size()), std::string::npos) << result.Message();
 }
 
-TEST_F(DocumentTest, XmlAndTraceFilesBecomeImportRequests)
+TEST_F(DocumentTest, LogsBecomeImportRequestsByTheirContentAndOtherFilesAreRefused)
 {
     FillSample(document->Store(), *fixture.symbols);
     document->SetModifiedFlag(true);
     const std::vector<uint8_t> before = Snapshot();
-    struct Case {
-        const char* file;
-        InputFileKind kind;
-    };
-    const Case cases[] = {
-        {"log.xml", InputFileKind::XmlReceiveList},
-        {"LOG.XML", InputFileKind::XmlReceiveList},
-        {"trace.Trc", InputFileKind::Trace},
-        {"candump-2023-11-14.log", InputFileKind::Candump},
-        {"DUMP.LOG", InputFileKind::Candump},
-    };
-    for (const Case& c : cases) {
-        requests.clear();
-        const auto path = folder / c.file;
-        EXPECT_TRUE(document->OnOpenDocument(path)) << c.file;
-        ASSERT_EQ(requests.size(), 1u) << c.file;
-        EXPECT_EQ(requests[0].kind, c.kind) << c.file;
-        EXPECT_EQ(requests[0].path, path);
-    }
+    WriteText(folder / "LOG.XML", "<L><ScrollList/><OverwriteList/></L>");
+    WriteBytes(folder / "trace.Trc", TraceHeader(0));
+    WriteText(folder / "capture.cmr", "(1700000000.000000) can0 123#11\n");
     // A path longer than any fixed buffer travels whole.
+    const std::string deep = std::string(200, 'd') + ".txt";
+    WriteText(folder / deep, "(1700000000.000000) can0 123#11\n");
+    for (const std::string file : {"LOG.XML", "trace.Trc", "capture.cmr", deep.c_str()}) {
+        requests.clear();
+        const auto path = folder / file;
+        EXPECT_TRUE(document->OnOpenDocument(path)) << file;
+        EXPECT_EQ(requests, std::vector<std::filesystem::path>{path}) << file;
+    }
     requests.clear();
-    const auto deep = folder / (std::string(300, 'd') + ".xml");
-    EXPECT_TRUE(document->OnOpenDocument(deep));
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].path, deep);
+    WriteText(folder / "notes.cmr", "nothing of the kind");
+    const Result refused = document->OnOpenDocument(folder / "notes.cmr");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Message().find((folder / "notes.cmr").string() + ": its content is in no format"), std::string::npos)
+        << refused.Message();
+    EXPECT_TRUE(requests.empty());
     EXPECT_EQ(Snapshot(), before) << "the open document stays";
     EXPECT_TRUE(document->IsModified());
 }
@@ -175,11 +164,11 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     AppendTraceRecord(trace, {Telegrams, false, false, false, 0, 0, {}, uint8_t{2}});
     WriteBytes(folder / "t.trc", trace);
 
-    const Result result = document->ImportTraceFile(folder / "t.trc", Document::ImportStart::FromOpen);
+    const Result result = document->ImportLogFile(folder / "t.trc", Document::ImportStart::FromOpen);
     ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(model.PendingCount(), Telegrams + 1);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams + 1);
-    EXPECT_TRUE(WaitFor([&] { return frame.Count(Call::TelegramsPending) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return frame.Count(Call::TelegramsPending) >= 1; })) << "the window is told";
     bool fired = false;
     EXPECT_EQ(document->AddPendingTelegrams(100, fired), 100u) << "the drain may take a part";
     EXPECT_EQ(document->AddPendingTelegrams(SIZE_MAX, fired), Telegrams + 1 - 100);
@@ -191,12 +180,17 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     EXPECT_TRUE(document->IsModified());
 
     WriteText(folder / "bad.trc", "@TESKA-CANTRACX" + std::string(17, '\0'));
-    const Result bad = document->ImportTraceFile(folder / "bad.trc", Document::ImportStart::FromOpen);
-    ExpectTextThenCause(bad, IDS_IMPORT_TRACE_FAILED, folder / "bad.trc", "not a trace file");
+    std::vector<uint8_t> later = TraceHeader(0);
+    later[15] = 2;
+    WriteBytes(folder / "old.trc", later);
+    const Result bad = document->ImportLogFile(folder / "old.trc", Document::ImportStart::FromOpen);
+    ExpectTextThenCause(bad, IDS_IMPORT_TRACE_FAILED, folder / "old.trc", "unsupported trace file version 2");
     EXPECT_EQ(model.PendingCount(), 0u);
 
-    ExpectTextThenCause(document->ImportTraceFile(folder.Path(), Document::ImportStart::FromOpen),
-                        IDS_IMPORT_TRACE_FAILED, folder.Path(), "folder");
+    // What is no file at all cannot be told by its content: the message names it.
+    const Result folderRefused = document->ImportLogFile(folder.Path(), Document::ImportStart::FromOpen);
+    EXPECT_NE(folderRefused.Message().find(folder.Path().string() + ": it is a folder"), std::string::npos)
+        << folderRefused.Message();
 }
 
 TEST_F(DocumentTest, TraceEndingAtAnUnknownEventKindKeepsWhatCameBeforeAndSaysSo)
@@ -209,23 +203,11 @@ TEST_F(DocumentTest, TraceEndingAtAnUnknownEventKindKeepsWhatCameBeforeAndSaysSo
     AppendTraceRecord(trace, {4, false, false, false, 1, 0x100, {1}, std::nullopt});
     WriteBytes(folder / "stops.trc", trace);
 
-    const Result result = document->ImportTraceFile(folder / "stops.trc", Document::ImportStart::FromOpen);
+    const Result result = document->ImportLogFile(folder / "stops.trc", Document::ImportStart::FromOpen);
     ExpectTextThenCause(result, IDS_IMPORT_TRACE_FAILED, folder / "stops.trc",
                         "unknown event kind 9 at offset " + std::to_string(stopOffset));
     EXPECT_NE(result.Message().find("the 3 records before it were kept"), std::string::npos) << result.Message();
     EXPECT_EQ(model.PendingCount(), 3u);
-}
-
-TEST_F(DocumentTest, ACandumpLogIsKnownByItsExtensionOrItsFirstLine)
-{
-    WriteText(folder / "capture.txt", "(1700000000.000000) can0 123#11\n");
-    WriteText(folder / "notes.txt", "nothing of the kind\n");
-    WriteText(folder / "odd.cmr", "(1700000000.000000) can0 123#11\n");
-    EXPECT_EQ(InputFileKindOf(folder / "capture.txt"), InputFileKind::Candump);
-    EXPECT_EQ(InputFileKindOf(folder / "notes.txt"), InputFileKind::Document);
-    EXPECT_EQ(InputFileKindOf(folder / "odd.cmr"), InputFileKind::Document) << "a document is never sniffed";
-    EXPECT_EQ(InputFileKindOf(folder / "absent"), InputFileKind::Document);
-    EXPECT_EQ(InputFileKindOf(folder.Path()), InputFileKind::Document);
 }
 
 TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
@@ -242,7 +224,7 @@ TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
     }
     WriteText(folder / "run.log", log);
 
-    const Result result = document->ImportCandumpFile(folder / "run.log", Document::ImportStart::FromOpen);
+    const Result result = document->ImportLogFile(folder / "run.log", Document::ImportStart::FromOpen);
     ExpectTextThenCause(result, IDS_IMPORT_CANDUMP_FAILED, folder / "run.log",
                         "2 lines are not candump frames and were left out: line 5 (the data are not pairs of "
                         "hexadecimal digits); line 5003 (");
@@ -251,10 +233,44 @@ TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
     bool fired = false;
     EXPECT_EQ(document->AddPendingTelegrams(SIZE_MAX, fired), Telegrams);
     EXPECT_TRUE(document->IsModified());
+}
 
-    ExpectTextThenCause(document->ImportCandumpFile(folder.Path(), Document::ImportStart::FromOpen),
-                        IDS_IMPORT_CANDUMP_FAILED, folder.Path(), "folder");
-    EXPECT_EQ(model.PendingCount(), 0u);
+// A window holds one channel: the import takes the one asked for, or all of them, each
+// row then carrying its channel.
+TEST_F(DocumentTest, AnImportTakesTheChannelAskedForOrAllWithTheirNumbers)
+{
+    fixture.symbols->Decoding(false);
+    WriteText(folder / "two.log", "(1700000000.000100) can0 100#01\n"
+                                  "(1700000000.000200) can1 200#02\n"
+                                  "(1700000000.000300) can1 201#03\n"
+                                  "(1700000000.000400) can0 101#04\n");
+    const struct {
+        LogChannelChoice choice;
+        std::vector<uint32_t> identifiers;
+        std::vector<uint8_t> channels;
+    } cases[] = {
+        {{1}, {0x100, 0x101}, {0, 0}},
+        {{2}, {0x200, 0x201}, {0, 0}},
+        {{}, {0x100, 0x200, 0x201, 0x101}, {1, 2, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifiers.size());
+        ASSERT_TRUE(document->ImportLogFile(folder / "two.log", ImportStart::FromOpen, c.choice));
+        bool fired = false;
+        document->AddPendingTelegrams(SIZE_MAX, fired);
+        std::vector<uint32_t> identifiers;
+        std::vector<uint8_t> channels;
+        for (const ListEntry& row : ScrollRows(document->Store())) {
+            identifiers.push_back(row.identifier);
+            channels.push_back(row.channel);
+        }
+        EXPECT_EQ(identifiers, c.identifiers);
+        EXPECT_EQ(channels, c.channels);
+    }
+    const std::size_t rows = document->Store().ScrollSize();
+    const Result none = document->ImportLogFile(folder / "two.log", ImportStart::FromOpen, {3});
+    ExpectTextThenCause(none, IDS_IMPORT_CANDUMP_FAILED, folder / "two.log", "holds no telegram on channel 3");
+    EXPECT_EQ(document->Store().ScrollSize(), rows) << "the recording stays";
 }
 
 TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
@@ -262,7 +278,7 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
     FillSample(document->Store(), *fixture.symbols);
     WriteText(folder / "list.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="5"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList>
 <OverwriteList><E FrameType="Message" Count="3"><T Identifier="123" DLC="1" D1="7"/></E></OverwriteList></L>)");
-    const auto result = document->ImportXmlFile(folder / "list.xml", Document::ImportStart::FromCommand);
+    const auto result = document->ImportLogFile(folder / "list.xml", Document::ImportStart::FromCommand);
     ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(document->Store().ScrollSize(), 1u);
     EXPECT_EQ(document->Store().TelegramCounter(), 5u);
@@ -270,7 +286,7 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
     EXPECT_TRUE(document->IsModified());
 
     WriteText(folder / "half.xml", R"(<L><ScrollList><E FrameType="Overrun"/></ScrollList></L>)");
-    const auto half = document->ImportXmlFile(folder / "half.xml", Document::ImportStart::FromOpen);
+    const auto half = document->ImportLogFile(folder / "half.xml", Document::ImportStart::FromOpen);
     ExpectTextThenCause(half, IDS_IMPORT_XML_FAILED, folder / "half.xml", "no element \"OverwriteList\"");
     EXPECT_EQ(document->Store().ScrollSize(), 1u) << "the scroll list read before the failure stays";
 }
@@ -285,12 +301,7 @@ TEST_F(DocumentTest, AnImportLeavesTheDocumentWithoutAFileAndProposesTheLogsName
     WriteText(folder / "drive.log", "(1700000000.000000) can0 123#11\n");
     WriteText(folder / "drive.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="1"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList><OverwriteList/></L>)");
     const auto importFile = [&](const char* name, ImportStart start) {
-        const auto path = folder / name;
-        switch (InputFileKindOf(path)) {
-        case InputFileKind::Trace: return document->ImportTraceFile(path, start);
-        case InputFileKind::Candump: return document->ImportCandumpFile(path, start);
-        default: return document->ImportXmlFile(path, start);
-        }
+        return document->ImportLogFile(folder / name, start);
     };
     const auto saved = folder / "saved.cmr";
     FillSample(document->Store(), *fixture.symbols);
@@ -332,7 +343,7 @@ TEST_F(DocumentTest, AFileWithoutOneTelegramIsRefusedAndTheRecordingStays)
     const uint32_t limit = document->Store().TelegramLimit();
 
     WriteText(folder / "bad.log", "(1700000000.000000) can0 123#1\n(1700000000.000000) can0 123#012\n");
-    WriteText(folder / "empty.log", "");
+    WriteText(folder / "empty.log", "\n");
     WriteBytes(folder / "empty.trc", TraceHeader(0));
     WriteText(folder / "empty.xml", "<L><ScrollList/><OverwriteList/></L>");
     struct Case {
@@ -342,7 +353,7 @@ TEST_F(DocumentTest, AFileWithoutOneTelegramIsRefusedAndTheRecordingStays)
     };
     const Case cases[] = {
         {"bad.log", IDS_IMPORT_CANDUMP_FAILED, "2 lines are not candump frames"},
-        {"empty.log", IDS_IMPORT_CANDUMP_FAILED, "holds no telegram; the recording stays as it was"},
+        {"empty.log", 0, "its content is in no format canrx reads"},
         {"empty.trc", IDS_IMPORT_TRACE_FAILED, "holds no telegram; the recording stays as it was"},
         {"empty.xml", IDS_IMPORT_XML_FAILED, "holds no telegram; the recording stays as it was"},
     };
@@ -350,10 +361,11 @@ TEST_F(DocumentTest, AFileWithoutOneTelegramIsRefusedAndTheRecordingStays)
         for (const ImportStart start : {ImportStart::FromOpen, ImportStart::FromCommand}) {
             SCOPED_TRACE(c.file);
             const auto path = folder / c.file;
-            const Result result = InputFileKindOf(path) == InputFileKind::Candump ? document->ImportCandumpFile(path, start)
-                                  : InputFileKindOf(path) == InputFileKind::Trace ? document->ImportTraceFile(path, start)
-                                                                                  : document->ImportXmlFile(path, start);
-            ExpectTextThenCause(result, c.textId, path, c.cause);
+            const Result result = document->ImportLogFile(path, start);
+            if (c.textId)
+                ExpectTextThenCause(result, c.textId, path, c.cause);
+            else
+                EXPECT_NE(result.Message().find(path.string() + ": " + c.cause), std::string::npos) << result.Message();
             EXPECT_EQ(Snapshot(), before);
             EXPECT_EQ(document->PathName(), saved);
             EXPECT_FALSE(document->IsModified());

@@ -237,7 +237,7 @@ TEST(ReceiveJournal, RecordsAroundDamageAreRecoveredAndTheDamageIsNamed)
     RxTelegram unknownKind = overrun;
     unknownKind[RxTelegram::IdentifierOffset] = 7;
     RxTelegram unknownInfo = Record(1);
-    unknownInfo.SetInfo(0x0800);
+    unknownInfo.SetInfo(0x8000);
     RxTelegram badTime = Record(1);
     badTime.SetTime({1700000000, 1000, 0});
     EXPECT_TRUE(IsPlausibleJournalRecord(overrun.Bytes()));

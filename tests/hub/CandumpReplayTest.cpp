@@ -27,7 +27,7 @@ protected:
         std::ofstream out(LogPath());
         out << "(1700000000.100000) can0 100#01\n"
                "(1700000000.300123) can0 101#0202 T\n"
-               "(1700000000.600000) vcan7 102#R3\n"
+               "(1700000000.600000) can0 102#R3\n"
                "(1700000001.000000) can0 00000103##1" + std::string(24, '3') + "\n";
     }
 
@@ -106,6 +106,30 @@ TEST_F(CandumpReplay, RateTwoTakesHalfTheTime)
         << "the stamps stay those of the log";
 }
 
+// A log of two channels is served to two windows, each channel to one, on the log's one
+// timeline; any format the table reads will do (here a candump log under another name).
+TEST_F(HubTest, EachChannelOfAReplayedLogGoesToAWindowOfItsOwn)
+{
+    test::TemporaryFolder folder;
+    std::ofstream(folder / "two buses.txt") << "(1700000000.000000) can0 100#01\n"
+                                               "(1700000000.010000) vcan1 200#02\n"
+                                               "(1700000000.020000) can0 101#03\n"
+                                               "(1700000000.030000) vcan1 201#04\n";
+    HubProcess hub({"--no-launch", "--loop", "--replay", QString::fromStdString((folder / "two buses.txt").string())});
+    WindowPeer first;
+    WindowPeer second;
+    ConnectWindow(hub, first);
+    ConnectWindow(hub, second);
+    EXPECT_NE(first.station.channelIndex, second.station.channelIndex);
+    Start(first);
+    Start(second);
+    ASSERT_TRUE(first.PumpUntil([&](const LinkPackage&) { return first.CountOf(0x101) >= 2; }));
+    ASSERT_TRUE(second.PumpUntil([&](const LinkPackage&) { return second.CountOf(0x201) >= 2; }));
+    EXPECT_GE(first.CountOf(0x100), 1u);
+    EXPECT_EQ(first.CountOf(0x200) + first.CountOf(0x201), 0u) << "the first window holds can0 alone";
+    EXPECT_EQ(second.CountOf(0x100) + second.CountOf(0x101), 0u) << "the second window holds vcan1 alone";
+}
+
 // A log with bad lines is replayed without them, as the window's import reads it; the
 // hub says how many lines it left out and which. A log without a single frame, or none
 // at all, ends it.
@@ -129,7 +153,7 @@ TEST_F(HubTest, ACandumpLogWithBadLinesIsReplayedWithoutThemAndTheLinesNamed)
         EXPECT_TRUE(error.contains("bad.log: 2 lines are not candump frames and were left out: line 2 (the data are "
                                    "not pairs of hexadecimal digits); line 4 (the identifier"))
             << error.toStdString();
-        EXPECT_TRUE(error.contains("replaying the 2 good lines")) << error.toStdString();
+        EXPECT_TRUE(error.contains("replaying the 2 records read from")) << error.toStdString();
         Start(window);
         EXPECT_TRUE(window.PumpUntil([&](const LinkPackage&) { return window.CountOf(0x200) >= 2; }));
         EXPECT_GE(window.CountOf(0x100), 1u);
@@ -142,7 +166,7 @@ TEST_F(HubTest, ACandumpLogWithBadLinesIsReplayedWithoutThemAndTheLinesNamed)
         const char* file;
         const char* message;
     } cases[] = {
-        {"none.log", "none.log holds no candump frame to replay"},
+        {"none.log", "none.log: its content is in no format canrx reads"},
         {"missing.log", "missing.log"},
     };
     for (const auto& c : cases) {

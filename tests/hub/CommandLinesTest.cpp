@@ -111,7 +111,7 @@ TEST(CommandLines, UsageErrorsNameTheCauseAndShowTheCommandsUsage)
         {hub + " --autostart=yes", "--autostart takes no value, not 'yes'", "usage: canrx-hub"},
         {hub + " --socketcan can0,,can1", "--socketcan needs interface names (can0, or can0,can1), not 'can0,,can1'",
          "usage: canrx-hub"},
-        {hub + " --trace a.trc --candump b.log", "--trace and --candump do not go together: the hub replays one file",
+        {hub + " --trace a.trc --candump b.log", "--replay, --trace and --candump do not go together: the hub replays one file",
          "usage: canrx-hub"},
         {hub + " --flood --socketcan vcan0", "--flood does not go with --socketcan: a live bus sets its own pace",
          "usage: canrx-hub"},

@@ -3,6 +3,9 @@
 // dropped on the window.
 
 #include "tests/ui/WindowFixture.h"
+#include "ui/LogChannelDialog.h"
+
+#include <QComboBox>
 
 namespace canrx {
 namespace {
@@ -20,7 +23,7 @@ TEST_F(WindowTest, TraceImportTakesTheReceiveQueueUnderItsProgressWindow)
         AppendTraceRecord(trace, {.offsetMs = i, .dlc = 1, .identifier = 0x300, .data = {uint8_t(i)}});
     const std::string path = QDir::temp().filePath("canrx-window-import.trc").toStdString();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(trace.data()), long(trace.size()));
-    frame->Import(InputFileKind::Trace, path);
+    frame->Import(path);
     EXPECT_TRUE(frame->LoadProgressOpen()) << "opened before the queue is drained";
     ASSERT_TRUE(WaitRows(250));
     EXPECT_FALSE(frame->LoadProgressOpen()) << "closed when the queue is empty";
@@ -170,8 +173,68 @@ TEST_F(WindowTest, ACandumpLogDroppedOnTheWindowImportsItsGoodLinesAndNamesTheBa
         << "both exports are offered under one rule";
 }
 
-// A folder dropped where a file belongs: the window says which and why, with the
-// import's own sentence first, and the list stays as it was.
+// A log of two channels asks which one the window takes: the one chosen alone, or all
+// of them with each row's channel in its tooltip; cancelled, nothing changes.
+TEST_F(WindowTest, ALogOfTwoChannelsAsksWhichOneTheWindowTakes)
+{
+    Open();
+    const QString path = dir.filePath(QStringLiteral("two buses.log"));
+    std::ofstream(path.toStdString()) << "(1700000000.000100) can0 100#01\n"
+                                         "(1700000000.000200) vcan1 200#02\n"
+                                         "(1700000000.000300) vcan1 201#03\n"
+                                         "(1700000000.000400) can0 101#04\n";
+    // Answers the question with the choice at `index` (-1: cancels it); what it offered.
+    QStringList offered;
+    int answer = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<LogChannelDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        offered.clear();
+        for (int i = 0; i < dialog->Channels().count(); ++i)
+            offered << dialog->Channels().itemText(i);
+        if (answer < 0) {
+            dialog->reject();
+            return;
+        }
+        dialog->Channels().setCurrentIndex(answer);
+        dialog->accept();
+    });
+    poll.start();
+
+    answer = 2;
+    Drop(path);
+    ASSERT_TRUE(WaitRows(4));
+    EXPECT_EQ(offered, (QStringList{"Channel 1", "Channel 2", "All channels (each row's channel in its tooltip)"}));
+    const auto tip = [&](int row) {
+        return ListModel().data(ListModel().index(row, 0), Qt::ToolTipRole).toString();
+    };
+    EXPECT_TRUE(tip(0).endsWith(QStringLiteral("\nChannel 1"))) << tip(0).toStdString();
+    EXPECT_TRUE(tip(1).endsWith(QStringLiteral("\nChannel 2"))) << tip(1).toStdString();
+
+    answer = 1;
+    boxes.QueueAnswer(MessageAnswer::No);  // the imported telegrams need not be saved
+    Drop(path);
+    ASSERT_TRUE(Wait([&] { return ListModel().rowCount() == 2 && Store().ScrollSize() == 2; }));
+    ListEntry row;
+    ASSERT_TRUE(Store().GetEntry(0, row, true));
+    EXPECT_EQ(row.identifier, 0x200u);
+    EXPECT_FALSE(tip(0).contains(QStringLiteral("Channel"))) << "a window of one channel needs no word for it";
+
+    answer = -1;
+    offered.clear();
+    boxes.QueueAnswer(MessageAnswer::No);
+    Drop(path);
+    ASSERT_TRUE(Wait([&] { return !offered.isEmpty(); }));
+    uitest::Turn(100);
+    EXPECT_EQ(Store().ScrollSize(), 2u) << "cancelled, the recording stays";
+}
+
+// A folder dropped where a file belongs, under a log's name too (a file's format is told
+// by its content, and a folder has none): the window says which and why, and the list
+// stays as it was.
 TEST_F(WindowTest, DroppedFoldersShowTheReasonAndChangeNothing)
 {
     Open();
@@ -190,9 +253,6 @@ TEST_F(WindowTest, DroppedFoldersShowTheReasonAndChangeNothing)
         ASSERT_TRUE(Wait([&] { return !boxes.ShownMessages().empty(); }));
         const std::string text = boxes.ShownMessages()[0].text;
         EXPECT_NE(text.find(folder.toStdString() + ": it is a folder, not a file"), std::string::npos) << text;
-        if (std::string(name).ends_with(".trc")) {
-            EXPECT_EQ(text.rfind(LoadString(IDS_IMPORT_TRACE_FAILED).toStdString() + "\n", 0), 0u) << text;
-        }
         EXPECT_EQ(Store().ScrollSize(), 0u);
         EXPECT_FALSE(document->IsModified());
     }

@@ -1,0 +1,48 @@
+#include "LogFileInput.h"
+
+#include "platform/FileIo.h"
+#include "platform/Translatable.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace canrx {
+
+Result LogFileInput::Open(const std::filesystem::path& path, LogFileInput& input, std::size_t pieceSize)
+{
+    if (Result regular = CheckRegularFile(path); !regular)
+        return regular;
+    input.m_path = path;
+    input.m_file = std::fopen(path.c_str(), "rb");
+    if (!input.m_file)
+        return Result::Failure(Substituted(Translated("FileIo", "cannot read %1: %2"),
+                                           {path.string(), std::strerror(errno)}));
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    input.m_total = error ? 0 : size;
+    input.m_buffer.resize(pieceSize);
+    return Result::Success();
+}
+
+LogFileInput::~LogFileInput()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+std::span<const uint8_t> LogFileInput::Next()
+{
+    if (!m_file || m_atEnd)
+        return {};
+    const std::size_t got = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    m_read += got;
+    if (got < m_buffer.size()) {
+        m_atEnd = true;
+        if (std::ferror(m_file))
+            m_failure = Result::Failure(Substituted(Translated("FileIo", "cannot read %1: %2"),
+                                                    {m_path.string(), std::strerror(errno)}));
+    }
+    return {m_buffer.data(), got};
+}
+
+} // namespace canrx

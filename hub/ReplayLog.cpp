@@ -1,0 +1,59 @@
+#include "hub/ReplayLog.h"
+
+#include "document/LogFormat.h"
+
+#include <algorithm>
+#include <map>
+
+namespace canrx::hub {
+
+ReplayLog ReadReplayLog(const std::filesystem::path& path)
+{
+    ReplayLog log;
+    Result why;
+    const LogFormat* format = DetectLogFormat(path, why);
+    // Only the spacing of the records matters, so local times need no zone.
+    std::unique_ptr<LogReader> reader = format ? format->openReader(path, why) : nullptr;
+    if (!reader) {
+        log.error = why.Message();
+        return log;
+    }
+    std::map<uint16_t, std::vector<RxTelegram>> byChannel;
+    std::vector<LogRecord> piece;
+    std::size_t count = 0;
+    bool more = true;
+    while (more && count < ReplayRecordLimit) {
+        piece.clear();
+        more = reader->Read(piece, std::min<std::size_t>(4096, ReplayRecordLimit - count));
+        for (const LogRecord& record : piece)
+            byChannel[record.channel].push_back(record.telegram);
+        count += piece.size();
+    }
+    if (more)
+        log.notes.push_back(path.string() + ": only the first " + std::to_string(ReplayRecordLimit)
+                            + " records are replayed");
+    if (const Result failure = reader->Failure(); !failure)
+        log.notes.push_back(failure.Message());
+    if (const std::string skipped = reader->SkippedText(format->name); !skipped.empty())
+        log.notes.push_back(path.string() + ": " + skipped);
+    if (count == 0) {
+        log.error = path.string() + " holds no telegram to replay";
+        return log;
+    }
+    bool first = true;
+    for (auto& [channel, records] : byChannel) {
+        for (const RxTelegram& record : records) {
+            // Records without a time (overruns) take their place in the order only.
+            if (record.Time().IsNoTime())
+                continue;
+            const uint64_t micros = record.Time().TotalMicros();
+            log.firstMicros = first ? micros : std::min(log.firstMicros, micros);
+            log.lastMicros = first ? micros : std::max(log.lastMicros, micros);
+            first = false;
+        }
+        log.channels.push_back({channel, std::make_shared<const std::vector<RxTelegram>>(std::move(records))});
+    }
+    return log;
+}
+
+} // namespace canrx::hub
