@@ -38,6 +38,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench inputs", {BenchInputs, "[--records N] [--entries N]: import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
         {"bench copydata", {BenchCopyData, "[--clients N] [--bytes B]: N copy-data clients announce B-byte blocks at once; report the receiver's memory"}},
         {"bench stats", {BenchStats, "[--rows N]: statistics over a span of 1,000,000 rows (copy and computation, target 200 ms)"}},
+        {"bench logs-blf", {BenchLogsBlf, "[--frames N] [--large-mb M] [--keep DIR]: write and read 1,000,000 classic frames as BLF, python-can's reader beside; memory while reading an M-megabyte BLF"}},
         {"import", {Import, "IN.trc|IN.xml|IN.log... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
         {"export-candump", {ExportCandumpCommand, "IN -o OUT.log: export the telegrams and error frames as a candump log"}},
