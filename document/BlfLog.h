@@ -14,7 +14,8 @@
 // never inflates beyond what it declares. A file that turns bad midway keeps the records
 // before the fault; Failure() names the byte offset and the cause.
 //
-// Written: CAN_MESSAGE for classic frames, CAN_FD_MESSAGE_64 for CAN FD frames and
+// Written: CAN_MESSAGE for classic frames, CAN_FD_MESSAGE_64 for CAN FD frames (the
+// older CAN_FD_MESSAGE on channels above 255, which the newer one cannot name) and
 // CAN_ERROR_EXT for error frames, in zlib-compressed containers of 128 KiB, times in
 // nanoseconds from a start time taken from the first records. Overruns, bus-off and the
 // controller's and the user's events have no object of those kinds and are left out.

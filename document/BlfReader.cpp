@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -82,7 +83,7 @@ public:
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
     {
         const std::size_t before = out.size();
-        const std::size_t until = before + maximum;
+        const std::size_t until = maximum > SIZE_MAX - before ? SIZE_MAX : before + maximum;
         while (out.size() < until) {
             if (!m_streamBroken)
                 ParseStream(out, until);
@@ -157,7 +158,7 @@ bool BlfReader::ReadAt(uint64_t offset, uint8_t* into, std::size_t count)
             continue;
         if (got <= 0) {
             m_failure = Result::Failure(Substituted(Translated("BlfLog", "cannot read %1: %2"),
-                                                    {m_path.string(), got < 0 ? SystemReason(errno) : "end of file"}));
+                                                    {m_path.string(), got < 0 ? SystemReason(errno) : Translated("BlfLog", "the file ended early")}));
             m_outerDone = true;
             return false;
         }
@@ -242,7 +243,11 @@ bool BlfReader::NextOuterObject(std::vector<LogRecord>& out)
             m_outerDone = true;
             return false;
         }
-        Fail(m_position, Cause::NoObject);
+        // Named: the first byte after the padding, where the damage begins.
+        std::size_t padding = 0;
+        while (padding < 3 && padding < available && head[padding] == 0)
+            ++padding;
+        Fail(m_position + padding, Cause::NoObject);
         return false;
     }
     m_position += found;
@@ -312,7 +317,8 @@ void BlfReader::LoadContainer(uint64_t offset, uint32_t objectSize, bool cut)
     std::size_t got = 0;
     if (method == Blf::Compression::None) {
         got = std::min<std::size_t>(present, declared);
-        std::memcpy(into, m_packed.data(), got);
+        if (got > 0)
+            std::memcpy(into, m_packed.data(), got);
         if (!cut && got < declared)
             Fail(offset, Cause::Fewer);
     } else {
@@ -371,8 +377,9 @@ uint8_t* BlfReader::MakeRoom(std::size_t bytes, uint64_t containerOffset)
     m_tailEnd = tail;
     m_tailPlace = m_currentPlace;
     m_currentPlace = containerOffset;
-    if (m_stream.size() < tail + bytes)
-        m_stream.resize(tail + bytes);
+    // One byte more, so that even an empty container has somewhere to inflate to.
+    if (m_stream.size() < tail + bytes + 1)
+        m_stream.resize(tail + bytes + 1);
     return m_stream.data() + tail;
 }
 

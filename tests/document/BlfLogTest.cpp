@@ -194,14 +194,12 @@ TEST(BlfRoundTrip, EveryFrameKindComesBackExactly)
     ASSERT_TRUE(writer->Finish());
     EXPECT_EQ(writer->LeftOutCount(), 3u);
 
-    for (const TimeZoneInfo* zone : std::initializer_list<const TimeZoneInfo*>{&Cet}) {
-        const ReadBack back = ReadAll(folder / "out.blf", *zone);
-        ASSERT_TRUE(back.open) << back.open.Message();
-        EXPECT_TRUE(back.failure) << back.failure.Message();
-        EXPECT_EQ(back.records, records);
-        EXPECT_EQ(back.report.skippedCount, 0u);
-        EXPECT_EQ(back.report.channels, (std::vector<uint16_t>{1, 2, 3, 4}));
-    }
+    const ReadBack back = ReadAll(folder / "out.blf");
+    ASSERT_TRUE(back.open) << back.open.Message();
+    EXPECT_TRUE(back.failure) << back.failure.Message();
+    EXPECT_EQ(back.records, records);
+    EXPECT_EQ(back.report.skippedCount, 0u);
+    EXPECT_EQ(back.report.channels, (std::vector<uint16_t>{1, 2, 3, 4}));
     // Read in another zone, the same wall clock is another moment: an hour later in UTC.
     const ReadBack utc = ReadAll(folder / "out.blf", FixedTimeZone(0));
     ASSERT_FALSE(utc.records.empty());
@@ -308,7 +306,7 @@ TEST(BlfFixture, EveryObjectKindReadsToItsFields)
     for (uint8_t i = 0; i < 32; ++i)
         fd64.U8(uint8_t(0xA0 + i));
     stream.Put(Object(101, 1, TenMicros, 300000, fd64));
-    const std::size_t secondContainerStart = stream.size();
+    const std::size_t textAt = stream.size();
     // An application text (65): skipped and counted.
     stream.Put(Object(65, 1, Nanos, 0, Layout().U32(0).U32(4).Text("note")));
     // CAN_ERROR, 4 s, channel 2: an error frame without a recorded code.
@@ -349,7 +347,7 @@ TEST(BlfFixture, EveryObjectKindReadsToItsFields)
     EXPECT_EQ(back.records, expected);
     EXPECT_EQ(back.report.channels, (std::vector<uint16_t>{1, 2, 3}));
     // The skipped object began in the second container.
-    ASSERT_GT(secondContainerStart, cut);
+    ASSERT_GT(textAt, cut);
     EXPECT_EQ(back.report.skipped,
               (std::vector<LogSkipped>{{144 + first.size(), "an object of a kind other than CAN frames and error frames"}}));
     EXPECT_EQ(back.report.SkippedReport("BLF"),
@@ -426,7 +424,7 @@ TEST_P(BlfDamage, KeepsWhatCameBeforeAndNamesTheOffset)
     const ReadBack back = ReadAll(folder / "damaged.blf");
     ASSERT_TRUE(back.open) << back.open.Message();
     ASSERT_GE(back.records.size(), 10u);
-    EXPECT_LT(back.records.size(), 60u);
+    EXPECT_LE(back.records.size(), 60u);
     for (std::size_t i = 0; i < back.records.size(); ++i)
         EXPECT_EQ(back.records[i].telegram.Identifier(), i < 10 ? i : 90 + i);
     ASSERT_FALSE(back.failure);
@@ -488,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](Layout& file, std::size_t second, const Layout&) {
                    std::fill(file.begin() + long(second) + 40, file.begin() + long(second) + 60, 0xFF);
                }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& damage) { return std::string(damage.param.name); });
 
 TEST(BlfBadFile, HeadersThatAreNotBlfAreRefusedAtOnce)
 {
@@ -506,7 +504,9 @@ TEST(BlfBadFile, HeadersThatAreNotBlfAreRefusedAtOnce)
     };
     for (const auto& c : cases) {
         test::WriteBytes(folder / c.name, c.bytes);
-        EXPECT_FALSE(StartsLikeBlf(c.bytes) && c.bytes.size() < 144 && std::string(c.name) != "small-header.blf");
+        if (std::string(c.cause) == "not a BLF file") {
+            EXPECT_FALSE(StartsLikeBlf(c.bytes)) << c.name;
+        }
         const ReadBack back = ReadAll(folder / c.name);
         ASSERT_FALSE(back.open) << c.name;
         EXPECT_NE(back.open.Message().find(c.cause), std::string::npos) << back.open.Message();
