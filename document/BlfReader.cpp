@@ -127,6 +127,7 @@ private:
     int m_file = -1;
     uint64_t m_fileSize = 0;
     uint64_t m_position = 0;  // of the next object in the file
+    std::size_t m_padding = 0;  // after the object before, as the peers pad
     uint64_t m_startMicros = 0;
     LogReadReport m_report;
     Result m_failure;
@@ -243,9 +244,9 @@ bool BlfReader::NextOuterObject(std::vector<LogRecord>& out)
             m_outerDone = true;
             return false;
         }
-        // Named: the first byte after the padding, where the damage begins.
+        // Named: the first byte after the padding the peers write, where the damage begins.
         std::size_t padding = 0;
-        while (padding < 3 && padding < available && head[padding] == 0)
+        while (padding < m_padding && padding < available && head[padding] == 0)
             ++padding;
         Fail(m_position + padding, Cause::NoObject);
         return false;
@@ -279,8 +280,10 @@ bool BlfReader::NextOuterObject(std::vector<LogRecord>& out)
     }
     // Writers pad an object to a multiple of four bytes or by its size modulo four; the
     // search for the next signature takes either.
-    if (!cut)
+    if (!cut) {
         m_position = offset + objectSize;
+        m_padding = objectSize % 4;
+    }
     return !m_outerDone || m_filled > m_at;
 }
 

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 namespace canrx {
 
@@ -29,6 +30,64 @@ constexpr std::size_t ContainerSize = 128 * 1024;
 // takes a third of its time, which decides the speed of a long export.
 constexpr int CompressionLevel = 1;
 
+// Deflates a piece of the inner stream into a complete LOG_CONTAINER object. Two of
+// them pack two containers at once: deflating is nearly all of a writer's time.
+class ContainerPacker {
+public:
+    ContainerPacker() = default;
+    ContainerPacker(const ContainerPacker&) = delete;
+    ContainerPacker& operator=(const ContainerPacker&) = delete;
+    ~ContainerPacker()
+    {
+        if (m_ready)
+            deflateEnd(&m_zlib);
+    }
+
+    bool Start()
+    {
+        // The largest hash memory (level 9) saves a few percent of the time.
+        m_ready = deflateInit2(&m_zlib, CompressionLevel, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+        return m_ready;
+    }
+
+    // False when deflating failed.
+    bool Pack(const uint8_t* bytes, std::size_t count)
+    {
+        const std::size_t bound = Blf::ContainerHeaderSize + compressBound(static_cast<uLong>(count)) + 4;
+        if (m_container.size() < bound)
+            m_container.resize(bound);
+        deflateReset(&m_zlib);
+        m_zlib.next_in = const_cast<Bytef*>(bytes);
+        m_zlib.avail_in = static_cast<uInt>(count);
+        m_zlib.next_out = m_container.data() + Blf::ContainerHeaderSize;
+        m_zlib.avail_out = static_cast<uInt>(m_container.size() - Blf::ContainerHeaderSize);
+        if (deflate(&m_zlib, Z_FINISH) != Z_STREAM_END)
+            return false;
+        const std::size_t objectSize = Blf::ContainerHeaderSize + m_zlib.total_out;
+        m_size = objectSize + objectSize % 4;
+        const std::span<uint8_t> out(m_container.data(), m_size);
+        std::fill(out.begin(), out.begin() + Blf::ContainerHeaderSize, 0);
+        std::fill(out.begin() + static_cast<long>(objectSize), out.end(), 0);
+        std::memcpy(out.data(), Blf::ObjectSignature, 4);
+        WriteU16(out, Blf::BaseField::HeaderSize, static_cast<uint16_t>(Blf::BaseHeaderSize));
+        WriteU16(out, Blf::BaseField::HeaderVersion, 1);
+        WriteU32(out, Blf::BaseField::ObjectSize, static_cast<uint32_t>(objectSize));
+        WriteU32(out, Blf::BaseField::ObjectType, Blf::ObjectType::LogContainer);
+        WriteU16(out, Blf::ContainerField::Method, Blf::Compression::Zlib);
+        WriteU32(out, Blf::ContainerField::InflatedSize, static_cast<uint32_t>(count));
+        return true;
+    }
+
+    // The object with its padding.
+    std::span<const uint8_t> Container() const { return {m_container.data(), m_size}; }
+
+private:
+    z_stream m_zlib{};
+    bool m_ready = false;
+    std::vector<uint8_t> m_container;
+    std::size_t m_size = 0;
+};
+
 class BlfWriter final : public LogWriter {
 public:
     BlfWriter(std::filesystem::path path, const TimeZoneInfo& zone) : m_path(std::move(path)), m_zone(zone) {}
@@ -39,8 +98,6 @@ public:
             ::close(m_file);
             ::unlink(m_temporary.c_str());
         }
-        if (m_deflating)
-            deflateEnd(&m_zlib);
     }
 
     Result Open();
@@ -52,7 +109,7 @@ private:
     void ChooseStart(std::span<const LogRecord> records);
     void Append(const LogRecord& record);
     uint8_t* Object(uint32_t type, std::size_t fieldsSize, uint64_t micros);
-    bool WriteContainer(std::size_t bytes);
+    bool WriteContainers(std::size_t count, std::size_t bytes);
     bool WriteOut(std::span<const uint8_t> bytes);
     Result WriteFailure(int error);
 
@@ -71,9 +128,7 @@ private:
     uint64_t m_fileSize = Blf::FileHeaderSize;
     uint64_t m_inflatedSize = Blf::FileHeaderSize;
     std::vector<uint8_t> m_stream;  // the inner stream not yet in a container
-    std::vector<uint8_t> m_out;     // one container as it goes to the file
-    z_stream m_zlib{};
-    bool m_deflating = false;
+    std::array<ContainerPacker, 2> m_packers;
 };
 
 Result BlfWriter::WriteFailure(int error)
@@ -94,14 +149,13 @@ Result BlfWriter::Open()
     m_file = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (m_file < 0)
         return WriteFailure(errno);
-    if (deflateInit(&m_zlib, CompressionLevel) != Z_OK)
+    if (!m_packers[0].Start() || !m_packers[1].Start())
         return Result::Failure(Substituted(Translated("BlfLog", "cannot write %1: the compressor could not be started"),
                                            {m_path.string()}));
-    m_deflating = true;
     const std::array<uint8_t, Blf::FileHeaderSize> placeholder{};
     if (!WriteOut(placeholder))
         return m_result;
-    m_stream.reserve(ContainerSize + 256);
+    m_stream.reserve(2 * ContainerSize + 256);
     return Result::Success();
 }
 
@@ -222,39 +276,31 @@ void BlfWriter::Append(const LogRecord& record)
         std::memcpy(out.data() + Blf::Message::Data, telegram.Data().data(), std::min<std::size_t>(dlc, 8));
 }
 
-// Packs the first `bytes` of the stream into a container and keeps the rest.
-bool BlfWriter::WriteContainer(std::size_t bytes)
+// Packs the first `count` pieces of `bytes` of the stream (one or two) into containers,
+// writes them and keeps the rest of the stream.
+bool BlfWriter::WriteContainers(std::size_t count, std::size_t bytes)
 {
-    const std::size_t bound = Blf::ContainerHeaderSize + compressBound(static_cast<uLong>(bytes)) + 4;
-    if (m_out.size() < bound)
-        m_out.resize(bound);
-    deflateReset(&m_zlib);
-    m_zlib.next_in = m_stream.data();
-    m_zlib.avail_in = static_cast<uInt>(bytes);
-    m_zlib.next_out = m_out.data() + Blf::ContainerHeaderSize;
-    m_zlib.avail_out = static_cast<uInt>(m_out.size() - Blf::ContainerHeaderSize);
-    if (deflate(&m_zlib, Z_FINISH) != Z_STREAM_END) {
+    bool packed = true;
+    if (count == 2) {
+        auto other = std::async(std::launch::async, [this, bytes] { return m_packers[1].Pack(m_stream.data() + bytes, bytes); });
+        packed = m_packers[0].Pack(m_stream.data(), bytes);
+        packed = other.get() && packed;
+    } else {
+        packed = m_packers[0].Pack(m_stream.data(), bytes);
+    }
+    if (!packed) {
         m_result = Result::Failure(
             Substituted(Translated("BlfLog", "cannot write %1: the compressor failed"), {m_path.string()}));
         return false;
     }
-    const std::size_t objectSize = Blf::ContainerHeaderSize + m_zlib.total_out;
-    const std::size_t padded = objectSize + objectSize % 4;
-    const std::span<uint8_t> out(m_out.data(), padded);
-    std::fill(out.begin(), out.begin() + Blf::ContainerHeaderSize, 0);
-    std::fill(out.begin() + static_cast<long>(objectSize), out.end(), 0);
-    std::memcpy(out.data(), Blf::ObjectSignature, 4);
-    WriteU16(out, Blf::BaseField::HeaderSize, static_cast<uint16_t>(Blf::BaseHeaderSize));
-    WriteU16(out, Blf::BaseField::HeaderVersion, 1);
-    WriteU32(out, Blf::BaseField::ObjectSize, static_cast<uint32_t>(objectSize));
-    WriteU32(out, Blf::BaseField::ObjectType, Blf::ObjectType::LogContainer);
-    WriteU16(out, Blf::ContainerField::Method, Blf::Compression::Zlib);
-    WriteU32(out, Blf::ContainerField::InflatedSize, static_cast<uint32_t>(bytes));
-    if (!WriteOut(out))
-        return false;
-    m_fileSize += padded;
-    m_inflatedSize += Blf::ContainerHeaderSize + bytes;
-    m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<long>(bytes));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const uint8_t> container = m_packers[i].Container();
+        if (!WriteOut(container))
+            return false;
+        m_fileSize += container.size();
+        m_inflatedSize += Blf::ContainerHeaderSize + bytes;
+    }
+    m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<long>(count * bytes));
     return true;
 }
 
@@ -266,7 +312,7 @@ Result BlfWriter::Write(std::span<const LogRecord> records)
         ChooseStart(records);
     for (const LogRecord& record : records) {
         Append(record);
-        if (m_stream.size() >= ContainerSize && !WriteContainer(ContainerSize))
+        if (m_stream.size() >= 2 * ContainerSize && !WriteContainers(2, ContainerSize))
             return m_result;
     }
     return m_result;
@@ -277,7 +323,7 @@ Result BlfWriter::Finish()
     if (!m_result || m_finished)
         return m_result;
     while (!m_stream.empty())
-        if (!WriteContainer(std::min(m_stream.size(), ContainerSize)))
+        if (!WriteContainers(1, std::min(m_stream.size(), ContainerSize)))
             return m_result;
     std::array<uint8_t, Blf::FileHeaderSize> header{};
     std::memcpy(header.data(), Blf::FileSignature, 4);
