@@ -2077,6 +2077,117 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>der Zeitversatz ist keine Zahl von Millisekunden</translation>
     </message>
     <message>
+        <source>an object of a kind other than CAN frames and error frames</source>
+        <translation>ein Objekt einer anderen Art als CAN-Rahmen und Fehlerrahmen</translation>
+    </message>
+    <message>
+        <source>an object header of an unknown version</source>
+        <translation>ein Objektkopf einer unbekannten Version</translation>
+    </message>
+    <message>
+        <source>an object whose header size does not fit it</source>
+        <translation>ein Objekt, zu dem die Größe seines Kopfes nicht passt</translation>
+    </message>
+    <message>
+        <source>an object shorter than the fields of its kind</source>
+        <translation>ein Objekt, kürzer als die Felder seiner Art</translation>
+    </message>
+    <message>
+        <source>a CAN object larger than any CAN frame</source>
+        <translation>ein CAN-Objekt, größer als jeder CAN-Rahmen</translation>
+    </message>
+    <message>
+        <source>a data length code above 15</source>
+        <translation>ein Datenlängencode über 15</translation>
+    </message>
+    <message>
+        <source>a standard identifier above 7FF</source>
+        <translation>ein Standard-Identifier über 7FF</translation>
+    </message>
+    <message>
+        <source>a time after the year 2106</source>
+        <translation>eine Zeit nach dem Jahr 2106</translation>
+    </message>
+</context>
+<context>
+    <name>BlfLog</name>
+    <message>
+        <source>no object begins where the one before ended</source>
+        <translation>wo das vorige Objekt endet, beginnt kein Objekt</translation>
+    </message>
+    <message>
+        <source>an object is smaller than its header</source>
+        <translation>ein Objekt ist kleiner als sein Kopf</translation>
+    </message>
+    <message>
+        <source>the file ends inside an object</source>
+        <translation>die Datei endet innerhalb eines Objekts</translation>
+    </message>
+    <message>
+        <source>the file ends inside a container</source>
+        <translation>die Datei endet innerhalb eines Containers</translation>
+    </message>
+    <message>
+        <source>the last container ends inside an object</source>
+        <translation>der letzte Container endet innerhalb eines Objekts</translation>
+    </message>
+    <message>
+        <source>a container declares more than 16 MiB, more than any writer puts into one</source>
+        <translation>ein Container gibt mehr als 16 MiB an, mehr als irgendein Schreiber in einen legt</translation>
+    </message>
+    <message>
+        <source>a container is smaller than its header</source>
+        <translation>ein Container ist kleiner als sein Kopf</translation>
+    </message>
+    <message>
+        <source>a container&apos;s compression method is unknown</source>
+        <translation>das Kompressionsverfahren eines Containers ist unbekannt</translation>
+    </message>
+    <message>
+        <source>a container inflates beyond its declared size</source>
+        <translation>ein Container entpackt sich über seine angegebene Größe hinaus</translation>
+    </message>
+    <message>
+        <source>a container holds fewer bytes than it declares</source>
+        <translation>ein Container enthält weniger Bytes, als er angibt</translation>
+    </message>
+    <message>
+        <source>a container&apos;s compressed data are damaged</source>
+        <translation>die komprimierten Daten eines Containers sind beschädigt</translation>
+    </message>
+    <message>
+        <source>not a BLF file (it does not begin with a LOGG header)</source>
+        <translation>keine BLF-Datei (sie beginnt nicht mit einem LOGG-Kopf)</translation>
+    </message>
+    <message>
+        <source>the file header declares a size it cannot have</source>
+        <translation>der Dateikopf gibt eine Größe an, die er nicht haben kann</translation>
+    </message>
+    <message>
+        <source>the measurement&apos;s start time in the file header is no date</source>
+        <translation>die Startzeit der Messung im Dateikopf ist kein Datum</translation>
+    </message>
+    <message>
+        <source>the decompressor could not be started</source>
+        <translation>der Entpacker konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>the file ended early</source>
+        <translation>die Datei endete vorzeitig</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1 beyond offset %2: %3</source>
+        <translation>%1 kann nicht über Position %2 hinaus gelesen werden: %3</translation>
+    </message>
+    <message>
         <source>cannot write %1: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
@@ -2110,6 +2221,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>All channels (each row's channel in its tooltip)</source>
         <translation>Alle Kanäle (der Kanal jeder Zeile in ihrem Tooltip)</translation>
+    </message>
+    <message>
+        <source>cannot write %1: the compressor could not be started</source>
+        <translation>%1 kann nicht geschrieben werden: Der Packer konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>cannot write %1: the compressor failed</source>
+        <translation>%1 kann nicht geschrieben werden: Der Packer hat versagt</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,390 @@
+#include "document/BlfLog.h"
+
+#include "document/BlfLayout.h"
+#include "platform/FileIo.h"
+#include "platform/Locale.h"
+#include "platform/Translatable.h"
+#include "store/LittleEndian.h"
+#include "store/ListEntry.h"
+
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <future>
+
+namespace canrx {
+
+namespace {
+
+// The container size the peers write; the inner stream is cut at it, objects may span.
+constexpr std::size_t ContainerSize = 128 * 1024;
+// The fastest level: on CAN traffic it packs within a few percent of the default and
+// takes a third of its time, which decides the speed of a long export.
+constexpr int CompressionLevel = 1;
+
+// Deflates a piece of the inner stream into a complete LOG_CONTAINER object. Two of
+// them pack two containers at once: deflating is nearly all of a writer's time.
+class ContainerPacker {
+public:
+    ContainerPacker() = default;
+    ContainerPacker(const ContainerPacker&) = delete;
+    ContainerPacker& operator=(const ContainerPacker&) = delete;
+    ~ContainerPacker()
+    {
+        if (m_ready)
+            deflateEnd(&m_zlib);
+    }
+
+    bool Start()
+    {
+        // The largest hash memory (level 9) saves a few percent of the time.
+        m_ready = deflateInit2(&m_zlib, CompressionLevel, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+        return m_ready;
+    }
+
+    // False when deflating failed.
+    bool Pack(const uint8_t* bytes, std::size_t count)
+    {
+        const std::size_t bound = Blf::ContainerHeaderSize + compressBound(static_cast<uLong>(count)) + 4;
+        if (m_container.size() < bound)
+            m_container.resize(bound);
+        deflateReset(&m_zlib);
+        m_zlib.next_in = const_cast<Bytef*>(bytes);
+        m_zlib.avail_in = static_cast<uInt>(count);
+        m_zlib.next_out = m_container.data() + Blf::ContainerHeaderSize;
+        m_zlib.avail_out = static_cast<uInt>(m_container.size() - Blf::ContainerHeaderSize);
+        if (deflate(&m_zlib, Z_FINISH) != Z_STREAM_END)
+            return false;
+        const std::size_t objectSize = Blf::ContainerHeaderSize + m_zlib.total_out;
+        m_size = objectSize + objectSize % 4;
+        const std::span<uint8_t> out(m_container.data(), m_size);
+        std::fill(out.begin(), out.begin() + Blf::ContainerHeaderSize, 0);
+        std::fill(out.begin() + static_cast<long>(objectSize), out.end(), 0);
+        std::memcpy(out.data(), Blf::ObjectSignature, 4);
+        WriteU16(out, Blf::BaseField::HeaderSize, static_cast<uint16_t>(Blf::BaseHeaderSize));
+        WriteU16(out, Blf::BaseField::HeaderVersion, 1);
+        WriteU32(out, Blf::BaseField::ObjectSize, static_cast<uint32_t>(objectSize));
+        WriteU32(out, Blf::BaseField::ObjectType, Blf::ObjectType::LogContainer);
+        WriteU16(out, Blf::ContainerField::Method, Blf::Compression::Zlib);
+        WriteU32(out, Blf::ContainerField::InflatedSize, static_cast<uint32_t>(count));
+        return true;
+    }
+
+    // The object with its padding.
+    std::span<const uint8_t> Container() const { return {m_container.data(), m_size}; }
+
+private:
+    z_stream m_zlib{};
+    bool m_ready = false;
+    std::vector<uint8_t> m_container;
+    std::size_t m_size = 0;
+};
+
+class BlfWriter final : public LogWriter {
+public:
+    BlfWriter(std::filesystem::path path, const TimeZoneInfo& zone) : m_path(std::move(path)), m_zone(zone) {}
+
+    ~BlfWriter() override
+    {
+        if (m_file >= 0) {
+            ::close(m_file);
+            ::unlink(m_temporary.c_str());
+        }
+    }
+
+    Result Open();
+    Result Write(std::span<const LogRecord> records) override;
+    Result Finish() override;
+    std::size_t LeftOutCount() const override { return m_leftOut; }
+
+private:
+    void ChooseStart(std::span<const LogRecord> records);
+    void Append(const LogRecord& record);
+    uint8_t* Object(uint32_t type, std::size_t fieldsSize, uint64_t micros);
+    bool WriteContainers(std::size_t count, std::size_t bytes);
+    bool WriteOut(std::span<const uint8_t> bytes);
+    Result WriteFailure(int error);
+
+    const std::filesystem::path m_path;
+    const TimeZoneInfo& m_zone;
+    std::string m_temporary;
+    int m_file = -1;
+    Result m_result;
+    bool m_finished = false;
+    bool m_started = false;
+    uint64_t m_startMicros = 0;
+    Blf::SystemTime m_startTime;
+    uint64_t m_lastMicros = 0;
+    std::size_t m_leftOut = 0;
+    uint32_t m_objectCount = 0;
+    uint64_t m_fileSize = Blf::FileHeaderSize;
+    uint64_t m_inflatedSize = Blf::FileHeaderSize;
+    std::vector<uint8_t> m_stream;  // the inner stream not yet in a container
+    std::array<ContainerPacker, 2> m_packers;
+};
+
+Result BlfWriter::WriteFailure(int error)
+{
+    return Result::Failure(
+        Substituted(Translated("BlfLog", "cannot write %1: %2"), {m_path.string(), SystemReason(error)}));
+}
+
+Result BlfWriter::Open()
+{
+    // Written beside the target and renamed over it when complete, so that a failed or
+    // abandoned export leaves an older file as it was.
+    static std::atomic<unsigned> serial{0};
+    const std::filesystem::path folder = m_path.has_parent_path() ? m_path.parent_path() : std::filesystem::path(".");
+    m_temporary = (folder / ("." + m_path.filename().string() + "." + std::to_string(::getpid()) + "-"
+                             + std::to_string(serial++)))
+                      .string();
+    m_file = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_file < 0)
+        return WriteFailure(errno);
+    if (!m_packers[0].Start() || !m_packers[1].Start())
+        return Result::Failure(Substituted(Translated("BlfLog", "cannot write %1: the compressor could not be started"),
+                                           {m_path.string()}));
+    const std::array<uint8_t, Blf::FileHeaderSize> placeholder{};
+    if (!WriteOut(placeholder))
+        return m_result;
+    m_stream.reserve(2 * ContainerSize + 256);
+    return Result::Success();
+}
+
+bool BlfWriter::WriteOut(std::span<const uint8_t> bytes)
+{
+    if (!WriteAll(m_file, bytes)) {
+        m_result = WriteFailure(errno);
+        return false;
+    }
+    return true;
+}
+
+// The start is the earliest time of the first records, cut to what the header's
+// wall-clock time holds, so that every object's offset from it is exact.
+void BlfWriter::ChooseStart(std::span<const LogRecord> records)
+{
+    uint64_t earliest = UINT64_MAX;
+    for (const LogRecord& record : records) {
+        const TimeStamp time = record.telegram.Time();
+        const EntryKind kind = record.telegram.Kind();
+        if ((kind == EntryKind::Message || kind == EntryKind::Error) && !time.IsNoTime())
+            earliest = std::min(earliest, time.TotalMicros());
+    }
+    if (earliest == UINT64_MAX)
+        return;
+    m_started = true;
+    m_startTime = Blf::MicrosToSystemTime(earliest, m_zone);
+    // A wall-clock time that reads back later than it was (the hour repeated when daylight
+    // saving time ends) is not used; times are then from 1970.
+    const auto start = Blf::SystemTimeToMicros(m_startTime, m_zone);
+    if (!start || *start > earliest) {
+        m_startTime = {};
+        m_startMicros = 0;
+    } else {
+        m_startMicros = *start;
+    }
+}
+
+uint8_t* BlfWriter::Object(uint32_t type, std::size_t fieldsSize, uint64_t micros)
+{
+    const std::size_t objectSize = Blf::HeaderV1Size + fieldsSize;
+    const std::size_t at = m_stream.size();
+    m_stream.resize(at + objectSize + objectSize % 4);
+    const std::span<uint8_t> object(m_stream.data() + at, objectSize + objectSize % 4);
+    std::memcpy(object.data(), Blf::ObjectSignature, 4);
+    WriteU16(object, Blf::BaseField::HeaderSize, static_cast<uint16_t>(Blf::HeaderV1Size));
+    WriteU16(object, Blf::BaseField::HeaderVersion, 1);
+    WriteU32(object, Blf::BaseField::ObjectSize, static_cast<uint32_t>(objectSize));
+    WriteU32(object, Blf::BaseField::ObjectType, type);
+    WriteU32(object, Blf::HeaderField::TimeFlags, Blf::TimeFlag::Nanoseconds);
+    // Records before the start (a log that goes back in time) sit at the start.
+    WriteU64(object, Blf::HeaderField::TimeStamp, micros > m_startMicros ? (micros - m_startMicros) * 1000 : 0);
+    m_lastMicros = std::max(m_lastMicros, micros);
+    ++m_objectCount;
+    return object.data() + Blf::HeaderV1Size;
+}
+
+void BlfWriter::Append(const LogRecord& record)
+{
+    const RxTelegram& telegram = record.telegram;
+    const EntryKind kind = telegram.Kind();
+    const TimeStamp time = telegram.Time();
+    if ((kind != EntryKind::Message && kind != EntryKind::Error) || time.IsNoTime()) {
+        ++m_leftOut;
+        return;
+    }
+    const uint64_t micros = time.TotalMicros();
+    const uint16_t channel = record.channel == 0 ? 1 : record.channel;
+    const uint16_t info = telegram.Info();
+    if (kind == EntryKind::Error) {
+        uint8_t* fields = Object(Blf::ObjectType::CanErrorExt, Blf::ErrorExt::Size, micros);
+        const std::span<uint8_t> out(fields, Blf::ErrorExt::Size);
+        WriteU16(out, Blf::Error::Channel, channel);
+        const uint8_t code = telegram[RxTelegram::IdentifierOffset + 1];
+        if (code != 0xFF) {
+            WriteU32(out, Blf::ErrorExt::Flags, Blf::ErrorExt::EccValid);
+            out[Blf::ErrorExt::Ecc] = code;
+        }
+        return;
+    }
+    const uint8_t dlc = info & RxInfo::DlcMask;
+    const uint32_t identifier = telegram.Identifier() | (telegram.IsExtended() ? Blf::ExtendedIdentifier : 0);
+    if ((info & RxInfo::CanFd) && channel > 0xFF) {
+        // CAN_FD_MESSAGE_64 has room for 255 channels; the older object for more.
+        uint8_t* fields = Object(Blf::ObjectType::CanFdMessage, Blf::FdMessage::Size, micros);
+        const std::span<uint8_t> out(fields, Blf::FdMessage::Size);
+        WriteU16(out, Blf::Message::Channel, channel);
+        out[Blf::Message::Flags] = (info & RxInfo::SelfReceived) ? Blf::Message::Transmitted : 0;
+        out[Blf::Message::Dlc] = dlc;
+        WriteU32(out, Blf::Message::Identifier, identifier);
+        out[Blf::FdMessage::FdFlags] =
+            static_cast<uint8_t>(Blf::FdMessage::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::FdMessage::Brs : 0));
+        out[Blf::FdMessage::ValidBytes] = DlcToByteCount(dlc);
+        std::memcpy(out.data() + Blf::FdMessage::Data, telegram.Data().data(), DlcToByteCount(dlc));
+        return;
+    }
+    if (info & RxInfo::CanFd) {
+        const std::size_t length = DlcToByteCount(dlc);
+        uint8_t* fields = Object(Blf::ObjectType::CanFdMessage64, Blf::Fd64::Data + length, micros);
+        const std::span<uint8_t> out(fields, Blf::Fd64::Data + length);
+        out[Blf::Fd64::Channel] = static_cast<uint8_t>(channel);
+        out[Blf::Fd64::Dlc] = dlc;
+        out[Blf::Fd64::ValidBytes] = static_cast<uint8_t>(length);
+        WriteU32(out, Blf::Fd64::Identifier, identifier);
+        WriteU32(out, Blf::Fd64::Flags, Blf::Fd64::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::Fd64::Brs : 0));
+        out[Blf::Fd64::Direction] = (info & RxInfo::SelfReceived) ? 1 : 0;
+        std::memcpy(out.data() + Blf::Fd64::Data, telegram.Data().data(), length);
+        return;
+    }
+    uint8_t* fields = Object(Blf::ObjectType::CanMessage, Blf::Message::Size, micros);
+    const std::span<uint8_t> out(fields, Blf::Message::Size);
+    WriteU16(out, Blf::Message::Channel, channel);
+    out[Blf::Message::Flags] = static_cast<uint8_t>(((info & RxInfo::Remote) ? Blf::Message::Remote : 0)
+                                                    | ((info & RxInfo::SelfReceived) ? Blf::Message::Transmitted : 0));
+    out[Blf::Message::Dlc] = dlc;
+    WriteU32(out, Blf::Message::Identifier, identifier);
+    if (!(info & RxInfo::Remote))
+        std::memcpy(out.data() + Blf::Message::Data, telegram.Data().data(), std::min<std::size_t>(dlc, 8));
+}
+
+// Packs the first `count` pieces of `bytes` of the stream (one or two) into containers,
+// writes them and keeps the rest of the stream.
+bool BlfWriter::WriteContainers(std::size_t count, std::size_t bytes)
+{
+    bool packed = true;
+    if (count == 2) {
+        auto other = std::async(std::launch::async, [this, bytes] { return m_packers[1].Pack(m_stream.data() + bytes, bytes); });
+        packed = m_packers[0].Pack(m_stream.data(), bytes);
+        packed = other.get() && packed;
+    } else {
+        packed = m_packers[0].Pack(m_stream.data(), bytes);
+    }
+    if (!packed) {
+        m_result = Result::Failure(
+            Substituted(Translated("BlfLog", "cannot write %1: the compressor failed"), {m_path.string()}));
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const uint8_t> container = m_packers[i].Container();
+        if (!WriteOut(container))
+            return false;
+        m_fileSize += container.size();
+        m_inflatedSize += Blf::ContainerHeaderSize + bytes;
+    }
+    m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<long>(count * bytes));
+    return true;
+}
+
+Result BlfWriter::Write(std::span<const LogRecord> records)
+{
+    if (!m_result || m_finished)
+        return m_result;
+    if (!m_started)
+        ChooseStart(records);
+    for (const LogRecord& record : records) {
+        Append(record);
+        if (m_stream.size() >= 2 * ContainerSize && !WriteContainers(2, ContainerSize))
+            return m_result;
+    }
+    return m_result;
+}
+
+Result BlfWriter::Finish()
+{
+    if (!m_result || m_finished)
+        return m_result;
+    while (!m_stream.empty())
+        if (!WriteContainers(1, std::min(m_stream.size(), ContainerSize)))
+            return m_result;
+    std::array<uint8_t, Blf::FileHeaderSize> header{};
+    std::memcpy(header.data(), Blf::FileSignature, 4);
+    WriteU32(header, Blf::FileField::HeaderSize, Blf::FileHeaderSize);
+    // Application 0 (unknown); the format version the peers write.
+    static constexpr uint8_t version[4] = {2, 6, 8, 1};
+    std::memcpy(header.data() + Blf::FileField::FormatVersion, version, 4);
+    WriteU64(header, Blf::FileField::FileSize, m_fileSize);
+    WriteU64(header, Blf::FileField::UncompressedSize, m_inflatedSize);
+    WriteU32(header, Blf::FileField::ObjectCount, m_objectCount);
+    const auto putTime = [&header](std::size_t at, const Blf::SystemTime& time) {
+        const uint16_t fields[] = {time.year, time.month, time.dayOfWeek, time.day,
+                                   time.hour, time.minute, time.second, time.milliseconds};
+        for (std::size_t i = 0; i < 8; ++i)
+            WriteU16(header, at + 2 * i, fields[i]);
+    };
+    putTime(Blf::FileField::StartTime, m_startTime);
+    if (m_startMicros != 0 || m_startTime.year != 0)
+        putTime(Blf::FileField::StopTime, Blf::MicrosToSystemTime(std::max(m_lastMicros, m_startMicros), m_zone));
+    if (::pwrite(m_file, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) || ::fsync(m_file) != 0) {
+        m_result = WriteFailure(errno);
+        return m_result;
+    }
+    const int closed = ::close(m_file);
+    m_file = -1;
+    if (closed != 0 || std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        m_result = WriteFailure(errno);
+        ::unlink(m_temporary.c_str());
+        return m_result;
+    }
+    m_finished = true;
+    return m_result;
+}
+
+std::unique_ptr<LogReader> OpenWithMachineZone(const std::filesystem::path& path, Result& result)
+{
+    static const SystemTimeZone zone;
+    return OpenBlfReader(path, zone, result);
+}
+
+std::unique_ptr<LogWriter> CreateWithMachineZone(const std::filesystem::path& path, Result& result)
+{
+    static const SystemTimeZone zone;
+    return OpenBlfWriter(path, zone, result);
+}
+
+} // namespace
+
+std::unique_ptr<LogWriter> OpenBlfWriter(const std::filesystem::path& path, const TimeZoneInfo& zone, Result& result)
+{
+    auto writer = std::make_unique<BlfWriter>(path, zone);
+    result = writer->Open();
+    if (!result)
+        return nullptr;
+    return writer;
+}
+
+const LogFormat& BlfLogFormat()
+{
+    static const LogFormat format{"BLF", ".blf", StartsLikeBlf, OpenWithMachineZone, CreateWithMachineZone};
+    return format;
+}
+
+} // namespace canrx

@@ -1,0 +1,91 @@
+// BLF files: any bytes are read without a crash and in bounded memory; every record read
+// is a frame with an identifier of its format or an error frame, the report's counts
+// agree with what it names, and the records written back as BLF read back the same.
+
+#include "document/BlfLog.h"
+#include "fuzz/FuzzCheck.h"
+#include "platform/Locale.h"
+#include "store/ListEntry.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::filesystem::path& Folder()
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "canrx-fuzz-blf-XXXXXX").string();
+        return std::filesystem::path(::mkdtemp(pattern.data()));
+    }();
+    return folder;
+}
+
+std::vector<canrx::LogRecord> ReadAll(const std::filesystem::path& path, bool& failed)
+{
+    static const canrx::FixedTimeZone zone(-60);
+    canrx::Result opened;
+    std::vector<canrx::LogRecord> records;
+    auto reader = canrx::OpenBlfReader(path, zone, opened);
+    failed = !opened;
+    if (!reader)
+        return records;
+    std::size_t calls = 0;
+    while (reader->Read(records, 97))
+        FUZZ_CHECK(++calls <= records.size() / 97 + 2);
+    const canrx::LogReadReport& report = reader->Report();
+    FUZZ_CHECK(report.skipped.size() <= canrx::LogSkippedNamed && report.skipped.size() <= report.skippedCount);
+    FUZZ_CHECK((report.skippedCount == 0) == report.SkippedReport("BLF").empty());
+    FUZZ_CHECK(std::is_sorted(report.channels.begin(), report.channels.end()));
+    FUZZ_CHECK(reader->BytesRead() <= reader->BytesTotal());
+    failed = !reader->Failure();
+    if (failed)
+        FUZZ_CHECK(!reader->Failure().Message().empty());
+    return records;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::filesystem::path input = Folder() / "input.blf";
+    if (FILE* file = std::fopen(input.c_str(), "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    bool failed = false;
+    const std::vector<canrx::LogRecord> records = ReadAll(input, failed);
+    for (const auto& record : records) {
+        const auto& telegram = record.telegram;
+        const auto kind = telegram.Kind();
+        FUZZ_CHECK(kind == canrx::EntryKind::Message || kind == canrx::EntryKind::Error);
+        FUZZ_CHECK(!telegram.Time().IsNoTime() && telegram.Time().milliseconds < 1000
+                   && telegram.Time().microseconds < 1000);
+        if (kind == canrx::EntryKind::Message)
+            FUZZ_CHECK(telegram.Identifier() <= (telegram.IsExtended() ? 0x1FFFFFFFu : 0x7FFu));
+    }
+
+    static const canrx::FixedTimeZone zone(-60);
+    canrx::Result opened;
+    const std::filesystem::path output = Folder() / "output.blf";
+    auto writer = canrx::OpenBlfWriter(output, zone, opened);
+    FUZZ_CHECK(opened);
+    FUZZ_CHECK(writer->Write(records));
+    FUZZ_CHECK(writer->Finish());
+    FUZZ_CHECK(writer->LeftOutCount() == 0);
+    bool againFailed = false;
+    const std::vector<canrx::LogRecord> again = ReadAll(output, againFailed);
+    FUZZ_CHECK(!againFailed);
+    // A classic frame's bytes beyond its DLC, and a remote frame's bytes, are not part of
+    // the frame and are not written; the channel 0 (none) is written as 1.
+    FUZZ_CHECK(again.size() == records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        FUZZ_CHECK(again[i].telegram == records[i].telegram);
+        FUZZ_CHECK(again[i].channel == (records[i].channel == 0 ? 1 : records[i].channel));
+    }
+    return 0;
+}
