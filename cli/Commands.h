@@ -27,5 +27,6 @@ int BenchDbc(const Arguments& arguments);
 int Stats(const Arguments& arguments);
 int BenchStats(const Arguments& arguments);
 int BenchCopyData(const Arguments& arguments);
+int BenchWindows(const Arguments& arguments);
 
 } // namespace canrx::cli

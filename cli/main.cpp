@@ -38,6 +38,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench inputs", {BenchInputs, "[--records N] [--entries N]: import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory each costs"}},
         {"bench copydata", {BenchCopyData, "[--clients N] [--bytes B]: N copy-data clients announce B-byte blocks at once; report the receiver's memory"}},
         {"bench stats", {BenchStats, "[--rows N]: statistics over a span of 1,000,000 rows (copy and computation, target 200 ms)"}},
+        {"bench windows", {BenchWindows, "[--bin DIR]... [--windows 1,4,16] [--cases LIST] [--seconds N] [--lock FILE]: hub and N real windows on Xvfb at the bus limit; report CPU shares and drops per build"}},
         {"import", {Import, "IN.trc|IN.xml|IN.log... -o OUT.cmr [--symbols F.symx]: import into a new document"}},
         {"export-csv", {ExportCsvCommand, "IN -o OUT.csv [view switches]: export the list a view shows as CSV"}},
         {"export-candump", {ExportCandumpCommand, "IN -o OUT.log: export the telegrams and error frames as a candump log"}},
