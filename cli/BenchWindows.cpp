@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,6 +130,12 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
     return children;
 }
 
+// A bench ended early takes its display server and hub along.
+void EndWithParent()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
 // Holds an exclusive flock on the file while it lives (the build lock: a build beside
 // the measurement would take the processor from the windows).
 class FileLock {
@@ -178,6 +185,7 @@ public:
                 || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
                 continue;
             m_name = ":" + std::to_string(number);
+            m_server.setChildProcessModifier(EndWithParent);
             m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_server.setStandardOutputFile(QProcess::nullDevice());
             m_server.start(program, {QString::fromStdString(m_name), "-screen", "0", ScreenSize, "-nolisten", "tcp"});
@@ -261,7 +269,6 @@ Measurement RunOnce(const Options& options, const std::filesystem::path& bin, co
                     const Case& run, int windows)
 {
     Measurement result;
-    const FileLock lock(options.lockPath);
     const ScratchFolder scratch;
     if (!scratch.Created()) {
         result.failure = scratch.Created().Message();
@@ -297,6 +304,7 @@ Measurement RunOnce(const Options& options, const std::filesystem::path& bin, co
         arguments << "--autostart";
 
     QProcess hub;
+    hub.setChildProcessModifier(EndWithParent);
     hub.setProcessEnvironment(environment);
     hub.setProcessChannelMode(QProcess::MergedChannels);
     hub.start(QString::fromStdString((bin / "canrx-hub").string()), arguments);
@@ -480,6 +488,7 @@ int BenchWindows(const Arguments& arguments)
         header += column;
     }
     std::printf("%s\n", header.c_str());
+    std::fflush(stdout);
     bool allValid = true;
     for (const Case& run : options.cases) {
         const bool idle = run.traffic == Traffic::Idle;
@@ -489,6 +498,8 @@ int BenchWindows(const Arguments& arguments)
             char lead[32];
             std::snprintf(lead, sizeof lead, "%-18s %2d  ", run.name.c_str(), windows);
             std::string line = lead;
+            // One hold for the row: the builds compared in it run back to back.
+            const FileLock lock(options.lockPath);
             for (const auto& bin : options.bins) {
                 const Measurement m = RunOnce(options, bin, display.Name(), run, windows);
                 allValid = allValid && m.valid;
