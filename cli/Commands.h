@@ -56,6 +56,8 @@ OptionParser BenchStatsSyntax();
 int BenchStats(const ParsedOptions& options);
 OptionParser BenchCopyDataSyntax();
 int BenchCopyData(const ParsedOptions& options);
+OptionParser BenchWindowsSyntax();
+int BenchWindows(const ParsedOptions& options);
 OptionParser BenchLogsSyntax();
 int BenchLogs(const ParsedOptions& options);
 

@@ -40,6 +40,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench inputs", {BenchInputsSyntax, BenchInputs}},
         {"bench copydata", {BenchCopyDataSyntax, BenchCopyData}},
         {"bench logs", {BenchLogsSyntax, BenchLogs}},
+        {"bench windows", {BenchWindowsSyntax, BenchWindows}},
         {"bench stats", {BenchStatsSyntax, BenchStats}},
         {"import", {ImportSyntax, Import}},
         {"export-csv", {ExportCsvSyntax, ExportCsvCommand}},

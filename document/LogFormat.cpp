@@ -1,8 +1,11 @@
 #include "document/LogFormat.h"
 
+#include "document/AscLog.h"
+#include "document/BlfLog.h"
 #include "document/CandumpLog.h"
 #include "document/DocumentLogFormat.h"
 #include "document/ReceiveJournal.h"
+#include "document/TextTrace.h"
 #include "document/TraceFile.h"
 #include "document/XmlImport.h"
 #include "platform/FileIo.h"
@@ -21,7 +24,8 @@ std::span<const LogFormat> LogFormats()
     // Binary formats with a magic first; the text formats that take any first line they
     // can read after them; XML, which takes any markup, last.
     static const std::vector<LogFormat> formats = {
-        DocumentLogFormat(), TraceLogFormat(), JournalLogFormat(), CandumpLogFormat(), XmlReceiveListFormat(),
+        DocumentLogFormat(), TraceLogFormat(), JournalLogFormat(), BlfLogFormat(),
+        AscLogFormat(),      TextTraceLogFormat(), CandumpLogFormat(), XmlReceiveListFormat(),
     };
     return formats;
 }

@@ -276,7 +276,14 @@ void MainAppLink::HandleTelegrams(const LinkPackage& package)
             m_pending.push_back(ToRxTelegram(telegram));
         }
     }
-    QueueForWindow([](LinkWindow& window) { window.OnTelegramsPending(); });
+    // One notice drains everything waiting when it runs: a second one queued behind it
+    // would find nothing.
+    if (m_window && !m_telegramNoticeQueued.exchange(true))
+        Queue([this] {
+            m_telegramNoticeQueued = false;
+            if (m_window)
+                m_window->OnTelegramsPending();
+        });
 }
 
 void MainAppLink::HandleFilterFromMain(const LinkPackage& package)

@@ -135,6 +135,8 @@ private:
     uint64_t m_droppedPackages = 0;
     // Set while a drain of the received packages is queued: one call drains them all.
     std::atomic<bool> m_drainQueued{false};
+    // Set while a telegram notice to the window is queued.
+    std::atomic<bool> m_telegramNoticeQueued{false};
     std::binary_semaphore m_closeSemaphore{1};
     std::mutex m_sendLock;
     LinkWindow* m_window = nullptr;

@@ -16,6 +16,7 @@ void TcpClient::Connect(const std::string& portText, TcpClientEvents events)
 {
     Disconnect();
     m_events = std::move(events);
+    m_batchArmed = false;
     using boost::asio::ip::tcp;
     boost::system::error_code error;
     tcp::resolver resolver(m_io);
@@ -117,10 +118,21 @@ void TcpClient::OnCallback(const std::shared_ptr<TcpConnection>& connection, Con
 {
     switch (type) {
     case ConnectionEvent::Package:
-        if (m_events.packageReceived)
-            m_events.packageReceived();
+        if (connection->ReceivedCount() >= BatchPackages) {
+            ReportPackages();
+        } else if (!m_batchArmed) {
+            m_batchArmed = true;
+            m_batchTimer.expires_after(BatchDelay);
+            m_batchTimer.async_wait([this](const boost::system::error_code& error) {
+                if (!error && m_batchArmed)
+                    ReportPackages();
+            });
+        }
         break;
     case ConnectionEvent::Status: {
+        // What arrived before the change is told before it.
+        if (m_batchArmed)
+            ReportPackages();
         {
             const boost::mutex::scoped_lock guard(m_lock);
             if (m_connection && m_lastError.empty()) {
@@ -132,6 +144,14 @@ void TcpClient::OnCallback(const std::shared_ptr<TcpConnection>& connection, Con
         break;
     }
     }
+}
+
+void TcpClient::ReportPackages()
+{
+    m_batchArmed = false;
+    m_batchTimer.cancel();
+    if (m_events.packageReceived)
+        m_events.packageReceived();
 }
 
 void TcpClient::ReportStatus()

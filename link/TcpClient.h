@@ -6,9 +6,11 @@
 #include "link/TcpConnection.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,13 +29,18 @@ struct PeerIdentity {
 struct TcpClientEvents {
     // The connection came up, failed or closed; IsConnected() tells which.
     std::function<void()> statusChanged;
-    // A package was queued; Connection()->TakeReceived() takes it.
+    // Packages were queued; Connection()->TakeReceived() takes them. Told once per batch:
+    // when BatchPackages wait, BatchDelay after the first of them, and before any
+    // status change, so that the receiver's thread wakes a few times per refresh rather
+    // than once per package.
     std::function<void()> packageReceived;
 };
 
 class TcpClient {
 public:
     static constexpr const char* Host = "127.0.0.1";
+    static constexpr std::size_t BatchPackages = 16;
+    static constexpr std::chrono::milliseconds BatchDelay{30};
 
     TcpClient();
     ~TcpClient();
@@ -58,9 +65,12 @@ private:
                      const boost::system::error_code& error);
     void OnCallback(const std::shared_ptr<TcpConnection>& connection, ConnectionEvent type);
     void ReportStatus();
+    void ReportPackages();
     void SetLastError(const std::string& text);
 
     boost::asio::io_context m_io;
+    boost::asio::steady_timer m_batchTimer{m_io};
+    bool m_batchArmed = false;  // I/O thread only
     boost::thread m_thread;
     TcpClientEvents m_events;
     PeerIdentity m_peer;

@@ -83,6 +83,12 @@ bool TcpConnection::TakeReceived(PackageSlot& slot)
     return true;
 }
 
+std::size_t TcpConnection::ReceivedCount() const
+{
+    const boost::mutex::scoped_lock guard(m_receiveLock);
+    return m_receiveQueue.size();
+}
+
 std::string TcpConnection::RemoteEndPointText() const
 {
     const boost::mutex::scoped_lock guard(m_receiveLock);

@@ -67,6 +67,8 @@ public:
     std::string LastErrorText() const;
     // Packages dropped because the receive queue was full (since the connection started).
     uint64_t DroppedPackages() const { return m_dropped.load(); }
+    // Packages waiting to be taken.
+    std::size_t ReceivedCount() const;
 
 private:
     void StartRead();

@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
 
 namespace canrx {
 
@@ -30,6 +31,26 @@ constexpr LabelLook Labels[] = {
     {TelegramListModel::LabelBrs, "BRS", qRgb(20, 140, 130)},
     {TelegramListModel::LabelSr, "SR", qRgb(110, 110, 110)},
 };
+
+// A label's shades, worked out once: lighter() and darker() go through HSV each time.
+struct LabelColours {
+    QColor base;
+    QColor light;
+    QColor dark;
+};
+
+const LabelColours& LabelColoursOf(std::size_t label)
+{
+    static const auto table = [] {
+        std::array<LabelColours, std::size(Labels)> colours;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const QColor base(Labels[i].base);
+            colours[i] = {base, base.lighter(170), base.darker(170)};
+        }
+        return colours;
+    }();
+    return table[label];
+}
 
 QIcon EventIcon(int kind)
 {
@@ -74,9 +95,12 @@ void TelegramDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     const QColor ground = option->backgroundBrush.style() != Qt::NoBrush ? option->backgroundBrush.color()
                                                                           : option->palette.color(QPalette::Base);
     const QColor wanted = option->palette.color(QPalette::Text);
-    const QColor fallback = ContrastRatio(Qt::black, ground) >= ContrastRatio(Qt::white, ground) ? QColor(Qt::black)
-                                                                                                  : QColor(Qt::white);
-    option->palette.setColor(QPalette::Text, ReadableOn(wanted, ground, fallback));
+    if (ground != m_plainGround || !m_plainText.isValid()) {
+        m_plainGround = ground;
+        m_plainText = ContrastRatio(Qt::black, ground) >= ContrastRatio(Qt::white, ground) ? QColor(Qt::black)
+                                                                                            : QColor(Qt::white);
+    }
+    option->palette.setColor(QPalette::Text, ReadableOn(wanted, ground, m_plainText));
 }
 
 void TelegramDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -128,35 +152,49 @@ void TelegramDelegate::PaintEventRow(QPainter* painter, const QStyleOptionViewIt
     painter->restore();
 }
 
+const TelegramDelegate::LabelFont& TelegramDelegate::LabelFontFor(int pixelSize) const
+{
+    if (!m_labelFont || m_labelFont->pixelSize != pixelSize) {
+        auto made = std::make_unique<LabelFont>();
+        made->pixelSize = pixelSize;
+        made->font = QFont(QStringLiteral("Tahoma"));
+        made->font.setPixelSize(pixelSize);
+        made->font.setBold(true);
+        const QFontMetrics metrics(made->font);
+        for (std::size_t i = 0; i < std::size(Labels); ++i)
+            made->widths[i] = metrics.horizontalAdvance(QLatin1String(Labels[i].text));
+        m_labelFont = std::move(made);
+    }
+    return *m_labelFont;
+}
+
 void TelegramDelegate::PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipRect(cell);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(std::max(8, std::min(11, cell.height() - 3)));
-    font.setBold(true);
-    painter->setFont(font);
-    const QFontMetrics metrics(font);
+    const LabelFont& labelFont = LabelFontFor(std::max(8, std::min(11, cell.height() - 3)));
+    painter->setFont(labelFont.font);
     int total = 0;
-    for (const LabelLook& look : Labels)
-        if (labels & look.bit)
-            total += metrics.horizontalAdvance(QLatin1String(look.text)) + 8 + 3;
+    for (std::size_t i = 0; i < std::size(Labels); ++i)
+        if (labels & Labels[i].bit)
+            total += labelFont.widths[i] + 8 + 3;
     int x = cell.left() + std::max(0, (cell.width() - total + 3) / 2);
-    for (const LabelLook& look : Labels) {
+    for (std::size_t i = 0; i < std::size(Labels); ++i) {
+        const LabelLook& look = Labels[i];
         if (!(labels & look.bit))
             continue;
-        const int width = metrics.horizontalAdvance(QLatin1String(look.text)) + 8;
+        const int width = labelFont.widths[i] + 8;
         const QRectF box(x + 0.5, cell.top() + 0.5, width - 1, cell.height() - 1);
         const qreal corner = std::min<qreal>({6.0, box.width() / 2, box.height() / 2});
-        const QColor base(look.base);
+        const LabelColours& colours = LabelColoursOf(i);
         QLinearGradient gradient(box.topLeft(), box.bottomLeft());
-        gradient.setColorAt(0, base.lighter(170));
-        gradient.setColorAt(1, base);
+        gradient.setColorAt(0, colours.light);
+        gradient.setColorAt(1, colours.base);
         QPainterPath path;
         path.addRoundedRect(box, corner, corner);
         painter->fillPath(path, gradient);
-        painter->setPen(QPen(base.darker(170), 1));
+        painter->setPen(QPen(colours.dark, 1));
         painter->drawPath(path);
         painter->setPen(Qt::white);
         painter->drawText(box, Qt::AlignCenter, QLatin1String(look.text));

@@ -5,7 +5,12 @@
 // window's look: bands darken on a dark palette, and a text colour that would not be
 // readable on its ground is moved towards the palette's text colour.
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QStyledItemDelegate>
+
+#include <array>
+#include <memory>
 
 class QTableView;
 
@@ -30,7 +35,21 @@ private:
     void PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                          uint32_t mask) const;
 
+    // The labels' font and each label's width, for the pixel size they were made for:
+    // the same for every row until the row height changes.
+    struct LabelFont {
+        int pixelSize = 0;
+        QFont font;
+        std::array<int, 5> widths{};
+    };
+    const LabelFont& LabelFontFor(int pixelSize) const;
+
     QTableView& m_view;
+    mutable std::unique_ptr<LabelFont> m_labelFont;
+    // Black or white, whichever reads better on the ground last asked for: the ground is
+    // the same for nearly every cell.
+    mutable QColor m_plainGround;
+    mutable QColor m_plainText;
 };
 
 } // namespace canrx

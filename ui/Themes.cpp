@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 
 namespace canrx {
 
@@ -185,10 +188,12 @@ double ContrastRatio(const QColor& a, const QColor& b)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
-QColor ReadableOn(const QColor& wanted, const QColor& background, const QColor& fallback)
+namespace {
+
+QColor ComputeReadableOn(const QColor& wanted, const QColor& background, const QColor& fallback)
 {
     constexpr double Readable = 4.5;
-    if (!wanted.isValid() || ContrastRatio(wanted, background) >= Readable)
+    if (ContrastRatio(wanted, background) >= Readable)
         return wanted;
     // Keep as much of the wanted hue as reading allows: mix towards the fallback in steps.
     for (int step = 1; step <= 10; ++step) {
@@ -200,6 +205,47 @@ QColor ReadableOn(const QColor& wanted, const QColor& background, const QColor& 
             return mixed;
     }
     return fallback;
+}
+
+struct ReadableKey {
+    quint64 wanted;
+    quint64 background;
+    quint64 fallback;
+    bool operator==(const ReadableKey&) const = default;
+};
+
+struct ReadableKeyHash {
+    std::size_t operator()(const ReadableKey& key) const
+    {
+        return std::hash<quint64>()(key.wanted) ^ (std::hash<quint64>()(key.background) * 31)
+               ^ (std::hash<quint64>()(key.fallback) * 1009);
+    }
+};
+
+quint64 Bits(const QColor& colour)
+{
+    return quint64(colour.rgba64());
+}
+
+} // namespace
+
+QColor ReadableOn(const QColor& wanted, const QColor& background, const QColor& fallback)
+{
+    if (!wanted.isValid())
+        return wanted;
+    // Every painted cell asks with one of a few colour pairs, and the rule's powers cost
+    // more than the cell's paint (a profile at the bus limit showed it): each pair is worked
+    // out once. The key is the colours' full 16-bit channels, all the rule reads.
+    thread_local std::unordered_map<ReadableKey, std::optional<QColor>, ReadableKeyHash> known;
+    const ReadableKey key{Bits(wanted), Bits(background), Bits(fallback)};
+    if (const auto found = known.find(key); found != known.end())
+        return found->second ? *found->second : wanted;
+    if (known.size() >= 4096)
+        known.clear();  // colours picked freely one by one: never a growing table
+    const QColor readable = ComputeReadableOn(wanted, background, fallback);
+    // The wanted colour itself is handed back as given (its own colour spec), as before.
+    known.emplace(key, readable == wanted ? std::nullopt : std::optional<QColor>(readable));
+    return readable;
 }
 
 bool ThemeSwitcher::Apply(uint32_t code)

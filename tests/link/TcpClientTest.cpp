@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 namespace canrx {
 namespace {
@@ -19,14 +21,22 @@ LinkPackage Numbered(uint32_t number)
     return MakePackageU32(StationRecord{}, PackageType::Theme, number);
 }
 
-// Counts what the client reports on its I/O thread.
+// Counts what the client reports on its I/O thread, and in which order.
 struct EventCounter {
     std::atomic<int> status{0};
     std::atomic<int> packages{0};
+    std::mutex lock;
+    std::string order;  // 's' status, 'p' packages
 
     TcpClientEvents Events()
     {
-        return {[this] { ++status; }, [this] { ++packages; }};
+        return {[this] { Note(status, 's'); }, [this] { Note(packages, 'p'); }};
+    }
+    void Note(std::atomic<int>& counter, char what)
+    {
+        const std::lock_guard guard(lock);
+        order += what;
+        ++counter;
     }
 };
 
@@ -74,8 +84,8 @@ TEST_F(TcpClientTest, ReceiveQueueKeepsThe101NewestPackagesInOrder)
     for (uint32_t i = 0; i < 150; ++i)
         server.Send(Numbered(i));
     // Each package beyond the cap first waits out the drop grace.
-    ASSERT_TRUE(WaitFor([&] { return events.packages == 150; }, 15000));
     const auto connection = client.Connection();
+    ASSERT_TRUE(WaitFor([&] { return connection->DroppedPackages() == 49 && connection->ReceivedCount() == 101; }, 15000));
     std::vector<uint32_t> numbers;
     PackageSlot slot;
     while (connection->TakeReceived(slot)) {
@@ -94,7 +104,7 @@ TEST_F(TcpClientTest, APackageTakenDuringTheGraceLetsTheWaitingOneInWithoutADrop
     ConnectTo(server);
     for (uint32_t i = 0; i < TcpConnection::ReceiveQueueLimit; ++i)
         server.Send(Numbered(i));
-    ASSERT_TRUE(WaitFor([&] { return events.packages == int(TcpConnection::ReceiveQueueLimit); }));
+    ASSERT_TRUE(WaitFor([&] { return client.Connection()->ReceivedCount() == TcpConnection::ReceiveQueueLimit; }));
     server.Send(Numbered(999));
     // Writes go on while the read waits for room.
     client.Send(PackageSlot::FromPackage(Numbered(7)));
@@ -103,13 +113,32 @@ TEST_F(TcpClientTest, APackageTakenDuringTheGraceLetsTheWaitingOneInWithoutADrop
     EXPECT_EQ(PayloadU32(*written), 7u);
     PackageSlot slot;
     ASSERT_TRUE(client.Connection()->TakeReceived(slot));
-    ASSERT_TRUE(WaitFor([&] { return events.packages == int(TcpConnection::ReceiveQueueLimit) + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return client.Connection()->ReceivedCount() == TcpConnection::ReceiveQueueLimit; }));
     EXPECT_EQ(client.Connection()->DroppedPackages(), 0u);
     std::vector<uint32_t> last;
     while (client.Connection()->TakeReceived(slot))
         last.push_back(PayloadU32(LinkPackage::FromBytes(slot.bytes)));
     ASSERT_EQ(last.size(), TcpConnection::ReceiveQueueLimit);
     EXPECT_EQ(last.back(), 999u);
+}
+
+TEST_F(TcpClientTest, PackagesAreToldPerBatchAndBeforeTheCloseThatFollowsThem)
+{
+    TestServer server;
+    ConnectTo(server);
+    constexpr int Burst = 5;
+    for (uint32_t i = 0; i < Burst; ++i)
+        server.Send(Numbered(i));
+    ASSERT_TRUE(WaitFor([&] { return client.Connection()->ReceivedCount() == Burst && events.packages >= 1; }));
+    // A burst wakes the receiver once or so, never once per package.
+    EXPECT_LT(events.packages, Burst);
+    const int told = events.packages;
+    server.Send(Numbered(Burst));
+    server.Close();
+    ASSERT_TRUE(WaitFor([&] { return events.status == 2; }));
+    const std::lock_guard guard(events.lock);
+    EXPECT_EQ(events.order.substr(events.order.size() - 2), "ps") << "the package before the close comes first";
+    EXPECT_EQ(events.packages, told + 1);
 }
 
 TEST_F(TcpClientTest, PackagesLeaveInSendOrderWhole)
