@@ -13,7 +13,6 @@
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
 #include "cli/Commands.h"
-#include "cli/OptionValues.h"
 #include "cli/ScratchFolder.h"
 #include "hub/HubServer.h"
 #include "platform/QtPlatform.h"

@@ -2108,6 +2108,18 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>a time after the year 2106</source>
         <translation>eine Zeit nach dem Jahr 2106</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: it is a folder</source>
+        <translation>%1 kann nicht geschrieben werden: Es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>%1: its content is in no format canrx reads (%2)</source>
+        <translation>%1: Der Inhalt ist in keinem Format, das canrx liest (%2)</translation>
+    </message>
 </context>
 <context>
     <name>BlfLog</name>
@@ -2188,16 +2200,12 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>%1 kann nicht über Position %2 hinaus gelesen werden: %3</translation>
     </message>
     <message>
-        <source>cannot write %1: %2</source>
-        <translation>%1 kann nicht geschrieben werden: %2</translation>
+        <source>cannot write %1: the compressor could not be started</source>
+        <translation>%1 kann nicht geschrieben werden: Der Packer konnte nicht gestartet werden</translation>
     </message>
     <message>
-        <source>cannot write %1: it is a folder</source>
-        <translation>%1 kann nicht geschrieben werden: Es ist ein Ordner</translation>
-    </message>
-    <message>
-        <source>%1: its content is in no format canrx reads (%2)</source>
-        <translation>%1: Der Inhalt ist in keinem Format, das canrx liest (%2)</translation>
+        <source>cannot write %1: the compressor failed</source>
+        <translation>%1 kann nicht geschrieben werden: Der Packer hat versagt</translation>
     </message>
 </context>
 <context>
@@ -2221,14 +2229,6 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>All channels (each row's channel in its tooltip)</source>
         <translation>Alle Kanäle (der Kanal jeder Zeile in ihrem Tooltip)</translation>
-    </message>
-    <message>
-        <source>cannot write %1: the compressor could not be started</source>
-        <translation>%1 kann nicht geschrieben werden: Der Packer konnte nicht gestartet werden</translation>
-    </message>
-    <message>
-        <source>cannot write %1: the compressor failed</source>
-        <translation>%1 kann nicht geschrieben werden: Der Packer hat versagt</translation>
     </message>
 </context>
 <context>

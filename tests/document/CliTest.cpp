@@ -401,7 +401,7 @@ TEST_F(CliTest, ConvertRefusesWhatItCannotReadOrWriteAndWritesNothing)
         {Path("in.log") + " -o " + Path("out.xyz"), 2, "no format writes '.xyz' files"},
         {Path("in.log") + " -o " + Path("in.log"), 1, "writing it would destroy the input"},
         {Path("in.log") + " --channel 0 -o " + Path("out.log"), 2, "--channel needs a channel number from 1"},
-        {"-o " + Path("out.log"), 2, "convert needs at least one input"},
+        {"-o " + Path("out.log"), 2, "missing argument IN"},
     };
     for (const auto& c : cases) {
         const CliRun run = Cli("convert " + c.arguments);
