@@ -11,7 +11,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 #include "symbols/SymbolDatabase.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "cli/Commands.h"
 
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 
 #include <cstdio>
 #include <string>

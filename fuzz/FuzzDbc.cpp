@@ -3,7 +3,7 @@
 // same tables.
 
 #include "fuzz/FuzzCheck.h"
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 #include "symbols/SymbolFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -6,7 +6,7 @@
 // real reader and decoder.
 
 #include "platform/Locale.h"
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "tests/platform/CommandRun.h"

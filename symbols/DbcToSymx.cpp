@@ -1,8 +1,7 @@
-// DBC text is read in two passes. The parser (DbcParser) turns the statements into plain
-// records; the builder here maps those records onto symbol records, which needs the whole
-// file: a signal's value descriptions and value type come long after its message.
+// The DBC model (DbcParser) mapped onto symbol records. This needs the whole file: a
+// signal's value descriptions and value type come long after its message.
 
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
@@ -12,6 +11,7 @@
 #include "symbols/SymbolFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <ctime>
@@ -26,13 +26,13 @@ namespace canrx {
 
 namespace {
 
-// The pseudo message in which DBC editors keep signals that belong to no message.
-constexpr uint32_t IndependentSignalsId = 0xC0000000u;
+using namespace dbc;
+
 constexpr uint32_t DbcExtendedFlag = 0x80000000u;
 // Start bits and lengths reach the decoder through the first 8 data bytes only.
 constexpr uint64_t DecodedBits = 64;
-
-using namespace dbc;
+// A signal multiplexed under a range of values gets one placement per value.
+constexpr uint64_t MostPlacementsPerSignal = 256;
 
 // Digits after the point in the shortest fixed-point text that reads back as the value.
 int FractionDigits(double value)
@@ -53,7 +53,32 @@ std::string NumberText(double value)
     return std::string(buffer, result.ptr);
 }
 
-// Maps the parsed records onto symbol records.
+// Everything of a signal record but its id, as one string: equal keys, equal records.
+std::string SignalKey(const SymbolSignal& signal)
+{
+    std::string key = signal.name;
+    const auto add = [&key](auto number) {
+        key.append(reinterpret_cast<const char*>(&number), sizeof number);
+    };
+    key += '\0';
+    add(signal.length);
+    add(signal.byteOrder);
+    add(signal.dataType);
+    add(signal.formatType);
+    add(std::bit_cast<uint64_t>(signal.scale));
+    add(signal.decimals);
+    add(std::bit_cast<uint64_t>(signal.offset));
+    add(std::bit_cast<uint64_t>(signal.minimum));
+    add(std::bit_cast<uint64_t>(signal.maximum));
+    key += signal.unit + '\0' + signal.enumName + '\0';
+    for (const auto& [value, text] : signal.enumValues) {
+        add(value);
+        key += text + '\0';
+    }
+    return key;
+}
+
+// Maps the parsed records onto symbol records. Marked texts are of the context "DbcToSymx".
 class SymbolBuilder {
 public:
     explicit SymbolBuilder(Warnings& warnings) : m_warnings(warnings) {}
@@ -70,25 +95,14 @@ public:
         std::vector<std::pair<uint32_t, SymbolMessage>> messages;
         std::unordered_map<uint32_t, std::size_t> lineOfKey;
         for (const auto& dbcMessage : model.messages) {
-            if (dbcMessage.id == IndependentSignalsId) {
-                if (!dbcMessage.signals.empty())
-                    AddWarning(m_warnings, dbcMessage.line,
-                               Substituted(Translated("DbcFile", "the signals of %1, which belong to no message, left out"),
-                                           {dbcMessage.name}));
-                continue;
-            }
             const uint32_t key = MakeMessageKey(dbcMessage.id, (dbcMessage.id & DbcExtendedFlag) != 0);
             if (const auto earlier = lineOfKey.find(key); earlier != lineOfKey.end())
-                AddWarning(m_warnings, dbcMessage.line,
-                           Substituted(Translated("DbcFile",
-                                                  "message %1 replaces the one on line %2 with the same identifier"),
-                                       {dbcMessage.name, std::to_string(earlier->second)}));
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "message %1 replaces the one on line %2 with the same identifier"),
+                     dbcMessage.line, {dbcMessage.name, std::to_string(earlier->second)});
             if ((dbcMessage.id & DbcExtendedFlag) == 0 && dbcMessage.id > 0x7FF)
-                AddWarning(m_warnings, dbcMessage.line,
-                           Substituted(Translated("DbcFile", "message %1 has a standard identifier beyond 0x7FF, which "
-                                                             "no frame carries; set bit 31 of its identifier for an "
-                                                             "extended one"),
-                                       {dbcMessage.name}));
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "message %1 has a standard identifier beyond 0x7FF, which no frame "
+                                                     "carries; set bit 31 of its identifier for an extended one"),
+                     dbcMessage.line, {dbcMessage.name});
             lineOfKey[key] = dbcMessage.line;
             messages.emplace_back(key, BuildMessage(dbcMessage));
         }
@@ -102,58 +116,98 @@ public:
     }
 
 private:
+    // One warning per kind (the format), with a count once there are several.
+    void Warn(const char* format, std::size_t line, std::initializer_list<std::string_view> arguments)
+    {
+        m_warnings.AddOfKind(format, line, [&] {
+            return Warnings::Texts{Substituted(Translated("DbcToSymx", format), arguments),
+                                   Translated("DbcToSymx", "%2 (%1 such cases, the first on this line)")};
+        });
+    }
+
+    void Warn(const char* format, const DbcSignal& signal, std::string_view first = {}, std::string_view second = {})
+    {
+        Warn(format, signal.line, {signal.name, first, second});
+    }
+
     SymbolMessage BuildMessage(const DbcMessage& dbcMessage)
     {
         SymbolMessage message;
         message.name = dbcMessage.name;
-        message.dlc = static_cast<uint8_t>(std::min<uint64_t>(dbcMessage.size, 255));
-        const bool hasMultiplexor = std::any_of(dbcMessage.signals.begin(), dbcMessage.signals.end(),
-                                                [](const DbcSignal& s) { return s.mux == MuxRole::Multiplexor; });
-        bool multiplexorPlaced = false;
+        message.dlc = static_cast<uint8_t>(dbcMessage.size);
+        const auto multiplexor = std::find_if(dbcMessage.signals.begin(), dbcMessage.signals.end(),
+                                              [](const DbcSignal& s) { return s.mux == MuxRole::Multiplexor; });
         for (const auto& dbcSignal : dbcMessage.signals) {
+            std::vector<uint32_t> muxValues;
+            if (dbcSignal.mux == MuxRole::Multiplexed || dbcSignal.mux == MuxRole::MultiplexedMultiplexor) {
+                if (multiplexor == dbcMessage.signals.end()) {
+                    Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 is multiplexed in a message without multiplexor "
+                                                         "(M); left out"),
+                         dbcSignal);
+                    continue;
+                }
+                if (!MuxValues(dbcSignal, multiplexor->name, muxValues))
+                    continue;
+            }
             const auto startBit = Place(dbcSignal);
             if (!startBit)
                 continue;
             auto signal = BuildSignal(dbcSignal);
             if (!signal)
                 continue;
-            SymbolSignalRef ref{0, *startBit, SignalKind::Plain, 0};
-            if (dbcSignal.mux == MuxRole::Multiplexor) {
-                if (multiplexorPlaced)
-                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 is a second multiplexor of its message; "
-                                                                  "it converts as a plain signal"));
-                else
-                    ref.kind = SignalKind::Multiplexor;
-                multiplexorPlaced = true;
-            } else if (dbcSignal.mux != MuxRole::None) {
-                if (!hasMultiplexor) {
-                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 is multiplexed in a message without "
-                                                                  "multiplexor (M); left out"));
-                    continue;
-                }
-                if (dbcSignal.muxValue > std::numeric_limits<uint32_t>::max()) {
-                    Warn(dbcSignal,
-                         CANRX_TRANSLATABLE("DbcFile", "signal %1 has a multiplexor value beyond 32 bits; left out"));
-                    continue;
-                }
-                if (dbcSignal.mux == MuxRole::MultiplexedMultiplexor)
-                    Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 is a multiplexed multiplexor; it converts as "
-                                                                  "a multiplexed signal, and the signals it selects need "
-                                                                  "extended multiplexing, which a symbol file cannot hold"));
-                ref.kind = SignalKind::Multiplexed;
-                ref.multiplexValue = static_cast<uint32_t>(dbcSignal.muxValue);
+            const uint32_t signalId = SignalId(std::move(*signal), dbcSignal, dbcMessage.name);
+            const bool isTheMultiplexor = multiplexor != dbcMessage.signals.end() && &dbcSignal == &*multiplexor;
+            if (dbcSignal.mux == MuxRole::Multiplexor && !isTheMultiplexor)
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 is a second multiplexor of its message; it converts as "
+                                                     "a plain signal"),
+                     dbcSignal);
+            if (dbcSignal.mux == MuxRole::MultiplexedMultiplexor)
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 is a multiplexed multiplexor; it converts as a "
+                                                     "multiplexed signal, and the signals it selects are left out"),
+                     dbcSignal);
+            if (muxValues.empty()) {
+                const int32_t kind = isTheMultiplexor ? SignalKind::Multiplexor : SignalKind::Plain;
+                message.signalRefs.push_back({signalId, *startBit, kind, 0});
             }
-            ref.signalId = SignalId(std::move(*signal), dbcSignal, dbcMessage.name);
-            message.signalRefs.push_back(ref);
+            for (const uint32_t value : muxValues)
+                message.signalRefs.push_back({signalId, *startBit, SignalKind::Multiplexed, value});
         }
         return message;
     }
 
-    // `format` is a marked text of the context "DbcFile": %1 the signal's name, %2 and %3
-    // `first` and `second`.
-    void Warn(const DbcSignal& signal, const char* format, std::string_view first = {}, std::string_view second = {})
+    // The multiplexor values under which the signal shows, each a placement of its own in
+    // the symbol file; false (with a warning) when the symbol file cannot express them.
+    bool MuxValues(const DbcSignal& signal, const std::string& multiplexor, std::vector<uint32_t>& values)
     {
-        AddWarning(m_warnings, signal.line, Substituted(Translated("DbcFile", format), {signal.name, first, second}));
+        if (!signal.muxSwitch.empty() && signal.muxSwitch != multiplexor) {
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 depends on the multiplexed multiplexor %2, which a symbol "
+                                                 "file cannot express; left out"),
+                 signal, signal.muxSwitch);
+            return false;
+        }
+        auto ranges = signal.muxRanges;
+        if (ranges.empty())
+            ranges.emplace_back(signal.muxValue, signal.muxValue);
+        uint64_t count = 0;
+        for (const auto& [from, to] : ranges) {
+            if (to > std::numeric_limits<uint32_t>::max()) {
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 has a multiplexor value beyond 32 bits; left out"), signal);
+                return false;
+            }
+            count += to - from + 1;
+        }
+        if (count > MostPlacementsPerSignal) {
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 shows for %2 multiplexor values; a symbol file holds at most "
+                                                 "256 per signal; left out"),
+                 signal, std::to_string(count));
+            return false;
+        }
+        for (const auto& [from, to] : ranges)
+            for (uint64_t value = from; value <= to; ++value)
+                values.push_back(static_cast<uint32_t>(value));
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        return true;
     }
 
     // Start bit in the symbol file's numbering. Intel signals keep theirs: both count the
@@ -161,17 +215,14 @@ private:
     // significant bit (bit 7 of a byte is its most significant); a big-endian symbol
     // signal starts at the lowest bit of its most significant byte and takes the low bits
     // of that byte followed by whole bytes, so only signals that end at bit 0 of a byte
-    // (or stay within one byte) have an exact form.
+    // (or stay within one byte) have an exact form. The parser has checked that the
+    // signal lies within 64 bytes, so nothing below overflows.
     std::optional<uint8_t> Place(const DbcSignal& signal)
     {
-        if (signal.length == 0 || signal.length > 64) {
-            Warn(signal, CANRX_TRANSLATABLE("DbcFile", "signal %1 has %2 bits; a symbol file holds 1 to 64; left out"),
-                 std::to_string(signal.length));
-            return std::nullopt;
-        }
         const auto beyond = [&] {
-            Warn(signal, CANRX_TRANSLATABLE("DbcFile", "signal %1 lies beyond the first 8 data bytes, which are all a "
-                                                       "symbol file decodes; left out"));
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 lies beyond the first 8 data bytes, which are all a symbol "
+                                                 "file decodes; left out"),
+                 signal);
             return std::nullopt;
         };
         if (!signal.motorola) {
@@ -188,11 +239,10 @@ private:
         }
         const uint64_t rest = signal.length - bitsInFirstByte;
         if (rest % 8 != 0) {
-            Warn(signal,
-                 CANRX_TRANSLATABLE("DbcFile", "signal %1 is a Motorola signal whose least significant bit is bit %2 "
-                                               "of byte %3; a symbol file's big-endian signals end at bit 0 of a byte; "
-                                               "left out"),
-                 std::to_string(8 - rest % 8), std::to_string(msbByte + rest / 8 + 1));
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 is a Motorola signal whose least significant bit is bit %2 "
+                                                 "of byte %3; a symbol file's big-endian signals end at bit 0 of a byte; "
+                                                 "left out"),
+                 signal, std::to_string(8 - rest % 8), std::to_string(msbByte + rest / 8 + 1));
             return std::nullopt;
         }
         if (msbByte + rest / 8 >= 8)
@@ -210,34 +260,29 @@ private:
         if (dbcSignal.valueType == 1 || dbcSignal.valueType == 2) {
             const bool isFloat = dbcSignal.valueType == 1;
             if (dbcSignal.length != (isFloat ? 32u : 64u)) {
-                const char* const format =
-                    isFloat ? CANRX_TRANSLATABLE("DbcFile", "signal %1 is a float of %2 bits instead of 32; left out")
-                            : CANRX_TRANSLATABLE("DbcFile", "signal %1 is a double of %2 bits instead of 64; left out");
-                AddWarning(m_warnings, dbcSignal.valueTypeLine,
-                           Substituted(Translated("DbcFile", format), {dbcSignal.name, std::to_string(dbcSignal.length)}));
+                Warn(isFloat ? CANRX_TRANSLATABLE("DbcToSymx", "signal %1 is a float of %2 bits instead of 32; left out")
+                             : CANRX_TRANSLATABLE("DbcToSymx", "signal %1 is a double of %2 bits instead of 64; left out"),
+                     dbcSignal.valueTypeLine, {dbcSignal.name, std::to_string(dbcSignal.length)});
                 return std::nullopt;
             }
             signal.dataType = isFloat ? DataType::Float : DataType::Double;
         } else if (dbcSignal.valueType != 0) {
-            AddWarning(m_warnings, dbcSignal.valueTypeLine,
-                       Substituted(Translated("DbcFile",
-                                              "signal %1 has the unknown value type %2; it converts as an integer"),
-                                   {dbcSignal.name, std::to_string(dbcSignal.valueType)}));
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 has an unknown value type; it converts as an integer"),
+                 dbcSignal.valueTypeLine, {dbcSignal.name});
         }
         signal.scale = dbcSignal.factor;
         signal.offset = dbcSignal.offset;
         signal.unit = dbcSignal.unit;
         SetDecimalPlaces(signal, dbcSignal);
-        SetRange(signal, dbcSignal);
+        SetRange(signal);
         if (!dbcSignal.values.empty()) {
             signal.enumValues = EnumEntries(dbcSignal.values, dbcSignal.valuesLine);
             signal.enumName = EnumTableName(signal.enumValues, dbcSignal.name);
             signal.formatType = FormatType::Enumeration;
             if (dbcSignal.length > 32)
-                AddWarning(m_warnings, dbcSignal.valuesLine,
-                           Substituted(Translated("DbcFile", "value descriptions of signal %1 are kept but not shown: a "
-                                                             "symbol file shows them for signals of up to 32 bits"),
-                                       {dbcSignal.name}));
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "value descriptions of signal %1 are kept but not shown: a symbol "
+                                                     "file shows them for signals of up to 32 bits"),
+                     dbcSignal.valuesLine, {dbcSignal.name});
         }
         return signal;
     }
@@ -249,32 +294,23 @@ private:
         const int offsetDigits = FractionDigits(dbcSignal.offset);
         int places = std::max(FractionDigits(dbcSignal.factor), offsetDigits);
         if (places > DecimalPlacesMask) {
-            Warn(dbcSignal, CANRX_TRANSLATABLE("DbcFile", "signal %1 has a factor or offset with more than 31 decimal "
-                                                          "places; it is rounded to 31"));
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 has a factor or offset with more than 31 decimal places; "
+                                                 "it is rounded to 31"),
+                 dbcSignal);
             places = DecimalPlacesMask;
         }
         if (offsetDigits > 6)
-            Warn(dbcSignal,
-                 CANRX_TRANSLATABLE("DbcFile",
-                                    "signal %1 has the offset %2, which a symbol file keeps with 6 decimal places"),
-                 NumberText(dbcSignal.offset));
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 has the offset %2, which a symbol file keeps with 6 decimal "
+                                                 "places"),
+                 dbcSignal, NumberText(dbcSignal.offset));
         signal.decimals = static_cast<uint8_t>(places);
     }
 
-    // A range of [0|0] means none is given: the whole raw range then applies. The
-    // automatic range assumes a positive factor; a negative one gets its range written.
-    void SetRange(SymbolSignal& signal, const DbcSignal& dbcSignal)
+    // The DBC's minimum and maximum document a range; a symbol file's would clamp the
+    // values shown. The automatic range spans every raw value, so nothing is clamped. It
+    // assumes a positive factor: a negative one gets the same span written out.
+    static void SetRange(SymbolSignal& signal)
     {
-        const bool given = dbcSignal.minimum != 0.0 || dbcSignal.maximum != 0.0;
-        if (given && dbcSignal.minimum <= dbcSignal.maximum) {
-            signal.minimum = dbcSignal.minimum;
-            signal.maximum = dbcSignal.maximum;
-            return;
-        }
-        if (given)
-            Warn(dbcSignal,
-                 CANRX_TRANSLATABLE("DbcFile", "signal %1 has the empty range [%2|%3]; the whole raw range applies"),
-                 NumberText(dbcSignal.minimum), NumberText(dbcSignal.maximum));
         signal.decimals |= AutomaticRangeFlag;
         signal.ApplyAutomaticRange();
         if (signal.minimum > signal.maximum) {
@@ -290,10 +326,9 @@ private:
         for (const auto& [value, text] : values) {
             // Negative values meet the low 32 bits of a sign-extended raw value.
             if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<uint32_t>::max()) {
-                AddWarning(m_warnings, line,
-                           Substituted(Translated("DbcFile", "value description %1 lies beyond 32 bits, which a symbol file "
-                                                             "cannot hold; left out"),
-                                       {std::to_string(value)}));
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "value description %1 lies beyond 32 bits, which a symbol file "
+                                                     "cannot hold; left out"),
+                     line, {std::to_string(value)});
                 continue;
             }
             entries[static_cast<uint32_t>(value)] = text;
@@ -313,36 +348,37 @@ private:
         return name;
     }
 
-    static std::string UnusedName(const std::string& wanted, const std::unordered_set<std::string>& used)
+    // `wanted`, or `wanted` with the first suffix _2, _3, ... not yet used. The next
+    // suffix to try is kept per name, so that many alike names cost linear time.
+    std::string UnusedName(const std::string& wanted, const std::unordered_set<std::string>& used)
     {
-        std::string name = wanted;
-        for (int suffix = 2; used.count(name) != 0; ++suffix)
-            name = wanted + "_" + std::to_string(suffix);
+        if (used.count(wanted) == 0)
+            return wanted;
+        int& suffix = m_nextSuffix[wanted];
+        suffix = std::max(suffix, 2);
+        std::string name;
+        do
+            name = wanted + "_" + std::to_string(suffix++);
+        while (used.count(name) != 0);
         return name;
     }
 
-    // Symbol files share signals between messages by name. A DBC signal that matches an
-    // earlier one of the same name in every property shares its record; one that differs
-    // gets the message's name appended.
+    // Symbol files share signals between messages by name, so names are unique. A DBC
+    // signal that equals an earlier one in every property shares its record; one that
+    // shares only the name gets the message's name appended.
     uint32_t SignalId(SymbolSignal signal, const DbcSignal& dbcSignal, const std::string& messageName)
     {
-        auto& sameName = m_signalsByDbcName[dbcSignal.name];
-        for (const std::size_t index : sameName) {
-            SymbolSignal candidate = m_signals[index];
-            candidate.id = signal.id;
-            candidate.name = signal.name;
-            if (candidate == signal)
-                return m_signals[index].id;
-        }
-        if (!sameName.empty() || m_signalNames.count(signal.name) != 0) {
+        std::string key = SignalKey(signal);
+        if (const auto same = m_signalByKey.find(key); same != m_signalByKey.end())
+            return same->second;
+        if (m_signalNames.count(signal.name) != 0) {
             signal.name = UnusedName(dbcSignal.name + "_" + messageName, m_signalNames);
-            Warn(dbcSignal,
-                 CANRX_TRANSLATABLE("DbcFile", "signal %1 differs from an earlier signal of that name; it is named %2"),
-                 signal.name);
+            Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 differs from an earlier signal of that name; it is named %2"),
+                 dbcSignal, signal.name);
         }
         signal.id = static_cast<uint32_t>(m_signals.size() + 1);
         m_signalNames.insert(signal.name);
-        sameName.push_back(m_signals.size());
+        m_signalByKey.emplace(std::move(key), signal.id);
         m_signals.push_back(std::move(signal));
         return m_signals.back().id;
     }
@@ -379,52 +415,34 @@ private:
     Warnings& m_warnings;
     SymbolFileSideData m_sideData;
     std::vector<SymbolSignal> m_signals;  // ids 1, 2, 3, ... in this order
-    std::unordered_map<std::string, std::vector<std::size_t>> m_signalsByDbcName;
+    std::unordered_map<std::string, uint32_t> m_signalByKey;
     std::unordered_set<std::string> m_signalNames;
+    std::unordered_map<std::string, int> m_nextSuffix;
     std::map<std::map<uint32_t, std::string>, std::string> m_tableByEntries;
     std::unordered_set<std::string> m_tableNames;
 };
-
-bool IsValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (NextCodePoint(text, i) < 0)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
 Result ConvertDbc(std::string_view text, SymbolDatabase& database, SymbolFileSideData& sideData,
                   std::vector<std::string>& warnings)
 {
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
-        text.remove_prefix(byteOrderMark.size());
-    std::string latin1Converted;
-    if (!IsValidUtf8(text)) {
-        latin1Converted = Latin1ToUtf8(text);
-        text = latin1Converted;
-    }
-
     Warnings found;
     DbcModel model;
     try {
         model = ParseDbc(text, found);
     } catch (const SyntaxError& error) {
-        return Result::Failure(Substituted(Translated("DbcFile", "line %1, column %2: %3"),
+        return Result::Failure(Substituted(Translated("DbcToSymx", "line %1, column %2: %3"),
                                            {std::to_string(error.line), std::to_string(error.column), error.what}));
     }
     SymbolBuilder(found).Build(model, database, sideData);
-    std::stable_sort(found.begin(), found.end(), [](const Warning& a, const Warning& b) { return a.line < b.line; });
-    const std::string lineFormat = Translated("DbcFile", "line %1: %2");
+    std::vector<const Warning*> sorted;
     for (const auto& warning : found)
-        warnings.push_back(Substituted(lineFormat, {std::to_string(warning.line), warning.text}));
+        sorted.push_back(&warning);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Warning* a, const Warning* b) { return a->line < b->line; });
+    const std::string lineFormat = Translated("DbcToSymx", "line %1: %2");
+    for (const Warning* warning : sorted)
+        warnings.push_back(Substituted(lineFormat, {std::to_string(warning->line), warning->text}));
     return Result::Success();
 }
 
@@ -436,7 +454,7 @@ Result ConvertDbcFile(const std::filesystem::path& dbcFile, const std::filesyste
         return file.result;
     if (IsSameFile(dbcFile, symbolFile))
         return Result::Failure(Substituted(
-            Translated("DbcFile", "%1: this is the DBC file itself; the symbol file needs another name"),
+            Translated("DbcToSymx", "%1: this is the DBC file itself; the symbol file needs another name"),
             {symbolFile.string()}));
 
     const FixedLocaleFormat locale;
