@@ -347,10 +347,12 @@ std::optional<DbcSignal> DbcStatementParser::ParseSignal(const Token& keyword, c
     signal.maximum = realValue(readNumber(whats[3]), whats[3]);
     ExpectMark(']');
     signal.unit = ExpectText(CANRX_TRANSLATABLE("DbcParser", "the unit"));
-    // The receivers, apart by commas or blanks; a keyword begins what follows.
+    // The receivers, apart by commas or blanks. The first may stand on a line of its
+    // own; after that a new line holds the next statement unless a comma continues.
     for (;;) {
         const Token& receiver = m_tokens.Peek();
-        if (receiver.kind == TokenKind::Name && !IsKeyword(receiver.text))
+        if (receiver.kind == TokenKind::Name && !IsKeyword(receiver.text)
+            && (signal.receivers.empty() || !receiver.opensLine))
             signal.receivers.emplace_back(m_tokens.Next().text);
         else if (AcceptMark(','))
             signal.receivers.emplace_back(ExpectName(CANRX_TRANSLATABLE("DbcParser", "a receiving node")).text);

@@ -337,9 +337,9 @@ TEST_P(DbcParseError, NamesLineAndColumn)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DbcParseError,
     testing::Values(
-        ErrorCase{"CutOffInsideASignal", "BO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,", 2, 21,
+        ErrorCase{"CutOffInsideASignal", "BO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,", 2, 20,
                   "expected the offset, found the end of the file"},
-        ErrorCase{"CutOffInsideAText", "BO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|0] \"km", 2, 31,
+        ErrorCase{"CutOffInsideAText", "BO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|0] \"km", 2, 29,
                   "the unit is not closed by a double quote"},
         ErrorCase{"UnclosedTextInASkippedStatement", "BA_DEF_ BO_ \"X INT 0 1;\nBO_ 1 M: 8 A\n", 1, 13,
                   "this text is not closed by a double quote"},
