@@ -2,8 +2,10 @@
 // Measures converting a generated DBC file of 500 messages with 10 signals each (both
 // byte orders, signed and unsigned, floats, one multiplexed message in ten, value
 // tables, comments and attributes) into a symbol file: the conversion in memory, and
-// the whole way from the DBC file to the written symbol file.
+// the whole way from the DBC file to the written symbol file. Then the parse figures
+// (BenchDbcParse).
 
+#include "cli/BenchDbcParse.h"
 #include "cli/BenchTiming.h"
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
@@ -128,7 +130,7 @@ int BenchDbc(const Arguments& arguments)
     std::printf("  convert in memory            %8.2f ms\n", memoryNs / 1e6);
     std::printf("  DBC file to symbol file      %8.2f ms (%ju bytes written; target <= 50)\n", fileNs / 1e6,
                 static_cast<uintmax_t>(symbolBytes));
-    return 0;
+    return BenchDbcParse(seconds) ? 0 : 1;
 }
 
 } // namespace canrx::cli
