@@ -8,10 +8,10 @@
 #include "platform/TextCodec.h"
 #include "platform/Translatable.h"
 #include "symbols/DbcParser.h"
+#include "symbols/DbcSymxRecords.h"
 #include "symbols/SymbolFile.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <ctime>
@@ -19,7 +19,6 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace canrx {
@@ -53,31 +52,6 @@ std::string NumberText(double value)
     return std::string(buffer, result.ptr);
 }
 
-// Everything of a signal record but its id, as one string: equal keys, equal records.
-std::string SignalKey(const SymbolSignal& signal)
-{
-    std::string key = signal.name;
-    const auto add = [&key](auto number) {
-        key.append(reinterpret_cast<const char*>(&number), sizeof number);
-    };
-    key += '\0';
-    add(signal.length);
-    add(signal.byteOrder);
-    add(signal.dataType);
-    add(signal.formatType);
-    add(std::bit_cast<uint64_t>(signal.scale));
-    add(signal.decimals);
-    add(std::bit_cast<uint64_t>(signal.offset));
-    add(std::bit_cast<uint64_t>(signal.minimum));
-    add(std::bit_cast<uint64_t>(signal.maximum));
-    key += signal.unit + '\0' + signal.enumName + '\0';
-    for (const auto& [value, text] : signal.enumValues) {
-        add(value);
-        key += text + '\0';
-    }
-    return key;
-}
-
 // Maps the parsed records onto symbol records. Marked texts are of the context "DbcToSymx".
 class SymbolBuilder {
 public:
@@ -85,12 +59,8 @@ public:
 
     void Build(const DbcModel& model, SymbolDatabase& database, SymbolFileSideData& sideData)
     {
-        for (const auto& table : model.valueTables) {
-            const auto entries = EnumEntries(table.values, table.line);
-            m_tableByEntries.emplace(entries, table.name);
-            m_tableNames.insert(table.name);
-            m_sideData.enumTables.push_back({table.name, entries});
-        }
+        for (const auto& table : model.valueTables)
+            m_records.AddTable(table.name, EnumEntries(table.values, table.line));
 
         std::vector<std::pair<uint32_t, SymbolMessage>> messages;
         std::unordered_map<uint32_t, std::size_t> lineOfKey;
@@ -107,12 +77,13 @@ public:
             messages.emplace_back(key, BuildMessage(dbcMessage));
         }
 
-        for (const auto& signal : m_signals)
+        for (const auto& signal : m_records.Signals())
             database.AddSignal(signal.id, signal);
         for (auto& [key, message] : messages)
             database.SetMessage(key, std::move(message));
-        m_sideData.description = Description(model);
-        sideData = std::move(m_sideData);
+        sideData = SymbolFileSideData{};
+        sideData.description = Description(model);
+        sideData.enumTables = m_records.TakeTables();
     }
 
 private:
@@ -277,7 +248,7 @@ private:
         SetRange(signal);
         if (!dbcSignal.values.empty()) {
             signal.enumValues = EnumEntries(dbcSignal.values, dbcSignal.valuesLine);
-            signal.enumName = EnumTableName(signal.enumValues, dbcSignal.name);
+            signal.enumName = m_records.TableFor(signal.enumValues, dbcSignal.name);
             signal.formatType = FormatType::Enumeration;
             if (dbcSignal.length > 32)
                 Warn(CANRX_TRANSLATABLE("DbcToSymx", "value descriptions of signal %1 are kept but not shown: a symbol "
@@ -336,51 +307,17 @@ private:
         return entries;
     }
 
-    // A value table with these entries, or a new one named after the signal.
-    std::string EnumTableName(const std::map<uint32_t, std::string>& entries, const std::string& signalName)
-    {
-        if (const auto found = m_tableByEntries.find(entries); found != m_tableByEntries.end())
-            return found->second;
-        const std::string name = UnusedName(signalName, m_tableNames);
-        m_tableByEntries.emplace(entries, name);
-        m_tableNames.insert(name);
-        m_sideData.enumTables.push_back({name, entries});
-        return name;
-    }
-
-    // `wanted`, or `wanted` with the first suffix _2, _3, ... not yet used. The next
-    // suffix to try is kept per name, so that many alike names cost linear time.
-    std::string UnusedName(const std::string& wanted, const std::unordered_set<std::string>& used)
-    {
-        if (used.count(wanted) == 0)
-            return wanted;
-        int& suffix = m_nextSuffix[wanted];
-        suffix = std::max(suffix, 2);
-        std::string name;
-        do
-            name = wanted + "_" + std::to_string(suffix++);
-        while (used.count(name) != 0);
-        return name;
-    }
-
-    // Symbol files share signals between messages by name, so names are unique. A DBC
-    // signal that equals an earlier one in every property shares its record; one that
-    // shares only the name gets the message's name appended.
+    // Symbol files share signals between messages by name. A DBC signal that equals an
+    // earlier one in every property shares its record; one that shares only the name
+    // gets the message's name appended.
     uint32_t SignalId(SymbolSignal signal, const DbcSignal& dbcSignal, const std::string& messageName)
     {
-        std::string key = SignalKey(signal);
-        if (const auto same = m_signalByKey.find(key); same != m_signalByKey.end())
-            return same->second;
-        if (m_signalNames.count(signal.name) != 0) {
-            signal.name = UnusedName(dbcSignal.name + "_" + messageName, m_signalNames);
+        std::string renamedTo;
+        const uint32_t id = m_records.SignalId(std::move(signal), dbcSignal.name + "_" + messageName, renamedTo);
+        if (!renamedTo.empty())
             Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 differs from an earlier signal of that name; it is named %2"),
-                 dbcSignal, signal.name);
-        }
-        signal.id = static_cast<uint32_t>(m_signals.size() + 1);
-        m_signalNames.insert(signal.name);
-        m_signalByKey.emplace(std::move(key), signal.id);
-        m_signals.push_back(std::move(signal));
-        return m_signals.back().id;
+                 dbcSignal, renamedTo);
+        return id;
     }
 
     // A symbol file has one description: the file's comment followed by the comments of
@@ -413,13 +350,7 @@ private:
     }
 
     Warnings& m_warnings;
-    SymbolFileSideData m_sideData;
-    std::vector<SymbolSignal> m_signals;  // ids 1, 2, 3, ... in this order
-    std::unordered_map<std::string, uint32_t> m_signalByKey;
-    std::unordered_set<std::string> m_signalNames;
-    std::unordered_map<std::string, int> m_nextSuffix;
-    std::map<std::map<uint32_t, std::string>, std::string> m_tableByEntries;
-    std::unordered_set<std::string> m_tableNames;
+    DbcSymxRecords m_records;
 };
 
 } // namespace
