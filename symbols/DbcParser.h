@@ -67,7 +67,9 @@ struct DbcMessage {
     std::vector<std::string> transmitters;  // BO_TX_BU_: further transmitting nodes
 
     // The first signal of that name. Signals appended since the last call are indexed
-    // first, so that looking up every signal of a message costs linear time.
+    // first, so that looking up every signal of a message costs linear time. Code that
+    // removes, reorders or renames signals after a look-up clears the index first
+    // (m_signalIndex.clear(), m_indexed = 0).
     DbcSignal* FindSignal(std::string_view signalName)
     {
         for (; m_indexed < signals.size(); ++m_indexed)

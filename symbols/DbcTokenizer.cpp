@@ -202,6 +202,7 @@ Token DbcTokenizer::Scan()
     if (c == '"') {
         if (!SkipText())
             return take(TokenKind::UnclosedText, token.offset + 1);
+        m_state.lineOpen = false;  // a text over several lines ends on the line of what follows
         token.kind = TokenKind::Text;
         token.text = m_text.substr(token.offset + 1, pos - token.offset - 2);
         return token;

@@ -346,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UndeclaredKeyword", "BO_ 1 M: 8 A\nXYZ_ 1;\n", 2, 1, "unknown keyword XYZ_"},
         ErrorCase{"TwoStatementsOnOneLine", "BO_ 1 M: 8 A\nVAL_ 1 S 0 \"a\" CM_ \"x\";\n", 2, 16,
                   "expected ';', found 'CM_'"},
+        ErrorCase{"WordAfterATextOverLines", "CM_ \"a\nb\" x;\n", 2, 4, "expected ';', found 'x'"},
         ErrorCase{"ColumnsCountCharacters", "CM_ \"\u00e4\u00f6\u00fc\" x;\n", 1, 11, "expected ';', found 'x'"},
         ErrorCase{"Windows1252ColumnsToo", "CM_ \"\xe4\xf6\xfc\" x;\n", 1, 11, "expected ';', found 'x'"},
         ErrorCase{"BadMultiplexorIndicator", "BO_ 1 M: 8 A\n SG_ S mX : 0|8@1+ (1,0) [0|0] \"\" A\n", 2, 8,
