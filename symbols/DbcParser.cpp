@@ -109,13 +109,18 @@ DbcModel ParseDbc(std::string_view text, Warnings& warnings)
 
 DbcModel DbcStatementParser::Parse()
 {
+    auto lastKeyword = Keywords().begin();
     for (;;) {
         const Token keyword = m_tokens.Next();
         if (keyword.kind == TokenKind::End)
             break;
         if (keyword.kind != TokenKind::Name)
             FailExpected(keyword, CANRX_TRANSLATABLE("DbcParser", "a keyword"));
-        const auto found = Keywords().find(keyword.text);
+        // Runs of one statement (a file's attribute lines) skip even the hash.
+        if (keyword.text != lastKeyword->first)
+            if (const auto found = Keywords().find(keyword.text); found != Keywords().end())
+                lastKeyword = found;
+        const auto found = keyword.text == lastKeyword->first ? lastKeyword : Keywords().end();
         if (found == Keywords().end()) {
             if (m_declaredKeywords.count(std::string(keyword.text)) == 0)
                 Fail(keyword, Substituted(Translated("DbcParser", "unknown keyword %1"), {EscapeControlCharacters(keyword.text)}));

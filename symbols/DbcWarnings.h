@@ -33,11 +33,22 @@ public:
     template <typename MakeTexts>
     void AddOfKind(std::string_view kind, std::size_t line, MakeTexts&& makeTexts)
     {
-        if (const auto found = m_kinds.find(kind); found != m_kinds.end()) {
-            ++m_items[found->second].count;
+        // Runs of one kind (a file's attribute lines) skip even the hash.
+        if (m_hasLastKind && kind == m_lastKindName) {
+            ++m_items[m_lastKind].count;
             m_textsCurrent = false;
             return;
         }
+        if (const auto found = m_kinds.find(kind); found != m_kinds.end()) {
+            ++m_items[found->second].count;
+            m_textsCurrent = false;
+            m_lastKind = found->second;
+            m_lastKindName = kind;
+            return;
+        }
+        m_hasLastKind = true;
+        m_lastKind = m_items.size();
+        m_lastKindName = kind;
         m_kinds.emplace(std::string(kind), m_items.size());
         Texts texts = makeTexts();
         m_items.push_back({line, texts.one, 1});
@@ -64,6 +75,9 @@ private:
         std::size_t operator()(std::string_view kind) const { return std::hash<std::string_view>()(kind); }
     };
     std::unordered_map<std::string, std::size_t, KindHash, std::equal_to<>> m_kinds;
+    bool m_hasLastKind = false;
+    std::size_t m_lastKind = 0;  // an index of m_items
+    std::string m_lastKindName;
     std::size_t m_ownWarnings = 0;
     mutable bool m_textsCurrent = true;
 };
