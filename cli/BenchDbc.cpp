@@ -2,8 +2,10 @@
 // Measures converting a generated DBC file of 500 messages with 10 signals each (both
 // byte orders, signed and unsigned, floats, one multiplexed message in ten, value
 // tables, comments and attributes) into a symbol file: the conversion in memory, and
-// the whole way from the DBC file to the written symbol file.
+// the whole way from the DBC file to the written symbol file. Then the parse figures
+// (BenchDbcParse).
 
+#include "cli/BenchDbcParse.h"
 #include "cli/BenchTiming.h"
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
@@ -11,7 +13,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 #include "symbols/SymbolDatabase.h"
 
 #include <cstdio>
@@ -133,7 +135,7 @@ int BenchDbc(const ParsedOptions& options)
     std::printf("  convert in memory            %8.2f ms\n", memoryNs / 1e6);
     std::printf("  DBC file to symbol file      %8.2f ms (%ju bytes written; target <= 50)\n", fileNs / 1e6,
                 static_cast<uintmax_t>(symbolBytes));
-    return 0;
+    return BenchDbcParse(seconds) ? 0 : 1;
 }
 
 } // namespace canrx::cli

@@ -1,11 +1,11 @@
 // canrx-cli symx-from-dbc IN.dbc -o OUT.symx
 // Converts a DBC file into a symbol file. What the symbol file cannot hold is named on
-// standard error, one line each with its line in the DBC file; a syntax error writes
-// nothing and leaves an existing output file as it was.
+// standard error, one line per kind with a count and the line of the first in the DBC
+// file; a syntax error writes nothing and leaves an existing output file as it was.
 
 #include "cli/Commands.h"
 
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 
 #include <cstdio>
 #include <string>

@@ -2,496 +2,383 @@
 
 #include "platform/TextCodec.h"
 #include "platform/Translatable.h"
+#include "symbols/DbcStatementParser.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
-#include <unordered_map>
 
 namespace canrx::dbc {
 
 namespace {
 
-
-// Statements a symbol file has no place for, with the words a warning names them by
-// (marked texts of the context "DbcFile").
-const std::unordered_map<std::string_view, const char*>& UnconvertedStatements()
-{
-    static const std::unordered_map<std::string_view, const char*> statements = {
-        {"SG_MUL_VAL_", CANRX_TRANSLATABLE("DbcFile", "extended multiplexing (SG_MUL_VAL_)")},
-        {"SIG_GROUP_", CANRX_TRANSLATABLE("DbcFile", "signal group (SIG_GROUP_)")},
-        {"BA_DEF_", CANRX_TRANSLATABLE("DbcFile", "attribute definition (BA_DEF_)")},
-        {"BA_DEF_DEF_", CANRX_TRANSLATABLE("DbcFile", "attribute default (BA_DEF_DEF_)")},
-        {"BA_", CANRX_TRANSLATABLE("DbcFile", "attribute (BA_)")},
-        {"BA_DEF_REL_", CANRX_TRANSLATABLE("DbcFile", "relation attribute definition (BA_DEF_REL_)")},
-        {"BA_DEF_DEF_REL_", CANRX_TRANSLATABLE("DbcFile", "relation attribute default (BA_DEF_DEF_REL_)")},
-        {"BA_REL_", CANRX_TRANSLATABLE("DbcFile", "relation attribute (BA_REL_)")},
-        {"BA_DEF_SGTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type attribute definition (BA_DEF_SGTYPE_)")},
-        {"BA_SGTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type attribute (BA_SGTYPE_)")},
-        {"EV_", CANRX_TRANSLATABLE("DbcFile", "environment variable (EV_)")},
-        {"ENVVAR_DATA_", CANRX_TRANSLATABLE("DbcFile", "environment variable data (ENVVAR_DATA_)")},
-        {"EV_DATA_", CANRX_TRANSLATABLE("DbcFile", "environment variable data (EV_DATA_)")},
-        {"SGTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type (SGTYPE_)")},
-        {"SGTYPE_VAL_", CANRX_TRANSLATABLE("DbcFile", "signal type value descriptions (SGTYPE_VAL_)")},
-        {"SIG_TYPE_REF_", CANRX_TRANSLATABLE("DbcFile", "signal type reference (SIG_TYPE_REF_)")},
-        {"SIGTYPE_VALTYPE_", CANRX_TRANSLATABLE("DbcFile", "signal type value type (SIGTYPE_VALTYPE_)")},
-        {"CAT_DEF_", CANRX_TRANSLATABLE("DbcFile", "category definition (CAT_DEF_)")},
-        {"CAT_", CANRX_TRANSLATABLE("DbcFile", "category (CAT_)")},
-        {"FILTER", CANRX_TRANSLATABLE("DbcFile", "filter (FILTER)")},
-        {"BU_SG_REL_", CANRX_TRANSLATABLE("DbcFile", "node relation (BU_SG_REL_)")},
-        {"BU_EV_REL_", CANRX_TRANSLATABLE("DbcFile", "node relation (BU_EV_REL_)")},
-        {"BU_BO_REL_", CANRX_TRANSLATABLE("DbcFile", "node relation (BU_BO_REL_)")},
-    };
-    return statements;
-}
-
-bool IsNameCharacter(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u >= 0x80;
-}
-
-bool IsNumberCharacter(char c)
-{
-    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-}
-
-class DbcParser {
-public:
-    DbcParser(std::string_view text, Warnings& warnings) : m_text(text), m_warnings(warnings) {}
-
-    // Throws SyntaxError.
-    DbcModel Parse()
-    {
-        for (;;) {
-            SkipBlanks();
-            if (AtEnd())
-                break;
-            const std::size_t line = m_line;
-            const std::size_t column = Column();
-            const std::string_view keyword = Identifier(CANRX_TRANSLATABLE("DbcFile", "a keyword"));
-            if (keyword == "VERSION") {
-                String(CANRX_TRANSLATABLE("DbcFile", "the version text"));
-            } else if (keyword == "NS_") {
-                ParseNewSymbols();
-            } else if (keyword == "BS_" || keyword == "BU_") {
-                Expect(':');
-                SkipLine();
-            } else if (keyword == "VAL_TABLE_") {
-                const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the value table's name"));
-                DbcValueTable table{line, std::string(name), ValueDescriptions()};
-                m_model.valueTables.push_back(std::move(table));
-            } else if (keyword == "BO_") {
-                ParseMessage(line);
-            } else if (keyword == "BO_TX_BU_") {
-                // Further senders: a symbol file names no nodes at all.
-                SkipStatement(line, column);
-            } else if (keyword == "CM_") {
-                ParseComment(line);
-            } else if (keyword == "VAL_") {
-                ParseValueDescriptions(line);
-            } else if (keyword == "SIG_VALTYPE_") {
-                ParseValueType(line);
-            } else if (const auto unconverted = UnconvertedStatements().find(keyword);
-                       unconverted != UnconvertedStatements().end()) {
-                AddWarning(m_warnings, line,
-                           Substituted(Translated("DbcFile", "%1 left out: a symbol file cannot hold it"),
-                                       {Translated("DbcFile", unconverted->second)}));
-                SkipStatement(line, column);
-            } else if (keyword == "SG_") {
-                FailAt(line, column, Translated("DbcFile", "a signal (SG_) outside a message"));
-            } else {
-                FailAt(line, column, Substituted(Translated("DbcFile", "unknown keyword %1"), {keyword}));
-            }
-        }
-        return std::move(m_model);
-    }
-
-private:
-    // Scanning.
-
-    bool AtEnd() const { return m_pos >= m_text.size(); }
-    char Peek() const { return AtEnd() ? '\0' : m_text[m_pos]; }
-    std::size_t Column() const { return m_pos - m_lineStart + 1; }
-
-    void Advance()
-    {
-        if (m_text[m_pos] == '\n') {
-            ++m_line;
-            m_lineStart = m_pos + 1;
-        }
-        ++m_pos;
-    }
-
-    void SkipBlanks()
-    {
-        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\r' || Peek() == '\n'))
-            Advance();
-    }
-
-    void SkipLine()
-    {
-        while (!AtEnd() && Peek() != '\n')
-            ++m_pos;
-    }
-
-    [[noreturn]] void FailAt(std::size_t line, std::size_t column, std::string what) const
-    {
-        throw SyntaxError{line, column, std::move(what)};
-    }
-
-    // What stands where the parser is, for an error that says what it expected instead.
-    std::string Found() const
-    {
-        return AtEnd() ? Translated("DbcFile", "the end of the file")
-                       : "'" + EscapeControlCharacters(std::string_view(&m_text[m_pos], 1)) + "'";
-    }
-
-    // `what` is a marked text of the context "DbcFile", as are the other `what`s below.
-    [[noreturn]] void Fail(const char* what) const { FailExpecting(Translated("DbcFile", what)); }
-
-    [[noreturn]] void FailExpecting(const std::string& expected) const
-    {
-        FailAt(m_line, Column(), Substituted(Translated("DbcFile", "expected %1, found %2"), {expected, Found()}));
-    }
-
-    bool Accept(char c)
-    {
-        SkipBlanks();
-        if (Peek() != c || AtEnd())
-            return false;
-        ++m_pos;
-        return true;
-    }
-
-    void Expect(char c)
-    {
-        if (!Accept(c))
-            FailExpecting(std::string("'") + c + "'");
-    }
-
-    std::string_view Run(bool (*belongs)(char))
-    {
-        SkipBlanks();
-        const std::size_t start = m_pos;
-        while (!AtEnd() && belongs(Peek()))
-            ++m_pos;
-        return m_text.substr(start, m_pos - start);
-    }
-
-    std::string_view Identifier(const char* what)
-    {
-        const std::string_view name = Run(IsNameCharacter);
-        if (name.empty())
-            Fail(what);
-        return name;
-    }
-
-    // The characters of a number, and where they start for an error about them.
-    std::string_view NumberText(const char* what, std::size_t& column)
-    {
-        SkipBlanks();
-        column = Column();
-        std::string_view text = Run(IsNumberCharacter);
-        if (text.empty())
-            Fail(what);
-        if (text.size() > 1 && text[0] == '+')
-            text.remove_prefix(1);
-        return text;
-    }
-
-    template <typename Number>
-    Number ParseNumber(const char* what)
-    {
-        std::size_t column = 0;
-        const std::string_view text = NumberText(what, column);
-        Number value{};
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size())
-            FailAt(m_line, column,
-                   Substituted(Translated("DbcFile", "expected %1, found \"%2\""),
-                               {Translated("DbcFile", what), EscapeControlCharacters(text)}));
-        return value;
-    }
-
-    uint64_t Unsigned(const char* what) { return ParseNumber<uint64_t>(what); }
-    int64_t Signed(const char* what) { return ParseNumber<int64_t>(what); }
-    double Number(const char* what) { return ParseNumber<double>(what); }
-
-    // A quoted text, which may run over several lines; \" and \\ stand for " and \.
-    std::string String(const char* what)
-    {
-        SkipBlanks();
-        if (Peek() != '"' || AtEnd())
-            FailAt(m_line, Column(),
-                   Substituted(Translated("DbcFile", "expected %1 in double quotes, found %2"),
-                               {Translated("DbcFile", what), Found()}));
-        const std::size_t line = m_line;
-        const std::size_t column = Column();
-        ++m_pos;
-        std::string text;
-        for (;;) {
-            if (AtEnd())
-                FailAt(line, column,
-                       Substituted(Translated("DbcFile", "%1 is not closed by a double quote"),
-                                   {Translated("DbcFile", what)}));
-            const char c = m_text[m_pos];
-            if (c == '"') {
-                ++m_pos;
-                return text;
-            }
-            if (c == '\\' && m_pos + 1 < m_text.size() && (m_text[m_pos + 1] == '"' || m_text[m_pos + 1] == '\\')) {
-                text += m_text[m_pos + 1];
-                m_pos += 2;
-                continue;
-            }
-            if (c != '\r')
-                text += c;
-            Advance();
-        }
-    }
-
-    // Up to and including the ';' that ends the statement, stepping over quoted texts.
-    void SkipStatement(std::size_t line, std::size_t column)
-    {
-        for (;;) {
-            SkipBlanks();
-            if (AtEnd())
-                FailAt(line, column, Translated("DbcFile", "the statement that starts here does not end with ';'"));
-            if (Peek() == '"')
-                String(CANRX_TRANSLATABLE("DbcFile", "a text"));
-            else if (Peek() == ';') {
-                ++m_pos;
-                return;
-            } else
-                ++m_pos;
-        }
-    }
-
-    // Statements.
-
-    // The list of keywords the file uses, one per indented line; it ends with the first
-    // word at the start of a line.
-    void ParseNewSymbols()
-    {
-        Expect(':');
-        for (;;) {
-            SkipBlanks();
-            if (AtEnd() || m_pos == m_lineStart)
-                return;
-            const std::size_t start = m_pos;
-            const std::string_view symbol = Identifier(CANRX_TRANSLATABLE("DbcFile", "a keyword"));
-            if (symbol == "BS_" || symbol == "BU_" || symbol == "BO_") {
-                m_pos = start;
-                return;
-            }
-        }
-    }
-
-    std::vector<std::pair<int64_t, std::string>> ValueDescriptions()
-    {
-        std::vector<std::pair<int64_t, std::string>> values;
-        while (!Accept(';')) {
-            const int64_t value = Signed(CANRX_TRANSLATABLE("DbcFile", "a value or ';'"));
-            values.emplace_back(value, String(CANRX_TRANSLATABLE("DbcFile", "the value's text")));
-        }
-        return values;
-    }
-
-    void ParseMessage(std::size_t line)
-    {
-        DbcMessage message;
-        message.line = line;
-        const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
-        if (id > std::numeric_limits<uint32_t>::max())
-            FailAt(m_line, Column(), Translated("DbcFile", "the message identifier does not fit in 32 bits"));
-        message.id = static_cast<uint32_t>(id);
-        message.name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the message name"));
-        Expect(':');
-        message.size = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message size"));
-        SkipLine();  // the sender
-        for (;;) {
-            SkipBlanks();
-            if (m_text.substr(m_pos, 3) != "SG_" || (m_pos + 3 < m_text.size() && IsNameCharacter(m_text[m_pos + 3])))
-                break;
-            const std::size_t signalLine = m_line;
-            m_pos += 3;
-            message.signals.push_back(ParseSignal(signalLine));
-        }
-        m_messageIndex[message.id] = m_model.messages.size();
-        m_model.messages.push_back(std::move(message));
-    }
-
-    DbcSignal ParseSignal(std::size_t line)
-    {
-        DbcSignal signal;
-        signal.line = line;
-        signal.name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
-        SkipBlanks();
-        if (Peek() != ':') {
-            const std::size_t column = Column();
-            const std::string_view indicator = Identifier(CANRX_TRANSLATABLE("DbcFile", "':' or a multiplexer indicator"));
-            signal.mux = ParseMuxIndicator(indicator, signal.muxValue);
-            if (signal.mux == MuxRole::None)
-                FailAt(m_line, column,
-                       Substituted(Translated("DbcFile",
-                                              "expected ':' or a multiplexer indicator (M, m<value>), found \"%1\""),
-                                   {EscapeControlCharacters(indicator)}));
-        }
-        Expect(':');
-        signal.startBit = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the start bit"));
-        Expect('|');
-        signal.length = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the signal length"));
-        Expect('@');
-        SkipBlanks();
-        if (Peek() != '0' && Peek() != '1')
-            Fail(CANRX_TRANSLATABLE("DbcFile", "0 (Motorola) or 1 (Intel) for the byte order"));
-        signal.motorola = Peek() == '0';
-        ++m_pos;
-        if (Peek() != '+' && Peek() != '-')
-            Fail(CANRX_TRANSLATABLE("DbcFile", "'+' (unsigned) or '-' (signed) after the byte order"));
-        signal.isSigned = Peek() == '-';
-        ++m_pos;
-        Expect('(');
-        signal.factor = Number(CANRX_TRANSLATABLE("DbcFile", "the factor"));
-        Expect(',');
-        signal.offset = Number(CANRX_TRANSLATABLE("DbcFile", "the offset"));
-        Expect(')');
-        Expect('[');
-        signal.minimum = Number(CANRX_TRANSLATABLE("DbcFile", "the minimum"));
-        Expect('|');
-        signal.maximum = Number(CANRX_TRANSLATABLE("DbcFile", "the maximum"));
-        Expect(']');
-        signal.unit = String(CANRX_TRANSLATABLE("DbcFile", "the unit"));
-        SkipLine();  // the receivers
-        return signal;
-    }
-
-    static MuxRole ParseMuxIndicator(std::string_view indicator, uint64_t& value)
-    {
-        if (indicator == "M")
-            return MuxRole::Multiplexor;
-        if (indicator.size() < 2 || indicator[0] != 'm')
-            return MuxRole::None;
-        const bool alsoMultiplexor = indicator.back() == 'M';
-        const std::string_view digits = indicator.substr(1, indicator.size() - (alsoMultiplexor ? 2 : 1));
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-            return MuxRole::None;
-        return alsoMultiplexor ? MuxRole::MultiplexedMultiplexor : MuxRole::Multiplexed;
-    }
-
-    DbcMessage* FindMessage(uint64_t id)
-    {
-        const auto found = m_messageIndex.find(id);
-        return found == m_messageIndex.end() ? nullptr : &m_model.messages[found->second];
-    }
-
-    // `unknown` is the warning when the file does not define the signal, a marked text of
-    // the context "DbcFile": %1 the signal's name, %2 the message identifier.
-    DbcSignal* FindSignal(std::size_t line, uint64_t messageId, std::string_view signalName, const char* unknown)
-    {
-        DbcMessage* message = FindMessage(messageId);
-        DbcSignal* signal = message ? message->FindSignal(signalName) : nullptr;
-        if (!signal)
-            AddWarning(m_warnings, line,
-                       Substituted(Translated("DbcFile", unknown), {signalName, std::to_string(messageId)}));
-        return signal;
-    }
-
-    void ParseComment(std::size_t line)
-    {
-        SkipBlanks();
-        if (Peek() == '"') {
-            m_model.fileComment += String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
-            Expect(';');
-            return;
-        }
-        const std::string_view target = Identifier(CANRX_TRANSLATABLE("DbcFile", "BU_, BO_, SG_, EV_ or a comment"));
-        if (target == "BU_") {
-            std::string node(Identifier(CANRX_TRANSLATABLE("DbcFile", "the node name")));
-            m_model.nodeComments.emplace_back(std::move(node), String(CANRX_TRANSLATABLE("DbcFile", "the comment")));
-        } else if (target == "BO_") {
-            const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
-            std::string text = String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
-            if (DbcMessage* message = FindMessage(id))
-                message->comment = std::move(text);
-            else
-                AddWarning(m_warnings, line,
-                           Substituted(Translated("DbcFile",
-                                                  "comment for message %1, which the file does not define, ignored"),
-                                       {std::to_string(id)}));
-        } else if (target == "SG_") {
-            const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
-            const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
-            std::string text = String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
-            if (DbcSignal* signal = FindSignal(line, id, name,
-                                               CANRX_TRANSLATABLE("DbcFile", "comment for signal %1 of message %2, which "
-                                                                             "the file does not define, ignored")))
-                signal->comment = std::move(text);
-        } else if (target == "EV_") {
-            Identifier(CANRX_TRANSLATABLE("DbcFile", "the environment variable's name"));
-            String(CANRX_TRANSLATABLE("DbcFile", "the comment"));
-            AddWarning(m_warnings, line,
-                       Translated("DbcFile", "comment on an environment variable left out: a symbol file cannot hold it"));
-        } else {
-            FailAt(m_line, Column() - target.size(),
-                   Translated("DbcFile", "expected BU_, BO_, SG_, EV_ or a comment after CM_"));
-        }
-        Expect(';');
-    }
-
-    void ParseValueDescriptions(std::size_t line)
-    {
-        SkipBlanks();
-        if (!(Peek() >= '0' && Peek() <= '9')) {
-            Identifier(CANRX_TRANSLATABLE("DbcFile", "a message identifier or an environment variable's name"));
-            ValueDescriptions();
-            AddWarning(m_warnings, line,
-                       Translated("DbcFile",
-                                  "value descriptions of an environment variable left out: a symbol file cannot hold them"));
-            return;
-        }
-        const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
-        const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
-        auto values = ValueDescriptions();
-        if (DbcSignal* signal = FindSignal(
-                line, id, name,
-                CANRX_TRANSLATABLE("DbcFile", "value descriptions for signal %1 of message %2, "
-                                              "which the file does not define, ignored"))) {
-            signal->values = std::move(values);
-            signal->valuesLine = line;
-        }
-    }
-
-    void ParseValueType(std::size_t line)
-    {
-        const uint64_t id = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the message identifier"));
-        const std::string_view name = Identifier(CANRX_TRANSLATABLE("DbcFile", "the signal name"));
-        Accept(':');
-        const uint64_t type = Unsigned(CANRX_TRANSLATABLE("DbcFile", "the value type (0, 1 or 2)"));
-        Expect(';');
-        if (DbcSignal* signal = FindSignal(line, id, name,
-                                         CANRX_TRANSLATABLE("DbcFile", "value type for signal %1 of message %2, which the "
-                                                                       "file does not define, ignored"))) {
-            signal->valueType = type;
-            signal->valueTypeLine = line;
-        }
-    }
-
-    std::string_view m_text;
-    Warnings& m_warnings;
-    std::size_t m_pos = 0;
-    std::size_t m_line = 1;
-    std::size_t m_lineStart = 0;
-    DbcModel m_model;
-    std::unordered_map<uint64_t, std::size_t> m_messageIndex;  // identifier -> its last definition
+enum class Statement {
+    Version, NewSymbols, BitTiming, Nodes, ValueTable, Message, Transmitters, Comment, Attribute,
+    AttributeDefault, SignalValues, ValueType, MuxValues, Signal, Unused
 };
+
+struct StatementKind {
+    Statement statement;
+    const char* whyNotUsed = nullptr;  // for Unused: a marked text of the context "DbcParser"
+};
+
+const std::unordered_map<std::string_view, StatementKind>& Keywords()
+{
+    static const std::unordered_map<std::string_view, StatementKind> keywords = {
+        {"VERSION", {Statement::Version}},
+        {"NS_", {Statement::NewSymbols}},
+        {"BS_", {Statement::BitTiming}},
+        {"BU_", {Statement::Nodes}},
+        {"VAL_TABLE_", {Statement::ValueTable}},
+        {"BO_", {Statement::Message}},
+        {"SG_", {Statement::Signal}},
+        {"BO_TX_BU_", {Statement::Transmitters}},
+        {"CM_", {Statement::Comment}},
+        {"BA_", {Statement::Attribute}},
+        {"BA_DEF_DEF_", {Statement::AttributeDefault}},
+        {"VAL_", {Statement::SignalValues}},
+        {"SIG_VALTYPE_", {Statement::ValueType}},
+        {"SG_MUL_VAL_", {Statement::MuxValues}},
+        {"BA_DEF_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "attribute definitions are not used")}},
+        {"BA_DEF_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "relation attributes are not used")}},
+        {"BA_DEF_DEF_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "relation attributes are not used")}},
+        {"BA_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "relation attributes are not used")}},
+        {"BA_DEF_SGTYPE_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "signal types are not used")}},
+        {"BA_SGTYPE_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "signal types are not used")}},
+        {"SGTYPE_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "signal types are not used")}},
+        {"SGTYPE_VAL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "signal types are not used")}},
+        {"SIG_TYPE_REF_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "signal types are not used")}},
+        {"SIGTYPE_VALTYPE_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "signal types are not used")}},
+        {"SIG_GROUP_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "signal groups are not used")}},
+        {"EV_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "environment variables are not used")}},
+        {"ENVVAR_DATA_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "environment variables are not used")}},
+        {"EV_DATA_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "environment variables are not used")}},
+        {"CAT_DEF_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "categories are not used")}},
+        {"CAT_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "categories are not used")}},
+        {"FILTER", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "filters are not used")}},
+        {"BU_SG_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "node relations are not used")}},
+        {"BU_EV_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "node relations are not used")}},
+        {"BU_BO_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "node relations are not used")}},
+        {"NS_DESC_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "keyword descriptions are not used")}},
+    };
+    return keywords;
+}
+
+// The pseudo message in which DBC editors keep the signals that belong to no message.
+constexpr uint64_t IndependentSignalsId = 0xC0000000u;
+constexpr uint64_t MaxDataBytes = 64;
+
+// Whether every bit of the signal lies within 64 data bytes. A Motorola signal runs from
+// its start bit, the most significant, down to bit 0 of its byte and on from bit 7 of
+// the next byte.
+bool FitsInFrame(uint64_t startBit, uint64_t length, bool motorola)
+{
+    if (startBit >= MaxDataBytes * 8 || length == 0 || length > 64)
+        return false;
+    if (!motorola)
+        return startBit + length <= MaxDataBytes * 8;
+    const uint64_t bitsInFirstByte = startBit % 8 + 1;
+    if (length <= bitsInFirstByte)
+        return true;
+    return startBit / 8 + (length - bitsInFirstByte + 7) / 8 < MaxDataBytes;
+}
+
+// The indicator after a signal's name: "M", "m<value>" or "m<value>M".
+std::optional<MuxRole> MuxIndicator(std::string_view indicator, uint64_t& value, bool& valueInRange)
+{
+    valueInRange = true;
+    if (indicator == "M")
+        return MuxRole::Multiplexor;
+    if (indicator.size() < 2 || indicator[0] != 'm')
+        return std::nullopt;
+    const bool alsoMultiplexor = indicator.back() == 'M';
+    const std::string_view digits = indicator.substr(1, indicator.size() - (alsoMultiplexor ? 2 : 1));
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    valueInRange = std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc();
+    return alsoMultiplexor ? MuxRole::MultiplexedMultiplexor : MuxRole::Multiplexed;
+}
 
 } // namespace
 
 DbcModel ParseDbc(std::string_view text, Warnings& warnings)
 {
-    return DbcParser(text, warnings).Parse();
+    std::string storage;
+    return DbcStatementParser(DbcTextAsUtf8(text, storage), warnings).Parse();
+}
+
+DbcModel DbcStatementParser::Parse()
+{
+    auto lastKeyword = Keywords().begin();
+    for (;;) {
+        const Token keyword = m_tokens.Next();
+        if (keyword.kind == TokenKind::End)
+            break;
+        if (keyword.kind != TokenKind::Name)
+            FailExpected(keyword, CANRX_TRANSLATABLE("DbcParser", "a keyword"));
+        // Runs of one statement (a file's attribute lines) skip even the hash.
+        if (keyword.text != lastKeyword->first)
+            if (const auto found = Keywords().find(keyword.text); found != Keywords().end())
+                lastKeyword = found;
+        const auto found = keyword.text == lastKeyword->first ? lastKeyword : Keywords().end();
+        if (found == Keywords().end()) {
+            if (m_declaredKeywords.count(std::string(keyword.text)) == 0)
+                Fail(keyword, Substituted(Translated("DbcParser", "unknown keyword %1"), {EscapeControlCharacters(keyword.text)}));
+            Skip(keyword, CANRX_TRANSLATABLE("DbcParser", "the file declares this keyword, but its meaning is unknown"));
+            continue;
+        }
+        switch (found->second.statement) {
+        case Statement::Version:
+            m_model.version = ExpectText(CANRX_TRANSLATABLE("DbcParser", "the version text"));
+            EndStatement();
+            break;
+        case Statement::NewSymbols: ParseNewSymbols(); break;
+        case Statement::BitTiming:
+            // The bus speed, obsolete: not a warning's worth.
+            m_tokens.SkipStatement([this](std::string_view word, bool atColumnOne) { return OpensStatement(word, atColumnOne); });
+            break;
+        case Statement::Nodes: ParseNodes(); break;
+        case Statement::ValueTable: {
+            DbcValueTable table;
+            table.line = keyword.line;
+            table.name = ExpectName(CANRX_TRANSLATABLE("DbcParser", "the value table's name")).text;
+            table.values = ParseValueDescriptions();
+            m_model.valueTables.push_back(std::move(table));
+            EndStatement();
+            break;
+        }
+        case Statement::Message: ParseMessage(keyword); break;
+        case Statement::Signal: Fail(keyword, Translated("DbcParser", "a signal (SG_) outside a message"));
+        case Statement::Transmitters: ParseTransmitters(keyword); break;
+        case Statement::Comment: ParseComment(keyword); break;
+        case Statement::Attribute: ParseAttribute(keyword); break;
+        case Statement::AttributeDefault: ParseAttributeDefault(keyword); break;
+        case Statement::SignalValues: ParseSignalValues(keyword); break;
+        case Statement::ValueType: ParseValueType(keyword); break;
+        case Statement::MuxValues: ParseMuxValues(keyword); break;
+        case Statement::Unused: Skip(keyword, found->second.whyNotUsed); break;
+        }
+    }
+    ApplyDefaultCycleTime();
+    return std::move(m_model);
+}
+
+bool DbcStatementParser::IsKeyword(std::string_view word) const
+{
+    return Keywords().count(word) != 0 || (!m_declaredKeywords.empty() && m_declaredKeywords.count(std::string(word)) != 0);
+}
+
+// Where a ";" is missing, the next statement starts with its keyword on a line of its
+// own. BU_, BO_, SG_ and EV_ also name objects inside statements ("CM_ BO_ 100 ..."), so
+// they open a statement only at the line's very start.
+bool DbcStatementParser::OpensStatement(std::string_view word, bool atColumnOne) const
+{
+    if (word == "BU_" || word == "BO_" || word == "SG_" || word == "EV_")
+        return atColumnOne;
+    return IsKeyword(word);
+}
+
+void DbcStatementParser::Skip(const Token& keyword, const char* whyNotUsed)
+{
+    SkipUnused(keyword, keyword.text, whyNotUsed);
+}
+
+void DbcStatementParser::SkipUnused(const Token& keyword, std::string_view kind, const char* whyNotUsed)
+{
+    m_warnings.AddOfKind(kind, keyword.line, [&] {
+        const std::string name(EscapeControlCharacters(keyword.text));
+        const std::string why = Translated("DbcParser", whyNotUsed);
+        return Warnings::Texts{
+            Substituted(Translated("DbcParser", "%1 statement skipped: %2"), {name, why}),
+            Substituted(Translated("DbcParser", "%1 %2 statements skipped (%3), the first on this line"),
+                        {"%1", name, why})};
+    });
+    if (!m_tokens.SkipStatement([this](std::string_view word, bool atColumnOne) { return OpensStatement(word, atColumnOne); }))
+        Fail(m_tokens.Peek(), Translated("DbcParser", "this text is not closed by a double quote"));
+}
+
+void DbcStatementParser::Warn(std::string_view kind, std::size_t line, std::string text)
+{
+    m_warnings.AddOfKind(kind, line, [&] {
+        return Warnings::Texts{std::move(text), Translated("DbcParser", "%2 (%1 such cases, the first on this line)")};
+    });
+}
+
+// The keywords the file uses, one after another: their list ends with a word that
+// begins a statement (one followed by anything but another word: "BS_:", "BO_ 100"), or,
+// where the list is indented, with the first word at a line's start.
+void DbcStatementParser::ParseNewSymbols()
+{
+    AcceptMark(':');
+    bool indented = false;
+    for (bool first = true;; first = false) {
+        const Token& word = m_tokens.Peek();
+        if (word.kind != TokenKind::Name)
+            return;
+        const bool atLineStart = word.opensLine && word.offset == word.lineStart;
+        if (first)
+            indented = !atLineStart;
+        else if (indented && atLineStart)
+            return;
+        const Token after = m_tokens.PeekSecond();
+        if (after.kind != TokenKind::Name && after.kind != TokenKind::End)
+            return;
+        if (Keywords().count(word.text) == 0)
+            m_declaredKeywords.emplace(word.text);
+        m_tokens.Next();
+    }
+}
+
+void DbcStatementParser::ParseNodes()
+{
+    AcceptMark(':');
+    for (;;) {
+        const Token& node = m_tokens.Peek();
+        if (node.kind == TokenKind::Name && !IsKeyword(node.text))
+            m_model.nodes.emplace_back(m_tokens.Next().text);
+        else if (!AcceptMark(','))
+            break;
+    }
+    EndStatement();
+}
+
+DbcStatementParser::ValueDescriptions DbcStatementParser::ParseValueDescriptions()
+{
+    ValueDescriptions values;
+    while (m_tokens.Peek().kind == TokenKind::Number) {
+        const std::optional<int64_t> value = ValueKey(m_tokens.Next());
+        std::string text = ExpectText(CANRX_TRANSLATABLE("DbcParser", "the value's text"));
+        if (value)
+            values.emplace_back(*value, std::move(text));
+    }
+    return values;
+}
+
+void DbcStatementParser::ParseMessage(const Token& keyword)
+{
+    DbcMessage message;
+    message.line = keyword.line;
+    const Token idToken = ExpectNumber(CANRX_TRANSLATABLE("DbcParser", "the message identifier"));
+    const auto id = NumberValue<uint32_t>(idToken, CANRX_TRANSLATABLE("DbcParser", "the message identifier"));
+    message.id = id.value_or(0);
+    message.name = ExpectName(CANRX_TRANSLATABLE("DbcParser", "the message name")).text;
+    ExpectMark(':');
+    const Token sizeToken = ExpectNumber(CANRX_TRANSLATABLE("DbcParser", "the message size"));
+    const auto size = NumberValue<uint64_t>(sizeToken, CANRX_TRANSLATABLE("DbcParser", "the message size"));
+    message.size = size.value_or(std::numeric_limits<uint64_t>::max());
+    if (const Token& sender = m_tokens.Peek(); sender.kind == TokenKind::Name && !IsKeyword(sender.text))
+        message.sender = m_tokens.Next().text;
+    while (m_tokens.Peek().IsName("SG_")) {
+        const Token signalKeyword = m_tokens.Next();
+        if (auto signal = ParseSignal(signalKeyword, message))
+            message.signals.push_back(std::move(*signal));
+    }
+    EndStatement();
+
+    if (!id) {
+        Warn("message identifier", message.line,
+             Substituted(Translated("DbcParser", "message %1 has the identifier %2, which does not fit in 32 bits; left out"),
+                         {message.name, idToken.text}));
+        return;
+    }
+    if (message.id == IndependentSignalsId || message.size > MaxDataBytes) {
+        if (message.id != IndependentSignalsId)
+            Warn("message size", message.line,
+                 Substituted(Translated("DbcParser", "message %1 has %2 data bytes; a frame holds at most 64; left out"),
+                             {message.name, sizeToken.text}));
+        m_droppedMessages.insert(message.id);
+        m_messageIndex.erase(message.id);
+        return;
+    }
+    m_droppedMessages.erase(message.id);
+    m_messageIndex[message.id] = m_model.messages.size();
+    m_model.messages.push_back(std::move(message));
+    m_cycleTimeGiven.push_back(false);
+}
+
+std::optional<DbcSignal> DbcStatementParser::ParseSignal(const Token& keyword, const DbcMessage& message)
+{
+    DbcSignal signal;
+    signal.line = keyword.line;
+    signal.name = ExpectName(CANRX_TRANSLATABLE("DbcParser", "the signal name")).text;
+    bool numbersInRange = true;
+    if (const Token& indicator = m_tokens.Peek(); !indicator.IsMark(':')) {
+        const Token read = ExpectName(CANRX_TRANSLATABLE("DbcParser", "':' or a multiplexor indicator"));
+        bool valueInRange = true;
+        const auto role = MuxIndicator(read.text, signal.muxValue, valueInRange);
+        if (!role)
+            Fail(read, Substituted(Translated("DbcParser", "expected ':' or a multiplexor indicator (M, m<value>, "
+                                                           "m<value>M), found '%1'"),
+                                   {EscapeControlCharacters(read.text)}));
+        signal.mux = *role;
+        numbersInRange = valueInRange;
+    }
+    ExpectMark(':');
+    const auto readNumber = [&](const char* what) -> Token { return ExpectNumber(what); };
+    const auto unsignedValue = [&](const Token& token, const char* what) {
+        const auto value = NumberValue<uint64_t>(token, what);
+        numbersInRange = numbersInRange && value.has_value();
+        return value.value_or(0);
+    };
+    const auto realValue = [&](const Token& token, const char* what) {
+        const auto value = NumberValue<double>(token, what);
+        numbersInRange = numbersInRange && value.has_value();
+        return value.value_or(0.0);
+    };
+    const char* const startWhat = CANRX_TRANSLATABLE("DbcParser", "the start bit");
+    const char* const lengthWhat = CANRX_TRANSLATABLE("DbcParser", "the signal length");
+    signal.startBit = unsignedValue(readNumber(startWhat), startWhat);
+    ExpectMark('|');
+    signal.length = unsignedValue(readNumber(lengthWhat), lengthWhat);
+    ExpectMark('@');
+    const Token order = m_tokens.Next();
+    if (order.kind != TokenKind::Number || (order.text != "0" && order.text != "1"))
+        FailExpected(order, CANRX_TRANSLATABLE("DbcParser", "0 (Motorola) or 1 (Intel) for the byte order"));
+    signal.motorola = order.text == "0";
+    const Token sign = m_tokens.Next();
+    if (!sign.IsMark('+') && !sign.IsMark('-'))
+        FailExpected(sign, CANRX_TRANSLATABLE("DbcParser", "'+' (unsigned) or '-' (signed) after the byte order"));
+    signal.isSigned = sign.IsMark('-');
+    const char* const whats[] = {CANRX_TRANSLATABLE("DbcParser", "the factor"), CANRX_TRANSLATABLE("DbcParser", "the offset"),
+                                 CANRX_TRANSLATABLE("DbcParser", "the minimum"), CANRX_TRANSLATABLE("DbcParser", "the maximum")};
+    ExpectMark('(');
+    signal.factor = realValue(readNumber(whats[0]), whats[0]);
+    ExpectMark(',');
+    signal.offset = realValue(readNumber(whats[1]), whats[1]);
+    ExpectMark(')');
+    ExpectMark('[');
+    signal.minimum = realValue(readNumber(whats[2]), whats[2]);
+    ExpectMark('|');
+    signal.maximum = realValue(readNumber(whats[3]), whats[3]);
+    ExpectMark(']');
+    signal.unit = ExpectText(CANRX_TRANSLATABLE("DbcParser", "the unit"));
+    // The receivers, apart by commas or blanks. The first may stand on a line of its
+    // own; after that a new line holds the next statement unless a comma continues.
+    for (;;) {
+        const Token& receiver = m_tokens.Peek();
+        if (receiver.kind == TokenKind::Name && !IsKeyword(receiver.text)
+            && (signal.receivers.empty() || !receiver.opensLine))
+            signal.receivers.emplace_back(m_tokens.Next().text);
+        else if (AcceptMark(','))
+            signal.receivers.emplace_back(ExpectName(CANRX_TRANSLATABLE("DbcParser", "a receiving node")).text);
+        else
+            break;
+    }
+
+    if (!numbersInRange) {
+        Warn("signal number", signal.line,
+             Substituted(Translated("DbcParser", "signal %1 of message %2 has a number beyond its range; left out"),
+                         {signal.name, message.name}));
+        return std::nullopt;
+    }
+    if (!FitsInFrame(signal.startBit, signal.length, signal.motorola)) {
+        Warn("signal placement", signal.line,
+             Substituted(Translated("DbcParser", "signal %1 of message %2 (start bit %3, %4 bits) does not lie within "
+                                                 "64 data bytes and 1 to 64 bits; left out"),
+                         {signal.name, message.name, std::to_string(signal.startBit), std::to_string(signal.length)}));
+        return std::nullopt;
+    }
+    return signal;
 }
 
 } // namespace canrx::dbc

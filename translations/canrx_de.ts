@@ -2681,6 +2681,380 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     </message>
 </context>
 <context>
+    <name>DbcParser</name>
+    <message>
+        <source>attribute definitions are not used</source>
+        <translation>Attributdefinitionen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>relation attributes are not used</source>
+        <translation>Beziehungsattribute werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>signal types are not used</source>
+        <translation>Signaltypen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>signal groups are not used</source>
+        <translation>Signalgruppen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>environment variables are not used</source>
+        <translation>Umgebungsvariablen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>categories are not used</source>
+        <translation>Kategorien werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>filters are not used</source>
+        <translation>Filter werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>node relations are not used</source>
+        <translation>Knotenbeziehungen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>keyword descriptions are not used</source>
+        <translation>Schlüsselwortbeschreibungen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>a keyword</source>
+        <translation>ein Schlüsselwort</translation>
+    </message>
+    <message>
+        <source>unknown keyword %1</source>
+        <translation>unbekanntes Schlüsselwort %1</translation>
+    </message>
+    <message>
+        <source>the file declares this keyword, but its meaning is unknown</source>
+        <translation>die Datei deklariert dieses Schlüsselwort, seine Bedeutung ist aber unbekannt</translation>
+    </message>
+    <message>
+        <source>the version text</source>
+        <translation>der Versionstext</translation>
+    </message>
+    <message>
+        <source>the value table&apos;s name</source>
+        <translation>der Name der Wertetabelle</translation>
+    </message>
+    <message>
+        <source>a signal (SG_) outside a message</source>
+        <translation>ein Signal (SG_) außerhalb einer Nachricht</translation>
+    </message>
+    <message>
+        <source>%1 statement skipped: %2</source>
+        <translation>%1-Anweisung übersprungen: %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 statements skipped (%3), the first on this line</source>
+        <translation>%1 %2-Anweisungen übersprungen (%3), die erste in dieser Zeile</translation>
+    </message>
+    <message>
+        <source>this text is not closed by a double quote</source>
+        <translation>dieser Text ist nicht durch ein doppeltes Anführungszeichen abgeschlossen</translation>
+    </message>
+    <message>
+        <source>%2 (%1 such cases, the first on this line)</source>
+        <translation>%2 (%1 solche Fälle, der erste in dieser Zeile)</translation>
+    </message>
+    <message>
+        <source>the value&apos;s text</source>
+        <translation>der Text des Werts</translation>
+    </message>
+    <message>
+        <source>the message identifier</source>
+        <translation>die Nachrichtenkennung</translation>
+    </message>
+    <message>
+        <source>the message name</source>
+        <translation>der Nachrichtenname</translation>
+    </message>
+    <message>
+        <source>the message size</source>
+        <translation>die Nachrichtengröße</translation>
+    </message>
+    <message>
+        <source>message %1 has the identifier %2, which does not fit in 32 bits; left out</source>
+        <translation>Nachricht %1 hat die Kennung %2, die nicht in 32 Bit passt; ausgelassen</translation>
+    </message>
+    <message>
+        <source>message %1 has %2 data bytes; a frame holds at most 64; left out</source>
+        <translation>Nachricht %1 hat %2 Datenbytes; ein Rahmen fasst höchstens 64; ausgelassen</translation>
+    </message>
+    <message>
+        <source>the signal name</source>
+        <translation>der Signalname</translation>
+    </message>
+    <message>
+        <source>&apos;:&apos; or a multiplexor indicator</source>
+        <translation>&apos;:&apos; oder eine Multiplexor-Angabe</translation>
+    </message>
+    <message>
+        <source>expected &apos;:&apos; or a multiplexor indicator (M, m&lt;value&gt;, m&lt;value&gt;M), found &apos;%1&apos;</source>
+        <translation>erwartet: &apos;:&apos; oder eine Multiplexor-Angabe (M, m&lt;Wert&gt;, m&lt;Wert&gt;M), gefunden: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>the start bit</source>
+        <translation>das Startbit</translation>
+    </message>
+    <message>
+        <source>the signal length</source>
+        <translation>die Signallänge</translation>
+    </message>
+    <message>
+        <source>0 (Motorola) or 1 (Intel) for the byte order</source>
+        <translation>0 (Motorola) oder 1 (Intel) für die Bytereihenfolge</translation>
+    </message>
+    <message>
+        <source>&apos;+&apos; (unsigned) or &apos;-&apos; (signed) after the byte order</source>
+        <translation>&apos;+&apos; (ohne Vorzeichen) oder &apos;-&apos; (mit Vorzeichen) nach der Bytereihenfolge</translation>
+    </message>
+    <message>
+        <source>the factor</source>
+        <translation>der Faktor</translation>
+    </message>
+    <message>
+        <source>the offset</source>
+        <translation>der Offset</translation>
+    </message>
+    <message>
+        <source>the minimum</source>
+        <translation>das Minimum</translation>
+    </message>
+    <message>
+        <source>the maximum</source>
+        <translation>das Maximum</translation>
+    </message>
+    <message>
+        <source>the unit</source>
+        <translation>die Einheit</translation>
+    </message>
+    <message>
+        <source>a receiving node</source>
+        <translation>ein empfangender Knoten</translation>
+    </message>
+    <message>
+        <source>signal %1 of message %2 has a number beyond its range; left out</source>
+        <translation>Signal %1 der Nachricht %2 hat eine Zahl außerhalb ihres Bereichs; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 of message %2 (start bit %3, %4 bits) does not lie within 64 data bytes and 1 to 64 bits; left out</source>
+        <translation>Signal %1 der Nachricht %2 (Startbit %3, %4 Bit) liegt nicht innerhalb von 64 Datenbytes und 1 bis 64 Bit; ausgelassen</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>das Dateiende</translation>
+    </message>
+    <message>
+        <source>expected %1, found %2</source>
+        <translation>erwartet: %1, gefunden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not closed by a double quote</source>
+        <translation>%1 ist nicht durch ein doppeltes Anführungszeichen abgeschlossen</translation>
+    </message>
+    <message>
+        <source>expected %1 in double quotes, found %2</source>
+        <translation>erwartet: %1 in doppelten Anführungszeichen, gefunden: %2</translation>
+    </message>
+    <message>
+        <source>a value</source>
+        <translation>ein Wert</translation>
+    </message>
+    <message>
+        <source>the value %1 is not a whole number of at most 64 bits; its text is left out</source>
+        <translation>der Wert %1 ist keine ganze Zahl von höchstens 64 Bit; sein Text wird ausgelassen</translation>
+    </message>
+    <message>
+        <source>the comment</source>
+        <translation>der Kommentar</translation>
+    </message>
+    <message>
+        <source>the node name</source>
+        <translation>der Knotenname</translation>
+    </message>
+    <message>
+        <source>comment for message %1, which the file does not define, ignored</source>
+        <translation>Kommentar zur Nachricht %1, die die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>comment for signal %1 of message %2, which the file does not define, ignored</source>
+        <translation>Kommentar zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>comments on environment variables are not used</source>
+        <translation>Kommentare zu Umgebungsvariablen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>comments on objects other than nodes, messages and signals are not used</source>
+        <translation>Kommentare zu anderen Objekten als Knoten, Nachrichten und Signalen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>BU_, BO_, SG_, EV_ or a comment in double quotes</source>
+        <translation>BU_, BO_, SG_, EV_ oder ein Kommentar in doppelten Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>attributes other than the cycle time (GenMsgCycleTime) of messages are not used</source>
+        <translation>andere Attribute als die Zykluszeit (GenMsgCycleTime) von Nachrichten werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>the cycle time</source>
+        <translation>die Zykluszeit</translation>
+    </message>
+    <message>
+        <source>cycle time for message %1, which the file does not define, ignored</source>
+        <translation>Zykluszeit zur Nachricht %1, die die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>message %1 has the cycle time %2, which is not a number of milliseconds; ignored</source>
+        <translation>Nachricht %1 hat die Zykluszeit %2, die keine Zahl von Millisekunden ist; ignoriert</translation>
+    </message>
+    <message>
+        <source>defaults of attributes other than the cycle time (GenMsgCycleTime) of messages are not used</source>
+        <translation>Vorgaben anderer Attribute als der Zykluszeit (GenMsgCycleTime) von Nachrichten werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>value descriptions of environment variables are not used</source>
+        <translation>Wertbeschreibungen von Umgebungsvariablen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>value descriptions for signal %1 of message %2, which the file does not define, ignored</source>
+        <translation>Wertbeschreibungen zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>the value type (0, 1 or 2)</source>
+        <translation>der Werttyp (0, 1 oder 2)</translation>
+    </message>
+    <message>
+        <source>value type for signal %1 of message %2, which the file does not define, ignored</source>
+        <translation>Werttyp zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>the multiplexor&apos;s name</source>
+        <translation>der Name des Multiplexors</translation>
+    </message>
+    <message>
+        <source>a range of multiplexor values (from-to)</source>
+        <translation>ein Bereich von Multiplexorwerten (von-bis)</translation>
+    </message>
+    <message>
+        <source>multiplexor values for signal %1 of message %2, which the file does not define, ignored</source>
+        <translation>Multiplexorwerte zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>signal %1 of message %2 depends on %3, which is no multiplexor of the message or not the one named before; ignored</source>
+        <translation>Signal %1 der Nachricht %2 hängt von %3 ab, das kein Multiplexor der Nachricht oder nicht der zuvor genannte ist; ignoriert</translation>
+    </message>
+    <message>
+        <source>signal %1 of message %2 has a multiplexor range that is empty or beyond 64 bits; that range is ignored</source>
+        <translation>Signal %1 der Nachricht %2 hat einen Multiplexorbereich, der leer ist oder über 64 Bit hinausgeht; dieser Bereich wird ignoriert</translation>
+    </message>
+    <message>
+        <source>transmitters for message %1, which the file does not define, ignored</source>
+        <translation>Sender zur Nachricht %1, die die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>expected %1, found &apos;%2&apos;</source>
+        <translation>erwartet: %1, gefunden: &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1 further warnings, the first on this line: %2</source>
+        <translation>%1 weitere Warnungen, die erste in dieser Zeile: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DbcToSymx</name>
+    <message>
+        <source>message %1 replaces the one on line %2 with the same identifier</source>
+        <translation>Nachricht %1 ersetzt die Nachricht mit derselben Kennung in Zeile %2</translation>
+    </message>
+    <message>
+        <source>message %1 has a standard identifier beyond 0x7FF, which no frame carries; set bit 31 of its identifier for an extended one</source>
+        <translation>Nachricht %1 hat eine Standardkennung über 0x7FF, die kein Rahmen trägt; setzen Sie Bit 31 ihrer Kennung für eine erweiterte Kennung</translation>
+    </message>
+    <message>
+        <source>%2 (%1 such cases, the first on this line)</source>
+        <translation>%2 (%1 solche Fälle, der erste in dieser Zeile)</translation>
+    </message>
+    <message>
+        <source>signal %1 is multiplexed in a message without multiplexor (M); left out</source>
+        <translation>Signal %1 ist gemultiplext, aber seine Nachricht hat keinen Multiplexor (M); ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a second multiplexor of its message; it converts as a plain signal</source>
+        <translation>Signal %1 ist ein zweiter Multiplexor seiner Nachricht; es wird als einfaches Signal umgewandelt</translation>
+    </message>
+    <message>
+        <source>signal %1 is a multiplexed multiplexor; it converts as a multiplexed signal, and the signals it selects are left out</source>
+        <translation>Signal %1 ist ein gemultiplexter Multiplexor; es wird als gemultiplextes Signal umgewandelt, und die Signale, die es auswählt, werden ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 depends on the multiplexed multiplexor %2, which a symbol file cannot express; left out</source>
+        <translation>Signal %1 hängt vom gemultiplexten Multiplexor %2 ab, was eine Symboldatei nicht ausdrücken kann; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 has a multiplexor value beyond 32 bits; left out</source>
+        <translation>Signal %1 hat einen Multiplexorwert über 32 Bit; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 shows for %2 multiplexor values; a symbol file holds at most 256 per signal; left out</source>
+        <translation>Signal %1 erscheint bei %2 Multiplexorwerten; eine Symboldatei fasst höchstens 256 je Signal; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 lies beyond the first 8 data bytes, which are all a symbol file decodes; left out</source>
+        <translation>Signal %1 liegt jenseits der ersten 8 Datenbytes, die allein eine Symboldatei dekodiert; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a Motorola signal whose least significant bit is bit %2 of byte %3; a symbol file&apos;s big-endian signals end at bit 0 of a byte; left out</source>
+        <translation>Signal %1 ist ein Motorola-Signal, dessen niederwertigstes Bit Bit %2 von Byte %3 ist; die Big-Endian-Signale einer Symboldatei enden bei Bit 0 eines Bytes; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a float of %2 bits instead of 32; left out</source>
+        <translation>Signal %1 ist ein Float mit %2 statt 32 Bit; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 is a double of %2 bits instead of 64; left out</source>
+        <translation>Signal %1 ist ein Double mit %2 statt 64 Bit; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 has an unknown value type; it converts as an integer</source>
+        <translation>Signal %1 hat einen unbekannten Werttyp; es wird als Ganzzahl umgewandelt</translation>
+    </message>
+    <message>
+        <source>value descriptions of signal %1 are kept but not shown: a symbol file shows them for signals of up to 32 bits</source>
+        <translation>Wertbeschreibungen von Signal %1 bleiben erhalten, werden aber nicht angezeigt: Eine Symboldatei zeigt sie für Signale bis 32 Bit</translation>
+    </message>
+    <message>
+        <source>signal %1 has a factor or offset with more than 31 decimal places; it is rounded to 31</source>
+        <translation>Signal %1 hat einen Faktor oder Offset mit mehr als 31 Nachkommastellen; er wird auf 31 gerundet</translation>
+    </message>
+    <message>
+        <source>signal %1 has the offset %2, which a symbol file keeps with 6 decimal places</source>
+        <translation>Signal %1 hat den Offset %2, den eine Symboldatei mit 6 Nachkommastellen speichert</translation>
+    </message>
+    <message>
+        <source>value description %1 lies beyond 32 bits, which a symbol file cannot hold; left out</source>
+        <translation>Wertbeschreibung %1 liegt jenseits von 32 Bit, was eine Symboldatei nicht aufnehmen kann; ausgelassen</translation>
+    </message>
+    <message>
+        <source>signal %1 differs from an earlier signal of that name; it is named %2</source>
+        <translation>Signal %1 unterscheidet sich von einem früheren Signal dieses Namens; es heißt %2</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>Zeile %1, Spalte %2: %3</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: this is the DBC file itself; the symbol file needs another name</source>
+        <translation>%1: Das ist die DBC-Datei selbst; die Symboldatei braucht einen anderen Namen</translation>
+    </message>
+</context>
+<context>
     <name>RedecodeRunner</name>
     <message>
         <source>Decoding the telegrams with the current symbol file...</source>

@@ -5,7 +5,7 @@
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "ui/PathText.h"

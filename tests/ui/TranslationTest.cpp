@@ -3,7 +3,7 @@
 #include "platform/StringTable.h"
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/ListColumns.h"
 

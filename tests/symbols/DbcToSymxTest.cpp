@@ -6,7 +6,7 @@
 // real reader and decoder.
 
 #include "platform/Locale.h"
-#include "symbols/DbcFile.h"
+#include "symbols/DbcToSymx.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "tests/platform/CommandRun.h"
@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 using test::CommandRun;
 using test::RunCommand;
@@ -315,7 +316,7 @@ TEST(DbcFile, CommentsBecomeTheDescriptionAndValueTablesEnumerations)
     EXPECT_EQ(database.FindSignal(*database.SignalIdByName("Mode"))->enumName, "Mode");
 }
 
-TEST(DbcFile, WhatASymbolFileCannotHoldIsWarnedByLineAndTheRestConverts)
+TEST(DbcFile, WhatASymbolFileCannotHoldIsWarnedByKindAndTheRestConverts)
 {
     const std::string text = "BO_ 2147484160 Ext: 8 Ecu\n"                                    // line 1
                              " SG_ Kept : 0|8@1+ (1,0) [0|0] \"\" Ecu\n"                      // 2
@@ -323,31 +324,83 @@ TEST(DbcFile, WhatASymbolFileCannotHoldIsWarnedByLineAndTheRestConverts)
                              " SG_ Far : 60|8@1+ (1,0) [0|0] \"\" Ecu\n"                      // 4
                              " SG_ Mux M : 8|8@1+ (1,0) [0|0] \"\" Ecu\n"                     // 5
                              " SG_ Inner m1M : 16|8@1+ (1,0) [0|0] \"\" Ecu\n"                // 6
-                             "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 65535;\n"                 // 7
-                             "BA_ \"GenMsgCycleTime\" BO_ 2147484160 100;\n"                  // 8
-                             "SIG_GROUP_ 2147484160 Group 1 : Kept Mux;\n"                     // 9
-                             "SG_MUL_VAL_ 2147484160 Inner Mux 1-1;\n"                         // 10
-                             "VAL_ 2147484160 Missing 0 \"x\" ;\n";                            // 11
+                             " SG_ Deep m0 : 24|8@1+ (1,0) [0|0] \"\" Ecu\n"                  // 7
+                             " SG_ Odder : 39|12@0+ (1,0) [0|0] \"\" Ecu\n"                   // 8
+                             "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 65535;\n"                 // 9
+                             "BA_ \"GenMsgCycleTime\" BO_ 2147484160 100;\n"                  // 10
+                             "SIG_GROUP_ 2147484160 Group 1 : Kept Mux;\n"                     // 11
+                             "SG_MUL_VAL_ 2147484160 Inner Mux 1-1;\n"                         // 12
+                             "SG_MUL_VAL_ 2147484160 Deep Inner 0-0;\n"                        // 13
+                             "VAL_ 2147484160 Missing 0 \"x\" ;\n";                            // 14
     const FixedLocaleFormat locale('.');
     SymbolDatabase database(locale);
     SymbolFileSideData side;
     std::vector<std::string> warnings;
     ASSERT_TRUE(ConvertDbc(text, database, side, warnings));
     EXPECT_THAT(warnings, ElementsAre(StartsWith("line 3: signal Odd is a Motorola signal whose least significant "
-                                                 "bit is bit 4 of byte 1"),
+                                                 "bit is bit 4 of byte 1; a symbol file's big-endian signals end at "
+                                                 "bit 0 of a byte; left out (2 such cases, the first on this line)"),
                                       StartsWith("line 4: signal Far lies beyond the first 8 data bytes"),
                                       StartsWith("line 6: signal Inner is a multiplexed multiplexor"),
-                                      StartsWith("line 7: attribute definition (BA_DEF_) left out"),
-                                      StartsWith("line 8: attribute (BA_) left out"),
-                                      StartsWith("line 9: signal group (SIG_GROUP_) left out"),
-                                      StartsWith("line 10: extended multiplexing (SG_MUL_VAL_) left out"),
-                                      StartsWith("line 11: value descriptions for signal Missing")));
+                                      StartsWith("line 7: signal Deep depends on the multiplexed multiplexor Inner"),
+                                      StartsWith("line 9: BA_DEF_ statement skipped"),
+                                      StartsWith("line 11: SIG_GROUP_ statement skipped"),
+                                      StartsWith("line 14: value descriptions for signal Missing")));
     const SymbolMessage* message = database.FindMessage(MakeMessageKey(0x200, true));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->signalRefs,
               (std::vector<SymbolSignalRef>{{1, 0, SignalKind::Plain, 0},
                                             {2, 8, SignalKind::Multiplexor, 0},
                                             {3, 16, SignalKind::Multiplexed, 1}}));
+}
+
+// What a symbol file can hold converts as the DBC file means it: its range documents
+// values and never clamps them, names stay, and a signal shown under a range of
+// multiplexor values is placed once per value.
+TEST(DbcFile, ConvertsRangesNamesAndMultiplexorRangesAsTheDbcMeansThem)
+{
+    const std::string text = "BO_ 1 One: 8 Ecu\n"
+                             " SG_ Pedal : 0|16@1+ (0.01,0) [0|100] \"%\" Ecu\n"
+                             " SG_ Checksum : 16|8@1- (1,0) [0|0] \"\" Ecu\n"
+                             " SG_ Counter : 24|4@1+ (1,0) [0|15] \"\" Ecu\n"
+                             "BO_ 2 Two: 8 Ecu\n"
+                             " SG_ Counter : 24|4@1+ (1,0) [0|15] \"\" Ecu\n"
+                             " SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" Ecu\n"
+                             " SG_ Ranged m2 : 8|8@1+ (1,0) [0|0] \"\" Ecu\n"
+                             "BO_ 3 Three: 8 Ecu\n"
+                             " SG_ Counter : 24|8@1+ (1,0) [0|15] \"\" Ecu\n"
+                             "SG_MUL_VAL_ 2 Ranged Sel 2-4, 7-7;\n";
+    const TemporaryFolder folder;
+    WriteText(folder / "ranges.dbc", text);
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(ConvertDbcFile(folder / "ranges.dbc", folder / "ranges.symx", warnings));
+    EXPECT_THAT(warnings, ElementsAre("line 10: signal Counter differs from an earlier signal of that name; it is named "
+                                      "Counter_Three"));
+    const std::string written = ReadText(folder / "ranges.symx");
+    EXPECT_THAT(written, Not(HasSubstr("Min=")));
+
+    const FixedLocaleFormat locale('.');
+    SymbolDatabase database(locale);
+    SymbolFileSideData side;
+    ASSERT_TRUE(ReadSymbolFile(folder / "ranges.symx", database, side));
+    const auto rows = [&](uint32_t id, std::array<uint8_t, 8> data) {
+        ListEntry telegram;
+        telegram.identifier = id;
+        telegram.dlc = 8;
+        std::copy(data.begin(), data.end(), telegram.data.begin());
+        std::vector<ListEntry> expanded;
+        EXPECT_TRUE(database.ExpandRows(telegram, expanded));
+        std::vector<std::string> texts;
+        for (const auto& row : expanded)
+            texts.push_back(database.RowText(row));
+        return texts;
+    };
+    // 253.84 % and a checksum of -91 lie outside the DBC ranges and show as they are.
+    EXPECT_THAT(rows(1, {0x28, 0x63, 0xA5, 0x07, 0, 0, 0, 0}),
+                ElementsAre("Pedal = 253.84%", "Checksum = -91", "Counter = 7"));
+    EXPECT_THAT(rows(2, {4, 0x55, 0, 0x03, 0, 0, 0, 0}), ElementsAre("Sel = 4", "Ranged = 85", "Counter = 3"));
+    EXPECT_THAT(rows(2, {5, 0x55, 0, 0x03, 0, 0, 0, 0}), ElementsAre("Sel = 5", "Counter = 3"));
+    EXPECT_THAT(rows(3, {0, 0, 0, 0xF3, 0, 0, 0, 0}), ElementsAre("Counter_Three = 243"));
 }
 
 struct SyntaxCase {
@@ -393,8 +446,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"UnclosedComment", GoodMessage + "CM_ BO_ 100 \"never closed;\n",
                    "line 3, column 13: the comment is not closed by a double quote"},
         SyntaxCase{"UnknownKeyword", GoodMessage + "\nFOO_ 1 2;\n", "line 4, column 1: unknown keyword FOO_"},
-        SyntaxCase{"UnendedAttribute", GoodMessage + "BA_ \"GenMsgCycleTime\" BO_ 100 10\n",
-                   "line 3, column 1: the statement that starts here does not end with ';'"}),
+        SyntaxCase{"CutOffSignal", GoodMessage + " SG_ Cut : 16|8@1+ (1,",
+                   "line 3, column 23: expected the offset, found the end of the file"}),
     [](const testing::TestParamInfo<SyntaxCase>& param) { return param.param.name; });
 
 // Errors and warnings are sentences looked up whole, with the names and numbers filled in
@@ -410,14 +463,17 @@ TEST(DbcFile, ErrorsAndWarningsAreLookedUpAsWholeSentences)
     EXPECT_EQ(ConvertDbc(GoodMessage + " SG_ Bad : 16|8@1+ (x,0) [0|0] \"\" Ecu\n", database, side, warnings).Message(),
               "<line 3, column 21: <expected <the factor>, found 'x'>>");
 
-    const std::string text = GoodMessage + " SG_ Empty : 16|8@1+ (1,0) [5|1] \"\" Ecu\n"  // line 3
-                             + "BA_ \"GenMsgCycleTime\" BO_ 100 10;\n"                   // 4
-                             + "VAL_ 100 Missing 0 \"x\" ;\n";                           // 5
+    const std::string text = GoodMessage + " SG_ Odd : 7|12@0+ (1,0) [0|0] \"\" Ecu\n"  // line 3
+                             + "BA_ \"Other\" BO_ 100 10;\n"                              // 4
+                             + "BA_ \"Other\" BO_ 100 10;\n"                              // 5
+                             + "VAL_ 100 Missing 0 \"x\" ;\n";                            // 6
     ASSERT_TRUE(ConvertDbc(text, database, side, warnings));
     EXPECT_THAT(warnings,
-                ElementsAre("<line 3: <signal Empty has the empty range [5|1]; the whole raw range applies>>",
-                            "<line 4: <<attribute (BA_)> left out: a symbol file cannot hold it>>",
-                            "<line 5: <value descriptions for signal Missing of message 100, which the file does not "
+                ElementsAre("<line 3: <signal Odd is a Motorola signal whose least significant bit is bit 4 of byte 1; "
+                            "a symbol file's big-endian signals end at bit 0 of a byte; left out>>",
+                            "<line 4: <2 BA_ statements skipped (<attributes other than the cycle time "
+                            "(GenMsgCycleTime) of messages are not used>), the first on this line>>",
+                            "<line 6: <value descriptions for signal Missing of message 100, which the file does not "
                             "define, ignored>>"));
 }
 
@@ -432,7 +488,7 @@ TEST(DbcFile, CommandLinePrintsWarningsAndFailsWithTheOneErrorLine)
 
     const CommandRun converted = RunCommand(std::string(CANRX_CLI) + " symx-from-dbc " + good + " -o " + out);
     EXPECT_EQ(converted.status, 0);
-    EXPECT_EQ(converted.output, good + ": line 3: signal group (SIG_GROUP_) left out: a symbol file cannot hold it\n");
+    EXPECT_EQ(converted.output, good + ": line 3: SIG_GROUP_ statement skipped: signal groups are not used\n");
     EXPECT_THAT(ReadText(out), HasSubstr("<MSignal Name=\"Rpm\" Start=\"0\" />"));
 
     const CommandRun failed = RunCommand(std::string(CANRX_CLI) + " symx-from-dbc " + bad + " -o " + out);
