@@ -76,6 +76,7 @@ struct PhysicalValue {
     double value = 0.0;       // scaled, offset and clamped
     bool valid = false;       // false: the data type cannot be shown at this length
     bool clamped = false;     // the range changed the value
+    bool outOfRange = false;  // DBC rule: the value lies outside the signal's range, shown as it is
 };
 
 // Physical value of one signal: raw x scale + offset, clamped to [minimum, maximum].
@@ -112,6 +113,37 @@ inline PhysicalValue DecodePhysical(uint64_t dataWord, const SymbolSignal& signa
         clamped = signal.maximum;
     result.value = clamped;
     result.clamped = clamped != physical;
+    result.valid = true;
+    return result;
+}
+
+// Physical value of one signal under the DBC rule: raw x factor + offset, never clamped;
+// `data` holds 64 bytes. A float signal is 32 bits long and a double one 64: the loader
+// refuses others.
+inline PhysicalValue DecodeDbcPhysical(const uint8_t* data, const SymbolSignal& signal,
+                                       const DbcBitPlacement& placement)
+{
+    PhysicalValue result;
+    result.bits = DbcSignedBits(DbcRawBits(data, placement), placement);
+    double raw;
+    switch (signal.dataType) {
+    case DataType::Signed:
+        raw = static_cast<double>(static_cast<int64_t>(result.bits));
+        break;
+    case DataType::Unsigned:
+        raw = static_cast<double>(result.bits);
+        break;
+    case DataType::Float:
+        raw = std::bit_cast<float>(static_cast<uint32_t>(result.bits));
+        break;
+    case DataType::Double:
+        raw = std::bit_cast<double>(result.bits);
+        break;
+    default:
+        return result;
+    }
+    result.value = raw * signal.scale + signal.offset;
+    result.outOfRange = signal.HasRange() && (result.value < signal.minimum || result.value > signal.maximum);
     result.valid = true;
     return result;
 }
