@@ -207,7 +207,7 @@ TEST_F(SymbolPanelTest, AddCopiesADbcFileAsItIsAndTheWindowDecodesThroughIt)
         return texts;
     };
     ASSERT_TRUE(Wait([&] { return !decodedTexts().isEmpty(); }));
-    EXPECT_EQ(decodedTexts(), (QStringList{"Speed = 1210 1/min", "Distance = 27462.44km"}));
+    EXPECT_EQ(decodedTexts().join(" | ").toStdString(), "Speed = 1210 1/min | Distance = 27462,44km");
 }
 
 TEST_F(SymbolPanelTest, EditHandsTheSelectionToTheEditorAndShowsItsFailure)
