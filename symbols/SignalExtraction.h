@@ -76,7 +76,6 @@ struct PhysicalValue {
     double value = 0.0;       // scaled, offset and clamped
     bool valid = false;       // false: the data type cannot be shown at this length
     bool clamped = false;     // the range changed the value
-    bool outOfRange = false;  // DBC rule: the value lies outside the signal's range, shown as it is
 };
 
 // Physical value of one signal: raw x scale + offset, clamped to [minimum, maximum].
@@ -143,7 +142,6 @@ inline PhysicalValue DecodeDbcPhysical(const uint8_t* data, const SymbolSignal& 
         return result;
     }
     result.value = raw * signal.scale + signal.offset;
-    result.outOfRange = signal.HasRange() && (result.value < signal.minimum || result.value > signal.maximum);
     result.valid = true;
     return result;
 }
