@@ -3,17 +3,23 @@
 // byte orders, signed and unsigned, floats, one multiplexed message in ten, value
 // tables, comments and attributes) into a symbol file: the conversion in memory, and
 // the whole way from the DBC file to the written symbol file. Then the parse figures
-// (BenchDbcParse).
+// (BenchDbcParse), loading a generated DBC file of 600 messages and 6,000 signals into
+// the database as the window reads it, and the decoding cost per signal under the DBC
+// rule beside the .symx rule's.
 
 #include "cli/BenchDbcParse.h"
 #include "cli/BenchTiming.h"
 #include "cli/Commands.h"
+#include "cli/DecodeSpeed.h"
 #include "cli/DocumentSession.h"
 #include "cli/ScratchFolder.h"
 
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
+#include "symbols/DbcDatabaseBuilder.h"
+#include "symbols/DbcParser.h"
 #include "symbols/DbcToSymx.h"
+#include "symbols/SymbolFileKinds.h"
 #include "symbols/SymbolDatabase.h"
 
 #include <cstdio>
@@ -80,12 +86,99 @@ std::string GeneratedDbc()
     return text;
 }
 
+// A DBC file of 600 messages with 10 signals each for loading into the database: every
+// fourth message a 64-byte FD frame with signals up to its last byte, Intel and Motorola
+// signals at odd bit positions, every tenth message extended-multiplexed, COUNTER in
+// every message, value texts, comments and cycle times.
+constexpr int LoadMessages = 600;
+constexpr int LoadSignalsPerMessage = 10;
+
+std::string LoadSignalLine(int m, int s, bool fd)
+{
+    const std::string name = s == 9 ? std::string("COUNTER") : "L" + std::to_string(m) + "_S" + std::to_string(s);
+    std::string mux;
+    if (m % 10 == 0 && s < 9)
+        mux = s == 0 ? " M" : s == 1 ? " m1M" : " m" + std::to_string(s % 4);
+    const int stride = fd ? 56 : 6;
+    const int start = s == 9 ? (fd ? 500 : 60) : s * stride + (s % 2 == 0 ? 1 : 5);
+    const int length = s == 9 ? 4 : fd ? 13 : 6;
+    return " SG_ " + name + mux + " : " + std::to_string(start) + "|" + std::to_string(length)
+         + (s % 2 == 0 ? "@1" : "@0") + (s % 3 == 1 ? "-" : "+") + " (0.0625,-3) [-3|100] \"1/min\" Gateway\n";
+}
+
+std::string LoadBenchDbc()
+{
+    std::string text = "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: Ecu Gateway\n\n";
+    std::string tail = "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 65535;\n";
+    for (int m = 0; m < LoadMessages; ++m) {
+        const bool fd = m % 4 == 0;
+        const std::string id = std::to_string(m % 5 == 4 ? 0x80000000u | (0x18DA0000u + static_cast<uint32_t>(m))
+                                                         : 0x200u + static_cast<uint32_t>(m));
+        text += "BO_ " + id + " Load" + std::to_string(m) + (fd ? ": 64" : ": 8") + " Ecu\n";
+        for (int s = 0; s < LoadSignalsPerMessage; ++s)
+            text += LoadSignalLine(m, s, fd);
+        text += "\n";
+        const std::string first = " L" + std::to_string(m) + "_S";
+        tail += "CM_ BO_ " + id + " \"Message " + std::to_string(m) + "\";\n";
+        tail += "CM_ SG_ " + id + first + "2 \"Third signal\";\n";
+        tail += "BA_ \"GenMsgCycleTime\" BO_ " + id + " 20;\n";
+        tail += "VAL_ " + id + first + "4 -1 \"Error\" 0 \"Off\" 1 \"On\" ;\n";
+        if (m % 10 == 0) {
+            tail += "SG_MUL_VAL_ " + id + first + "1 " + first.substr(1) + "0 1-1;\n";
+            for (int s = 2; s < 9; ++s)
+                tail += "SG_MUL_VAL_ " + id + first + std::to_string(s) + " " + first.substr(1) + "1 "
+                      + std::to_string(s % 4) + "-" + std::to_string(s % 4 + 2) + ";\n";
+        }
+    }
+    return text + tail;
+}
+
+// Loading the generated file into the database as the window does, and the share of it
+// that building the database from the parsed file takes.
+void PrintDbcLoad(double seconds)
+{
+    const std::string text = LoadBenchDbc();
+    const FixedLocaleFormat locale;
+    std::size_t placements = 0;
+    std::size_t warningCount = 0;
+    bool ok = true;
+    const double loadNs = NanosecondsPerPass(seconds / 2, [&] {
+        SymbolDatabase database(locale);
+        SymbolFileSideData side;
+        std::vector<std::string> warnings;
+        ok = ReadDbcText(text, database, side, &warnings).Ok() && ok;
+        placements = 0;
+        for (const auto& message : database.Messages())
+            placements += message.signalRefs.size();
+        warningCount = warnings.size();
+    });
+    dbc::Warnings parseWarnings;
+    dbc::DbcModel model;
+    try {
+        model = dbc::ParseDbc(text, parseWarnings);
+    } catch (const dbc::SyntaxError&) {
+        ok = false;
+    }
+    const double buildNs = NanosecondsPerPass(seconds / 2, [&] {
+        SymbolDatabase database(locale);
+        SymbolFileSideData side;
+        dbc::Warnings warnings;
+        BuildDbcDatabase(model, database, side, warnings);
+    });
+    std::printf("bench dbc: loading a DBC file of %d messages x %d signals (%zu bytes) into the database\n",
+                LoadMessages, LoadSignalsPerMessage, text.size());
+    std::printf("  load (parse + build)         %8.2f ms (%zu signals placed, %zu warnings%s; target <= 30)\n",
+                loadNs / 1e6, placements, warningCount, ok ? "" : "; FAILED");
+    std::printf("  of which building           %8.2f ms\n", buildNs / 1e6);
+}
+
 } // namespace
 
 OptionParser BenchDbcSyntax()
 {
     OptionParser syntax("canrx-cli bench dbc",
-                        "convert a generated 500-message, 5,000-signal DBC file into a symbol file; report the time");
+                        "convert a generated DBC file into a symbol file, load one into the database, parse the hard cases, "
+                        "and decode per signal under both rules; report the times");
     syntax.Number("--seconds", "S", 0, 3600, "how long the conversions are repeated for their median (default 1)");
     return syntax;
 }
@@ -135,6 +228,9 @@ int BenchDbc(const ParsedOptions& options)
     std::printf("  convert in memory            %8.2f ms\n", memoryNs / 1e6);
     std::printf("  DBC file to symbol file      %8.2f ms (%ju bytes written; target <= 50)\n", fileNs / 1e6,
                 static_cast<uintmax_t>(symbolBytes));
+    PrintDbcLoad(seconds);
+    std::printf("bench dbc: decoding per signal, the same generated messages under both rules\n");
+    PrintDecodeSpeed(MeasureDecodeSpeed(seconds / 2));
     return BenchDbcParse(seconds) ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/BenchTiming.h"
 #include "cli/Commands.h"
+#include "cli/DecodeSpeed.h"
 #include "cli/DocumentSession.h"
 #include "cli/ScratchFolder.h"
 
@@ -18,6 +19,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SignalExtraction.h"
 #include "symbols/SymbolFile.h"
+#include "symbols/SymbolFileKinds.h"
 
 #include <chrono>
 #include <cstdio>
@@ -78,6 +80,35 @@ void Generate(SymbolDatabase& database, SymbolFileSideData& side)
         }
         database.SetMessage(KeyOf(m), message);
     }
+}
+
+// The same messages as Generate() as DBC text: 6-bit signals, Intel at the even
+// positions and Motorola at the odd ones, the first message multiplexed.
+std::string GeneratedDbc()
+{
+    std::string text = "VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: Ecu\n\n";
+    std::string values;
+    for (int m = 0; m < MessageCount; ++m) {
+        const uint32_t key = KeyOf(m);
+        const std::string id = std::to_string((key & ExtendedKeyFlag) ? (key & IdentifierMask) | 0x80000000u : key);
+        text += "BO_ " + id + " Message" + std::to_string(m) + ": 8 Ecu\n";
+        for (int s = 0; s < SignalsPerMessage; ++s) {
+            const std::string name = "Signal" + std::to_string(s);
+            std::string mux;
+            std::string placement = std::to_string(s * 6) + (s % 2 == 0 ? "|6@1" : "|6@0");
+            if (m == 0) {
+                mux = s == 0 ? " M" : " m" + std::to_string((s - 1) % 3);
+                placement = s == 0 ? "0|8@1" : std::to_string(8 + ((s - 1) / 3) * 16) + "|16@1";
+            }
+            text += " SG_ " + name + mux + " : " + placement + (s % 3 == 1 ? "-" : "+") + " ("
+                  + (s % 2 == 0 ? "0.1" : "1") + "," + (s % 4 == 3 ? "-10" : "0") + ") [0|0] \""
+                  + (s % 2 == 0 ? "km/h" : "") + "\" Ecu\n";
+            if (s % 4 == 2)
+                values += "VAL_ " + id + " " + name + " 0 \"Off\" 1 \"Low\" 2 \"Mid\" 3 \"High\" 5 \"Fault\" ;\n";
+        }
+        text += "\n";
+    }
+    return text + values;
 }
 
 std::vector<ListEntry> Telegrams(std::size_t count)
@@ -160,7 +191,66 @@ struct Placement {
     unsigned startBit;
 };
 
+struct DbcPlacementWork {
+    const uint8_t* data;
+    const SymbolSignal* signal;
+    const DbcBitPlacement* bits;
+};
+
+// Extraction and physical value alone, over the placements each telegram defines.
+double PhysicalValueNanoseconds(const SymbolDatabase& database, const std::vector<ListEntry>& telegrams, double seconds)
+{
+    std::vector<std::pair<uint64_t, Placement>> symxWork;
+    std::vector<DbcPlacementWork> dbcWork;
+    for (const auto& telegram : telegrams) {
+        const SymbolMessage* message = database.FindMessage(MessageKey(telegram));
+        for (const auto& ref : message->signalRefs) {
+            if (message->rule == PlacementRule::Dbc)
+                dbcWork.push_back({telegram.data.data(), database.FindSignal(ref.signalId), &ref.bits});
+            else
+                symxWork.push_back({DataWord(telegram.data), {database.FindSignal(ref.signalId), ref.startBit}});
+        }
+    }
+    double sink = 0;
+    const double ns = NanosecondsPerPass(seconds, [&] {
+        for (const auto& [word, placement] : symxWork)
+            sink += DecodePhysical(word, *placement.signal, placement.startBit).value;
+        for (const auto& work : dbcWork)
+            sink += DecodeDbcPhysical(work.data, *work.signal, *work.bits).value;
+    }) / static_cast<double>(symxWork.size() + dbcWork.size());
+    // Keeps the measured work from being optimised away.
+    if (sink == 0.123456789)
+        std::printf(" \n");
+    return ns;
+}
+
 } // namespace
+
+DecodeSpeed MeasureDecodeSpeed(double seconds)
+{
+    const FixedLocaleFormat locale(',');
+    SymbolDatabase symx(locale);
+    SymbolFileSideData side;
+    Generate(symx, side);
+    SymbolDatabase dbc(locale);
+    std::vector<std::string> warnings;
+    if (!ReadDbcText(GeneratedDbc(), dbc, side, &warnings).Ok() || dbc.Messages().size() != MessageCount)
+        std::fprintf(stderr, "the generated DBC text did not load completely\n");
+    const std::vector<ListEntry> telegrams = Telegrams(4096);
+    DecodeSpeed speed;
+    speed.symxNs = PhysicalValueNanoseconds(symx, telegrams, seconds);
+    speed.dbcNs = PhysicalValueNanoseconds(dbc, telegrams, seconds);
+    for (const auto& telegram : telegrams)
+        speed.signals += symx.FindMessage(MessageKey(telegram))->signalRefs.size();
+    return speed;
+}
+
+void PrintDecodeSpeed(const DecodeSpeed& speed)
+{
+    std::printf("  extraction + physical value  %8.2f ns/signal   .symx rule (target < 10)\n", speed.symxNs);
+    std::printf("  extraction + physical value  %8.2f ns/signal   DBC rule, %.2f x the .symx rule (target <= 1.5)\n",
+                speed.dbcNs, speed.dbcNs / speed.symxNs);
+}
 
 OptionParser BenchDecodeSyntax()
 {
@@ -203,18 +293,7 @@ int BenchDecode(const ParsedOptions& options)
 
     const std::vector<ListEntry> telegrams = Telegrams(4096);
 
-    // Extraction and physical value alone, over the placements each telegram defines.
-    std::vector<std::pair<uint64_t, Placement>> work;
-    for (const auto& telegram : telegrams) {
-        const SymbolMessage* message = database.FindMessage(MessageKey(telegram));
-        for (const auto& ref : message->signalRefs)
-            work.push_back({DataWord(telegram.data), {database.FindSignal(ref.signalId), ref.startBit}});
-    }
-    double sink = 0;
-    const double extractNs = NanosecondsPerPass(seconds, [&] {
-        for (const auto& [word, placement] : work)
-            sink += DecodePhysical(word, *placement.signal, placement.startBit).value;
-    }) / static_cast<double>(work.size());
+    const DecodeSpeed speed = MeasureDecodeSpeed(seconds);
 
     // Row text of every decoded row.
     std::vector<ListEntry> rows;
@@ -289,7 +368,7 @@ int BenchDecode(const ParsedOptions& options)
 
     std::printf("bench decode: %d messages x %d signals, %zu telegrams, %zu decoded rows\n", MessageCount,
                 SignalsPerMessage, telegrams.size(), rows.size());
-    std::printf("  extraction + physical value  %8.2f ns/signal   (target < 10)\n", extractNs);
+    PrintDecodeSpeed(speed);
     std::printf("  full row text                %8.1f ns/row\n", rowTextNs);
     std::printf("  decode one telegram          %8.1f ns/telegram (%.0f telegrams/s; rows, texts, name, colours)\n",
                 telegramNs, 1e9 / telegramNs);
@@ -298,7 +377,7 @@ int BenchDecode(const ParsedOptions& options)
     std::printf("  AddTelegram with decoding    %8.1f ns/telegram (%.0f telegrams/s, ring buffer full; target >= 300000)\n", addNs,
                 1e9 / addNs);
     // Keeps the measured work from being optimised away.
-    if (sink == 0.123456789 && textBytes == 0)
+    if (textBytes == 0)
         std::printf(" \n");
     return 0;
 }

@@ -1,4 +1,4 @@
-// canrx-cli decode --symbols FILE.symx [--separator C]
+// canrx-cli decode --symbols FILE.symx|FILE.dbc [--separator C]
 // Reads telegrams in candump's form (cli/FrameText.h) from standard input, one per line;
 // a candump log line is read by its last word. For each telegram prints the message name
 // and the decoded rows as the list shows them.
@@ -9,7 +9,7 @@
 
 #include "platform/QtPlatform.h"
 #include "symbols/SymbolDatabase.h"
-#include "symbols/SymbolFile.h"
+#include "symbols/SymbolFileKinds.h"
 
 #include <cstdio>
 #include <iostream>
@@ -37,7 +37,7 @@ void PrintDecoded(const SymbolDatabase& decoder, std::string_view input, const L
 OptionParser DecodeSyntax()
 {
     OptionParser syntax("canrx-cli decode", "decode ID#DATA lines from standard input");
-    syntax.Value("--symbols", "FILE.symx", "the symbol file that decodes").Required();
+    syntax.Value("--symbols", "FILE", "the symbol file that decodes: .symx or .dbc").Required();
     syntax.Value("--separator", "C", "the decimal separator of the values (default: the desktop's)")
         .Takes("one character")
         .Accepts([](const std::string& value) { return value.size() == 1; });
@@ -58,7 +58,7 @@ int Decode(const ParsedOptions& options)
     const LocaleFormat& locale = separator ? static_cast<const LocaleFormat&>(fixedLocale) : systemLocale;
     SymbolDatabase decoder(locale);
     SymbolFileSideData sideData;
-    const Result read = ReadSymbolFile(symbolFile, decoder, sideData);
+    const Result read = ReadAnySymbolFile(symbolFile, decoder, sideData);
     if (!read) {
         std::fprintf(stderr, "%s\n%s\n", LoadString(IDS_SYMBOL_READ_FAILED).toStdString().c_str(), read.Message().c_str());
         return 1;

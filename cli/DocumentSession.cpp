@@ -4,7 +4,7 @@
 #include "link/MainAppLink.h"
 #include "platform/QtPlatform.h"
 #include "symbols/SymbolDatabase.h"
-#include "symbols/SymbolFile.h"
+#include "symbols/SymbolFileKinds.h"
 
 #include <cstdio>
 
@@ -77,7 +77,7 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
 {
     SymbolFileSideData sideData;
     Symbols().Clear();
-    const Result result = ReadSymbolFile(path, Symbols(), sideData);
+    const Result result = ReadAnySymbolFile(path, Symbols(), sideData);
     if (!result) {
         std::fprintf(stderr, "canrx-cli: %s\n%s\n", LoadString(IDS_SYMBOL_READ_FAILED).toStdString().c_str(),
                      result.Message().c_str());

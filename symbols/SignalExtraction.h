@@ -116,4 +116,34 @@ inline PhysicalValue DecodePhysical(uint64_t dataWord, const SymbolSignal& signa
     return result;
 }
 
+// Physical value of one signal under the DBC rule: raw x factor + offset, never clamped;
+// `data` holds 64 bytes. A float signal is 32 bits long and a double one 64: the loader
+// refuses others.
+inline PhysicalValue DecodeDbcPhysical(const uint8_t* data, const SymbolSignal& signal,
+                                       const DbcBitPlacement& placement)
+{
+    PhysicalValue result;
+    result.bits = DbcSignedBits(DbcRawBits(data, placement), placement);
+    double raw;
+    switch (signal.dataType) {
+    case DataType::Signed:
+        raw = static_cast<double>(static_cast<int64_t>(result.bits));
+        break;
+    case DataType::Unsigned:
+        raw = static_cast<double>(result.bits);
+        break;
+    case DataType::Float:
+        raw = std::bit_cast<float>(static_cast<uint32_t>(result.bits));
+        break;
+    case DataType::Double:
+        raw = std::bit_cast<double>(result.bits);
+        break;
+    default:
+        return result;
+    }
+    result.value = raw * signal.scale + signal.offset;
+    result.valid = true;
+    return result;
+}
+
 } // namespace canrx

@@ -120,7 +120,7 @@ void AppendIntegerText(std::string& out, const PhysicalValue& value, const Symbo
     } else {
         return;
     }
-    out += signal.unit;
+    AppendUnit(out, signal.unit);
 }
 
 } // namespace
@@ -192,11 +192,51 @@ void AppendSignalText(std::string& out, uint64_t dataWord, const SymbolSignal& s
     case DataType::Float:
     case DataType::Double:
         AppendFixedWithSeparator(out, value.value, 6, decimalSeparator);
-        out += signal.unit;
+        AppendUnit(out, signal.unit);
         break;
     default:
         break;
     }
+}
+
+void AppendUnit(std::string& out, const std::string& unit)
+{
+    if (unit.empty())
+        return;
+    const char first = unit.front();
+    // "1/min" right after the number would read as part of it.
+    if ((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.' || first == ',')
+        out += ' ';
+    out += unit;
+}
+
+void AppendDbcSignalText(std::string& out, const uint8_t* data, const SymbolSignal& signal,
+                         const DbcBitPlacement& placement, char decimalSeparator)
+{
+    const PhysicalValue value = DecodeDbcPhysical(data, signal, placement);
+    if (!value.valid)
+        return;
+    const bool isSigned = signal.dataType == DataType::Signed;
+    if (signal.dataType == DataType::Signed || signal.dataType == DataType::Unsigned) {
+        if (!signal.valueTexts.empty()) {
+            const auto entry = signal.valueTexts.find(static_cast<int64_t>(value.bits));
+            if (entry != signal.valueTexts.end()) {
+                out += entry->second;
+                return;
+            }
+        }
+        if (signal.scale == 1.0 && signal.offset == 0.0) {
+            if (isSigned)
+                AppendExactDecimal(out, static_cast<int64_t>(value.bits), signal.DecimalPlaces(), decimalSeparator);
+            else
+                AppendExactDecimal(out, value.bits, signal.DecimalPlaces(), decimalSeparator);
+        } else {
+            AppendFixedWithSeparator(out, value.value, signal.DecimalPlaces(), decimalSeparator);
+        }
+    } else {
+        AppendFixedWithSeparator(out, value.value, 6, decimalSeparator);
+    }
+    AppendUnit(out, signal.unit);
 }
 
 } // namespace canrx

@@ -15,6 +15,15 @@ namespace canrx {
 void AppendSignalText(std::string& out, uint64_t dataWord, const SymbolSignal& signal, unsigned startBit,
                       char decimalSeparator);
 
+// The same for a signal of a DBC-rule message at its precomputed placement; `data` holds
+// 64 bytes. A raw value with a text shows the text alone.
+void AppendDbcSignalText(std::string& out, const uint8_t* data, const SymbolSignal& signal,
+                         const DbcBitPlacement& placement, char decimalSeparator);
+
+// Appends the unit behind a number; one that begins with a digit, a sign or a separator
+// is set off by a blank so that it does not read as part of the number.
+void AppendUnit(std::string& out, const std::string& unit);
+
 // Fixed-point text of a value with the given decimal places, "." as separator
 // (the form "%.*f" gives).
 void AppendFixed(std::string& out, double value, int places);

@@ -1,5 +1,6 @@
 #include "symbols/SymbolDatabase.h"
 
+#include "symbols/DbcMultiplexState.h"
 #include "symbols/SignalExtraction.h"
 #include "symbols/SignalText.h"
 
@@ -80,7 +81,9 @@ std::optional<SymbolMessage> SymbolDatabase::GetMessage(uint32_t key) const
 void SymbolDatabase::SetMessage(uint32_t key, SymbolMessage message)
 {
     message.key = key;
-    SortReferences(message.signalRefs);
+    // DBC placements come in their order already, and their multiplexor slots name positions.
+    if (message.rule == PlacementRule::Symx)
+        SortReferences(message.signalRefs);
     if (message.enabled == 0)
         ++m_disabledMessages;
     const auto [position, added] = m_messageIndex.FindOrAdd(key, static_cast<uint32_t>(m_messages.size()));
@@ -169,6 +172,10 @@ std::optional<uint32_t> SymbolDatabase::MultiplexorValue(const ListEntry& telegr
     const SymbolMessage* message = FindMessage(MessageKey(telegram));
     if (!message)
         return std::nullopt;
+    if (message->rule == PlacementRule::Dbc) {
+        const auto value = DbcMultiplexState(*message, telegram.data.data(), DlcToByteCount(telegram.dlc)).Value(0);
+        return value ? std::optional<uint32_t>(static_cast<uint32_t>(*value)) : std::nullopt;
+    }
     return MultiplexorValue(*message, DataWord(telegram.data));
 }
 
@@ -195,6 +202,10 @@ bool SymbolDatabase::ExpandRows(const ListEntry& telegram, std::vector<ListEntry
         row.decodeGroup = startBit;
         row.flags |= EntryFlags::DecodingApplied;
     };
+    if (message->rule == PlacementRule::Dbc) {
+        ExpandDbcRows(*message, telegram, rows);
+        return true;
+    }
     const std::size_t first = rows.size();
     if (message->singleLine != 0) {
         if (!message->signalRefs.empty())
@@ -220,6 +231,8 @@ std::string SymbolDatabase::RowText(const ListEntry& row) const
     const SymbolMessage* message = FindMessage(MessageKey(row));
     if (!message)
         return "-";
+    if (message->rule == PlacementRule::Dbc)
+        return DbcRowText(*message, row);
     const uint64_t dataWord = DataWord(row.data);
     const auto multiplexorValue = MultiplexorValue(*message, dataWord);
     const char separator = m_locale.DecimalSeparator();
@@ -267,6 +280,8 @@ const SymbolSignalRef* SymbolDatabase::RowPlacement(const ListEntry& row) const
     const SymbolMessage* message = FindMessage(MessageKey(row));
     if (!message || message->singleLine != 0)
         return nullptr;
+    if (message->rule == PlacementRule::Dbc)
+        return DbcPlacementAt(*message, row);
     return PlacementAt(*message, row.decodeGroup, MultiplexorValue(*message, DataWord(row.data)));
 }
 
@@ -274,6 +289,15 @@ std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& messag
                                                      const SymbolSignal& signal, const std::array<uint8_t, 64>& data,
                                                      uint8_t dlc) const
 {
+    if (message.rule == PlacementRule::Dbc) {
+        const unsigned dataBytes = DlcToByteCount(dlc);
+        if (ref.bits.bytesNeeded > dataBytes)
+            return std::nullopt;
+        if (ref.multiplexSlot != NoMultiplexSlot && !DbcMultiplexState(message, data.data(), dataBytes).Shows(ref))
+            return std::nullopt;
+        const PhysicalValue physical = DecodeDbcPhysical(data.data(), signal, ref.bits);
+        return physical.valid ? std::optional<double>(physical.value) : std::nullopt;
+    }
     const uint64_t dataWord = DataWord(data);
     // Only a multiplexed placement needs the multiplexor read.
     const std::optional<uint32_t> multiplexor =
@@ -282,6 +306,67 @@ std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& messag
         return std::nullopt;
     const PhysicalValue physical = DecodePhysical(dataWord, signal, ref.startBit);
     return physical.valid ? std::optional<double>(physical.value) : std::nullopt;
+}
+
+bool SymbolDatabase::DbcShows(const SymbolSignalRef& ref, const DbcMultiplexState& multiplexing,
+                              unsigned dataBytes) const
+{
+    return ref.bits.bytesNeeded <= dataBytes && multiplexing.Shows(ref) && FindSignal(ref.signalId);
+}
+
+void SymbolDatabase::ExpandDbcRows(const SymbolMessage& message, const ListEntry& telegram,
+                                   std::vector<ListEntry>& rows) const
+{
+    const unsigned dataBytes = DlcToByteCount(telegram.dlc);
+    const DbcMultiplexState multiplexing(message, telegram.data.data(), dataBytes);
+    const std::size_t count = message.signalRefs.size();
+    const bool byPosition = count <= DbcRowGroups;
+    std::size_t shown = 0;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (!DbcShows(message.signalRefs[position], multiplexing, dataBytes))
+            continue;
+        // A frame would need more than 256 signals shown at once to get here.
+        if (shown == DbcRowGroups)
+            break;
+        ListEntry& row = rows.emplace_back(telegram);
+        row.decodeGroup = static_cast<uint8_t>(byPosition ? position : shown);
+        row.flags |= EntryFlags::DecodingApplied;
+        ++shown;
+    }
+}
+
+const SymbolSignalRef* SymbolDatabase::DbcPlacementAt(const SymbolMessage& message, const ListEntry& row) const
+{
+    const unsigned dataBytes = DlcToByteCount(row.dlc);
+    const DbcMultiplexState multiplexing(message, row.data.data(), dataBytes);
+    const std::size_t count = message.signalRefs.size();
+    if (count <= DbcRowGroups) {
+        const SymbolSignalRef* ref = row.decodeGroup < count ? &message.signalRefs[row.decodeGroup] : nullptr;
+        return ref && DbcShows(*ref, multiplexing, dataBytes) ? ref : nullptr;
+    }
+    std::size_t shown = 0;
+    for (const SymbolSignalRef& ref : message.signalRefs) {
+        if (!DbcShows(ref, multiplexing, dataBytes))
+            continue;
+        if (shown == row.decodeGroup)
+            return &ref;
+        ++shown;
+    }
+    return nullptr;
+}
+
+std::string SymbolDatabase::DbcRowText(const SymbolMessage& message, const ListEntry& row) const
+{
+    const SymbolSignalRef* ref = DbcPlacementAt(message, row);
+    const SymbolSignal* signal = ref ? FindSignal(ref->signalId) : nullptr;
+    if (!signal)
+        return "-";
+    std::string text;
+    text.reserve(signal->name.size() + 24);
+    text += signal->name;
+    text += " = ";
+    AppendDbcSignalText(text, row.data.data(), *signal, ref->bits, m_locale.DecimalSeparator());
+    return text;
 }
 
 std::string SymbolDatabase::SignalText(const ListEntry& telegram, const SymbolSignal& signal, uint8_t startBit) const

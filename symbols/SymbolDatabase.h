@@ -3,8 +3,13 @@
 // the store appends, under which name and colour it shows, which rows it expands into
 // and what text each row shows. Exactly one symbol file fills it at a time.
 //
-// Rows it builds are copies of the telegram with the DecodingApplied flag set and the
-// start bit of the signal the row stands for in decodeGroup.
+// Rows it builds are copies of the telegram with the DecodingApplied flag set and, in
+// decodeGroup, what identifies the signal the row stands for: for a .symx-rule message
+// the start bit of its placement; for a DBC-rule message (start bits up to 511, several
+// multiplexed placements at one start bit) the position of the placement in the message,
+// or, in a message of more than 256 placements, the row's place among the placements the
+// telegram's data and multiplexors show (at most 256 rows). Both fit the byte a document
+// file keeps for it.
 
 #include "platform/Locale.h"
 #include "store/TelegramDecoder.h"
@@ -21,10 +26,13 @@
 
 namespace canrx {
 
+class DbcMultiplexState;
+
 class SymbolDatabase : public TelegramDecoder {
 public:
     static constexpr const char* UndefinedName = "UNDEFINED";
     static constexpr uint32_t UndefinedColour = 0x000000FF;
+    static constexpr std::size_t DbcRowGroups = 256;
 
     explicit SymbolDatabase(const LocaleFormat& locale);
     ~SymbolDatabase() override;
@@ -75,6 +83,10 @@ private:
     const SymbolMessage* EnabledMessage(const ListEntry& telegram) const;
     std::optional<uint32_t> MultiplexorValue(const SymbolMessage& message, uint64_t dataWord) const;
     void ResetIndexes();
+    bool DbcShows(const SymbolSignalRef& ref, const DbcMultiplexState& multiplexing, unsigned dataBytes) const;
+    void ExpandDbcRows(const SymbolMessage& message, const ListEntry& telegram, std::vector<ListEntry>& rows) const;
+    const SymbolSignalRef* DbcPlacementAt(const SymbolMessage& message, const ListEntry& row) const;
+    std::string DbcRowText(const SymbolMessage& message, const ListEntry& row) const;
     const SymbolSignalRef* PlacementAt(const SymbolMessage& message, uint8_t startBit,
                                        const std::optional<uint32_t>& multiplexorValue) const;
 

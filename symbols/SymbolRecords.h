@@ -3,6 +3,9 @@
 // with their scaling and formatting, and the side data a symbol file carries only to be
 // written back (description, enumeration tables, watchlists).
 
+#include "symbols/DbcPlacement.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -48,6 +51,25 @@ constexpr int32_t Hexadecimal = 1;
 constexpr int32_t Enumeration = 2;
 } // namespace FormatType
 
+// How a message's signals lie in its data and how they are scaled: the .symx rules (the
+// first 8 data bytes, the .symx big-endian form, values clamped to the range) or the DBC
+// rules (DBC bit numbering anywhere in 64 bytes, no clamp, extended multiplexing). Every
+// signal of a message follows the message's rule.
+enum class PlacementRule : uint8_t { Symx, Dbc };
+
+// An inclusive range of multiplexor values.
+struct MultiplexRange {
+    uint64_t low = 0;
+    uint64_t high = 0;
+
+    friend bool operator==(const MultiplexRange&, const MultiplexRange&) = default;
+};
+
+// A DBC placement that does not depend on a multiplexor, or is none.
+constexpr uint8_t NoMultiplexSlot = 0xFF;
+// At most this many multiplexors per DBC message.
+constexpr std::size_t MaxMultiplexSlots = 64;
+
 // Bits 0-4 of the decimals byte count decimal places; bit 5 asks for the automatic range.
 constexpr uint8_t DecimalPlacesMask = 0x1F;
 constexpr uint8_t AutomaticRangeFlag = 0x20;
@@ -58,6 +80,13 @@ struct SymbolSignalRef {
     uint8_t startBit = 0;
     int32_t kind = SignalKind::Plain;
     uint32_t multiplexValue = 0;  // kind Multiplexed: the multiplexor value it belongs to
+
+    // DBC rule only. startBit above stays 0; the DBC start bit reaches 511.
+    uint16_t dbcStartBit = 0;
+    DbcBitPlacement bits;                    // precomputed from start bit, length, order, sign
+    uint8_t multiplexSlot = NoMultiplexSlot;  // the multiplexor whose value decides presence
+    uint8_t switchSlot = NoMultiplexSlot;     // this placement is a multiplexor: its slot
+    std::vector<MultiplexRange> multiplexRanges;  // values of that multiplexor it shows under
 
     friend bool operator==(const SymbolSignalRef&, const SymbolSignalRef&) = default;
 };
@@ -70,6 +99,14 @@ struct SymbolMessage {
     int32_t singleLine = 0;
     uint32_t colour = NoMessageColour;  // 0x00BBGGRR
     std::vector<SymbolSignalRef> signalRefs;  // sorted by start bit once stored
+
+    PlacementRule rule = PlacementRule::Symx;
+    // DBC rule only: placements that are multiplexors, by slot, each after the one its
+    // own presence depends on; and what the file says about the message.
+    std::vector<uint16_t> multiplexors;
+    std::string comment;
+    std::string sender;
+    uint32_t cycleTime = 0;  // ms, 0 when not given
 
     friend bool operator==(const SymbolMessage&, const SymbolMessage&) = default;
 };
@@ -89,7 +126,12 @@ struct SymbolSignal {
     std::string unit;
     std::string enumName;
     std::map<uint32_t, std::string> enumValues;  // copy of the named table's entries
+    // DBC rule only: the texts of raw values (keys may be negative) and the comment.
+    std::map<int64_t, std::string> valueTexts;
+    std::string comment;
 
+    // DBC rule only: [0|0] in a DBC file gives no range.
+    bool HasRange() const { return minimum != 0.0 || maximum != 0.0; }
     int DecimalPlaces() const { return decimals & DecimalPlacesMask; }
     bool AutomaticRange() const { return (decimals & AutomaticRangeFlag) != 0; }
     // Sets minimum and maximum from length, data type, scale and offset.

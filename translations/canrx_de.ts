@@ -695,6 +695,34 @@ Std-Abw.: %4</translation>
 <context>
     <name>SymbolFilePanel</name>
     <message>
+        <source>No application is set up to open %1.</source>
+        <translation>Kein Programm ist zum Öffnen von %1 eingerichtet.</translation>
+    </message>
+    <message>
+        <source>Sent by %1</source>
+        <translation>Gesendet von %1</translation>
+    </message>
+    <message>
+        <source>Cycle time %1 ms</source>
+        <translation>Zykluszeit %1 ms</translation>
+    </message>
+    <message>
+        <source>Motorola</source>
+        <translation>Motorola</translation>
+    </message>
+    <message>
+        <source>Intel</source>
+        <translation>Intel</translation>
+    </message>
+    <message>
+        <source>Start bit %1, %2 bits, %3</source>
+        <translation>Startbit %1, %2 Bit, %3</translation>
+    </message>
+    <message>
+        <source>Range %1 to %2 %3; a value outside it is shown as it is</source>
+        <translation>Bereich %1 bis %2 %3; ein Wert außerhalb wird unverändert angezeigt</translation>
+    </message>
+    <message>
         <source>Messages</source>
         <translation>Botschaften</translation>
     </message>
@@ -3063,6 +3091,53 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>DbcDatabase</name>
+    <message>
+        <source>%1: a float signal is 32 bits long and a double one 64; left out</source>
+        <translation>%1: Ein Float-Signal ist 32 Bit lang, ein Double-Signal 64; ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1: a length of %2 bits cannot be decoded (1 to 64); left out</source>
+        <translation>%1: Eine Länge von %2 Bit kann nicht dekodiert werden (1 bis 64); ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1: its bits lie beyond 64 data bytes; left out</source>
+        <translation>%1: Seine Bits liegen jenseits von 64 Datenbytes; ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1: its multiplexor %2 is not a multiplexor of the message; left out</source>
+        <translation>%1: Sein Multiplexor %2 ist kein Multiplexor der Botschaft; ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1: its multiplexing depends on itself; left out</source>
+        <translation>%1: Sein Multiplexing hängt von ihm selbst ab; ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1: its multiplexor is left out, so it is too</source>
+        <translation>%1: Sein Multiplexor ist ausgelassen, daher auch das Signal</translation>
+    </message>
+    <message>
+        <source>%1: a message has at most 64 multiplexors; left out</source>
+        <translation>%1: Eine Botschaft hat höchstens 64 Multiplexoren; ausgelassen</translation>
+    </message>
+    <message>
+        <source>the signals of %1 belong to no message; left out</source>
+        <translation>Die Signale von %1 gehören zu keiner Botschaft; ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 has the identifier of the message in line %2, which it replaces</source>
+        <translation>%1 hat den Identifier der Botschaft in Zeile %2 und ersetzt sie</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>Zeile %1, Spalte %2: %3</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
     </message>
 </context>
 </TS>

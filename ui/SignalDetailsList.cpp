@@ -32,7 +32,7 @@ void SignalDetailsList::ShowMessage(const SymbolDatabase* database, uint32_t mes
             continue;
         auto* row = new QTreeWidgetItem(this);
         row->setText(Name, QString::fromStdString(signal->name));
-        row->setText(StartBit, QString::number(ref.startBit));
+        row->setText(StartBit, QString::number(message->rule == PlacementRule::Dbc ? ref.dbcStartBit : ref.startBit));
         row->setText(Length, QString::number(signal->length));
         row->setText(Factor, locale.toString(signal->scale, 'g', 10));
         row->setText(Offset, locale.toString(signal->offset, 'g', 10));

@@ -4,6 +4,7 @@
 #include "platform/MessageBoxes.h"
 #include "store/CellText.h"
 #include "store/TelegramStore.h"
+#include "symbols/SignalText.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/ShownDocument.h"
 #include "ui/SignalChartView.h"
@@ -30,9 +31,12 @@ namespace canrx {
 
 namespace {
 
+// The unit as it follows a value.
 QString UnitText(const std::string& unit)
 {
-    return QString::fromStdString(unit);
+    std::string text;
+    AppendUnit(text, unit);
+    return QString::fromStdString(text);
 }
 
 // Units often carry the blank that separates them from a value; a title needs none.

@@ -8,12 +8,26 @@
 
 namespace canrx {
 
-bool HasSymbolFileExtension(const std::filesystem::path& path)
+namespace {
+
+bool HasExtension(const std::filesystem::path& path, const char* lowerCaseExtension)
 {
     const std::string extension = path.extension().string();
-    return std::equal(extension.begin(), extension.end(), SymbolFileExtension,
-                      SymbolFileExtension + std::char_traits<char>::length(SymbolFileExtension),
+    return std::equal(extension.begin(), extension.end(), lowerCaseExtension,
+                      lowerCaseExtension + std::char_traits<char>::length(lowerCaseExtension),
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+} // namespace
+
+bool HasSymbolFileExtension(const std::filesystem::path& path)
+{
+    return HasExtension(path, SymbolFileExtension);
+}
+
+bool HasDbcFileExtension(const std::filesystem::path& path)
+{
+    return HasExtension(path, ".dbc");
 }
 
 std::vector<std::string> ListSymbolFiles(const std::filesystem::path& folder)
@@ -21,7 +35,7 @@ std::vector<std::string> ListSymbolFiles(const std::filesystem::path& folder)
     std::error_code error;
     std::vector<std::string> files;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (HasSymbolFileExtension(it->path()) && it->is_regular_file(error))
+        if ((HasSymbolFileExtension(it->path()) || HasDbcFileExtension(it->path())) && it->is_regular_file(error))
             files.push_back(it->path().filename().string());
     std::sort(files.begin(), files.end());
     return files;

@@ -1,6 +1,6 @@
 #pragma once
-// Which symbol files a window offers and which one it loads: the ".symx" files of the
-// symbol folder by name, the remembered file when it is still there, else the first.
+// Which symbol files a window offers and which one it loads: the ".symx" and ".dbc" files
+// of the symbol folder by name, the remembered file when it is still there, else the first.
 // Also the names the panel gives new files, and which names it accepts at all.
 
 #include <cstddef>
@@ -18,7 +18,10 @@ inline constexpr const char* SymbolFileExtension = ".symx";
 // arrive as ".SYMX".
 bool HasSymbolFileExtension(const std::filesystem::path& path);
 
-// File names (without folder) of the folder's ".symx" files (any case), sorted so the list and the
+// Whether the path ends in ".dbc", in any case.
+bool HasDbcFileExtension(const std::filesystem::path& path);
+
+// File names (without folder) of the folder's ".symx" and ".dbc" files (any case), sorted so the list and the
 // first-file fallback are stable. A missing folder gives none.
 std::vector<std::string> ListSymbolFiles(const std::filesystem::path& folder);
 

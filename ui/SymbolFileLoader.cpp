@@ -1,7 +1,7 @@
 #include "SymbolFileLoader.h"
 
 #include "symbols/SymbolDatabase.h"
-#include "symbols/SymbolFile.h"
+#include "symbols/SymbolFileKinds.h"
 
 #include <QMetaObject>
 
@@ -54,7 +54,7 @@ void SymbolFileLoader::Run(Request request)
         auto loaded = std::make_shared<LoadedSymbolFile>();
         loaded->file = request.file;
         loaded->database = std::make_unique<SymbolDatabase>(*request.locale);
-        loaded->result = ReadSymbolFile(request.file, *loaded->database, loaded->sideData, counters.get());
+        loaded->result = ReadAnySymbolFile(request.file, *loaded->database, loaded->sideData, counters.get());
         // The loader lives as long as the context, and its destructor joins this thread
         // before the context goes, so the queued call never outlives either.
         QMetaObject::invokeMethod(context, [this, loaded] { OnFinished(loaded); }, Qt::QueuedConnection);

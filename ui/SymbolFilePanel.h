@@ -1,6 +1,6 @@
 #pragma once
-// SymbolFilePanel: the side panel of symbolic decoding. It lists the ".symx" files of the
-// symbol folder, loads the chosen one into the document's symbol database (off the
+// SymbolFilePanel: the side panel of symbolic decoding. It lists the ".symx" and ".dbc"
+// files of the symbol folder, loads the chosen one into the document's symbol database (off the
 // window's thread, with a wait window), shows its messages and signals in a tree whose
 // check boxes switch single messages off (the Messages section) and the selected
 // message's signals in detail (the Signals section), creates, imports and deletes symbol files,
@@ -102,11 +102,9 @@ public:
     // Commands, as the tool bar, the context menus and a double-click run them.
     void Execute(PanelCommand command);
     QAction* Action(PanelCommand command) const { return m_actions[int(command)]; }
-    // Copies a symbol file into the symbol folder, or converts a DBC file into one there,
-    // as Add does after its file dialog; warnings: what the conversion left out.
-    Result AddFile(const std::filesystem::path& source, std::vector<std::string>& warnings);
-    // The message after a DBC file was added with warnings.
-    static QString ConversionReport(const std::vector<std::string>& warnings);
+    // Copies a symbol file or a DBC file as it is into the symbol folder, as Add does
+    // after its file dialog.
+    Result AddFile(const std::filesystem::path& source);
     // The folder watcher's notification, at the given time.
     void OnFolderChanged(Clock::time_point now);
     // The selected signal rows; a selected message row stands for all its signals.
@@ -165,6 +163,7 @@ private:
     void Edit();
     void Delete();
     void OpenFolder();
+    void OpenWithDesktop(const std::filesystem::path& file);
 
     // What the folder holds by name, size and time, and the selected file's state: a
     // notification that changes none of it needs no reload.

@@ -5,7 +5,6 @@
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
-#include "symbols/DbcToSymx.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "ui/PathText.h"
@@ -93,26 +92,11 @@ void SymbolFilePanel::Add()
     dialog.setDefaultSuffix(QStringLiteral("symx"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    std::vector<std::string> warnings;
-    if (const Result added = AddFile(dialog.selectedFiles().front().toStdString(), warnings); !added)
+    if (const Result added = AddFile(dialog.selectedFiles().front().toStdString()); !added)
         ShowWarning(QString::fromStdString(added.Message()));
-    else if (!warnings.empty())
-        m_boxes.Show(ConversionReport(warnings).toStdString(), MessageIcon::Information, MessageButtons::Ok);
 }
 
-QString SymbolFilePanel::ConversionReport(const std::vector<std::string>& warnings)
-{
-    // A large DBC file can warn about hundreds of lines; the first ones show the kind.
-    constexpr std::size_t Shown = 15;
-    QString text = SymbolPanelText::tr("The DBC file was added. What a symbol file cannot hold was left out:");
-    for (std::size_t i = 0; i < warnings.size() && i < Shown; ++i)
-        text += QLatin1Char('\n') + QString::fromStdString(warnings[i]);
-    if (warnings.size() > Shown)
-        text += QLatin1Char('\n') + SymbolPanelText::tr("... and %1 more.").arg(warnings.size() - Shown);
-    return text;
-}
-
-Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector<std::string>& warnings)
+Result SymbolFilePanel::AddFile(const std::filesystem::path& source)
 {
     namespace fs = std::filesystem;
     const auto refuse = [](const QString& text) { return Result::Failure(text.toStdString()); };
@@ -122,27 +106,21 @@ Result SymbolFilePanel::AddFile(const std::filesystem::path& source, std::vector
         return refuse(SymbolPanelText::tr("%1 is a link; only a file itself can be added.").arg(PathText(source)));
     if (kind != fs::file_type::regular)
         return refuse(SymbolPanelText::tr("%1 is not a regular file and cannot be added.").arg(PathText(source)));
-    const bool dbc = QString::fromStdString(source.extension().string()).compare(".dbc", Qt::CaseInsensitive) == 0;
-    if (!HasSymbolFileExtension(source) && !dbc)
+    if (!HasSymbolFileExtension(source) && !HasDbcFileExtension(source))
         return refuse(SymbolPanelText::tr("%1 is neither a symbol file (*.symx) nor a DBC file (*.dbc).").arg(PathText(source)));
-    // A DBC file lands converted, under its own name with the symbol file's extension.
-    const fs::path target = m_folder / (dbc ? fs::path(source.stem()) += SymbolFileExtension : source.filename());
-    if (!dbc && IsSameFile(source, target))
+    // Either kind lands as it is: the panel reads DBC files directly.
+    const fs::path target = m_folder / source.filename();
+    if (IsSameFile(source, target))
         return Result::Success();
     // Writing through a link in the folder would change a file somewhere else.
     const fs::file_type targetKind = fs::symlink_status(target, error).type();
     if (targetKind != fs::file_type::not_found && targetKind != fs::file_type::regular)
         return refuse(SymbolPanelText::tr("%1 in the symbol folder is not a regular file and is left as it is.").arg(PathText(target)));
-    if (dbc) {
-        if (Result converted = ConvertDbcFile(source, target, warnings); !converted)
-            return converted;
-    } else {
-        const WholeFile whole = ReadWholeFile(source);
-        if (!whole.result)
-            return whole.result;
-        if (Result copied = ReplaceFile(target, whole.bytes); !copied)
-            return copied;
-    }
+    const WholeFile whole = ReadWholeFile(source);
+    if (!whole.result)
+        return whole.result;
+    if (Result copied = ReplaceFile(target, whole.bytes); !copied)
+        return copied;
     OnFolderChanged(Clock::now());
     return Result::Success();
 }
@@ -158,6 +136,10 @@ void SymbolFilePanel::Edit()
 {
     if (m_selectedFile.empty())
         return;
+    if (HasDbcFileExtension(m_selectedFile)) {
+        OpenWithDesktop(m_folder / m_selectedFile);
+        return;
+    }
     if (!m_editor) {
         ShowWarning(SymbolPanelText::tr("The symbol editor is not installed."));
         return;
@@ -178,7 +160,7 @@ void SymbolFilePanel::Delete()
         return;
     const fs::path path = m_folder / m_selectedFile;
     std::error_code error;
-    if (!IsPlainFileName(m_selectedFile) || !HasSymbolFileExtension(path)
+    if (!IsPlainFileName(m_selectedFile) || !(HasSymbolFileExtension(path) || HasDbcFileExtension(path))
         || fs::symlink_status(path, error).type() != fs::file_type::regular) {
         ShowWarning(SymbolPanelText::tr("%1 is not a symbol file of the symbol folder and is left as it is.").arg(PathText(path)));
         return;
@@ -192,6 +174,13 @@ void SymbolFilePanel::Delete()
     // the file remembered from the start.
     m_selectedFile = FileAfterRemoval(ListedFiles(), m_selectedFile);
     OnFolderChanged(Clock::now());
+}
+
+void SymbolFilePanel::OpenWithDesktop(const std::filesystem::path& file)
+{
+    // The symbol editor knows .symx only; a DBC file goes to whatever the desktop opens it with.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(file))))
+        ShowWarning(SymbolPanelText::tr("No application is set up to open %1.").arg(PathText(file)));
 }
 
 void SymbolFilePanel::OpenFolder()

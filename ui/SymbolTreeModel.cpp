@@ -1,6 +1,7 @@
 #include "SymbolTreeModel.h"
 
 #include "symbols/SymbolDatabase.h"
+#include "ui/SymbolToolTips.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -184,6 +185,7 @@ QVariant SymbolTreeModel::data(const QModelIndex& index, int role) const
         case Qt::DisplayRole: return MessageText(*message, m_identifierHex);
         case Qt::DecorationRole: return m_messageIcon;
         case Qt::CheckStateRole: return message->enabled ? Qt::Checked : Qt::Unchecked;
+        case Qt::ToolTipRole: return MessageToolTip(*message);
         default: return {};
         }
     }
@@ -199,6 +201,7 @@ QVariant SymbolTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: return SignalText(ref, signal, m_dataHex);
     case Qt::DecorationRole:
         return ref.kind >= SignalKind::Plain && ref.kind <= SignalKind::Multiplexed ? m_signalIcons[ref.kind] : QIcon();
+    case Qt::ToolTipRole: return SignalToolTip(*message, ref, signal);
     default: return {};
     }
 }

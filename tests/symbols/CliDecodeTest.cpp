@@ -16,14 +16,32 @@ namespace fs = std::filesystem;
 
 using canrx::test::CommandRun;
 
-CommandRun Decode(const std::string& input, const std::string& options)
+CommandRun Decode(const std::string& input, const std::string& options,
+                  const std::string& symbols = std::string(CANRX_TEST_DATA) + "/symbols/unordered.symx")
 {
     const fs::path inputFile = fs::temp_directory_path() / ("canrx-cli-decode-" + std::to_string(::getpid()) + ".txt");
     std::ofstream(inputFile) << input;
-    const CommandRun run = canrx::test::RunCommand(std::string(CANRX_CLI) + " decode --symbols " + CANRX_TEST_DATA
-                                                   + "/symbols/unordered.symx " + options + " < " + inputFile.string());
+    const CommandRun run = canrx::test::RunCommand(std::string(CANRX_CLI) + " decode --symbols " + symbols + " " + options + " < " + inputFile.string());
     fs::remove(inputFile);
     return run;
+}
+
+// A DBC file decodes directly, by its own rules: a Motorola signal across four bytes and a
+// byte of an FD frame beyond the eighth.
+TEST(CliDecode, TakesADbcFileAsItTakesASymbolFile)
+{
+    const fs::path dbc = fs::temp_directory_path() / ("canrx-cli-decode-" + std::to_string(::getpid()) + ".dbc");
+    std::ofstream(dbc) << "VERSION \"\"\n\nBU_: Ecu\n\n"
+                          "BO_ 257 Odo: 8 Ecu\n SG_ Distance : 12|24@0+ (0.01,0) [0|0] \"km\" Ecu\n\n"
+                          "BO_ 1024 Fd: 64 Ecu\n SG_ Far : 320|16@1+ (0.5,0) [0|0] \"1/s\" Ecu\n";
+    const CommandRun run = Decode("101#00A53CF096000000\n400##0" + std::string(80, '0') + "3412" + std::string(44, '0') + "\n",
+                                  "--separator .", dbc.string());
+    fs::remove(dbc);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "101#00A53CF096000000  Odo\n"
+                          "  Distance = 27462.44km\n"
+                          "400##0" + std::string(80, '0') + "3412" + std::string(44, '0') + "  Fd\n"
+                          "  Far = 2330.0 1/s\n");
 }
 
 TEST(CliDecode, PrintsNameAndRowsPerTelegram)
@@ -31,7 +49,7 @@ TEST(CliDecode, PrintsNameAndRowsPerTelegram)
     const CommandRun run = Decode("100#10270A00\n(1.5) can0 101#21\n\n7FF#R\n18FF0001##1020304\n", "--separator ,");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "100#10270A00  Engine\n"
-                          "  Rpm = 2500,001/min\n"
+                          "  Rpm = 2500,00 1/min\n"
                           "  Temperature = -39,900\u00b0C\n"
                           "101#21  Gearbox\n"
                           "  Erster Gang\n"

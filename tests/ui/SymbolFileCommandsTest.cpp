@@ -110,8 +110,7 @@ TEST_F(SymbolPanelTest, UpperCaseSymbolFilesAreListedAddedAndDeleted)
     Open();
     EXPECT_EQ(ListedFiles(), QStringList{"Body.SYMX"});
     EXPECT_EQ(document->Symbols().Messages().size(), 2u);
-    std::vector<std::string> warnings;
-    const Result added = Panel().AddFile(outside / "Chassis.Symx", warnings);
+    const Result added = Panel().AddFile(outside / "Chassis.Symx");
     ASSERT_TRUE(added) << added.Message();
     EXPECT_TRUE(Wait([&] { return ListedFiles() == QStringList({"Body.SYMX", "Chassis.Symx"}); }));
     ASSERT_TRUE(WaitLoaded());
@@ -144,8 +143,7 @@ TEST_F(SymbolPanelTest, AddCopiesRegularFilesAndRefusesLinksAndOtherKinds)
     for (const Case& c : {Case{"Link.symx", "is a link"}, Case{"Pipe.symx", "not a regular file"},
                           Case{"other/Target.symx", "in the symbol folder is not a regular file"}}) {
         SCOPED_TRACE(c.source);
-        std::vector<std::string> warnings;
-        const Result added = Panel().AddFile(outside / c.source, warnings);
+        const Result added = Panel().AddFile(outside / c.source);
         ASSERT_FALSE(added);
         EXPECT_NE(added.Message().find(c.cause), std::string::npos) << added.Message();
     }
@@ -165,32 +163,51 @@ TEST_F(SymbolPanelTest, AddCopiesRegularFilesAndRefusesLinksAndOtherKinds)
     EXPECT_TRUE(ListedFiles().contains("Vehicle.symx"));
 }
 
-TEST_F(SymbolPanelTest, AddConvertsADbcFileIntoTheFolderAndReportsWhatWasLeftOut)
+// A DBC file lands as it is and decodes by the DBC rules: a Motorola signal from the middle
+// of byte 1 to the middle of byte 4, a value beyond its range shown as it is, a unit that
+// begins with a digit set off by a blank.
+TEST_F(SymbolPanelTest, AddCopiesADbcFileAsItIsAndTheWindowDecodesThroughIt)
 {
     const fs::path outside = fs::path(dir.path().toStdString()) / "outside";
     fs::create_directories(outside);
-    WriteText(outside / "Powertrain.dbc", "VERSION \"\"\n"
-                                          "BO_ 256 Engine: 8 ECU\n"
-                                          " SG_ Speed : 0|16@1+ (0.5,0) [0|0] \"rpm\" Vector__XXX\n"
-                                          "SIG_GROUP_ 256 Group 1 : Speed;\n");
-    WriteText(outside / "Broken.dbc", "BO_ 256 Engine 8 ECU\n");
-    Open();
+    const std::string dbc = "VERSION \"\"\n\nBU_: Ecu\n\n"
+                            "BO_ 256 Engine: 8 Ecu\n"
+                            " SG_ Distance : 12|24@0+ (0.01,0) [0|100] \"km\" Vector__XXX\n"
+                            " SG_ Speed : 0|8@1+ (10,0) [0|2550] \"1/min\" Vector__XXX\n"
+                            "\nCM_ BO_ 256 \"Engine status\";\n"
+                            "CM_ SG_ 256 Distance \"Since the last service\";\n";
+    WriteText(outside / "Powertrain.dbc", dbc);
+    Open(true);
 
     AnswerNextDialog<QFileDialog>([&](QFileDialog& dialog) {
         dialog.selectFile(QString::fromStdString((outside / "Powertrain.dbc").string()));
         QMetaObject::invokeMethod(&dialog, "accept");
     });
     Panel().Execute(SymbolFilePanel::PanelCommand::Add);
-    ASSERT_EQ(boxes.ShownMessages().size(), 1u);
-    EXPECT_EQ(boxes.ShownMessages()[0].icon, MessageIcon::Information);
-    EXPECT_NE(boxes.ShownMessages()[0].text.find("line 4"), std::string::npos) << boxes.ShownMessages()[0].text;
-    ASSERT_TRUE(Wait([&] { return ListedFiles().contains("Powertrain.symx"); }));
+    for (const auto& shown : boxes.ShownMessages())
+        ADD_FAILURE() << shown.text;
+    EXPECT_EQ(ReadText(folder / "Powertrain.dbc"), dbc);
+    ASSERT_TRUE(Wait([&] { return ListedFiles().contains("Powertrain.dbc"); }));
+    Panel().FileList().setCurrentIndex(int(ListedFiles().indexOf("Powertrain.dbc")));
+    ASSERT_TRUE(Wait([&] { return !Panel().Loading() && MessageRow(0x100).isValid(); }));
+    EXPECT_EQ(MessageRow(0x100).data(Qt::ToolTipRole).toString(), "Engine status");
+    Panel().Tree().expand(MessageRow(0x100));
+    EXPECT_TRUE(Panel().TreeModel().index(1, 0, MessageRow(0x100)).data(Qt::ToolTipRole).toString()
+                    .startsWith("Since the last service\nStart bit 12, 24 bits, Motorola"));
 
-    std::vector<std::string> warnings;
-    const Result broken = Panel().AddFile(outside / "Broken.dbc", warnings);
-    ASSERT_FALSE(broken);
-    EXPECT_NE(broken.Message().find("line 1"), std::string::npos) << broken.Message();
-    EXPECT_EQ(FolderFiles(), QStringList{"Powertrain.symx"}) << "a DBC file that does not convert writes nothing";
+    frame->Execute(Command::SymbolicDecoding);
+    frame->Execute(Command::ShowNone);  // decoded rows only
+    server.SendTelegrams({Telegram(0x100, {0x79, 0xA5, 0x3C, 0xF0, 0x96, 0, 0, 0})});
+    const auto decodedTexts = [&] {
+        QStringList texts;
+        ListEntry entry;
+        for (int i = 0; document->Store().GetEntry(i, entry); ++i)
+            if (entry.identifier == 0x100 && !entry.decodedText.empty())
+                texts << QString::fromStdString(entry.decodedText);
+        return texts;
+    };
+    ASSERT_TRUE(Wait([&] { return !decodedTexts().isEmpty(); }));
+    EXPECT_EQ(decodedTexts().join(" | ").toStdString(), "Speed = 1210 1/min | Distance = 27462,44km");
 }
 
 TEST_F(SymbolPanelTest, EditHandsTheSelectionToTheEditorAndShowsItsFailure)
