@@ -4,6 +4,7 @@
 #include "platform/Translatable.h"
 #include "symbols/DbcStatementParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -105,6 +106,28 @@ DbcModel ParseDbc(std::string_view text, Warnings& warnings)
 {
     std::string storage;
     return DbcStatementParser(DbcTextAsUtf8(text, storage), warnings).Parse();
+}
+
+Result ParseDbcText(std::string_view text, DbcModel& model, Warnings& warnings)
+{
+    try {
+        model = ParseDbc(text, warnings);
+    } catch (const SyntaxError& error) {
+        return Result::Failure(Substituted(Translated("DbcParser", "line %1, column %2: %3"),
+                                           {std::to_string(error.line), std::to_string(error.column), error.what}));
+    }
+    return Result::Success();
+}
+
+void AppendWarningTexts(const Warnings& warnings, std::vector<std::string>& texts)
+{
+    std::vector<const Warning*> sorted;
+    for (const auto& warning : warnings)
+        sorted.push_back(&warning);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Warning* a, const Warning* b) { return a->line < b->line; });
+    const std::string lineFormat = Translated("DbcParser", "line %1: %2");
+    for (const Warning* warning : sorted)
+        texts.push_back(Substituted(lineFormat, {std::to_string(warning->line), warning->text}));
 }
 
 DbcModel DbcStatementParser::Parse()

@@ -6,6 +6,8 @@
 
 #include "symbols/DbcWarnings.h"
 
+#include "platform/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -117,5 +119,11 @@ struct SyntaxError {
 // kind. Anything else the grammar does not allow, including a statement cut off by the
 // end of the file, throws SyntaxError.
 DbcModel ParseDbc(std::string_view text, Warnings& warnings);
+
+// ParseDbc with a syntax error as the failure "line L, column C: what" in the user's
+// language, for the readers that report rather than throw.
+Result ParseDbcText(std::string_view text, DbcModel& model, Warnings& warnings);
+// The warnings in line order, each "line N: what" in the user's language.
+void AppendWarningTexts(const Warnings& warnings, std::vector<std::string>& texts);
 
 } // namespace canrx::dbc

@@ -360,20 +360,10 @@ Result ConvertDbc(std::string_view text, SymbolDatabase& database, SymbolFileSid
 {
     Warnings found;
     DbcModel model;
-    try {
-        model = ParseDbc(text, found);
-    } catch (const SyntaxError& error) {
-        return Result::Failure(Substituted(Translated("DbcToSymx", "line %1, column %2: %3"),
-                                           {std::to_string(error.line), std::to_string(error.column), error.what}));
-    }
+    if (Result parsed = ParseDbcText(text, model, found); !parsed)
+        return parsed;
     SymbolBuilder(found).Build(model, database, sideData);
-    std::vector<const Warning*> sorted;
-    for (const auto& warning : found)
-        sorted.push_back(&warning);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Warning* a, const Warning* b) { return a->line < b->line; });
-    const std::string lineFormat = Translated("DbcToSymx", "line %1: %2");
-    for (const Warning* warning : sorted)
-        warnings.push_back(Substituted(lineFormat, {std::to_string(warning->line), warning->text}));
+    AppendWarningTexts(found, warnings);
     return Result::Success();
 }
 

@@ -1,8 +1,6 @@
 #include "symbols/SymbolFileKinds.h"
 
 #include "platform/FileIo.h"
-#include "platform/TextCodec.h"
-#include "platform/Translatable.h"
 #include "symbols/DbcDatabaseBuilder.h"
 #include "symbols/DbcParser.h"
 
@@ -22,19 +20,6 @@ bool HasExtension(const std::filesystem::path& path, std::string_view extension)
     return actual == extension;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (NextCodePoint(text, i) < 0)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 SymbolFileKind SymbolFileKindOf(const std::filesystem::path& path, std::string_view bytes)
@@ -52,29 +37,13 @@ SymbolFileKind SymbolFileKindOf(const std::filesystem::path& path, std::string_v
 Result ReadDbcText(std::string_view text, SymbolDatabase& database, SymbolFileSideData& sideData,
                    std::vector<std::string>* warnings)
 {
-    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-        text.remove_prefix(ByteOrderMark.size());
-    std::string converted;
-    if (!IsValidUtf8(text)) {
-        converted = Latin1ToUtf8(text);
-        text = converted;
-    }
     dbc::Warnings found;
     dbc::DbcModel model;
-    try {
-        model = dbc::ParseDbc(text, found);
-    } catch (const dbc::SyntaxError& error) {
-        return Result::Failure(Substituted(Translated("DbcDatabase", "line %1, column %2: %3"),
-                                           {std::to_string(error.line), std::to_string(error.column), error.what}));
-    }
+    if (Result parsed = dbc::ParseDbcText(text, model, found); !parsed)
+        return parsed;
     BuildDbcDatabase(model, database, sideData, found);
-    if (warnings) {
-        std::stable_sort(found.begin(), found.end(),
-                         [](const dbc::Warning& a, const dbc::Warning& b) { return a.line < b.line; });
-        const std::string lineFormat = Translated("DbcDatabase", "line %1: %2");
-        for (const auto& warning : found)
-            warnings->push_back(Substituted(lineFormat, {std::to_string(warning.line), warning.text}));
-    }
+    if (warnings)
+        dbc::AppendWarningTexts(found, *warnings);
     return Result::Success();
 }
 

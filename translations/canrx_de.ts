@@ -2235,6 +2235,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>cannot write %1: the compressor failed</source>
         <translation>%1 kann nicht geschrieben werden: Der Packer hat versagt</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>LogChannelDialog</name>
@@ -2347,365 +2351,6 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>not a valid XML document: %1 at offset %2</source>
         <translation>kein gültiges XML-Dokument: %1 an Position %2</translation>
-    </message>
-</context>
-<context>
-    <name>DbcFile</name>
-    <message>
-        <source>extended multiplexing (SG_MUL_VAL_)</source>
-        <translation>Erweitertes Multiplexing (SG_MUL_VAL_)</translation>
-    </message>
-    <message>
-        <source>signal group (SIG_GROUP_)</source>
-        <translation>Signalgruppe (SIG_GROUP_)</translation>
-    </message>
-    <message>
-        <source>attribute definition (BA_DEF_)</source>
-        <translation>Attributdefinition (BA_DEF_)</translation>
-    </message>
-    <message>
-        <source>attribute default (BA_DEF_DEF_)</source>
-        <translation>Attributvorgabe (BA_DEF_DEF_)</translation>
-    </message>
-    <message>
-        <source>attribute (BA_)</source>
-        <translation>Attribut (BA_)</translation>
-    </message>
-    <message>
-        <source>relation attribute definition (BA_DEF_REL_)</source>
-        <translation>Beziehungsattributdefinition (BA_DEF_REL_)</translation>
-    </message>
-    <message>
-        <source>relation attribute default (BA_DEF_DEF_REL_)</source>
-        <translation>Beziehungsattributvorgabe (BA_DEF_DEF_REL_)</translation>
-    </message>
-    <message>
-        <source>relation attribute (BA_REL_)</source>
-        <translation>Beziehungsattribut (BA_REL_)</translation>
-    </message>
-    <message>
-        <source>signal type attribute definition (BA_DEF_SGTYPE_)</source>
-        <translation>Signaltyp-Attributdefinition (BA_DEF_SGTYPE_)</translation>
-    </message>
-    <message>
-        <source>signal type attribute (BA_SGTYPE_)</source>
-        <translation>Signaltyp-Attribut (BA_SGTYPE_)</translation>
-    </message>
-    <message>
-        <source>environment variable (EV_)</source>
-        <translation>Umgebungsvariable (EV_)</translation>
-    </message>
-    <message>
-        <source>environment variable data (ENVVAR_DATA_)</source>
-        <translation>Umgebungsvariablendaten (ENVVAR_DATA_)</translation>
-    </message>
-    <message>
-        <source>environment variable data (EV_DATA_)</source>
-        <translation>Umgebungsvariablendaten (EV_DATA_)</translation>
-    </message>
-    <message>
-        <source>signal type (SGTYPE_)</source>
-        <translation>Signaltyp (SGTYPE_)</translation>
-    </message>
-    <message>
-        <source>signal type value descriptions (SGTYPE_VAL_)</source>
-        <translation>Wertbeschreibungen eines Signaltyps (SGTYPE_VAL_)</translation>
-    </message>
-    <message>
-        <source>signal type reference (SIG_TYPE_REF_)</source>
-        <translation>Signaltyp-Verweis (SIG_TYPE_REF_)</translation>
-    </message>
-    <message>
-        <source>signal type value type (SIGTYPE_VALTYPE_)</source>
-        <translation>Werttyp eines Signaltyps (SIGTYPE_VALTYPE_)</translation>
-    </message>
-    <message>
-        <source>category definition (CAT_DEF_)</source>
-        <translation>Kategoriedefinition (CAT_DEF_)</translation>
-    </message>
-    <message>
-        <source>category (CAT_)</source>
-        <translation>Kategorie (CAT_)</translation>
-    </message>
-    <message>
-        <source>filter (FILTER)</source>
-        <translation>Filter (FILTER)</translation>
-    </message>
-    <message>
-        <source>node relation (BU_SG_REL_)</source>
-        <translation>Knotenbeziehung (BU_SG_REL_)</translation>
-    </message>
-    <message>
-        <source>node relation (BU_EV_REL_)</source>
-        <translation>Knotenbeziehung (BU_EV_REL_)</translation>
-    </message>
-    <message>
-        <source>node relation (BU_BO_REL_)</source>
-        <translation>Knotenbeziehung (BU_BO_REL_)</translation>
-    </message>
-    <message>
-        <source>%1 left out: a symbol file cannot hold it</source>
-        <translation>%1 ausgelassen: Eine Symboldatei kann das nicht aufnehmen</translation>
-    </message>
-    <message>
-        <source>a keyword</source>
-        <translation>ein Schlüsselwort</translation>
-    </message>
-    <message>
-        <source>the version text</source>
-        <translation>der Versionstext</translation>
-    </message>
-    <message>
-        <source>the value table's name</source>
-        <translation>der Name der Wertetabelle</translation>
-    </message>
-    <message>
-        <source>a signal (SG_) outside a message</source>
-        <translation>ein Signal (SG_) außerhalb einer Nachricht</translation>
-    </message>
-    <message>
-        <source>unknown keyword %1</source>
-        <translation>unbekanntes Schlüsselwort %1</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>das Dateiende</translation>
-    </message>
-    <message>
-        <source>expected %1, found %2</source>
-        <translation>erwartet: %1, gefunden: %2</translation>
-    </message>
-    <message>
-        <source>expected %1, found "%2"</source>
-        <translation>erwartet: %1, gefunden: "%2"</translation>
-    </message>
-    <message>
-        <source>expected %1 in double quotes, found %2</source>
-        <translation>erwartet: %1 in doppelten Anführungszeichen, gefunden: %2</translation>
-    </message>
-    <message>
-        <source>%1 is not closed by a double quote</source>
-        <translation>%1 ist nicht durch ein doppeltes Anführungszeichen abgeschlossen</translation>
-    </message>
-    <message>
-        <source>the statement that starts here does not end with ';'</source>
-        <translation>die Anweisung, die hier beginnt, endet nicht mit ';'</translation>
-    </message>
-    <message>
-        <source>a text</source>
-        <translation>ein Text</translation>
-    </message>
-    <message>
-        <source>a value or ';'</source>
-        <translation>ein Wert oder ';'</translation>
-    </message>
-    <message>
-        <source>the value's text</source>
-        <translation>der Text des Werts</translation>
-    </message>
-    <message>
-        <source>the message identifier</source>
-        <translation>die Nachrichtenkennung</translation>
-    </message>
-    <message>
-        <source>the message identifier does not fit in 32 bits</source>
-        <translation>die Nachrichtenkennung passt nicht in 32 Bit</translation>
-    </message>
-    <message>
-        <source>the message name</source>
-        <translation>der Nachrichtenname</translation>
-    </message>
-    <message>
-        <source>the message size</source>
-        <translation>die Nachrichtengröße</translation>
-    </message>
-    <message>
-        <source>the signal name</source>
-        <translation>der Signalname</translation>
-    </message>
-    <message>
-        <source>':' or a multiplexer indicator</source>
-        <translation>':' oder eine Multiplexer-Angabe</translation>
-    </message>
-    <message>
-        <source>expected ':' or a multiplexer indicator (M, m&lt;value&gt;), found "%1"</source>
-        <translation>erwartet: ':' oder eine Multiplexer-Angabe (M, m&lt;Wert&gt;), gefunden: "%1"</translation>
-    </message>
-    <message>
-        <source>the start bit</source>
-        <translation>das Startbit</translation>
-    </message>
-    <message>
-        <source>the signal length</source>
-        <translation>die Signallänge</translation>
-    </message>
-    <message>
-        <source>0 (Motorola) or 1 (Intel) for the byte order</source>
-        <translation>0 (Motorola) oder 1 (Intel) für die Bytereihenfolge</translation>
-    </message>
-    <message>
-        <source>'+' (unsigned) or '-' (signed) after the byte order</source>
-        <translation>'+' (ohne Vorzeichen) oder '-' (mit Vorzeichen) nach der Bytereihenfolge</translation>
-    </message>
-    <message>
-        <source>the factor</source>
-        <translation>der Faktor</translation>
-    </message>
-    <message>
-        <source>the offset</source>
-        <translation>der Offset</translation>
-    </message>
-    <message>
-        <source>the minimum</source>
-        <translation>das Minimum</translation>
-    </message>
-    <message>
-        <source>the maximum</source>
-        <translation>das Maximum</translation>
-    </message>
-    <message>
-        <source>the unit</source>
-        <translation>die Einheit</translation>
-    </message>
-    <message>
-        <source>the comment</source>
-        <translation>der Kommentar</translation>
-    </message>
-    <message>
-        <source>BU_, BO_, SG_, EV_ or a comment</source>
-        <translation>BU_, BO_, SG_, EV_ oder ein Kommentar</translation>
-    </message>
-    <message>
-        <source>the node name</source>
-        <translation>der Knotenname</translation>
-    </message>
-    <message>
-        <source>comment for message %1, which the file does not define, ignored</source>
-        <translation>Kommentar zur Nachricht %1, die die Datei nicht definiert, ignoriert</translation>
-    </message>
-    <message>
-        <source>comment for signal %1 of message %2, which the file does not define, ignored</source>
-        <translation>Kommentar zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
-    </message>
-    <message>
-        <source>the environment variable's name</source>
-        <translation>der Name der Umgebungsvariablen</translation>
-    </message>
-    <message>
-        <source>comment on an environment variable left out: a symbol file cannot hold it</source>
-        <translation>Kommentar zu einer Umgebungsvariablen ausgelassen: Eine Symboldatei kann ihn nicht aufnehmen</translation>
-    </message>
-    <message>
-        <source>expected BU_, BO_, SG_, EV_ or a comment after CM_</source>
-        <translation>erwartet: BU_, BO_, SG_, EV_ oder ein Kommentar nach CM_</translation>
-    </message>
-    <message>
-        <source>a message identifier or an environment variable's name</source>
-        <translation>eine Nachrichtenkennung oder der Name einer Umgebungsvariablen</translation>
-    </message>
-    <message>
-        <source>value descriptions of an environment variable left out: a symbol file cannot hold them</source>
-        <translation>Wertbeschreibungen einer Umgebungsvariablen ausgelassen: Eine Symboldatei kann sie nicht aufnehmen</translation>
-    </message>
-    <message>
-        <source>value descriptions for signal %1 of message %2, which the file does not define, ignored</source>
-        <translation>Wertbeschreibungen zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
-    </message>
-    <message>
-        <source>the value type (0, 1 or 2)</source>
-        <translation>der Werttyp (0, 1 oder 2)</translation>
-    </message>
-    <message>
-        <source>value type for signal %1 of message %2, which the file does not define, ignored</source>
-        <translation>Werttyp zum Signal %1 der Nachricht %2, das die Datei nicht definiert, ignoriert</translation>
-    </message>
-    <message>
-        <source>the signals of %1, which belong to no message, left out</source>
-        <translation>die Signale von %1, die zu keiner Nachricht gehören, ausgelassen</translation>
-    </message>
-    <message>
-        <source>message %1 replaces the one on line %2 with the same identifier</source>
-        <translation>Nachricht %1 ersetzt die Nachricht mit derselben Kennung in Zeile %2</translation>
-    </message>
-    <message>
-        <source>message %1 has a standard identifier beyond 0x7FF, which no frame carries; set bit 31 of its identifier for an extended one</source>
-        <translation>Nachricht %1 hat eine Standardkennung über 0x7FF, die kein Rahmen trägt; setzen Sie Bit 31 ihrer Kennung für eine erweiterte Kennung</translation>
-    </message>
-    <message>
-        <source>signal %1 is a second multiplexor of its message; it converts as a plain signal</source>
-        <translation>Signal %1 ist ein zweiter Multiplexor seiner Nachricht; es wird als einfaches Signal umgewandelt</translation>
-    </message>
-    <message>
-        <source>signal %1 is multiplexed in a message without multiplexor (M); left out</source>
-        <translation>Signal %1 ist gemultiplext, aber seine Nachricht hat keinen Multiplexor (M); ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 has a multiplexor value beyond 32 bits; left out</source>
-        <translation>Signal %1 hat einen Multiplexorwert über 32 Bit; ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 is a multiplexed multiplexor; it converts as a multiplexed signal, and the signals it selects need extended multiplexing, which a symbol file cannot hold</source>
-        <translation>Signal %1 ist ein gemultiplexter Multiplexor; es wird als gemultiplextes Signal umgewandelt, und die Signale, die es auswählt, brauchen erweitertes Multiplexing, das eine Symboldatei nicht aufnehmen kann</translation>
-    </message>
-    <message>
-        <source>signal %1 has %2 bits; a symbol file holds 1 to 64; left out</source>
-        <translation>Signal %1 hat %2 Bit; eine Symboldatei nimmt 1 bis 64 auf; ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 lies beyond the first 8 data bytes, which are all a symbol file decodes; left out</source>
-        <translation>Signal %1 liegt jenseits der ersten 8 Datenbytes, die allein eine Symboldatei dekodiert; ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 is a Motorola signal whose least significant bit is bit %2 of byte %3; a symbol file's big-endian signals end at bit 0 of a byte; left out</source>
-        <translation>Signal %1 ist ein Motorola-Signal, dessen niederwertigstes Bit Bit %2 von Byte %3 ist; die Big-Endian-Signale einer Symboldatei enden bei Bit 0 eines Bytes; ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 is a float of %2 bits instead of 32; left out</source>
-        <translation>Signal %1 ist ein Float mit %2 statt 32 Bit; ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 is a double of %2 bits instead of 64; left out</source>
-        <translation>Signal %1 ist ein Double mit %2 statt 64 Bit; ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 has the unknown value type %2; it converts as an integer</source>
-        <translation>Signal %1 hat den unbekannten Werttyp %2; es wird als Ganzzahl umgewandelt</translation>
-    </message>
-    <message>
-        <source>value descriptions of signal %1 are kept but not shown: a symbol file shows them for signals of up to 32 bits</source>
-        <translation>Wertbeschreibungen von Signal %1 bleiben erhalten, werden aber nicht angezeigt: Eine Symboldatei zeigt sie für Signale bis 32 Bit</translation>
-    </message>
-    <message>
-        <source>signal %1 has a factor or offset with more than 31 decimal places; it is rounded to 31</source>
-        <translation>Signal %1 hat einen Faktor oder Offset mit mehr als 31 Nachkommastellen; er wird auf 31 gerundet</translation>
-    </message>
-    <message>
-        <source>signal %1 has the offset %2, which a symbol file keeps with 6 decimal places</source>
-        <translation>Signal %1 hat den Offset %2, den eine Symboldatei mit 6 Nachkommastellen speichert</translation>
-    </message>
-    <message>
-        <source>signal %1 has the empty range [%2|%3]; the whole raw range applies</source>
-        <translation>Signal %1 hat den leeren Bereich [%2|%3]; es gilt der ganze Rohwertbereich</translation>
-    </message>
-    <message>
-        <source>value description %1 lies beyond 32 bits, which a symbol file cannot hold; left out</source>
-        <translation>Wertbeschreibung %1 liegt jenseits von 32 Bit, was eine Symboldatei nicht aufnehmen kann; ausgelassen</translation>
-    </message>
-    <message>
-        <source>signal %1 differs from an earlier signal of that name; it is named %2</source>
-        <translation>Signal %1 unterscheidet sich von einem früheren Signal dieses Namens; es heißt %2</translation>
-    </message>
-    <message>
-        <source>line %1, column %2: %3</source>
-        <translation>Zeile %1, Spalte %2: %3</translation>
-    </message>
-    <message>
-        <source>line %1: %2</source>
-        <translation>Zeile %1: %2</translation>
-    </message>
-    <message>
-        <source>%1: this is the DBC file itself; the symbol file needs another name</source>
-        <translation>%1: Das ist die DBC-Datei selbst; die Symboldatei braucht einen anderen Namen</translation>
     </message>
 </context>
 <context>
@@ -2990,6 +2635,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>%1 further warnings, the first on this line: %2</source>
         <translation>%1 weitere Warnungen, die erste in dieser Zeile: %2</translation>
     </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>Zeile %1, Spalte %2: %3</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>DbcToSymx</name>
@@ -3070,14 +2723,6 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>Signal %1 unterscheidet sich von einem früheren Signal dieses Namens; es heißt %2</translation>
     </message>
     <message>
-        <source>line %1, column %2: %3</source>
-        <translation>Zeile %1, Spalte %2: %3</translation>
-    </message>
-    <message>
-        <source>line %1: %2</source>
-        <translation>Zeile %1: %2</translation>
-    </message>
-    <message>
         <source>%1: this is the DBC file itself; the symbol file needs another name</source>
         <translation>%1: Das ist die DBC-Datei selbst; die Symboldatei braucht einen anderen Namen</translation>
     </message>
@@ -3130,14 +2775,6 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>%1 has the identifier of the message in line %2, which it replaces</source>
         <translation>%1 hat den Identifier der Botschaft in Zeile %2 und ersetzt sie</translation>
-    </message>
-    <message>
-        <source>line %1, column %2: %3</source>
-        <translation>Zeile %1, Spalte %2: %3</translation>
-    </message>
-    <message>
-        <source>line %1: %2</source>
-        <translation>Zeile %1: %2</translation>
     </message>
 </context>
 </TS>

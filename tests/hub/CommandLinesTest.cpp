@@ -94,7 +94,7 @@ TEST(CommandLines, UsageErrorsNameTheCauseAndShowTheCommandsUsage)
         {cli + " export-candump a.trc -o", "-o needs OUT.log", "usage: canrx-cli export-candump IN -o OUT.log"},
         {cli + " symx-from-dbc -o x.symx", "missing argument IN.dbc", "usage: canrx-cli symx-from-dbc"},
         {cli + " decode --symbols x.symx --separator ab", "--separator needs one character, not 'ab'",
-         "usage: canrx-cli decode --symbols FILE.symx [--separator C]"},
+         "usage: canrx-cli decode --symbols FILE [--separator C]"},
         {cli + " stats a.trc --from=x", "--from needs a positive number, not 'x'", "usage: canrx-cli stats IN"},
         {cli + " bench store --telegrams 0", "--telegrams needs a whole number of at least 1, not '0'",
          "usage: canrx-cli bench store [--telegrams N]"},

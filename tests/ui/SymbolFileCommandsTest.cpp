@@ -190,7 +190,7 @@ TEST_F(SymbolPanelTest, AddCopiesADbcFileAsItIsAndTheWindowDecodesThroughIt)
     ASSERT_TRUE(Wait([&] { return ListedFiles().contains("Powertrain.dbc"); }));
     Panel().FileList().setCurrentIndex(int(ListedFiles().indexOf("Powertrain.dbc")));
     ASSERT_TRUE(Wait([&] { return !Panel().Loading() && MessageRow(0x100).isValid(); }));
-    EXPECT_EQ(MessageRow(0x100).data(Qt::ToolTipRole).toString(), "Engine status");
+    EXPECT_EQ(MessageRow(0x100).data(Qt::ToolTipRole).toString(), "Engine status\nSent by Ecu");
     Panel().Tree().expand(MessageRow(0x100));
     EXPECT_TRUE(Panel().TreeModel().index(1, 0, MessageRow(0x100)).data(Qt::ToolTipRole).toString()
                     .startsWith("Since the last service\nStart bit 12, 24 bits, Motorola"));
