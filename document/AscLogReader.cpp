@@ -7,6 +7,7 @@
 #include "document/LogTextFields.h"
 #include "document/LogTextLines.h"
 #include "platform/Translatable.h"
+#include "store/ListEntry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,17 +136,6 @@ std::optional<uint8_t> ByteOf(std::string_view text, int base)
         return std::nullopt;
     const auto value = Unsigned(text, base, 255);
     return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
-}
-
-std::optional<uint8_t> FdLengthCode(std::size_t bytes)
-{
-    if (bytes <= 8)
-        return static_cast<uint8_t>(bytes);
-    static constexpr std::size_t longer[] = {12, 16, 20, 24, 32, 48, 64};
-    for (uint8_t i = 0; i < 7; ++i)
-        if (longer[i] == bytes)
-            return static_cast<uint8_t>(9 + i);
-    return std::nullopt;
 }
 
 class AscReader final : public LogReader {

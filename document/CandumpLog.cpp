@@ -3,6 +3,7 @@
 #include "document/LogFileInput.h"
 #include "platform/FileIo.h"
 #include "platform/Translatable.h"
+#include "store/ListEntry.h"
 #include "store/KernelErrorFrame.h"
 
 #include <algorithm>
@@ -47,17 +48,6 @@ inline bool IsBlank(char c)
 inline bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::optional<uint8_t> FdLengthCode(std::size_t bytes)
-{
-    if (bytes <= 8)
-        return static_cast<uint8_t>(bytes);
-    static constexpr std::size_t longer[] = {12, 16, 20, 24, 32, 48, 64};
-    for (uint8_t i = 0; i < 7; ++i)
-        if (longer[i] == bytes)
-            return static_cast<uint8_t>(9 + i);
-    return std::nullopt;
 }
 
 // Reads the data bytes (pairs of hexadecimal digits, optionally separated by dots) of

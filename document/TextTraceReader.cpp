@@ -56,17 +56,6 @@ std::optional<uint64_t> StartTimeMicros(std::string_view text)
     return static_cast<uint64_t>(*utc) * MicrosPerSecond + static_cast<uint64_t>(dayMicros % 1'000'000);
 }
 
-std::optional<uint8_t> FdLengthCode(uint64_t bytes)
-{
-    if (bytes <= 8)
-        return static_cast<uint8_t>(bytes);
-    static constexpr uint64_t longer[] = {12, 16, 20, 24, 32, 48, 64};
-    for (uint8_t i = 0; i < 7; ++i)
-        if (longer[i] == bytes)
-            return static_cast<uint8_t>(9 + i);
-    return std::nullopt;
-}
-
 // What a line holds, gathered from the columns of its version.
 struct TraceLine {
     std::string_view number, offset, type, bus, identifier, direction, dlc, length;

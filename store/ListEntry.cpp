@@ -12,6 +12,17 @@ uint8_t DlcToByteCount(uint8_t dlc)
     return dlc >= 15 ? 64 : table[dlc];
 }
 
+std::optional<uint8_t> FdLengthCode(uint64_t byteCount)
+{
+    if (byteCount <= 8)
+        return static_cast<uint8_t>(byteCount);
+    static constexpr uint64_t longer[] = {12, 16, 20, 24, 32, 48, 64};
+    for (uint8_t i = 0; i < 7; ++i)
+        if (longer[i] == byteCount)
+            return static_cast<uint8_t>(9 + i);
+    return std::nullopt;
+}
+
 FrameType FrameTypeOf(uint16_t info)
 {
     // Later tests override earlier ones: a CAN FD remote request reads as CAN FD.

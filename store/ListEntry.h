@@ -60,6 +60,9 @@ private:
 
 // Byte count of a data length code as CAN FD defines it (9 -> 12, ..., 15 and above -> 64).
 uint8_t DlcToByteCount(uint8_t dlc);
+// The length code of a CAN FD frame of `byteCount` data bytes; nothing for a count no
+// frame has (9 to 11, 13 to 15, ...).
+std::optional<uint8_t> FdLengthCode(uint64_t byteCount);
 
 // The frame type a record's info word gives (RxInfo bits).
 FrameType FrameTypeOf(uint16_t info);
