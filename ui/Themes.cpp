@@ -243,7 +243,8 @@ QColor ReadableOn(const QColor& wanted, const QColor& background, const QColor& 
     if (known.size() >= 4096)
         known.clear();  // colours picked freely one by one: never a growing table
     const QColor readable = ComputeReadableOn(wanted, background, fallback);
-    // The wanted colour itself is handed back as given (its own colour spec), as before.
+    // The wanted colour itself is handed back as the caller gave it (RGB, HSV or named),
+    // not as a copy converted on the way.
     known.emplace(key, readable == wanted ? std::nullopt : std::optional<QColor>(readable));
     return readable;
 }
