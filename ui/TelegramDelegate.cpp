@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QTableView>
 
@@ -66,7 +67,10 @@ QIcon EventIcon(int kind)
 
 } // namespace
 
-TelegramDelegate::TelegramDelegate(QTableView& view) : QStyledItemDelegate(&view), m_view(view) {}
+TelegramDelegate::TelegramDelegate(QTableView& view, const TelegramListModel& model)
+    : QStyledItemDelegate(&view), m_view(view), m_model(model)
+{
+}
 
 QColor TelegramDelegate::BandColour(int eventKind, bool dark)
 {
@@ -85,6 +89,16 @@ QColor TelegramDelegate::BandTextColour(int eventKind, bool dark)
     return dark || eventKind == 8 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
+QColor TelegramDelegate::PlainTextOn(const QColor& ground) const
+{
+    if (ground != m_plainGround || !m_plainText.isValid()) {
+        m_plainGround = ground;
+        m_plainText = ContrastRatio(Qt::black, ground) >= ContrastRatio(Qt::white, ground) ? QColor(Qt::black)
+                                                                                            : QColor(Qt::white);
+    }
+    return m_plainText;
+}
+
 void TelegramDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -95,30 +109,62 @@ void TelegramDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     const QColor ground = option->backgroundBrush.style() != Qt::NoBrush ? option->backgroundBrush.color()
                                                                           : option->palette.color(QPalette::Base);
     const QColor wanted = option->palette.color(QPalette::Text);
-    if (ground != m_plainGround || !m_plainText.isValid()) {
-        m_plainGround = ground;
-        m_plainText = ContrastRatio(Qt::black, ground) >= ContrastRatio(Qt::white, ground) ? QColor(Qt::black)
-                                                                                            : QColor(Qt::white);
-    }
-    option->palette.setColor(QPalette::Text, ReadableOn(wanted, ground, m_plainText));
+    option->palette.setColor(QPalette::Text, ReadableOn(wanted, ground, PlainTextOn(ground)));
 }
 
 void TelegramDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const int kind = index.data(TelegramListModel::EventKindRole).toInt();
-    if (kind != 0) {
-        PaintEventRow(painter, option, index, kind);
+    TelegramListModel::CellLook look;
+    if (!m_model.Look(index, look)) {
+        QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const uint32_t mask = index.data(TelegramListModel::ChangeMaskRole).toUInt();
-    if (mask != 0 && !(option.state & QStyle::State_Selected)) {
-        PaintMarkedText(painter, option, index, mask);
+    if (look.eventKind != 0) {
+        PaintEventRow(painter, option, index, look.eventKind);
         return;
     }
-    QStyledItemDelegate::paint(painter, option, index);
-    const int labels = index.data(TelegramListModel::TypeLabelsRole).toInt();
-    if (labels != 0)
-        PaintTypeLabels(painter, option.rect.adjusted(1, 2, -1, -2), labels);
+    if (look.changeMask != 0 && !(option.state & QStyle::State_Selected)) {
+        PaintMarkedText(painter, option, index, look.changeMask);
+        return;
+    }
+    if (!PaintPlainCell(painter, option, look))
+        QStyledItemDelegate::paint(painter, option, index);
+    if (look.typeLabels != 0)
+        PaintTypeLabels(painter, option.rect.adjusted(1, 2, -1, -2), look.typeLabels);
+}
+
+bool TelegramDelegate::PaintPlainCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const TelegramListModel::CellLook& look) const
+{
+    // The selected row, the focused cell, another direction or a desktop style: the style
+    // paints them itself.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    if ((option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) || option.direction != Qt::LeftToRight
+        || !DrawsItemsPlainly(style))
+        return false;
+    const QColor ground = look.background.isValid() ? look.background : option.palette.color(QPalette::Base);
+    const QColor wanted = look.foreground.isValid() ? look.foreground : option.palette.color(QPalette::Text);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    if (look.background.isValid())
+        painter->fillRect(option.rect, look.background);
+    if (look.text.isEmpty())
+        return true;
+    const QPen pen = painter->pen();
+    painter->setPen(ReadableOn(wanted, ground, PlainTextOn(ground)));
+    // Refused, the cell goes to the style, which paints the same ground again.
+    const bool drawn = m_text.Draw(*painter, option.font, option.rect, textRect, look.text, look.alignment);
+    painter->setPen(pen);
+    return drawn;
+}
+
+bool TelegramDelegate::DrawsItemsPlainly(const QStyle* style)
+{
+    // Fusion draws a cell as the common style does, its ground and then its text; other
+    // styles may add hover shades or frames of their own.
+    const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+    const QStyle* base = proxy ? proxy->baseStyle() : style;
+    return base && base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 }
 
 void TelegramDelegate::PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,

@@ -5,6 +5,9 @@
 // window's look: bands darken on a dark palette, and a text colour that would not be
 // readable on its ground is moved towards the palette's text colour.
 
+#include "ui/CellTextPainter.h"
+#include "ui/TelegramListModel.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QStyledItemDelegate>
@@ -18,7 +21,7 @@ namespace canrx {
 
 class TelegramDelegate final : public QStyledItemDelegate {
 public:
-    explicit TelegramDelegate(QTableView& view);
+    TelegramDelegate(QTableView& view, const TelegramListModel& model);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -30,6 +33,11 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // A cell of text on its ground, drawn as the style draws it but without its layout
+    // work; false when the style must paint the cell.
+    bool PaintPlainCell(QPainter* painter, const QStyleOptionViewItem& option, const TelegramListModel::CellLook& look) const;
+    static bool DrawsItemsPlainly(const QStyle* style);
+    QColor PlainTextOn(const QColor& ground) const;
     void PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;
     void PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const;
     void PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -45,6 +53,8 @@ private:
     const LabelFont& LabelFontFor(int pixelSize) const;
 
     QTableView& m_view;
+    const TelegramListModel& m_model;
+    mutable CellTextPainter m_text;
     mutable std::unique_ptr<LabelFont> m_labelFont;
     // Black or white, whichever reads better on the ground last asked for: the ground is
     // the same for nearly every cell.

@@ -351,38 +351,74 @@ QVariant TelegramListModel::data(const QModelIndex& index, int role) const
                  + QCoreApplication::translate("TelegramListView", "Channel %1").arg(entry->channel);
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
-    case Qt::ForegroundRole:
-        if (entry->kind == EntryKind::Overrun)
-            return QColor(OverrunText);
-        if (entry->kind == EntryKind::Error)
-            return QColor(ErrorText);
-        return FromColorRef(entry->textColour);
-    case Qt::BackgroundRole:
-        if (m_mode == ViewMode::Scroll && m_store->TriggerNumber() >= 0
-            && entry->number == uint32_t(m_store->TriggerNumber())
-            && (!entry->Has(EntryFlags::DecodingApplied) || entry->Has(EntryFlags::RawRow)))
-            return QColor(TriggerBackground);
-        return {};
-    case EventKindRole:
-        return m_mode == ViewMode::Scroll && IsEvent(entry->kind) ? int(entry->kind) : 0;
+    case Qt::ForegroundRole: return Foreground(*entry);
+    case Qt::BackgroundRole: {
+        const QColor background = Background(*entry);
+        return background.isValid() ? QVariant(background) : QVariant();
+    }
+    case EventKindRole: return EventKind(*entry);
     case EventTextRole:
         return m_mode == ViewMode::Scroll && IsEvent(entry->kind) ? EventText(*entry) : QString();
     case TypeLabelsRole:
         return cell == CellColumn::Type ? TypeLabels(*entry, m_store->CurrentCellFormat(m_mode)) : 0;
     case MarkColourRole:
         return FromColorRef(m_store->MarkColour());
-    case ChangeMaskRole: {
-        if (m_mode != ViewMode::Overwrite || !m_store->MarkChanges() || entry->Has(EntryFlags::DecodingApplied)
-            || entry->kind != EntryKind::Message || (cell != CellColumn::Data && cell != CellColumn::Ascii))
-            return 0u;
-        const auto marks = m_store->GetChangeMarks(entry->number);
-        if (!marks)
-            return 0u;
-        return cell == CellColumn::Data ? marks->dataMask : marks->asciiMask;
-    }
+    case ChangeMaskRole: return ChangeMask(*entry, cell);
     default:
         return {};
     }
+}
+
+bool TelegramListModel::Look(const QModelIndex& index, CellLook& look) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    const ListEntry* entry = CachedRow(index.row());
+    if (!entry)
+        return false;
+    const int logical = LogicalColumn(index.column());
+    const CellColumn cell = Kind(logical).cell;
+    look.eventKind = EventKind(*entry);
+    look.alignment = Qt::Alignment(Alignment(logical));
+    look.foreground = Foreground(*entry);
+    look.background = Background(*entry);
+    look.changeMask = ChangeMask(*entry, cell);
+    look.typeLabels = cell == CellColumn::Type ? TypeLabels(*entry, m_store->CurrentCellFormat(m_mode)) : 0;
+    look.text = look.eventKind != 0 || cell == CellColumn::Type ? QString() : CellString(index.row(), index.column());
+    return true;
+}
+
+QColor TelegramListModel::Foreground(const ListEntry& entry) const
+{
+    if (entry.kind == EntryKind::Overrun)
+        return QColor(OverrunText);
+    if (entry.kind == EntryKind::Error)
+        return QColor(ErrorText);
+    return FromColorRef(entry.textColour);
+}
+
+QColor TelegramListModel::Background(const ListEntry& entry) const
+{
+    if (m_mode == ViewMode::Scroll && m_store->TriggerNumber() >= 0 && entry.number == uint32_t(m_store->TriggerNumber())
+        && (!entry.Has(EntryFlags::DecodingApplied) || entry.Has(EntryFlags::RawRow)))
+        return QColor(TriggerBackground);
+    return {};
+}
+
+int TelegramListModel::EventKind(const ListEntry& entry) const
+{
+    return m_mode == ViewMode::Scroll && IsEvent(entry.kind) ? int(entry.kind) : 0;
+}
+
+uint32_t TelegramListModel::ChangeMask(const ListEntry& entry, CellColumn cell) const
+{
+    if (m_mode != ViewMode::Overwrite || !m_store->MarkChanges() || entry.Has(EntryFlags::DecodingApplied)
+        || entry.kind != EntryKind::Message || (cell != CellColumn::Data && cell != CellColumn::Ascii))
+        return 0u;
+    const auto marks = m_store->GetChangeMarks(entry.number);
+    if (!marks)
+        return 0u;
+    return cell == CellColumn::Data ? marks->dataMask : marks->asciiMask;
 }
 
 const ColumnKind& TelegramListModel::Kind(int logical) const

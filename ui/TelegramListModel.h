@@ -72,6 +72,19 @@ public:
     // Text of one cell, as the view shows it.
     QString CellString(int row, int listColumn) const;
 
+    // What the delegate paints a cell from, in one call: the roles above without a
+    // QVariant each (a list at the bus limit paints every visible cell on every refresh).
+    struct CellLook {
+        QString text;        // empty for event rows and the Type column
+        QColor foreground;
+        QColor background;   // invalid: the list's own
+        Qt::Alignment alignment;
+        int eventKind = 0;
+        int typeLabels = 0;
+        uint32_t changeMask = 0;
+    };
+    bool Look(const QModelIndex& index, CellLook& look) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -107,6 +120,10 @@ private:
     QString HeaderText(int logical) const;
     QString HeaderTip(int logical) const;
     int TypeLabels(const ListEntry& entry, const CellFormat& format) const;
+    QColor Foreground(const ListEntry& entry) const;
+    QColor Background(const ListEntry& entry) const;
+    int EventKind(const ListEntry& entry) const;
+    uint32_t ChangeMask(const ListEntry& entry, CellColumn cell) const;
     QString EventText(const ListEntry& entry) const;
 
     ColumnLayout& m_layout;

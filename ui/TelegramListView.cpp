@@ -39,7 +39,7 @@ QString T(const char* text)
 
 TelegramListView::TelegramListView(ColumnLayout& layout, ViewSettings& settings, QWidget* parent)
     : QTableView(parent), m_layout(layout), m_settings(settings), m_model(new TelegramListModel(layout, this)),
-      m_delegate(new TelegramDelegate(*this))
+      m_delegate(new TelegramDelegate(*this, *m_model))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
