@@ -73,10 +73,18 @@ void QSettingsStore::SetBinary(const std::string& section, const std::string& ke
 // the lists then write numbers as the window's other panes do.
 char SystemLocaleFormat::DecimalSeparator() const
 {
-    const QString separator = QLocale().decimalPoint();
-    if (separator.isEmpty() || separator.at(0).unicode() > 0x7F)
-        return ',';
-    return static_cast<char>(separator.at(0).unicode());
+    // The system locale answers through a query each time, and decoding asks for every
+    // value: keep the answer while the locale in use stays the same. Decoding runs on
+    // several threads, so each keeps its own.
+    thread_local QLocale asked;
+    thread_local char answer = 0;
+    const QLocale locale;
+    if (answer == 0 || locale != asked) {
+        const QString separator = locale.decimalPoint();
+        answer = separator.isEmpty() || separator.at(0).unicode() > 0x7F ? ',' : static_cast<char>(separator.at(0).unicode());
+        asked = locale;
+    }
+    return answer;
 }
 
 std::string SystemLocaleFormat::ShortDate(int year, int month, int day) const

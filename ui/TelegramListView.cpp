@@ -5,6 +5,7 @@
 #include "ui/ColumnFit.h"
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
+#include "ui/SteadyScrollBar.h"
 #include "ui/TelegramDelegate.h"
 #include "ui/TextContexts.h"
 #include "ui/ViewSettings.h"
@@ -41,6 +42,8 @@ TelegramListView::TelegramListView(ColumnLayout& layout, ViewSettings& settings,
     : QTableView(parent), m_layout(layout), m_settings(settings), m_model(new TelegramListModel(layout, this)),
       m_delegate(new TelegramDelegate(*this, *m_model))
 {
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(SelectRows);
