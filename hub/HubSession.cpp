@@ -1,7 +1,11 @@
 #include "HubSession.h"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+
+#include <algorithm>
+#include <vector>
 
 namespace canrx::hub {
 
@@ -27,8 +31,15 @@ void HubSession::Send(const LinkPackage& package)
     if (m_closed)
         return;
     m_writeQueue.push_back(package.ToBytes());
-    if (m_writeQueue.size() == 1)
-        Write();
+    if (m_writing || m_writeQueued)
+        return;
+    // The packages of one tick go out together: the write starts once the tick is done.
+    m_writeQueued = true;
+    boost::asio::post(m_socket.get_executor(), [self = shared_from_this()] {
+        self->m_writeQueued = false;
+        if (!self->m_closed && !self->m_writing && !self->m_writeQueue.empty())
+            self->Write();
+    });
 }
 
 void HubSession::Close()
@@ -67,11 +78,20 @@ void HubSession::Read()
 
 void HubSession::Write()
 {
-    boost::asio::async_write(m_socket, boost::asio::buffer(m_writeQueue.front()),
+    // Everything waiting in one write: a window at the bus limit gets a few packages a
+    // tick, and a system call for each cost the hub more than making them.
+    m_writing = std::min(m_writeQueue.size(), MaxPackagesPerWrite);
+    std::vector<boost::asio::const_buffer> buffers;
+    buffers.reserve(m_writing);
+    for (std::size_t i = 0; i < m_writing; ++i)
+        buffers.push_back(boost::asio::buffer(m_writeQueue[i]));
+    boost::asio::async_write(m_socket, buffers,
                              [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
                                  if (self->Ended(error))
                                      return;
-                                 self->m_writeQueue.pop_front();
+                                 self->m_writeQueue.erase(self->m_writeQueue.begin(),
+                                                          self->m_writeQueue.begin() + std::ptrdiff_t(self->m_writing));
+                                 self->m_writing = 0;
                                  if (!self->m_writeQueue.empty())
                                      self->Write();
                                  self->m_owner.OnWritten(*self);

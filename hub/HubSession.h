@@ -1,6 +1,6 @@
 #pragma once
 // One window's connection to the hub: reads whole packages and hands them to its owner,
-// writes queued packages one at a time, and tells the owner when a write went out (a
+// writes what is queued in one write at a time, and tells the owner when a write went out (a
 // flooded channel sends more then) and when the connection closed. Any error closes it.
 
 #include "link/LinkPackage.h"
@@ -76,6 +76,10 @@ private:
     StationRecord m_station;
     Bytes m_readBuffer{};
     std::deque<Bytes> m_writeQueue;
+    // Packages at the front of the queue the write in flight carries.
+    std::size_t m_writing = 0;
+    bool m_writeQueued = false;
+    static constexpr std::size_t MaxPackagesPerWrite = 64;
     bool m_closed = false;
     bool m_identified = false;
     boost::asio::steady_timer m_silence;
