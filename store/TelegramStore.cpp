@@ -137,9 +137,14 @@ void TelegramStore::EnforceTelegramLimit()
     const uint32_t first = m_scroll.front().Number();
     if (int64_t(m_telegramCounter) - int64_t(first) < int64_t(m_telegramLimit))
         return;
+    // The oldest rows were written long ago: ask for the next ones while these go, or the
+    // next telegram waits for memory to read its number.
+    constexpr std::size_t Ahead = 8;
     while (!m_scroll.empty() && m_scroll.front().Number() == first) {
         m_scroll.pop_front();
         ++m_scrollDropped;
+        if (m_scroll.size() > Ahead)
+            m_scroll[Ahead].PrefetchRow();
     }
     while (!m_filteredScroll.empty() && m_filteredScroll.front().Number() == first)
         m_filteredScroll.pop_front();
