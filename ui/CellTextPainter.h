@@ -5,8 +5,8 @@
 // shows a screen of texts it has never shown before on every refresh, and the style lays
 // each one out three times; that was most of what a window cost.
 //
-// Texts of printable ASCII are set from each character's glyph and advance, measured once
-// per font. A pair of characters is measured together the first time it occurs; a text
+// Texts of Latin-1 characters (the data bytes of the ASCII column among them) are set from
+// each character's glyph and advance, measured once per font. A pair of characters is measured together the first time it occurs; a text
 // holding a pair the font kerns or joins (a ligature) is laid out whole instead. Every other
 // text is laid out once and kept while there is room (a bounded cache).
 // What only the style can draw is refused: texts wider than their cell (the style elides
@@ -58,7 +58,7 @@ private:
     };
     enum class Pair : uint8_t { Unknown, Independent, Joined };
     static constexpr char16_t FirstComposed = 0x20;
-    static constexpr char16_t LastComposed = 0x7E;
+    static constexpr char16_t LastComposed = 0xFF;  // Latin-1: data bytes shown as characters
     static constexpr std::size_t ComposedCount = LastComposed - FirstComposed + 1;
     static constexpr int MaxKeptTexts = 4096;
 

@@ -105,6 +105,8 @@ TEST_F(CellTextPainterTest, DrawsEveryKindOfCellTextAsTheStyleDoes)
         {"Turbo aus", right, 90},
         {"Stufe f", right, 80},
         {"1/min /", centre, 90},
+        {"a....\xC3\xB4\xC3\xBF\xC3\xBF", left, 90},         // data bytes as Latin-1 characters
+        {"Z...\xC2\xA5\xC3\xB2\xC2\xAD\xC2\xA0x", left, 90},  // yen, soft hyphen, no-break space
         {"office affine", left, 140},       // ligatures
         {"Drehzahl 1210 1/min", right, 170},
         {"Geschwindigkeit \xC3\xBC\x62\x65r 200 km/h", left, 260},  // outside ASCII
