@@ -139,8 +139,8 @@ bool TelegramDelegate::PaintPlainCell(QPainter* painter, const QStyleOptionViewI
     // The selected row, the focused cell, another direction or a desktop style: the style
     // paints them itself.
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    if ((option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) || option.direction != Qt::LeftToRight
-        || !DrawsItemsPlainly(style))
+    if (!m_directCells || (option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+        || option.direction != Qt::LeftToRight || !DrawsItemsPlainly(style))
         return false;
     const QColor ground = look.background.isValid() ? look.background : option.palette.color(QPalette::Base);
     const QColor wanted = look.foreground.isValid() ? look.foreground : option.palette.color(QPalette::Text);

@@ -29,6 +29,10 @@ public:
     static QColor BandColour(int eventKind, bool dark = false);
     static QColor BandTextColour(int eventKind, bool dark);
 
+    // Off, the style draws every plain cell itself, as it draws the selected row: the two
+    // must look the same, and a test compares them.
+    void SetDirectCells(bool on) { m_directCells = on; }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
@@ -55,6 +59,7 @@ private:
     QTableView& m_view;
     const TelegramListModel& m_model;
     mutable CellTextPainter m_text;
+    bool m_directCells = true;
     mutable std::unique_ptr<LabelFont> m_labelFont;
     // Black or white, whichever reads better on the ground last asked for: the ground is
     // the same for nearly every cell.

@@ -9,6 +9,7 @@
 #include "store/EntryKind.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/MainWindow.h"
+#include "ui/TelegramDelegate.h"
 #include "ui/TelegramListModel.h"
 #include "ui/TelegramListView.h"
 #include "ui/WindowDocument.h"
@@ -217,6 +218,21 @@ TEST_F(ThemedWindow, EveryThemeKeepsEveryKindOfRowReadableAndLooksItsOwn)
         }
     }
     EXPECT_TRUE(IsDark(view.palette()));
+}
+
+TEST_F(ThemedWindow, CellsDrawnDirectlyLookAsTheStyleDrawsThem)
+{
+    TelegramListView& view = frame->CurrentView();
+    auto& delegate = dynamic_cast<TelegramDelegate&>(*view.itemDelegate());
+    for (const uint32_t code : {0x7444u, 0x7446u, 0x7447u, 0x7448u}) {
+        frame->InstallTheme(code);
+        uitest::Turn(20);
+        const QImage direct = view.viewport()->grab().toImage();
+        delegate.SetDirectCells(false);
+        const QImage byStyle = view.viewport()->grab().toImage();
+        delegate.SetDirectCells(true);
+        EXPECT_EQ(direct, byStyle) << "theme " << std::hex << code;
+    }
 }
 
 } // namespace
