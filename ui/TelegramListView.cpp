@@ -183,6 +183,10 @@ void TelegramListView::RefreshRowCount()
     const bool appended = m_model->RefreshRowCount();
     if (!store)
         return;
+    // The rows the model announced are laid out now, not on the next turn of the event
+    // loop: the refresh then paints the list once, not once before that layout and again
+    // after it.
+    executeDelayedItemsLayout();
     if (m_model->Mode() == ViewMode::Scroll) {
         if (m_settings.MostRecent()) {
             if (appended || verticalScrollBar()->value() != verticalScrollBar()->maximum())
