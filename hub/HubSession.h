@@ -1,7 +1,8 @@
 #pragma once
 // One window's connection to the hub: reads whole packages and hands them to its owner,
-// writes what is queued in one write at a time, and tells the owner when a write went out (a
-// flooded channel sends more then) and when the connection closed. Any error closes it.
+// writes everything queued in one write at a time, and tells the owner when a write went
+// out (a flooded channel sends more then) and when the connection closed. Any error
+// closes it.
 
 #include "link/LinkPackage.h"
 
@@ -44,7 +45,7 @@ public:
         m_channel = channelIndex;
         m_station = station;
     }
-    // Packages not yet written to the socket, the one being written included.
+    // Packages not yet written to the socket, those of the write in flight included.
     std::size_t Queued() const { return m_writeQueue.size(); }
     // Telegrams withheld because the backlog was full, not yet told to the window; the
     // server tells it with an overrun record ahead of the next telegrams it sends.
