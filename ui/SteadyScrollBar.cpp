@@ -1,6 +1,7 @@
 #include "SteadyScrollBar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
 #include <QStyle>
@@ -57,6 +58,23 @@ void SteadyScrollBar::sliderChange(SliderChange change)
                 update();
         },
         Qt::QueuedConnection);
+}
+
+void SteadyScrollBar::changeEvent(QEvent* event)
+{
+    // A new style may take the old one's address: the kept picture goes with any change
+    // of look.
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+        m_picture = QImage();
+        break;
+    default:
+        break;
+    }
+    QScrollBar::changeEvent(event);
 }
 
 void SteadyScrollBar::paintEvent(QPaintEvent* event)

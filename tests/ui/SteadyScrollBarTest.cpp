@@ -3,6 +3,7 @@
 #include "tests/ui/WindowTestSupport.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -75,6 +76,12 @@ TEST_P(SteadyScrollBarTest, ShowsWhatAPlainScrollBarShowsWhileRowsArrive)
     ExpectSamePicture("moved back");
     Set(0, 0);
     ExpectSamePicture("nothing to scroll");
+    QPalette dark = m_window->palette();
+    dark.setColor(QPalette::Window, QColor(40, 40, 44));
+    dark.setColor(QPalette::Button, QColor(60, 60, 66));
+    m_window->setPalette(dark);
+    Set(100, 100);
+    ExpectSamePicture("in another palette");
     m_steady->setEnabled(false);
     m_plain->setEnabled(false);
     Set(100, 100);
