@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMetaObject>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -37,27 +36,6 @@ bool SteadyScrollBar::Interacting() const
 {
     // Hover and press shades live in the scroll bar's private state.
     return underMouse() || isSliderDown() || QApplication::mouseButtons() != Qt::NoButton;
-}
-
-void SteadyScrollBar::sliderChange(SliderChange change)
-{
-    if (change == SliderOrientationChange || Interacting()) {
-        QScrollBar::sliderChange(change);
-        return;
-    }
-    // A new range comes before the value that follows it, and in between the handle
-    // seems to leave the end: compare once both have arrived.
-    if (m_checkQueued)
-        return;
-    m_checkQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_checkQueued = false;
-            if (!(Current() == m_pictured))
-                update();
-        },
-        Qt::QueuedConnection);
 }
 
 void SteadyScrollBar::changeEvent(QEvent* event)

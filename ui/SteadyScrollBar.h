@@ -1,10 +1,10 @@
 #pragma once
-// A scroll bar that draws itself again only when what it shows changes. A live list grows
-// by thousands of rows a second and follows its newest row, so every refresh brings a new
-// range and value, and the list's layout pass repaints its bars besides; yet the handle,
-// at its smallest size at the bottom, stays where it is to the pixel. The style paints a
-// tall bar through the painter's helper threads, and waiting for them on every refresh
-// cost more than anything but the list's cells.
+// A scroll bar that lets the style draw it again only when what it shows changes. A live
+// list grows by thousands of rows a second and follows its newest row, so every refresh
+// brings a new range and value, and the list's layout pass repaints its bars besides; yet
+// the handle, at its smallest size at the bottom, stays where it is to the pixel. The
+// style paints a tall bar through the painter's helper threads, and waiting for them on
+// every refresh cost more than anything but the list's cells.
 //
 // The bar keeps the picture it last drew and shows it again while the handle's place, the
 // ends it touches, its size, state, palette and style are the same; under the mouse, or
@@ -24,7 +24,6 @@ public:
     SteadyScrollBar(Qt::Orientation orientation, QWidget* parent);
 
 protected:
-    void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -47,7 +46,6 @@ private:
 
     Shown m_pictured;
     QImage m_picture;
-    bool m_checkQueued = false;
 };
 
 } // namespace canrx
