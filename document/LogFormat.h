@@ -50,14 +50,35 @@ struct LogSkipped {
 
 inline constexpr std::size_t LogSkippedNamed = 5;
 
+// What a reader met besides telegrams falls in two kinds, never mixed: records the format
+// defines that carry no telegram (the start of a measurement, statistics, status lines,
+// objects of other buses), passed over silently and counted only for a verbose summary;
+// and damaged records (a line or object that claims to be a frame and cannot be read),
+// skipped with a warning naming the place. A file that cannot be read at all is the
+// reader's Failure(), not part of this report.
+struct LogPassed {
+    std::string kind;  // English, as for a cause
+    std::size_t count = 0;
+    friend bool operator==(const LogPassed&, const LogPassed&) = default;
+};
+
 struct LogReadReport {
     std::size_t recordCount = 0;    // records handed out so far
-    std::size_t skippedCount = 0;   // lines or objects left out so far
+    std::size_t skippedCount = 0;   // damaged lines or objects left out so far
     std::vector<LogSkipped> skipped;  // the first LogSkippedNamed of them
+    std::size_t passedCount = 0;    // records without a telegram passed over so far
+    std::vector<LogPassed> passed;  // their counts by kind, in the order first met
     std::vector<uint16_t> channels; // every channel seen so far, ascending
     bool placesAreOffsets = false;  // binary formats name byte offsets, text ones lines
 
+    // A damaged record: warned about.
     void Skip(std::size_t place, std::string cause);
+    // A record the format defines that carries no telegram: silent. `kind` is a
+    // literal ("the start of the measurement"); kinds are few, so a list serves.
+    void Pass(std::string_view kind);
+    // "12 records without a telegram were passed over: 10 status lines, ..." for a
+    // verbose summary, in the user's language; empty when none were.
+    std::string PassedReport(std::string_view formatName) const;
     void SawChannel(uint16_t channel);
     // "3 entries of the ASC log were left out: line 3 (cause); ..." in the user's
     // language; empty when nothing was skipped.

@@ -13,6 +13,32 @@ void LogReadReport::Skip(std::size_t place, std::string cause)
         skipped.push_back({place, std::move(cause)});
 }
 
+void LogReadReport::Pass(std::string_view kind)
+{
+    ++passedCount;
+    for (LogPassed& known : passed)
+        if (known.kind == kind) {
+            ++known.count;
+            return;
+        }
+    passed.push_back({std::string(kind), 1});
+}
+
+std::string LogReadReport::PassedReport(std::string_view formatName) const
+{
+    if (passedCount == 0)
+        return {};
+    std::string kinds;
+    for (const LogPassed& kind : passed) {
+        if (!kinds.empty())
+            kinds += "; ";
+        kinds += Substituted(Translated("LogFormat", "%1 x %2"),
+                             {std::to_string(kind.count), Translated("LogFormat", kind.kind.c_str())});
+    }
+    return Substituted(Translated("LogFormat", "%1 records of the %2 log carry no telegram and were passed over: %3"),
+                       {std::to_string(passedCount), std::string(formatName), kinds});
+}
+
 void LogReadReport::SawChannel(uint16_t channel)
 {
     const auto at = std::lower_bound(channels.begin(), channels.end(), channel);
