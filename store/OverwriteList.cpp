@@ -57,14 +57,14 @@ void OverwriteList::PutIndexed(uint32_t slot, const std::vector<ListEntry>& rows
     if (first == NoSlot || first == slot) {
         if (first == NoSlot)
             m_keyIndex.Insert(key, slot);
+        m_groups[slot].SetLastSameKey(slot);
         return;
     }
     // Several groups of one key (multiplexed messages, imports): the add operation finds
     // the first of them in list order and walks on from there.
-    uint32_t last = first;
-    while (m_groups[last].NextSameKey() != NoSlot)
-        last = m_groups[last].NextSameKey();
-    m_groups[last].SetNextSameKey(slot);
+    Group& head = m_groups[first];
+    m_groups[head.LastSameKey()].SetNextSameKey(slot);
+    head.SetLastSameKey(slot);
 }
 
 void OverwriteList::Clear()

@@ -53,11 +53,16 @@ public:
     // The next group with the same frame key (multiplexed messages), or none.
     uint32_t NextSameKey() const { return m_nextSameKey; }
     void SetNextSameKey(uint32_t slot) { m_nextSameKey = slot; }
+    // In the first group of a key: the last group of its chain (itself when alone), so
+    // that a further group of the key joins the chain without walking it.
+    uint32_t LastSameKey() const { return m_lastSameKey; }
+    void SetLastSameKey(uint32_t slot) { m_lastSameKey = slot; }
 
 private:
     bool m_present = false;
     ChangeMarkState m_marks;
     uint32_t m_nextSameKey = 0xFFFFFFFFu;
+    uint32_t m_lastSameKey = 0xFFFFFFFFu;
     std::vector<ListEntry> m_decoded;
     IntervalStatistics m_statistics;
     ListEntry m_key;
@@ -81,7 +86,8 @@ public:
     // PutIndexed are found; the others follow it through NextSameKey.
     uint32_t FirstWithKey(const GroupKey& key) const;
     // Put, and makes the group findable by its key: the first of its key directly, later
-    // ones chained behind the last group of the key.
+    // ones chained behind the last group of the key, at a cost that does not grow with
+    // the chain (an imported list may hold millions of groups of one key).
     void PutIndexed(uint32_t slot, const std::vector<ListEntry>& rows);
 
     bool Has(uint32_t slot) const { return slot < m_groups.size() && !m_groups[slot].empty(); }
