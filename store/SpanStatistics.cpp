@@ -73,6 +73,18 @@ std::string FrameText(uint32_t frameType)
     return "?";
 }
 
+// Whether `row` is one more of the decoded rows of the telegram `before` belongs to:
+// a decoded copy after the telegram's raw row or after an earlier decoded row of it
+// (the display filter may hide either).
+bool SameTelegram(const StoredRow& before, const StoredRow& row)
+{
+    if (!row.IsDecodedCopy() || row.Number() == 0 || row.Number() != before.Number())
+        return false;
+    if (before.Flags() & EntryFlags::RawRow)
+        return true;
+    return before.IsDecodedCopy() && before.SubIndex() < row.SubIndex();
+}
+
 } // namespace
 
 SpanRows CopySpanRows(const TelegramStore& store, std::size_t firstNumber, std::size_t lastNumber)
@@ -94,15 +106,18 @@ SpanRows CopySpanRows(const TelegramStore& store, std::size_t firstNumber, std::
         first = 0;
     std::vector<SpanRow>& rows = span.rows;
     rows.reserve(end - *first);
-    // The rows of one telegram (raw and decoded, whichever the view shows) follow each
-    // other and share its number; events and overruns carry 0.
-    uint32_t previousNumber = 0;
+    // The rows decoding built from one telegram follow its raw row and share its number;
+    // events and overruns carry 0. The number alone does not tell telegrams apart: an
+    // imported receive list numbers its rows as the tester counted, so that many
+    // telegrams in a row may carry the same one.
+    const StoredRow* previous = nullptr;
     bool anyNumber = false;
     store.ForEachShownScrollRow(*first, end - 1, [&](const StoredRow& stored) {
-        const uint32_t number = stored.Number();
-        if (number != 0 && number == previousNumber)
+        const bool sameTelegram = previous && SameTelegram(*previous, stored);
+        previous = &stored;
+        if (sameTelegram)
             return;
-        previousNumber = number;
+        const uint32_t number = stored.Number();
         if (number != 0) {
             span.firstNumber = anyNumber ? span.firstNumber : number;
             span.lastNumber = number;

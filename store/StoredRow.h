@@ -33,6 +33,7 @@ public:
     uint32_t Number() const { return m_number; }
     const TimeStamp& Time() const { return m_time; }
     uint16_t Flags() const { return m_flags; }
+    uint16_t SubIndex() const { return m_subIndex; }
     uint32_t Identifier() const { return m_identifier; }
     bool IsExtended() const { return m_extras ? m_extras->extended != 0 : (m_bits & 1) != 0; }
     uint8_t Dlc() const { return m_dlc; }

@@ -126,6 +126,44 @@ TEST_F(SpanStatisticsTest, DecodedTelegramsCountOnceWhateverRowsTheViewShows)
     EXPECT_EQ(decodedOnly.keys[0], plain.keys[0]) << "0x100, standard data frames";
 }
 
+// A receive list numbers its rows as the tester counted them, so many telegrams in a row
+// may carry one number: each is a telegram of its own, as the list shows it.
+TEST_F(SpanStatisticsTest, TelegramsSharingANumberCountEach)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> numbers;  // 0: an overrun between the telegrams
+        uint64_t telegrams;
+        NumberRange range;
+    };
+    const Case cases[] = {
+        {"all numbered 1", {1, 1, 1, 1, 1}, 5, {1, 1}},
+        {"pairs", {7, 7, 9, 9}, 4, {7, 9}},
+        {"an overrun between equal numbers", {3, 0, 3}, 2, {3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = MakeStore();
+        uint16_t ms = 0;
+        for (const uint32_t number : c.numbers) {
+            ListEntry row;
+            row.kind = number ? EntryKind::Message : EntryKind::Overrun;
+            row.number = number;
+            row.identifier = 0x123;
+            row.time = {100, ms, 0};
+            ms = uint16_t(ms + 10);
+            store->AppendLoadedRow(row);
+        }
+        EXPECT_EQ(ShownNumberRange(*store), c.range);
+        const SpanStatistics span = Whole(*store);
+        EXPECT_EQ(span.telegrams, c.telegrams);
+        ASSERT_FALSE(span.keys.empty());
+        EXPECT_EQ(span.keys[0].count, c.telegrams);
+        EXPECT_EQ(span.keys[0].intervals.Count(), c.telegrams - 1);
+        EXPECT_EQ(CopySpanRows(*store, c.range.first, c.range.last).rows.size(), c.numbers.size());
+    }
+}
+
 TEST_F(SpanStatisticsTest, SpanRateAndBusLoad)
 {
     auto store = MakeStore();
