@@ -1,10 +1,11 @@
 #include "XmlImport.h"
 
+#include "document/XmlScanner.h"
 #include "platform/FileIo.h"
 #include "platform/Translatable.h"
 #include "store/TelegramStore.h"
 
-#include <malloc.h>
+#include <algorithm>
 
 namespace canrx {
 
@@ -28,10 +29,6 @@ XmlImportResult ImportXmlReceiveList(const std::filesystem::path& path, const Ti
         },
     };
     const XmlReceiveList list = ReadXmlReceiveList(path, zone, windowTextColour, &sink);
-    // The parsed document's pages lie between the rows made while it lived, where the
-    // allocator would keep them resident: half a gigabyte after a list of a million
-    // entries. Handing them back keeps the window as small as its rows.
-    ::malloc_trim(0);
     if (import.entries == 0) {
         import.result = list.result;
         return import;
@@ -68,24 +65,31 @@ public:
         return Open(path, FixedTimeZone(0), result);
     }
 
+    // Entry by entry from the file's text, never the whole list at once: a list of
+    // short entries would otherwise cost its records beside the text.
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
     {
-        if (!m_parsed) {
-            m_parsed = true;
-            const XmlEntrySink sink{[this](const ListEntry& entry) { m_records.push_back({TelegramOfRow(entry), 0}); },
-                                    [](const ListEntry&) {}};
-            m_result = ReadXmlReceiveList(m_path, FixedTimeZone(m_bias), 0, &sink).result;
+        if (!m_started) {
+            m_started = true;
+            Start();
         }
         std::size_t given = 0;
-        for (; given < maximum && m_next < m_records.size(); ++given)
-            out.push_back(m_records[m_next++]);
+        for (; given < maximum && m_pending; ++given) {
+            out.push_back({TelegramOfRow(*m_pending), 0});
+            Advance();
+        }
         m_report.recordCount += given;
-        return m_next < m_records.size();
+        return m_pending.has_value();
     }
 
     const LogReadReport& Report() const override { return m_report; }
     Result Failure() const override { return m_result; }
-    uint64_t BytesRead() const override { return m_parsed ? m_size : 0; }
+    uint64_t BytesRead() const override
+    {
+        if (!m_walk)
+            return m_started ? m_size : 0;
+        return std::min<uint64_t>(m_walk->Offset(), m_size);
+    }
     uint64_t BytesTotal() const override { return m_size; }
     LogListRows* ListRows() override { return this; }
 
@@ -95,17 +99,46 @@ public:
         const XmlImportResult import =
             ImportXmlReceiveList(m_path, FixedTimeZone(m_bias), windowTextColour, store, beforeFirst);
         result = import.result;
-        m_parsed = true;
+        m_started = true;
         return import.entries;
     }
 
 private:
+    void Start()
+    {
+        m_file = ReadWholeFile(m_path);
+        if (!m_file.result) {
+            m_result = m_file.result;
+            return;
+        }
+        m_walk = std::make_unique<XmlReceiveListWalk>(XmlDocumentText(m_file.bytes, m_converted), FixedTimeZone(m_bias), 0);
+        if (!m_walk->Failure())
+            m_result = Result::Failure(m_path.string() + ": " + m_walk->Failure().Message());
+        Advance();
+    }
+
+    // One entry ahead, so that Read can tell whether another follows.
+    void Advance()
+    {
+        ListEntry entry;
+        if (m_walk && m_walk->NextScroll(entry)) {
+            m_pending = entry;
+            return;
+        }
+        m_pending.reset();
+        m_walk.reset();
+        m_file = WholeFile();
+        m_converted = std::string();
+    }
+
     std::filesystem::path m_path;
     int m_bias = 0;
     uint64_t m_size = 0;
-    bool m_parsed = false;
-    std::vector<LogRecord> m_records;
-    std::size_t m_next = 0;
+    bool m_started = false;
+    WholeFile m_file;
+    std::string m_converted;
+    std::unique_ptr<XmlReceiveListWalk> m_walk;
+    std::optional<ListEntry> m_pending;
     Result m_result;
     LogReadReport m_report;
 };

@@ -1,35 +1,34 @@
 #include "XmlReceiveList.h"
 
+#include "document/XmlScanner.h"
 #include "platform/FileIo.h"
 #include "platform/Translatable.h"
 
-#include <pugixml.hpp>
-
-#include <cstring>
-#include <map>
+#include <array>
 
 namespace canrx {
 
 namespace {
 
-// The lists are read from attributes only: text, comments and processing instructions
-// are not needed. Escapes stay on for names a user may have written with entities.
-constexpr unsigned ParseOptions = pugi::parse_minimal | pugi::parse_escapes;
+constexpr std::string_view ScrollListName = "ScrollList";
+constexpr std::string_view OverwriteListName = "OverwriteList";
 
 // Conversions stop at the first invalid character; nothing valid gives 0.
-uint64_t Decimal(const char* text)
+uint64_t Decimal(std::string_view text)
 {
     uint64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        value = value * 10 + static_cast<uint64_t>(*text - '0');
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
     return value;
 }
 
-uint32_t Hex(const char* text)
+uint32_t Hex(std::string_view text)
 {
     uint32_t value = 0;
-    for (;; ++text) {
-        const char c = *text;
+    for (const char c : text) {
         int digit;
         if (c >= '0' && c <= '9')
             digit = c - '0';
@@ -38,38 +37,40 @@ uint32_t Hex(const char* text)
         else if (c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
         else
-            return value;
+            break;
         value = (value << 4) | static_cast<uint32_t>(digit);
     }
+    return value;
 }
 
 std::optional<EntryKind> KindFromName(std::string_view name)
 {
-    static const std::map<std::string_view, EntryKind> kinds = {
+    static constexpr std::array<std::pair<std::string_view, EntryKind>, 8> kinds = {{
         {"Message", EntryKind::Message}, {"Overrun", EntryKind::Overrun}, {"Error", EntryKind::Error},
         {"Start", EntryKind::Start},     {"Stopp", EntryKind::Stop},      {"Pause", EntryKind::Pause},
         {"Continue", EntryKind::Continue}, {"BusOff", EntryKind::BusOff},
-    };
-    const auto it = kinds.find(name);
-    if (it == kinds.end())
-        return std::nullopt;
-    return it->second;
+    }};
+    for (const auto& [text, kind] : kinds) {
+        if (text == name)
+            return kind;
+    }
+    return std::nullopt;
 }
 
-void ReadTelegram(const pugi::xml_node& telegram, ListEntry& entry)
+void ReadTelegram(const XmlScanner& telegram, std::string& scratch, ListEntry& entry)
 {
     bool extendedByLength = false;
     std::optional<bool> extendedByFlag;
-    for (const pugi::xml_attribute& attribute : telegram.attributes()) {
-        const std::string_view name = attribute.name();
-        const char* value = attribute.value();
+    for (const XmlScanner::Attribute& attribute : telegram.Attributes()) {
+        const std::string_view name = attribute.name;
+        const std::string_view value = XmlAttributeValue(attribute.rawValue, scratch);
         if (name == "Identifier") {
             entry.identifier = Hex(value);
-            extendedByLength = std::strlen(value) > 5;
+            extendedByLength = value.size() > 5;
         } else if (name == "Ext") {
-            extendedByFlag = std::strcmp(value, "1") == 0;
+            extendedByFlag = value == "1";
         } else if (name == "RTR") {
-            entry.frameType = std::strcmp(value, "1") == 0 ? FrameType::Remote : FrameType::Data;
+            entry.frameType = value == "1" ? FrameType::Remote : FrameType::Data;
         } else if (name == "DLC") {
             entry.dlc = static_cast<uint8_t>(Decimal(value));
         } else if (name.size() == 2 && name[0] == 'D' && name[1] >= '1' && name[1] <= '8') {
@@ -85,101 +86,169 @@ TimeStamp MillisecondsStamp(uint64_t ms, int64_t correctionSeconds)
             0};
 }
 
-ListEntry ReadEntry(const pugi::xml_node& node, bool scrollList, uint32_t position, int64_t correctionSeconds,
-                     uint32_t windowTextColour, XmlReceiveList& list)
+// The entry's own attributes; its telegram, the first child element, is read after it.
+std::optional<uint64_t> ReadEntryAttributes(const XmlScanner& node, int64_t correctionSeconds, std::string& scratch,
+                                            ListEntry& entry)
 {
-    ListEntry entry;
-    entry.textColour = windowTextColour;
     std::optional<uint64_t> count;
-    for (const pugi::xml_attribute& attribute : node.attributes()) {
-        const std::string_view name = attribute.name();
-        const char* value = attribute.value();
+    for (const XmlScanner::Attribute& attribute : node.Attributes()) {
+        const std::string_view name = attribute.name;
+        const std::string_view value = XmlAttributeValue(attribute.rawValue, scratch);
         if (name == "FrameType") {
             if (const auto kind = KindFromName(value))
                 entry.kind = *kind;
         } else if (name == "TimeMs") {
-            if (std::strcmp(value, "-") != 0)
+            if (value != "-")
                 entry.time = MillisecondsStamp(Decimal(value), correctionSeconds);
         } else if (name == "DiffTimeMs") {
-            if (std::strcmp(value, "-") != 0)
+            if (value != "-")
                 entry.deltaTime = MillisecondsStamp(Decimal(value), 0);
         } else if (name == "RxCount" || name == "Count") {
             count = Decimal(value);
         } else if (name == "SelfRec" || name == "SelfRecReq") {
-            entry.selfReceived = std::strcmp(value, "1") == 0 ? 1 : 0;
+            entry.selfReceived = value == "1" ? 1 : 0;
         }
     }
+    return count;
+}
+
+} // namespace
+
+// One list element being read: a scanner from its start tag on.
+struct XmlReceiveListWalk::List {
+    explicit List(std::string_view text, std::size_t offset) : scanner(text, offset) {}
+    XmlScanner scanner;
+    uint32_t position = 0;
+    bool started = false;
+    bool done = false;
+    std::string scratch;
+};
+
+XmlReceiveListWalk::XmlReceiveListWalk(std::string_view text, const TimeZoneInfo& zone, uint32_t windowTextColour)
+    : m_text(text), m_correction(int64_t(zone.BiasMinutes()) * 60), m_colour(windowTextColour)
+{
+    // The lists are the first elements of their names in document order, anywhere.
+    std::optional<std::size_t> scroll;
+    std::optional<std::size_t> overwrite;
+    XmlScanner scanner(text);
+    for (XmlScanner::Event event; (event = scanner.Next()) != XmlScanner::Event::End;) {
+        if (event == XmlScanner::Event::Error) {
+            m_result = Result::Failure(Substituted(Translated("XmlReceiveList", "malformed XML at offset %1: %2"),
+                                                   {std::to_string(scanner.Offset()), scanner.Cause()}));
+            return;
+        }
+        if (event != XmlScanner::Event::StartTag)
+            continue;
+        if (!scroll && scanner.Name() == ScrollListName)
+            scroll = scanner.Offset();
+        else if (!overwrite && scanner.Name() == OverwriteListName)
+            overwrite = scanner.Offset();
+    }
+    if (!scroll) {
+        m_result = Result::Failure(Substituted(Translated("XmlReceiveList", "no element \"%1\""), {ScrollListName}));
+        return;
+    }
+    m_scroll = std::make_unique<List>(text, *scroll);
+    if (!overwrite) {
+        m_result = Result::Failure(Substituted(Translated("XmlReceiveList", "no element \"%1\""), {OverwriteListName}));
+        return;
+    }
+    m_overwrite = std::make_unique<List>(text, *overwrite);
+}
+
+XmlReceiveListWalk::~XmlReceiveListWalk() = default;
+
+bool XmlReceiveListWalk::NextScroll(ListEntry& entry)
+{
+    return Next(m_scroll.get(), true, entry);
+}
+
+bool XmlReceiveListWalk::NextOverwrite(ListEntry& entry)
+{
+    return Next(m_overwrite.get(), false, entry);
+}
+
+std::size_t XmlReceiveListWalk::Offset() const
+{
+    if (m_scroll && !m_scroll->done)
+        return m_scroll->scanner.Position();
+    if (m_overwrite && !m_overwrite->done)
+        return m_overwrite->scanner.Position();
+    return m_text.size();
+}
+
+// Every child element of the list is an entry (depth 2 from the list's start tag); a
+// "Message" entry's telegram is its first child element (depth 3).
+bool XmlReceiveListWalk::Next(List* list, bool scroll, ListEntry& entry)
+{
+    if (!list || list->done)
+        return false;
+    XmlScanner& scanner = list->scanner;
+    using Event = XmlScanner::Event;
+    if (!list->started) {
+        scanner.Next();  // the list's own start tag
+        list->started = true;
+    }
+    for (;;) {
+        const Event event = scanner.Next();
+        if (event == Event::End || event == Event::Error || (event == Event::EndTag && scanner.Depth() == 0)) {
+            list->done = true;
+            return false;
+        }
+        if (event == Event::StartTag && scanner.Depth() == 2)
+            break;
+    }
+    entry = ListEntry();
+    entry.textColour = m_colour;
+    const std::optional<uint64_t> count = ReadEntryAttributes(scanner, m_correction, list->scratch, entry);
     if (entry.kind == EntryKind::Message) {
-        for (const pugi::xml_node& child : node.children()) {
-            if (child.type() == pugi::node_element) {
-                ReadTelegram(child, entry);
+        for (Event event = scanner.Next(); !(event == Event::EndTag && scanner.Depth() == 1); event = scanner.Next()) {
+            if (event == Event::StartTag && scanner.Depth() == 3) {
+                ReadTelegram(scanner, list->scratch, entry);
                 break;
             }
+            if (event == Event::End || event == Event::Error)
+                break;
         }
     } else if (entry.kind == EntryKind::Error) {
         entry.errorCode = 0xFF;
     }
-    if (scrollList) {
+    const uint32_t position = ++list->position;
+    if (scroll) {
         if (count) {
             entry.number = static_cast<uint32_t>(*count);
             if (entry.kind == EntryKind::Message)
-                list.telegramCounter = entry.number;
+                m_telegramCounter = entry.number;
         }
     } else {
         entry.count = static_cast<uint32_t>(count.value_or(0));
         entry.number = position;
     }
-    return entry;
+    return true;
 }
 
-pugi::xml_node FirstElementNamed(const pugi::xml_document& document, const char* name)
-{
-    return document.find_node([name](const pugi::xml_node& node) {
-        return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
-    });
-}
+namespace {
 
-XmlReceiveList Read(const pugi::xml_document& document, const pugi::xml_parse_result& parsed, const TimeZoneInfo& zone,
-                    uint32_t windowTextColour, const XmlEntrySink* sink)
+XmlReceiveList Read(std::string_view text, const TimeZoneInfo& zone, uint32_t windowTextColour,
+                    const XmlEntrySink* sink)
 {
     XmlReceiveList list;
-    if (!parsed) {
-        list.result = Result::Failure(Substituted(Translated("XmlReceiveList", "malformed XML at offset %1: %2"),
-                                                  {std::to_string(parsed.offset), parsed.description()}));
-        return list;
+    XmlReceiveListWalk walk(text, zone, windowTextColour);
+    ListEntry entry;
+    while (walk.NextScroll(entry)) {
+        if (sink)
+            sink->scroll(entry);
+        else
+            list.scroll.push_back(entry);
     }
-    const int64_t correction = int64_t(zone.BiasMinutes()) * 60;
-    for (const bool scroll : {true, false}) {
-        const char* name = scroll ? "ScrollList" : "OverwriteList";
-        const pugi::xml_node listNode = FirstElementNamed(document, name);
-        if (!listNode) {
-            list.result = Result::Failure(Substituted(Translated("XmlReceiveList", "no element \"%1\""), {name}));
-            return list;
-        }
-        // Counted first: a vector that doubles while the whole DOM is still held briefly
-        // holds the entries one and a half times over, which made the peak of a list of
-        // a million short entries nearly a third higher.
-        std::vector<ListEntry>& entries = scroll ? list.scroll : list.overwrite;
-        const std::function<void(const ListEntry&)>* take = sink ? (scroll ? &sink->scroll : &sink->overwrite) : nullptr;
-        // Counted first: a vector that doubles while the whole DOM is still held briefly
-        // holds the entries one and a half times over.
-        if (!take) {
-            std::size_t count = 0;
-            for (const pugi::xml_node& child : listNode.children())
-                count += child.type() == pugi::node_element ? 1 : 0;
-            entries.reserve(count);
-        }
-        uint32_t position = 0;
-        for (const pugi::xml_node& child : listNode.children()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const ListEntry entry = ReadEntry(child, scroll, ++position, correction, windowTextColour, list);
-            if (take)
-                (*take)(entry);
-            else
-                entries.push_back(entry);
-        }
+    while (walk.NextOverwrite(entry)) {
+        if (sink)
+            sink->overwrite(entry);
+        else
+            list.overwrite.push_back(entry);
     }
+    list.telegramCounter = walk.TelegramCounter();
+    list.result = walk.Failure();
     return list;
 }
 
@@ -189,17 +258,13 @@ XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZ
                                   uint32_t windowTextColour, const XmlEntrySink* sink)
 {
     XmlReceiveList list;
-    WholeFile file = ReadWholeFile(path);
+    const WholeFile file = ReadWholeFile(path);
     if (!file.result) {
         list.result = file.result;
         return list;
     }
-    // Parsed where it lies: the names and values stay in the file's bytes instead of
-    // being copied beside them.
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(file.bytes.data(), file.bytes.size(), ParseOptions);
-    list = Read(document, parsed, zone, windowTextColour, sink);
+    std::string converted;
+    list = Read(XmlDocumentText(file.bytes, converted), zone, windowTextColour, sink);
     if (!list.result)
         list.result = Result::Failure(path.string() + ": " + list.result.Message());
     return list;
@@ -207,9 +272,9 @@ XmlReceiveList ReadXmlReceiveList(const std::filesystem::path& path, const TimeZ
 
 XmlReceiveList ParseXmlReceiveList(std::string_view text, const TimeZoneInfo& zone, uint32_t windowTextColour)
 {
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), ParseOptions);
-    return Read(document, parsed, zone, windowTextColour, nullptr);
+    std::string converted;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    return Read(XmlDocumentText(bytes, converted), zone, windowTextColour, nullptr);
 }
 
 } // namespace canrx

@@ -1839,6 +1839,53 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     </message>
 </context>
 <context>
+    <name>XmlScanner</name>
+    <message>
+        <source>an element is not closed: %1</source>
+        <translation>ein Element ist nicht geschlossen: %1</translation>
+    </message>
+    <message>
+        <source>no element</source>
+        <translation>kein Element</translation>
+    </message>
+    <message>
+        <source>a comment is not closed</source>
+        <translation>ein Kommentar ist nicht geschlossen</translation>
+    </message>
+    <message>
+        <source>a CDATA section is not closed or outside an element</source>
+        <translation>ein CDATA-Abschnitt ist nicht geschlossen oder steht außerhalb eines Elements</translation>
+    </message>
+    <message>
+        <source>a document type declaration is misplaced or not closed</source>
+        <translation>eine Dokumenttyp-Deklaration steht an falscher Stelle oder ist nicht geschlossen</translation>
+    </message>
+    <message>
+        <source>a processing instruction is not closed</source>
+        <translation>eine Verarbeitungsanweisung ist nicht geschlossen</translation>
+    </message>
+    <message>
+        <source>a tag without a name</source>
+        <translation>ein Tag ohne Namen</translation>
+    </message>
+    <message>
+        <source>a malformed start tag: %1</source>
+        <translation>ein fehlerhaftes Start-Tag: %1</translation>
+    </message>
+    <message>
+        <source>a malformed attribute in %1</source>
+        <translation>ein fehlerhaftes Attribut in %1</translation>
+    </message>
+    <message>
+        <source>a malformed end tag</source>
+        <translation>ein fehlerhaftes End-Tag</translation>
+    </message>
+    <message>
+        <source>an end tag that does not match its start tag: %1</source>
+        <translation>ein End-Tag, das nicht zu seinem Start-Tag passt: %1</translation>
+    </message>
+</context>
+<context>
     <name>XmlReceiveList</name>
     <message>
         <source>malformed XML at offset %1: %2</source>
