@@ -1,10 +1,20 @@
-// canrx-cli bench inputs [--records N] [--entries N]: the memory an import of a large
-// input costs. Writes a trace of N records (by default 20,000,000, twenty times what an
-// import keeps) and an XML receive list of N entries (by default 1,000,000) and reports,
-// per import through the document class, the time, the peak resident memory it added
-// and what stayed held afterwards (the store). A reference step reads the trace whole,
-// as imports once did, to show what the piecewise read saves.
+// canrx-cli bench inputs [--records N] [--entries N] [--frames N] [--list-groups N]
+//   What reading large inputs costs. Writes, in a scratch folder:
+//   - a trace of N records (--records, by default 20,000,000, twenty times what an import
+//     keeps) and an XML receive list of N entries (--entries, by default 1,000,000), and
+//     imports each through the document class: the time, the peak resident memory the
+//     import added and what stayed held afterwards (the store). A reference step reads
+//     the trace whole, as imports once did, to show what the piecewise read saves;
+//   - a receive list whose overwrite list holds N groups of one key (--list-groups, by
+//     default 2,500,000), imported through the document class: every group joins the
+//     key's chain, which must cost the same for the last as for the first;
+//   - a file of every format the log-format table reads (trace, receive list, receive
+//     journal, candump, ASC, BLF, text trace, document) with N frames (--frames, by
+//     default 1,000,000), and a receive list of 4,000,000 empty `<E/>` entries (20 MB),
+//     each read through the table's reader as convert and the hub's replay read it:
+//     the time and the peak resident memory per byte of the file (target: at most 10).
 
+#include "cli/BenchInputFiles.h"
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
 #include "cli/ProcessMemory.h"
@@ -15,16 +25,19 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
 namespace canrx::cli {
 
 namespace {
+
+constexpr double MostBytesPerByte = 10.0;
+constexpr std::size_t EmptyEntries = 4'000'000;
 
 struct Cost {
     double seconds = 0;
@@ -54,53 +67,9 @@ double FileMiB(const std::filesystem::path& path)
     return double(std::filesystem::file_size(path, error)) / (1024.0 * 1024.0);
 }
 
-// Written a block at a time, so that the benchmark itself holds no copy of the file.
-bool WriteTrace(const std::filesystem::path& path, std::size_t records)
-{
-    std::ofstream out(path, std::ios::binary);
-    std::vector<uint8_t> block = TraceHeader(1'700'000'000'000);
-    for (std::size_t i = 0; i < records; ++i) {
-        const auto key = static_cast<uint32_t>(i % 2000);
-        AppendTraceRecord(block, {.offsetMs = static_cast<uint32_t>(i), .dlc = static_cast<uint8_t>(key % 9),
-                                  .identifier = 0x100u + key % 0x600, .data = {1, 2, 3, 4, 5, 6, 7, 8}});
-        if (block.size() >= 1 << 20 || i + 1 == records) {
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-            block.clear();
-        }
-    }
-    return static_cast<bool>(out);
-}
-
-// Short entries cost the most memory per byte of file: every fourth is an event without
-// a telegram and the data lengths run from 0 to 8, as on a busy bus.
-bool WriteReceiveList(const std::filesystem::path& path, std::size_t entries)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<VantikReceiveWindow Version=\"1\">\n<ScrollList>\n";
-    for (std::size_t i = 0; i < entries; ++i) {
-        if (i % 4 == 3) {
-            out << "<Entry FrameType=\"" << (i % 8 == 3 ? "Overrun" : "Error") << "\" TimeMs=\"-\" DiffTimeMs=\"-\"/>\n";
-            continue;
-        }
-        out << "<Entry RxCount=\"" << i + 1 << "\" FrameType=\"Message\" TimeMs=\"" << 1'700'000'000'000 + i
-            << "\" DiffTimeMs=\"1\"><Telegram Identifier=\"" << std::hex << 0x100 + i % 0x600 << std::dec << "\" DLC=\""
-            << i % 9 << "\"";
-        for (std::size_t d = 1; d <= i % 9; ++d)
-            out << " D" << d << "=\"" << std::hex << (i + d) % 256 << std::dec << "\"";
-        out << "/></Entry>\n";
-    }
-    out << "</ScrollList>\n<OverwriteList>\n";
-    for (std::size_t i = 0; i < 0x600; ++i) {
-        out << "<Entry Count=\"1\" FrameType=\"Message\" TimeMs=\"1700000000000\" DiffTimeMs=\"-\"><Telegram Identifier=\""
-            << std::hex << 0x100 + i << std::dec << "\" DLC=\"1\" D1=\"AA\"/></Entry>\n";
-    }
-    out << "</OverwriteList>\n</VantikReceiveWindow>\n";
-    return static_cast<bool>(out);
-}
-
 void Print(const char* step, const Cost& cost, const std::string& note)
 {
-    std::printf("%-34s %7.3f s  peak +%7.1f MiB  held +%7.1f MiB  %s\n", step, cost.seconds, cost.peakMiB,
+    std::printf("%-36s %7.3f s  peak +%7.1f MiB  held +%7.1f MiB  %s\n", step, cost.seconds, cost.peakMiB,
                 cost.heldMiB, note.c_str());
 }
 
@@ -111,15 +80,80 @@ std::string Ratio(const char* what, double value, double reference)
     return text;
 }
 
+// Every record through the table's reader, in the pieces convert takes, none kept.
+std::size_t ReadThroughTable(const std::filesystem::path& path, bool& ok)
+{
+    Result result;
+    const LogFormat* format = DetectLogFormat(path, result);
+    auto reader = format ? OpenLogReader(*format, path, SystemTimeZone(), result) : nullptr;
+    if (!reader) {
+        std::fprintf(stderr, "canrx-cli: %s\n", result.Message().c_str());
+        ok = false;
+        return 0;
+    }
+    std::vector<LogRecord> batch;
+    std::size_t count = 0;
+    for (bool more = true; more;) {
+        more = reader->Read(batch, 4096);
+        count += batch.size();
+        batch.clear();
+    }
+    if (const Result failure = reader->Failure(); !failure) {
+        std::fprintf(stderr, "canrx-cli: %s\n", failure.Message().c_str());
+        ok = false;
+    }
+    return count;
+}
+
+// The receive list of `entries` entries is there already; the others are written here.
+bool ReadersPerByte(const std::filesystem::path& folder, std::size_t frames, std::size_t entries,
+                    const std::filesystem::path& xmlPath)
+{
+    std::vector<BenchInputFile> files;
+    files.push_back({"trace", folder / "frames.trc", std::min(frames, TraceRecordLimit)});
+    files.push_back({"XML list", xmlPath, entries});
+    if (!WriteBenchTrace(files[0].path, frames) || !WriteEmptyEntryList(folder / "empty.xml", EmptyEntries)
+        || !WriteBenchLogs(folder, frames, files)) {
+        std::fprintf(stderr, "canrx-cli: cannot write the inputs in %s\n", folder.c_str());
+        return false;
+    }
+    files.push_back({"XML list of <E/>", folder / "empty.xml", EmptyEntries});
+    std::printf("\neach format read through the log-format table (as convert and the hub's replay read it):\n");
+    std::printf("%-18s %9s %10s %9s %11s %11s\n", "format", "records", "file MiB", "seconds", "peak MiB", "peak/file");
+    bool ok = true;
+    for (const BenchInputFile& file : files) {
+        std::size_t read = 0;
+        const Cost cost = Measure([&] { read = ReadThroughTable(file.path, ok); });
+        const double perByte = cost.peakMiB / FileMiB(file.path);
+        std::printf("%-18s %9zu %10.1f %9.3f %11.1f %11.2f%s\n", file.name.c_str(), read, FileMiB(file.path),
+                    cost.seconds, cost.peakMiB, perByte, perByte > MostBytesPerByte ? "  ABOVE 10" : "");
+        if (read != file.records) {
+            std::fprintf(stderr, "canrx-cli: %s gave %zu records, not %zu\n", file.name.c_str(), read, file.records);
+            ok = false;
+        }
+    }
+    {
+        DocumentSession session;
+        const Cost cost = Measure([&] { ok = session.AddInput(folder / "empty.xml", true) && ok; });
+        Print("XML list of <E/> into the store", cost,
+              std::to_string(session.Doc().Store().ScrollSize()) + " rows "
+                  + Ratio("peak/file", cost.peakMiB, FileMiB(folder / "empty.xml")));
+    }
+    return ok;
+}
+
 } // namespace
 
 OptionParser BenchInputsSyntax()
 {
     OptionParser syntax("canrx-cli bench inputs",
-                        "import a 20,000,000-record trace and a 1,000,000-entry XML receive list; report the memory "
-                        "each costs");
+                        "import a 20,000,000-record trace, a 1,000,000-entry XML receive list and one of 2,500,000 "
+                        "groups of one key; read every format's file and report the memory each costs per byte");
     syntax.Whole("--records", "N", 1, UINT32_MAX, "records in the generated trace (default 20,000,000)");
     syntax.Whole("--entries", "N", 1, UINT32_MAX, "entries in the generated receive list (default 1,000,000)");
+    syntax.Whole("--list-groups", "N", 1, UINT32_MAX,
+                 "groups of one key in the generated overwrite list (default 2,500,000)");
+    syntax.Whole("--frames", "N", 1, UINT32_MAX, "frames in the file of each format (default 1,000,000)");
     return syntax;
 }
 
@@ -127,19 +161,24 @@ int BenchInputs(const ParsedOptions& options)
 {
     const std::size_t records = options.Whole("--records").value_or(20 * TraceRecordLimit);
     const std::size_t entries = options.Whole("--entries").value_or(1'000'000);
+    const std::size_t groups = options.Whole("--list-groups").value_or(2'500'000);
+    const std::size_t frames = options.Whole("--frames").value_or(1'000'000);
     const ScratchFolder folder;
     if (!Reported(folder.Created()))
         return 1;
     const auto tracePath = folder / "bench.trc";
     const auto xmlPath = folder / "bench.xml";
-    if (!WriteTrace(tracePath, records) || !WriteReceiveList(xmlPath, entries)) {
+    const auto groupsPath = folder / "groups.xml";
+    if (!WriteBenchTrace(tracePath, records) || !WriteBenchReceiveList(xmlPath, entries)
+        || !WriteOneKeyOverwriteList(groupsPath, groups)) {
         std::fprintf(stderr, "canrx-cli: cannot write the inputs in %s\n", folder.Path().c_str());
         return 1;
     }
     if (!ResetPeakResident())
         std::printf("(the kernel does not let the peak be reset: peaks are of the whole run)\n");
-    std::printf("trace: %zu records, %.1f MiB; receive list: %zu entries, %.1f MiB\n", records, FileMiB(tracePath),
-                entries, FileMiB(xmlPath));
+    std::printf("trace: %zu records, %.1f MiB; receive list: %zu entries, %.1f MiB; overwrite list: %zu groups of one "
+                "key, %.1f MiB\n",
+                records, FileMiB(tracePath), entries, FileMiB(xmlPath), groups, FileMiB(groupsPath));
 
     bool ok = true;
     const Cost whole = Measure([&] {
@@ -159,6 +198,19 @@ int BenchInputs(const ParsedOptions& options)
         Print("receive list import into the store", xml,
               std::to_string(session.Doc().Store().ScrollSize()) + " rows " + Ratio("peak/file", xml.peakMiB, FileMiB(xmlPath)));
     }
+    {
+        DocumentSession session;
+        const Cost xml = Measure([&] { ok = session.AddInput(groupsPath, true) && ok; });
+        const std::size_t imported = session.Doc().Store().OverwriteGroupCount();
+        Print("one-key overwrite list import", xml,
+              std::to_string(imported) + " groups " + Ratio("peak/file", xml.peakMiB, FileMiB(groupsPath)));
+        if (imported != groups) {
+            std::fprintf(stderr, "canrx-cli: the overwrite list gave %zu groups, not %zu\n", imported, groups);
+            ok = false;
+        }
+    }
+    std::filesystem::remove(groupsPath);
+    ok = ReadersPerByte(folder.Path(), frames, entries, xmlPath) && ok;
     return ok ? 0 : 1;
 }
 
