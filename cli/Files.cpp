@@ -37,8 +37,9 @@ struct FileArguments {
 };
 
 // What the command line of import, export-csv, export-candump and dump names.
-// `writesFile`: the command declared -o.
-FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, ViewSwitchSet view)
+// `writesFile`: the command declared -o; `takesLimit`: --limit.
+FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, ViewSwitchSet view,
+                                bool takesLimit = false)
 {
     FileArguments parsed;
     for (const std::string& input : options.Arguments())
@@ -49,7 +50,7 @@ FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, V
     if (const auto channel = options.Whole("--channel"))
         parsed.channels.channel = static_cast<uint16_t>(*channel);
     parsed.reporting = ReportingSwitchesFrom(options);
-    if (const auto limit = options.Whole("--limit"))
+    if (const auto limit = takesLimit ? options.Whole("--limit") : std::nullopt)
         parsed.limit = static_cast<std::size_t>(*limit);
     return parsed;
 }
@@ -149,7 +150,7 @@ OptionParser ImportSyntax()
 
 int Import(const ParsedOptions& options)
 {
-    const FileArguments parsed = FileArgumentsFrom(options, true, ViewSwitchSet::Symbols);
+    const FileArguments parsed = FileArgumentsFrom(options, true, ViewSwitchSet::Symbols, true);
     if (!OutputSparesInputs(parsed, true))
         return 1;
     DocumentSession session;

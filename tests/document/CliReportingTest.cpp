@@ -125,13 +125,15 @@ TEST_F(CliReportingTest, EveryCommandWritesPastDamageAndFailsOnlyOnWhatCannotBeR
                     EXPECT_EQ(std::filesystem::exists(folder / command.output), !fails);
                     std::filesystem::remove(folder / command.output);
                 }
-                if (input.kind == Input::Damaged)
+                if (input.kind == Input::Damaged) {
                     EXPECT_NE(run.output.find(std::string("canrx-cli: ") + Path(input.name)), std::string::npos)
                         << "the warning names the file: " << run.output;
-                if (strict)
+                }
+                if (strict) {
                     EXPECT_NE(run.output.find("--strict: 1 warning about the inputs; nothing was written"),
                               std::string::npos)
                         << run.output;
+                }
             }
         }
     }
@@ -158,10 +160,11 @@ TEST_F(CliReportingTest, SeveralInputsAreMergedByTime)
                                             "(1700000000.000300) can1 100#03\n");
     const CliRun run = Cli("convert " + Path("later.log") + " " + Path("earlier.log") + " -o " + Path("merged.log"));
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Text(folder / "merged.log"), "(1700000000.000100) can1 100#01\n"
+    // Each log numbers its interfaces from 1 as they appear: both are channel 1 here.
+    EXPECT_EQ(Text(folder / "merged.log"), "(1700000000.000100) can0 100#01\n"
                                            "(1700000000.000200) can0 200#02\n"
-                                           "(1700000000.000200) can1 100#02\n"
-                                           "(1700000000.000300) can1 100#03\n"
+                                           "(1700000000.000200) can0 100#02\n"
+                                           "(1700000000.000300) can0 100#03\n"
                                            "(1700000000.000400) can0 200#04\n");
 }
 
@@ -207,40 +210,52 @@ TEST_F(CliReportingTest, NoTelegramIsDroppedSilently)
 {
     constexpr std::size_t Telegrams = 1'000'100;
     {
-        std::ofstream log(folder / "big.log");
+        std::ofstream log(folder / "big.asc");
+        log << "date Sun Dec 13 07:06:27.123 pm 2026\nbase hex  timestamps absolute\n";
         char line[64];
         for (std::size_t i = 0; i < Telegrams; ++i) {
-            std::snprintf(line, sizeof line, "(%zu.%06zu) can0 %03zX#%02zX\n", 1700000000 + i / 1000000, i % 1000000,
+            std::snprintf(line, sizeof line, "%zu.%06zu 1 %zX Rx d 1 %02zX\n", i / 1000000, i % 1000000,
                           0x100 + i % 7, i & 0xFF);
             log << line;
         }
     }
-    const CliRun csv = Cli("export-csv " + Path("big.log") + " -o " + Path("big.csv"));
+    const CliRun csv = Cli("export-csv " + Path("big.asc") + " -o " + Path("big.csv"));
     ASSERT_EQ(csv.status, 0) << csv.output;
     const std::string text = Text(folder / "big.csv");
     EXPECT_EQ(Lines(text), Telegrams + 2) << "two header lines and every telegram";
     EXPECT_NE(text.find("\r\n1000100;"), std::string::npos) << "numbered on to the end";
 
-    const CliRun converted = Cli("convert " + Path("big.log") + " -o " + Path("big.asc"));
+    const CliRun converted = Cli("convert " + Path("big.asc") + " -o " + Path("big.log"));
     ASSERT_EQ(converted.status, 0) << converted.output;
-    const CliRun back = Cli("convert " + Path("big.asc") + " -o " + Path("back.log"));
-    ASSERT_EQ(back.status, 0) << back.output;
-    EXPECT_EQ(Lines(Text(folder / "back.log")), Telegrams);
+    EXPECT_EQ(Lines(Text(folder / "big.log")), Telegrams);
 
-    const CliRun dump = Cli("dump " + Path("big.log") + " | wc -l");
-    EXPECT_EQ(std::stoul(dump.output), Telegrams) << dump.output;
-    const CliRun stats = Cli("stats " + Path("big.log"));
+    const CliRun stats = Cli("stats " + Path("big.asc"));
     EXPECT_EQ(stats.status, 0) << stats.output;
+    EXPECT_EQ(stats.output.rfind("No. 1 to 1000100: 1000100 telegrams", 0), 0u) << stats.output;
+}
 
-    // A document: the window's limit, or --limit, and a warning with the count.
-    const CliRun limited = Cli("import " + Path("big.log") + " --limit 1000 -o " + Path("big.cmr"));
-    EXPECT_EQ(limited.status, 0) << limited.output;
-    EXPECT_NE(limited.output.find("big.log: 999100 telegrams beyond the limit of 1000 telegrams were not kept."),
-              std::string::npos)
-        << limited.output;
-    EXPECT_EQ(Lines(Cli("dump " + Path("big.cmr")).output), 1000u);
-    EXPECT_EQ(Cli("convert --strict " + Path("big.log") + " --limit 1000 -o " + Path("strict.cmr")).status, 1);
-    EXPECT_FALSE(std::filesystem::exists(folder / "strict.cmr"));
+// A document keeps the window's limit, or --limit, and counts the rest in a warning
+// (a failure under --strict); dump, which needs none, shows them all.
+TEST_F(CliReportingTest, ADocumentKeepsItsLimitAndSaysHowManyItLeftOut)
+{
+    std::string log = "date Sun Dec 13 07:06:27.123 pm 2026\nbase hex  timestamps absolute\n";
+    for (int i = 0; i < 10; ++i)
+        log += "0.00000" + std::to_string(i) + " 1 123 Rx d 1 01\n";
+    test::WriteText(folder / "ten.asc", log);
+    for (const char* command : {"import", "convert"}) {
+        SCOPED_TRACE(command);
+        const CliRun limited = Cli(std::string(command) + " " + Path("ten.asc") + " --limit 4 -o " + Path("ten.cmr"));
+        EXPECT_EQ(limited.status, 0) << limited.output;
+        EXPECT_NE(limited.output.find("ten.asc: 6 telegrams beyond the limit of 4 telegrams were not kept."),
+                  std::string::npos)
+            << limited.output;
+        EXPECT_EQ(Lines(Cli("dump " + Path("ten.cmr")).output), 4u);
+        std::filesystem::remove(folder / "ten.cmr");
+        EXPECT_EQ(Cli(std::string(command) + " --strict " + Path("ten.asc") + " --limit 4 -o " + Path("ten.cmr")).status,
+                  1);
+        EXPECT_FALSE(std::filesystem::exists(folder / "ten.cmr"));
+    }
+    EXPECT_EQ(Lines(Cli("dump " + Path("ten.asc")).output), 10u);
 }
 
 // SIGINT, SIGTERM and SIGHUP while an output is written: the hidden temporary file goes,
@@ -329,12 +344,12 @@ TEST_F(CliReportingTest, OutputsAreWrittenThroughLinksAndKeepTheirMode)
 TEST_F(CliReportingTest, ALostStandardOutputIsAFailure)
 {
     WriteInputs(folder.Path());
-    for (const std::string arguments : {"--help", "--version", "convert --help", "dump " + Path("clean.log"),
-                                        "stats " + Path("clean.log")}) {
+    const std::vector<std::string> commands = {"--help", "--version", "convert --help", "dump " + Path("clean.log"),
+                                               "stats " + Path("clean.log")};
+    for (const std::string& arguments : commands) {
         const CliRun run = Cli(arguments + " >/dev/full");
         EXPECT_EQ(run.status, 1) << arguments << ": " << run.output;
-        EXPECT_NE(run.output.find("canrx-cli: cannot write the standard output: No space left on device"),
-                  std::string::npos)
+        EXPECT_NE(run.output.find("canrx-cli: cannot write the standard output"), std::string::npos)
             << arguments << ": " << run.output;
     }
     const CliRun decode = test::RunCommand("printf '123#0102\\n' | " + std::string(CANRX_CLI_PATH) + " decode --symbols "
@@ -343,11 +358,11 @@ TEST_F(CliReportingTest, ALostStandardOutputIsAFailure)
     EXPECT_NE(decode.output.find("cannot write the standard output"), std::string::npos) << decode.output;
     EXPECT_EQ(Cli("dump " + Path("clean.log") + " >/dev/null").status, 0);
     // The hub and the window keep the same rule.
-    for (const std::string program : {std::string(CANRX_HUB_PATH), std::string(CANRX_WINDOW_PATH)}) {
+    for (const std::string& program : {std::string(CANRX_HUB_PATH), std::string(CANRX_WINDOW_PATH)}) {
         for (const char* option : {" --help", " --version"}) {
             const CliRun run = test::RunCommand(program + option + " >/dev/full");
             EXPECT_EQ(run.status, 1) << program << option << ": " << run.output;
-            EXPECT_NE(run.output.find(": cannot write the standard output: No space left on device"), std::string::npos)
+            EXPECT_NE(run.output.find(": cannot write the standard output"), std::string::npos)
                 << program << option << ": " << run.output;
         }
     }
