@@ -91,13 +91,14 @@ ConvertedFile ConvertByWriter(const std::vector<std::filesystem::path>& inputs, 
         readers.push_back(std::move(reader));
         formats.push_back(inputFormat);
     }
+    // Named before the writer makes its temporary file, which an interruption removes.
+    SetInterruptedOutput(output);
     Result opened;
     std::unique_ptr<LogWriter> writer = format.openWriter(output, opened);
     if (!writer) {
         Reported(opened);
         return done;
     }
-    SetInterruptedOutput(output);
     LogMerge merge(std::move(readers));
     std::vector<LogRecord> piece;
     std::vector<LogRecord> taken;

@@ -154,6 +154,8 @@ int StreamCsvExport(DocumentSession& session, const std::vector<std::filesystem:
 {
     const std::string failed = LoadString(IDS_EXPORT_CSV_FAILED).toStdString();
     session.ApplyView(view);
+    // Named before the temporary file is made, which an interruption removes.
+    SetInterruptedOutput(output);
     FileReplacement file;
     // A file another program holds locked is in use there: the user learns so.
     Result status = FileReplacement::Begin(output, file, LockedTarget::Refuse);
@@ -161,7 +163,6 @@ int StreamCsvExport(DocumentSession& session, const std::vector<std::filesystem:
         Reported(Result::Failure(failed + "\n" + status.Message()));
         return ExitFailed;
     }
-    SetInterruptedOutput(output);
     const TelegramStore& store = session.Doc().Store();
     CsvRows csv(session.Format());
     csv.Header();

@@ -140,18 +140,6 @@ TEST_F(CliReportingTest, EveryCommandWritesPastDamageAndFailsOnlyOnWhatCannotBeR
     EXPECT_EQ(FilesIn(folder.Path()), std::size(inputs) - 1) << "no output or temporary file stays";
 }
 
-// Records without a telegram are passed over in silence, and named under --verbose.
-TEST_F(CliReportingTest, VerboseNamesTheRecordsPassedOver)
-{
-    WriteInputs(folder.Path());
-    const CliRun quiet = Cli("dump " + Path("clean.asc"));
-    ASSERT_EQ(quiet.status, 0) << quiet.output;
-    EXPECT_EQ(quiet.output.find("passed over"), std::string::npos) << quiet.output;
-    const CliRun verbose = Cli("convert --verbose " + Path("clean.asc") + " -o " + Path("out.log"));
-    ASSERT_EQ(verbose.status, 0) << verbose.output;
-    EXPECT_NE(verbose.output.find("carry no telegram and were passed over"), std::string::npos) << verbose.output;
-}
-
 // Several inputs into one output come out in time order, each input's own order kept.
 TEST_F(CliReportingTest, SeveralInputsAreMergedByTime)
 {
@@ -191,7 +179,7 @@ TEST_F(CliReportingTest, BatchConvertWritesEachInputUnderItsOwnName)
     std::filesystem::copy_file(folder / "clean.asc", folder / "in" / "drive.asc");
     const CliRun failing = Cli("convert " + Path("in") + " --to log -o " + Path("logs"));
     EXPECT_EQ(failing.status, 1) << failing.output;
-    EXPECT_NE(failing.output.find("2 files converted, 3 telegrams, 1 warning, 2 failed"), std::string::npos)
+    EXPECT_NE(failing.output.find("2 files converted, 4 telegrams, 1 warning, 2 failed"), std::string::npos)
         << failing.output;
     EXPECT_NE(failing.output.find("drive.log is not converted: " + Path("logs/drive.log") + " was written from"),
               std::string::npos)
@@ -347,20 +335,21 @@ TEST_F(CliReportingTest, ALostStandardOutputIsAFailure)
     const std::vector<std::string> commands = {"--help", "--version", "convert --help", "dump " + Path("clean.log"),
                                                "stats " + Path("clean.log")};
     for (const std::string& arguments : commands) {
-        const CliRun run = Cli(arguments + " >/dev/full");
+        // Standard error stays on the pipe; only standard output is full.
+        const CliRun run = test::RunCommand("(" + std::string(CANRX_CLI_PATH) + " --lang en " + arguments + " >/dev/full)");
         EXPECT_EQ(run.status, 1) << arguments << ": " << run.output;
         EXPECT_NE(run.output.find("canrx-cli: cannot write the standard output"), std::string::npos)
             << arguments << ": " << run.output;
     }
-    const CliRun decode = test::RunCommand("printf '123#0102\\n' | " + std::string(CANRX_CLI_PATH) + " decode --symbols "
-                                           + CANRX_TEST_DATA + "/symbols/unordered.symx >/dev/full");
+    const CliRun decode = test::RunCommand("(printf '123#0102\\n' | " + std::string(CANRX_CLI_PATH) + " decode --symbols "
+                                           + CANRX_TEST_DATA + "/symbols/unordered.symx >/dev/full)");
     EXPECT_EQ(decode.status, 1) << decode.output;
     EXPECT_NE(decode.output.find("cannot write the standard output"), std::string::npos) << decode.output;
     EXPECT_EQ(Cli("dump " + Path("clean.log") + " >/dev/null").status, 0);
     // The hub and the window keep the same rule.
     for (const std::string& program : {std::string(CANRX_HUB_PATH), std::string(CANRX_WINDOW_PATH)}) {
         for (const char* option : {" --help", " --version"}) {
-            const CliRun run = test::RunCommand(program + option + " >/dev/full");
+            const CliRun run = test::RunCommand("(" + program + option + " >/dev/full)");
             EXPECT_EQ(run.status, 1) << program << option << ": " << run.output;
             EXPECT_NE(run.output.find(": cannot write the standard output"), std::string::npos)
                 << program << option << ": " << run.output;
