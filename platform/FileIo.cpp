@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -270,6 +272,26 @@ std::size_t RegisterTemporary(const std::string& path)
     return TemporarySlots;
 }
 
+// Holds back the signals that end a program with its temporary files removed while a
+// temporary file comes into being or goes, so that none is made and never registered.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &m_before);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
+
 void ForgetTemporary(const std::string& path)
 {
     for (TemporarySlot& slot : g_temporaries)
@@ -317,6 +339,7 @@ Result FileReplacement::Begin(const std::filesystem::path& given, FileReplacemen
 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const SignalsHeld held;
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write in the folder of %1: %2"), given));
@@ -345,6 +368,7 @@ void FileReplacement::Abandon()
         ::close(m_descriptor);
     m_descriptor = -1;
     if (!m_temporary.empty()) {
+        const SignalsHeld held;
         ::unlink(m_temporary.c_str());
         ForgetTemporary(m_temporary);
         m_temporary.clear();
@@ -401,13 +425,24 @@ Result FileReplacement::Commit()
     ::fchmod(m_descriptor, static_cast<mode_t>(m_mode));
     const int descriptor = m_descriptor;
     m_descriptor = -1;
-    if (::close(descriptor) != 0 || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (::close(descriptor) != 0) {
         const Result failed = Failed(errno);
         Abandon();
         return failed;
     }
-    ForgetTemporary(m_temporary);
-    m_temporary.clear();
+    {
+        // Once renamed, the file is the output: an interruption must not remove it.
+        const SignalsHeld held;
+        if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            const Result failed = Failed(errno);
+            ::unlink(m_temporary.c_str());
+            ForgetTemporary(m_temporary);
+            m_temporary.clear();
+            return failed;
+        }
+        ForgetTemporary(m_temporary);
+        m_temporary.clear();
+    }
     SyncFolder(m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path("."));
     return Result::Success();
 }

@@ -1965,6 +1965,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
 <context>
     <name>LogFormat</name>
     <message>
+        <source>%1 records of the %2 log carry no telegram and were passed over: %3</source>
+        <translation>%1 Einträge des %2-Logs enthalten kein Telegramm und wurden übergangen: %3</translation>
+    </message>
+    <message>
+        <source>%1 x %2</source>
+        <translation>%1 x %2</translation>
+    </message>
+    <message>
         <source>offset %1 (%2)</source>
         <translation>Position %1 (%2)</translation>
     </message>

@@ -176,10 +176,11 @@ TEST_F(CliReportingTest, BatchConvertWritesEachInputUnderItsOwnName)
 
     // An input that cannot be read, and a second input of the same name, fail alone.
     std::filesystem::copy_file(folder / "unreadable.trc", folder / "in" / "notes.trc");
-    std::filesystem::copy_file(folder / "clean.asc", folder / "in" / "drive.asc");
+    test::WriteText(folder / "in" / "drive.asc", "base hex  timestamps absolute\n   1.000000 1  123 Rx d 2 01 02\n"
+                                                "   2.000000 1  124 Rx d 1 03\n");
     const CliRun failing = Cli("convert " + Path("in") + " --to log -o " + Path("logs"));
     EXPECT_EQ(failing.status, 1) << failing.output;
-    EXPECT_NE(failing.output.find("2 files converted, 4 telegrams, 1 warning, 2 failed"), std::string::npos)
+    EXPECT_NE(failing.output.find("2 files converted, 4 telegrams, 1 warning, 2 failed\n"), std::string::npos)
         << failing.output;
     EXPECT_NE(failing.output.find("drive.log is not converted: " + Path("logs/drive.log") + " was written from"),
               std::string::npos)
@@ -292,7 +293,10 @@ TEST_F(CliReportingTest, AnInterruptedWriteLeavesTheOutputAsItWas)
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
         EXPECT_EQ(Text(folder / "err.txt"), "canrx-cli: interrupted; " + Path(c.output) + " was left as it was\n");
         EXPECT_EQ(Text(folder / c.output), "old");
-        EXPECT_EQ(FilesIn(folder.Path()), 3u) << "no temporary file stays";
+        std::string names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            names += entry.path().filename().string() + " ";
+        EXPECT_EQ(FilesIn(folder.Path()), 3u) << "no temporary file stays: " << names;
         std::filesystem::remove(folder / c.output);
     }
 }
