@@ -78,7 +78,7 @@ bool ImportInto(DocumentSession& session, const std::filesystem::path& log, doub
     const auto start = Clock::now();
     const bool ok = session.AddInput(log, true);
     seconds = Seconds(Clock::now() - start);
-    return ok && !session.LeftOutLines();
+    return ok && session.Warnings().Count() == 0;
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 // canrx-cli convert IN... -o OUT [--channel N]
+// canrx-cli convert IN... --to asc|blf|log|csv|cmr -o OUTDIR
 // Converts logs: each input's format is told by its content, the output's by OUT's
-// extension. A document (.cmr) and the view's CSV (.csv) are written as import and
-// export-csv write them, through a document; every other output streams the inputs'
-// records through the format table's writer, so a log of any size converts in bounded
-// memory. A file no format takes, an output that is an input or an extension no format
-// writes stops before anything is written; entries an input could not give are named
-// on standard error, the rest written, and the exit code is 1.
+// extension. Several inputs into one output are merged by time. Logs stream from the
+// readers into the format table's writer and the view's CSV streams row by row, so
+// inputs of any length convert whole in bounded memory; a document (.cmr) is written as
+// import writes it and keeps at most --limit telegrams, the window's limit. A file no
+// format takes, an output that is an input or an extension no format writes stops
+// before anything is written. Damaged records are named on standard error and the rest
+// is written; under --strict nothing is.
 
 #include "cli/Commands.h"
+#include "cli/ConvertFiles.h"
 #include "cli/DocumentSession.h"
+#include "cli/Interruption.h"
 
-#include "document/LogFormat.h"
+#include "document/LogMerge.h"
 #include "platform/FileIo.h"
 
 #include <algorithm>
@@ -21,108 +25,180 @@ namespace canrx::cli {
 
 namespace {
 
-// The options of convert, read apart from any other command's.
-struct ConvertOptions {
-    std::vector<std::filesystem::path> inputs;
-    std::filesystem::path output;
-    LogChannelChoice channels;
-};
-
-bool IsCsv(const std::filesystem::path& path)
+std::string LowerExtension(const std::filesystem::path& path)
 {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".csv";
+    return extension;
 }
 
-// Through a document, as import and export-csv go.
-int ConvertThroughDocument(const ConvertOptions& options, bool csv)
+bool IsCsv(const std::filesystem::path& path)
 {
+    return LowerExtension(path) == ".csv";
+}
+
+// Through a document, as import writes it.
+ConvertedFile ConvertThroughDocument(const std::vector<std::filesystem::path>& inputs,
+                                     const std::filesystem::path& output, const ConvertOptions& options)
+{
+    ConvertedFile done;
     DocumentSession session;
-    for (std::size_t i = 0; i < options.inputs.size(); ++i)
-        if (!session.AddInput(options.inputs[i], i == 0, options.channels))
-            return ExitFailed;
-    const Result written = csv ? session.Doc().ExportCsv(options.output, session.Format())
-                               : session.Doc().OnSaveDocument(options.output);
-    return Reported(written) && !session.LeftOutLines() ? ExitSuccess : ExitFailed;
+    session.SetReporting(options.reporting);
+    session.SetTelegramLimit(options.limit);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (!session.AddInput(inputs[i], i == 0, options.channels))
+            return done;
+    done.telegrams = session.Telegrams();
+    done.warnings = session.Warnings().Count();
+    if (!session.Warnings().MayWrite())
+        return done;
+    SetInterruptedOutput(output);
+    done.written = Reported(session.Doc().OnSaveDocument(output));
+    SetInterruptedOutput({});
+    return done;
 }
 
-// The records of one input into the writer; false when the input cannot be read at
-// all. `leftOut` tells that part of it could not be given.
-bool StreamInput(const std::filesystem::path& path, const LogChannelChoice& channels, const TimeZoneInfo& zone,
-                 LogWriter& writer, bool& leftOut)
+ConvertedFile ConvertToCsv(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+                           const ConvertOptions& options)
 {
-    Result why;
-    const LogFormat* format = DetectLogFormat(path, why);
-    std::unique_ptr<LogReader> reader = format ? OpenLogReader(*format, path, zone, why) : nullptr;
-    if (!reader)
-        return Reported(why);
+    ConvertedFile done;
+    DocumentSession session;
+    session.SetReporting(options.reporting);
+    done.written = StreamCsvExport(session, inputs, options.channels, ViewOptions{}, output) == ExitSuccess;
+    done.telegrams = session.Telegrams();
+    done.warnings = session.Warnings().Count();
+    return done;
+}
+
+// The inputs merged by time into the writer. An input that cannot be read at all leaves
+// the output as it was: the writer is never finished, and its temporary file goes.
+ConvertedFile ConvertByWriter(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+                              const LogFormat& format, const ConvertOptions& options)
+{
+    ConvertedFile done;
+    const SystemTimeZone zone;
+    std::vector<std::unique_ptr<LogReader>> readers;
+    std::vector<const LogFormat*> formats;
+    for (const std::filesystem::path& path : inputs) {
+        Result why;
+        const LogFormat* inputFormat = DetectLogFormat(path, why);
+        std::unique_ptr<LogReader> reader = inputFormat ? OpenLogReader(*inputFormat, path, zone, why) : nullptr;
+        if (!reader) {
+            Reported(why);
+            return done;
+        }
+        readers.push_back(std::move(reader));
+        formats.push_back(inputFormat);
+    }
+    // Named before the writer makes its temporary file, which an interruption removes.
+    SetInterruptedOutput(output);
+    Result opened;
+    std::unique_ptr<LogWriter> writer = format.openWriter(output, opened);
+    if (!writer) {
+        Reported(opened);
+        return done;
+    }
+    LogMerge merge(std::move(readers));
     std::vector<LogRecord> piece;
     std::vector<LogRecord> taken;
-    std::size_t count = 0;
     bool more = true;
     while (more) {
         piece.clear();
-        more = reader->Read(piece, 4096);
+        more = merge.Read(piece, 4096);
         taken.clear();
         std::copy_if(piece.begin(), piece.end(), std::back_inserter(taken),
-                     [&](const LogRecord& record) { return channels.Takes(record.channel); });
-        count += taken.size();
-        if (const Result written = writer.Write(taken); !written)
-            return Reported(written);
+                     [&](const LogRecord& record) { return options.channels.Takes(record.channel); });
+        done.telegrams += taken.size();
+        if (const Result written = writer->Write(taken); !written) {
+            Reported(written);
+            return done;
+        }
     }
-    if (const Result failure = reader->Failure(); !failure) {
-        Reported(failure);
-        leftOut = true;
+    InputWarnings warnings(options.reporting);
+    std::size_t records = 0;
+    for (std::size_t i = 0; i < merge.InputCount(); ++i) {
+        const LogReader& reader = merge.Input(i);
+        records += reader.Report().recordCount;
+        if (const Result failure = reader.Failure(); !failure) {
+            // A file that gave nothing before it could not be read was not read at all.
+            if (merge.RecordsOf(i) == 0) {
+                Reported(failure);
+                return done;
+            }
+            warnings.Warn(failure.Message());
+        }
+        if (const std::string skipped = reader.SkippedText(formats[i]->name); !skipped.empty())
+            warnings.Warn(inputs[i].string() + ": " + skipped);
+        warnings.Passed(reader.Report().PassedReport(formats[i]->name));
     }
-    if (const std::string skipped = reader->SkippedText(format->name); !skipped.empty()) {
-        std::fprintf(stderr, "canrx-cli: %s: %s\n", path.c_str(), skipped.c_str());
-        leftOut = true;
+    done.warnings = warnings.Count();
+    if (done.telegrams == 0 && options.channels.channel && records > 0) {
+        std::string named;
+        for (const std::filesystem::path& input : inputs)
+            named += (named.empty() ? "" : ", ") + input.string();
+        std::fprintf(stderr, "canrx-cli: %s holds no telegram on channel %u\n", named.c_str(),
+                     unsigned(*options.channels.channel));
+        return done;
     }
-    if (count == 0) {
-        if (channels.channel)
-            std::fprintf(stderr, "canrx-cli: %s holds no telegram on channel %u\n", path.c_str(),
-                         unsigned(*channels.channel));
-        else
-            std::fprintf(stderr, "canrx-cli: %s holds no telegram\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-int ConvertByWriter(const ConvertOptions& options, const LogFormat& format)
-{
-    Result opened;
-    std::unique_ptr<LogWriter> writer = format.openWriter(options.output, opened);
-    if (!writer) {
-        Reported(opened);
-        return ExitFailed;
-    }
-    const SystemTimeZone zone;
-    bool leftOut = false;
-    // An input that cannot be read leaves the output as it was: the writer is never
-    // finished, and its temporary file goes with it.
-    for (const std::filesystem::path& input : options.inputs)
-        if (!StreamInput(input, options.channels, zone, *writer, leftOut))
-            return ExitFailed;
+    if (!warnings.MayWrite())
+        return done;
     if (!Reported(writer->Finish()))
-        return ExitFailed;
+        return done;
+    SetInterruptedOutput({});
     if (writer->LeftOutCount() > 0)
         std::fprintf(stderr, "canrx-cli: %zu records have no form in the %.*s log and were left out\n",
                      writer->LeftOutCount(), int(format.name.size()), format.name.data());
-    return leftOut ? ExitFailed : ExitSuccess;
+    done.written = true;
+    return done;
 }
 
 } // namespace
 
+bool OutputKnown(const std::filesystem::path& output)
+{
+    if (IsCsv(output) || LogFormatForExtension(output))
+        return true;
+    std::fprintf(stderr, "canrx-cli: no format writes '%s' files; the output's extension names the format\n",
+                 output.extension().c_str());
+    return false;
+}
+
+ConvertedFile ConvertInto(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+                          const ConvertOptions& options)
+{
+    for (const std::filesystem::path& input : inputs)
+        if (IsSameFile(output, input)) {
+            std::fprintf(stderr, "canrx-cli: the output %s is the input %s; writing it would destroy the input\n",
+                         output.c_str(), input.c_str());
+            return {};
+        }
+    if (IsCsv(output))
+        return ConvertToCsv(inputs, output, options);
+    const LogFormat* format = LogFormatForExtension(output);
+    if (format->isDocument)
+        return ConvertThroughDocument(inputs, output, options);
+    return ConvertByWriter(inputs, output, *format, options);
+}
+
 OptionParser ConvertSyntax()
 {
     OptionParser syntax("canrx-cli convert", "convert logs; the output's format comes from its extension");
-    syntax.Argument("IN", "a document or a log in any format canrx reads, told by its content").Repeatable();
-    syntax.Value("-o", "OUT", "the file to write: .cmr, .csv, .log (candump), .asc or .blf").Required();
+    syntax.Argument("IN", "a document or a log in any format canrx reads, told by its content; with --to also a "
+                          "folder, whose files are each converted")
+        .Repeatable();
+    syntax.Value("-o", "OUT", "the file to write: .cmr, .csv, .log (candump), .asc or .blf; several inputs are merged "
+                              "by time. With --to the folder the files are written into")
+        .Required();
+    syntax.Choice("--to", {"asc", "blf", "log", "csv", "cmr"},
+                  "convert each input into the folder OUT, under its own name with this extension");
     syntax.Whole("--channel", "N", 1, UINT16_MAX, "take only this channel (default: every channel)")
         .Takes("a channel number from 1");
+    syntax.Whole("--limit", "N", 1, TelegramStore::MaxTelegramLimit,
+                 "a .cmr keeps at most N telegrams, as the window's telegram limit does (default and most: 1000000); "
+                 "those left out are counted in a warning")
+        .Takes("a number of telegrams from 1 to 1000000");
+    DeclareReportingSwitches(syntax);
     return syntax;
 }
 
@@ -132,24 +208,22 @@ int Convert(const ParsedOptions& parsed)
     for (const std::string& input : parsed.Arguments())
         options.inputs.emplace_back(input);
     options.output = parsed.Text("-o").value_or("");
+    options.to = parsed.Text("--to");
     if (const auto channel = parsed.Whole("--channel"))
         options.channels.channel = static_cast<uint16_t>(*channel);
-    const bool csv = IsCsv(options.output);
-    const LogFormat* format = csv ? nullptr : LogFormatForExtension(options.output);
-    if (!csv && !format) {
-        std::fprintf(stderr, "canrx-cli: no format writes '%s' files; the output's extension names the format\n",
-                     options.output.extension().c_str());
+    options.reporting = ReportingSwitchesFrom(parsed);
+    options.limit = static_cast<std::size_t>(parsed.Whole("--limit").value_or(TelegramStore::MaxTelegramLimit));
+    if (options.to)
+        return ConvertBatch(options);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.output, ignored)) {
+        std::fprintf(stderr, "canrx-cli: %s is a folder: --to names the format of the files written into it\n",
+                     options.output.c_str());
         return ExitUsage;
     }
-    for (const std::filesystem::path& input : options.inputs)
-        if (IsSameFile(options.output, input)) {
-            std::fprintf(stderr, "canrx-cli: the output %s is the input %s; writing it would destroy the input\n",
-                         options.output.c_str(), input.c_str());
-            return ExitFailed;
-        }
-    if (csv || format->isDocument)
-        return ConvertThroughDocument(options, csv);
-    return ConvertByWriter(options, *format);
+    if (!OutputKnown(options.output))
+        return ExitUsage;
+    return ConvertInto(options.inputs, options.output, options).written ? ExitSuccess : ExitFailed;
 }
 
 } // namespace canrx::cli

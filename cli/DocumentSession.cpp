@@ -1,5 +1,8 @@
 #include "cli/DocumentSession.h"
 
+#include "cli/Interruption.h"
+#include "document/TextPieces.h"
+#include "platform/FileIo.h"
 #include "platform/StringTable.h"
 #include "link/MainAppLink.h"
 #include "platform/QtPlatform.h"
@@ -128,17 +131,90 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first, co
         return Reported(m_document->OnOpenDocument(path));
     }
     using Start = Document::ImportStart;
-    const std::size_t before = m_document->ImportsTaken();
-    const Result imported = m_document->ImportLogFile(path, first ? Start::FromCommand : Start::IntoCurrent, channels);
     bool fired = false;
+    std::function<void()> afterPiece;
+    if (m_follow)
+        afterPiece = [this, &fired] {
+            m_document->AddPendingTelegrams(SIZE_MAX, fired);
+            m_follow();
+        };
+    const LogImportOutcome imported =
+        m_document->ImportLogFile(path, first ? Start::FromCommand : Start::IntoCurrent, channels,
+                                  m_follow ? SIZE_MAX : m_keepAtMost, afterPiece);
     m_document->AddPendingTelegrams(SIZE_MAX, fired);
-    if (Reported(imported))
-        return true;
-    // What a log gave beside entries left out, or before the part that could not be
-    // read, is kept, as the window keeps it; only a log that gave nothing fails.
-    const bool took = m_document->ImportsTaken() != before;
-    m_leftOutLines = m_leftOutLines || took;
-    return took;
+    if (!Reported(imported.result))
+        return false;
+    m_warnings.Take(imported);
+    m_telegrams += imported.telegrams;
+    return true;
+}
+
+int StreamCsvExport(DocumentSession& session, const std::vector<std::filesystem::path>& inputs,
+                    const LogChannelChoice& channels, const ViewOptions& view, const std::filesystem::path& output)
+{
+    const std::string failed = LoadString(IDS_EXPORT_CSV_FAILED).toStdString();
+    session.ApplyView(view);
+    // Named before the temporary file is made, which an interruption removes.
+    SetInterruptedOutput(output);
+    FileReplacement file;
+    // A file another program holds locked is in use there: the user learns so.
+    Result status = FileReplacement::Begin(output, file, LockedTarget::Refuse);
+    if (!status) {
+        Reported(Result::Failure(failed + "\n" + status.Message()));
+        return ExitFailed;
+    }
+    const TelegramStore& store = session.Doc().Store();
+    CsvRows csv(session.Format());
+    csv.Header();
+    auto writeOut = [&](bool all) {
+        std::string& text = csv.Text();
+        if (!all && text.size() < TextPieceSize)
+            return;
+        if (status)
+            status = file.Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+        text.clear();
+    };
+    ShownRowFollower follower(store, [&](std::size_t first, std::size_t end) {
+        csv.Rows(store, first, end);
+        writeOut(false);
+    });
+    session.Stream([&] { follower.AfterPiece(); });
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (!session.AddInput(inputs[i], i == 0, channels))
+            return ExitFailed;
+    follower.Finish();
+    writeOut(true);
+    if (status && !session.Warnings().MayWrite())
+        return ExitFailed;
+    if (status)
+        status = file.Commit();
+    SetInterruptedOutput({});
+    if (!status) {
+        Reported(Result::Failure(failed + "\n" + status.Message()));
+        return ExitFailed;
+    }
+    return ExitSuccess;
+}
+
+void ShownRowFollower::AfterPiece()
+{
+    if (m_store.Display().mode == ViewMode::Overwrite)
+        return;
+    const uint64_t dropped = m_store.ShownScrollRowsDropped();
+    const std::size_t size = static_cast<std::size_t>(m_store.GetItemCount());
+    // The store keeps far more rows than a piece brings, so nothing unseen was dropped.
+    const std::size_t first = m_handed > dropped ? static_cast<std::size_t>(m_handed - dropped) : 0;
+    if (first < size)
+        m_hand(first, size);
+    m_handed = dropped + size;
+}
+
+void ShownRowFollower::Finish()
+{
+    if (m_store.Display().mode == ViewMode::Overwrite)
+        m_hand(0, static_cast<std::size_t>(m_store.GetItemCount()));
+    else
+        AfterPiece();
 }
 
 } // namespace canrx::cli

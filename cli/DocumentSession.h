@@ -5,6 +5,7 @@
 // reads imported, its records through the link's pending queue into the store).
 
 #include "cli/Commands.h"
+#include "cli/InputReport.h"
 #include "document/Document.h"
 #include "platform/Locale.h"
 #include "platform/Result.h"
@@ -12,9 +13,11 @@
 #include "platform/SystemColours.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace canrx {
 class SymbolDatabase;
@@ -63,20 +66,59 @@ public:
     void ApplyView(const ViewOptions& options);
     // The cell format of the list the switches show.
     CellFormat Format() const;
+    // How the inputs' warnings are reported, and how many telegrams an input may give
+    // the document (the window's most by default); set before the inputs are added.
+    void SetReporting(ReportingSwitches switches) { m_warnings = InputWarnings(switches); }
+    void SetTelegramLimit(std::size_t limit) { m_keepAtMost = limit; }
+    // Takes every telegram of the inputs, whatever their number, into the store as they
+    // are read; `follow` runs after each piece entered it, while every row the store
+    // dropped so far had been there at an earlier call (ShownRowFollower).
+    void Stream(std::function<void()> follow) { m_follow = std::move(follow); }
     // Loads a document or imports a log (the channels chosen) into the document; `first`
-    // starts a new document, later inputs add to it. False (message printed) on
-    // failure. A log with entries left out, or one that could be read only in part, is
-    // a success with what could be read: the message names what was left out and
-    // LeftOutLines() says so.
+    // starts a new document, later inputs add to it. False (message printed) when the
+    // input cannot be read at all. What an input left out is printed as a warning, and
+    // the rest is kept, as the window keeps it.
     bool AddInput(const std::filesystem::path& path, bool first, const LogChannelChoice& channels = {});
-    bool LeftOutLines() const { return m_leftOutLines; }
+    const InputWarnings& Warnings() const { return m_warnings; }
+    // Telegrams the logs added so far gave (a document loaded counts none).
+    std::size_t Telegrams() const { return m_telegrams; }
 
 private:
     std::unique_ptr<LocaleFormat> m_locale;
     SystemTimeZone m_timeZone;
     FixedSystemColours m_colours;
     std::unique_ptr<canrx::Document> m_document;
-    bool m_leftOutLines = false;
+    InputWarnings m_warnings;
+    std::size_t m_keepAtMost = TelegramStore::MaxTelegramLimit;
+    std::function<void()> m_follow;
+    std::size_t m_telegrams = 0;
+};
+
+// Reads the inputs (the symbol file loaded and the session's reporting set before) and
+// writes the list the view shows as CSV to `output`, row by row as the store takes
+// them, so that inputs of any length go out whole. The output takes its place only once
+// everything was read and written, and under --strict only when nothing was damaged;
+// an interruption leaves it as it was. The exit code.
+int StreamCsvExport(DocumentSession& session, const std::vector<std::filesystem::path>& inputs,
+                    const LogChannelChoice& channels, const ViewOptions& view, const std::filesystem::path& output);
+
+// Hands on each row of the list a view shows once, while a session streams its inputs
+// into a store that keeps only the newest rows: the scroll list stretch by stretch as
+// pieces come, before the store drops them; the overwrite list as it stands at the end.
+class ShownRowFollower {
+public:
+    // `hand` gets the rows first .. end - 1 of the shown list at the time of the call.
+    ShownRowFollower(const TelegramStore& store, std::function<void(std::size_t first, std::size_t end)> hand)
+        : m_store(store), m_hand(std::move(hand))
+    {
+    }
+    void AfterPiece();
+    void Finish();
+
+private:
+    const TelegramStore& m_store;
+    std::function<void(std::size_t, std::size_t)> m_hand;
+    uint64_t m_handed = 0;  // rows of the shown scroll list handed on, the dropped ones included
 };
 
 } // namespace canrx::cli

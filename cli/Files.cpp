@@ -3,13 +3,15 @@
 // canrx-cli dump IN [view switches] [--channel N] (control characters in cells printed as \xNN)
 // canrx-cli export-candump IN -o OUT.log [--channel N]
 // Without --channel every channel of a log with several is taken.
-// Inputs are read the way the window reads them; a missing, unreadable or malformed
-// input prints the program's message, writes nothing and exits with 1. A candump log
-// with bad lines is the exception, as in the window: its good lines are read, the bad
-// ones named on standard error, the output written, and the exit code is 1.
+// Inputs are read the way the window reads them; an input that cannot be read at all
+// prints the program's message, writes nothing and exits with 1. Damaged records are
+// named on standard error and the rest is written (exit 0), or under --strict nothing is
+// written (exit 1). import takes at most --limit telegrams of the inputs, as the window
+// does, and says how many it left out.
 
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
+#include "cli/Interruption.h"
 
 #include "platform/FileIo.h"
 #include "platform/TextCodec.h"
@@ -30,11 +32,14 @@ struct FileArguments {
     std::optional<std::filesystem::path> output;
     ViewOptions view;
     LogChannelChoice channels;  // every channel without --channel
+    ReportingSwitches reporting;
+    std::size_t limit = TelegramStore::MaxTelegramLimit;
 };
 
 // What the command line of import, export-csv, export-candump and dump names.
-// `writesFile`: the command declared -o.
-FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, ViewSwitchSet view)
+// `writesFile`: the command declared -o; `takesLimit`: --limit.
+FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, ViewSwitchSet view,
+                                bool takesLimit = false)
 {
     FileArguments parsed;
     for (const std::string& input : options.Arguments())
@@ -44,18 +49,23 @@ FileArguments FileArgumentsFrom(const ParsedOptions& options, bool writesFile, V
     parsed.view = ViewOptionsFrom(options, view);
     if (const auto channel = options.Whole("--channel"))
         parsed.channels.channel = static_cast<uint16_t>(*channel);
+    parsed.reporting = ReportingSwitchesFrom(options);
+    if (const auto limit = takesLimit ? options.Whole("--limit") : std::nullopt)
+        parsed.limit = static_cast<std::size_t>(*limit);
     return parsed;
 }
 
 bool ReadInputs(DocumentSession& session, const FileArguments& parsed)
 {
+    session.SetReporting(parsed.reporting);
+    session.SetTelegramLimit(parsed.limit);
     if (parsed.view.symbols && !session.LoadSymbols(*parsed.view.symbols))
         return false;
     for (std::size_t i = 0; i < parsed.inputs.size(); ++i) {
         if (!session.AddInput(parsed.inputs[i], i == 0, parsed.channels))
             return false;
     }
-    return true;
+    return session.Warnings().MayWrite();
 }
 
 // An output that is one of the inputs, under any name or link, would be replaced by what
@@ -79,10 +89,9 @@ bool OutputSparesInputs(const FileArguments& parsed, bool savesDocument)
     return true;
 }
 
-// 0 when everything went well; 1 when it failed or lines of an input were left out.
-int ExitCode(const DocumentSession& session, bool ok)
+int ExitCode(bool ok)
 {
-    return ok && !session.LeftOutLines() ? 0 : 1;
+    return ok ? ExitSuccess : ExitFailed;
 }
 
 // One input read as the window reads it, written by `write` to the output (-o), which
@@ -96,7 +105,8 @@ int Export(const ParsedOptions& options, ViewSwitchSet view,
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;
-    return ExitCode(session, Reported(write(session, parsed)));
+    SetInterruptedOutput(*parsed.output);
+    return ExitCode(Reported(write(session, parsed)));
 }
 
 std::vector<CellColumn> Columns(ViewMode mode)
@@ -114,6 +124,15 @@ void DeclareChannelOption(OptionParser& syntax)
 {
     syntax.Whole("--channel", "N", 1, UINT16_MAX, "take only this channel of a log of several (default: every channel)")
         .Takes("a channel number from 1");
+    DeclareReportingSwitches(syntax);
+}
+
+void DeclareLimitOption(OptionParser& syntax)
+{
+    syntax.Whole("--limit", "N", 1, TelegramStore::MaxTelegramLimit,
+                 "keep at most N telegrams in the document, as the window's telegram limit does (default and most: "
+                 "1000000); those left out are counted in a warning")
+        .Takes("a number of telegrams from 1 to 1000000");
 }
 
 OptionParser ImportSyntax()
@@ -125,18 +144,20 @@ OptionParser ImportSyntax()
     syntax.Value("-o", "OUT.cmr", "the document to write").Required();
     DeclareSymbolsOption(syntax);
     DeclareChannelOption(syntax);
+    DeclareLimitOption(syntax);
     return syntax;
 }
 
 int Import(const ParsedOptions& options)
 {
-    const FileArguments parsed = FileArgumentsFrom(options, true, ViewSwitchSet::Symbols);
+    const FileArguments parsed = FileArgumentsFrom(options, true, ViewSwitchSet::Symbols, true);
     if (!OutputSparesInputs(parsed, true))
         return 1;
     DocumentSession session;
     if (!ReadInputs(session, parsed))
         return 1;
-    return ExitCode(session, Reported(session.Doc().OnSaveDocument(*parsed.output)));
+    SetInterruptedOutput(*parsed.output);
+    return ExitCode(Reported(session.Doc().OnSaveDocument(*parsed.output)));
 }
 
 OptionParser ExportCsvSyntax()
@@ -151,10 +172,14 @@ OptionParser ExportCsvSyntax()
 
 int ExportCsvCommand(const ParsedOptions& options)
 {
-    return Export(options, ViewSwitchSet::All, [](DocumentSession& session, const FileArguments& parsed) {
-        session.ApplyView(parsed.view);
-        return session.Doc().ExportCsv(*parsed.output, session.Format());
-    });
+    const FileArguments parsed = FileArgumentsFrom(options, true, ViewSwitchSet::All);
+    if (!OutputSparesInputs(parsed, false))
+        return ExitFailed;
+    DocumentSession session;
+    session.SetReporting(parsed.reporting);
+    if (parsed.view.symbols && !session.LoadSymbols(*parsed.view.symbols))
+        return ExitFailed;
+    return StreamCsvExport(session, parsed.inputs, parsed.channels, parsed.view, *parsed.output);
 }
 
 OptionParser ExportCandumpSyntax()
@@ -186,27 +211,47 @@ int Dump(const ParsedOptions& options)
 {
     const FileArguments parsed = FileArgumentsFrom(options, false, ViewSwitchSet::All);
     DocumentSession session;
-    if (!ReadInputs(session, parsed))
-        return 1;
-    session.ApplyView(parsed.view);
     const TelegramStore& store = session.Doc().Store();
-    const CellFormat format = session.Format();
-    const std::vector<CellColumn> columns = Columns(format.mode);
+    std::vector<CellColumn> columns;
+    CellFormat format;
     std::string line;
-    const int rows = store.GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        line.clear();
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if (c)
-                line += '\t';
-            // The ASCII column holds the data bytes as Latin-1 characters.
-            const std::string cell = store.GetCellText(columns[c], row, format);
-            AppendEscapingControlCharacters(line, columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell);
+    auto print = [&](std::size_t first, std::size_t end) {
+        for (std::size_t row = first; row < end; ++row) {
+            line.clear();
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (c)
+                    line += '\t';
+                // The ASCII column holds the data bytes as Latin-1 characters.
+                const std::string cell = store.GetCellText(columns[c], static_cast<int>(row), format);
+                AppendEscapingControlCharacters(line, columns[c] == CellColumn::Ascii ? Latin1ToUtf8(cell) : cell);
+            }
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), stdout);
         }
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+    };
+    ShownRowFollower follower(store, print);
+    if (parsed.reporting.strict) {
+        // Nothing may be printed before every input proved sound: the list is held whole.
+        if (!ReadInputs(session, parsed))
+            return ExitFailed;
+        session.ApplyView(parsed.view);
+        format = session.Format();
+        columns = Columns(format.mode);
+    } else {
+        session.SetReporting(parsed.reporting);
+        if (parsed.view.symbols && !session.LoadSymbols(*parsed.view.symbols))
+            return ExitFailed;
+        session.ApplyView(parsed.view);
+        format = session.Format();
+        columns = Columns(format.mode);
+        session.Stream([&] { follower.AfterPiece(); });
+        for (std::size_t i = 0; i < parsed.inputs.size(); ++i)
+            if (!session.AddInput(parsed.inputs[i], i == 0, parsed.channels))
+                return ExitFailed;
     }
-    return ExitCode(session, std::fflush(stdout) == 0);
+    follower.Finish();
+    // Whether standard output took it all shows when the program closes it.
+    return ExitSuccess;
 }
 
 } // namespace canrx::cli

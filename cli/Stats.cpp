@@ -6,7 +6,8 @@
 //   the minimum, maximum, mean and standard deviation of its intervals (cycle times) in
 //   milliseconds. The bit rates default to the document's; one given must lie between
 //   5 kbit/s and 20 Mbit/s. Exit codes: 2 for a usage error (also --from after --to), 1
-//   when the input cannot be read or lacks a telegram number.
+//   when the input cannot be read or lacks a telegram number. Damaged records in the
+//   input are warnings, as for every command (--strict, --verbose).
 // canrx-cli bench stats [--rows N]
 //   The same over a generated store of 1,000,000 telegrams: the copy the window takes on
 //   its own thread and the computation on the worker, each timed.
@@ -15,6 +16,7 @@
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
 #include "store/SpanStatistics.h"
+#include "store/StoredRow.h"
 #include "store/TelegramStore.h"
 
 #include <algorithm>
@@ -53,6 +55,57 @@ void PrintStatistics(const SpanStatistics& statistics)
         PrintLine(SpanKeyCells(key));
 }
 
+// Which rows of the list as it streams by make the span of telegrams from .. to, as
+// CopySpanRows chooses them from a store that holds the whole list: one row per
+// telegram, the events after each telegram of the span, and the events ahead of the
+// list's first telegram when the span starts there.
+struct SpanFollow {
+    std::optional<uint32_t> from;
+    std::optional<uint32_t> to;
+    bool anySeen = false;
+    uint32_t firstSeen = 0;
+    uint32_t lastSeen = 0;
+    bool anyInSpan = false;
+    uint32_t spanFirst = 0;
+    uint32_t spanLast = 0;
+    uint32_t previousNumber = 0;
+    bool inSpan = false;
+    std::vector<SpanRow> ahead;
+
+    template <typename Add>
+    void Take(const StoredRow& row, Add& add)
+    {
+        const uint32_t number = row.Number();
+        // Decoding gives a telegram several rows of its number; the first stands for it.
+        if (number != 0 && number == previousNumber)
+            return;
+        previousNumber = number;
+        if (number == 0) {
+            if (!anySeen)
+                ahead.push_back(SpanRowOf(row));
+            else if (inSpan)
+                add(SpanRowOf(row));
+            return;
+        }
+        if (!anySeen) {
+            anySeen = true;
+            firstSeen = number;
+            if (!from || *from <= number)
+                for (const SpanRow& event : ahead)
+                    add(event);
+            ahead.clear();
+        }
+        lastSeen = number;
+        inSpan = (!from || number >= *from) && (!to || number <= *to);
+        if (!inSpan)
+            return;
+        spanFirst = anyInSpan ? spanFirst : number;
+        spanLast = number;
+        anyInSpan = true;
+        add(SpanRowOf(row));
+    }
+};
+
 } // namespace
 
 OptionParser StatsSyntax()
@@ -67,6 +120,7 @@ OptionParser StatsSyntax()
     syntax.Whole("--data-bitrate", "B", LowestBitRate, HighestBitRate,
                  "the CAN FD data-phase bit rate (default: the document's)")
         .Takes(BitRateTakes);
+    DeclareReportingSwitches(syntax);
     return syntax;
 }
 
@@ -87,37 +141,54 @@ int Stats(const ParsedOptions& options)
         std::fprintf(stderr, "canrx-cli: --from %u comes after --to %u\n", *from, *to);
         return ExitUsage;
     }
+    // The input streams through the store: the statistics take each row once, before the
+    // store drops it, so that a recording of any length counts whole.
     DocumentSession session;
+    session.SetReporting(ReportingSwitchesFrom(options));
+    const TelegramStore& store = session.Doc().Store();
+    std::optional<SpanAccumulator> accumulator;
+    SpanFollow follow{from, to};
+    // A document's bit rates are known once it is loaded, before its first row.
+    auto accumulated = [&]() -> SpanAccumulator& {
+        if (!accumulator) {
+            BitRates rates = store.ChannelBitRates();
+            if (bitRate)
+                rates.nominal = *bitRate;
+            if (dataBitRate)
+                rates.data = *dataBitRate;
+            accumulator.emplace(rates);
+        }
+        return *accumulator;
+    };
+    auto add = [&](const SpanRow& spanRow) { accumulated().Add(spanRow); };
+    ShownRowFollower follower(store, [&](std::size_t first, std::size_t end) {
+        if (first < end)
+            store.ForEachShownScrollRow(first, end - 1, [&](const StoredRow& stored) { follow.Take(stored, add); });
+    });
+    session.Stream([&] { follower.AfterPiece(); });
     if (!session.AddInput(input, true))
         return ExitFailed;
-    const TelegramStore& store = session.Doc().Store();
-    const std::optional<NumberRange> numbers = ShownNumberRange(store);
-    if (!numbers) {
-        std::fprintf(stderr, "canrx-cli: %s holds no telegrams\n", input.c_str());
+    follower.Finish();
+    if (!session.Warnings().MayWrite())
         return ExitFailed;
+    if (!follow.anySeen) {
+        // A log without telegrams is a log: only a number asked for is missing.
+        std::fprintf(stderr, "canrx-cli: %s holds no telegrams\n", input.c_str());
+        return from || to ? ExitFailed : ExitSuccess;
     }
-    const uint32_t first = from ? *from : numbers->first;
-    const uint32_t last = to ? *to : numbers->last;
-    for (const uint32_t number : {first, last}) {
-        if (number < numbers->first || number > numbers->last) {
-            std::fprintf(stderr, "canrx-cli: there is no telegram No. %u: the list holds No. %u to %u\n", number,
-                         numbers->first, numbers->last);
+    for (const std::optional<uint32_t>& number : {from, to}) {
+        if (number && (*number < follow.firstSeen || *number > follow.lastSeen)) {
+            std::fprintf(stderr, "canrx-cli: there is no telegram No. %u: the list holds No. %u to %u\n", *number,
+                         follow.firstSeen, follow.lastSeen);
             return ExitFailed;
         }
     }
-    if (first > last) {
-        std::fprintf(stderr, "canrx-cli: --from %u comes after --to %u\n", first, last);
-        return ExitUsage;
-    }
-    BitRates rates = store.ChannelBitRates();
-    if (bitRate)
-        rates.nominal = *bitRate;
-    if (dataBitRate)
-        rates.data = *dataBitRate;
-    const std::optional<SpanStatistics> statistics =
-        ComputeSpanStatistics(CopySpanRows(store, first, last), rates);
-    PrintStatistics(*statistics);
-    return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailed;
+    SpanStatistics& statistics = accumulated().Statistics();
+    statistics.firstNumber = follow.anyInSpan ? follow.spanFirst : from.value_or(follow.firstSeen);
+    statistics.lastNumber = follow.anyInSpan ? follow.spanLast : to.value_or(follow.lastSeen);
+    PrintStatistics(statistics);
+    // Whether standard output took it all shows when the program closes it.
+    return ExitSuccess;
 }
 
 OptionParser BenchStatsSyntax()

@@ -4,6 +4,7 @@
 #include "app/ProgramFolders.h"
 #include "app/Version.h"
 #include "cli/Commands.h"
+#include "cli/Interruption.h"
 #include "platform/ProgramBoundary.h"
 
 #include <QCoreApplication>
@@ -79,8 +80,11 @@ OptionParser ProgramSyntax()
         commands += line + "\n";
     }
     syntax.Epilogue(commands
-                    + "\nexit status: 0 done; 1 an input could not be read or an output not written (the\n"
-                      "message says which); 2 a usage error, with the usage on standard error.");
+                    + "\nexit status: 0 done, also when damaged records of an input were named on standard\n"
+                      "error and left out (--strict makes that 1 and writes nothing); 1 an input could not\n"
+                      "be read or an output not written (the message says which); 2 a usage error, with the\n"
+                      "usage on standard error; 128+n when signal n (SIGINT 130, SIGTERM 143, SIGHUP 129)\n"
+                      "interrupted it: an output being written is left as it was.");
     return syntax;
 }
 
@@ -147,6 +151,10 @@ int Run(int argc, char** argv)
                                                : canrx::DesktopLanguage();
     if (!canrx::SpeakLanguage(chosen, catalogues))
         std::fprintf(stderr, "canrx-cli: the German catalogue is missing beside the program; English stands\n");
+    // A command that writes an output leaves no temporary file when interrupted; the
+    // benchmarks end as before, with their scratch folders.
+    if (words[0] != "bench")
+        canrx::cli::WatchInterruptions();
     const int status = command->run(options);
     // The command named what was wrong; its usage says what is right.
     if (status == canrx::cli::ExitUsage)

@@ -92,14 +92,6 @@ class BlfWriter final : public LogWriter {
 public:
     BlfWriter(std::filesystem::path path, const TimeZoneInfo& zone) : m_path(std::move(path)), m_zone(zone) {}
 
-    ~BlfWriter() override
-    {
-        if (m_file >= 0) {
-            ::close(m_file);
-            ::unlink(m_temporary.c_str());
-        }
-    }
-
     Result Open();
     Result Write(std::span<const LogRecord> records) override;
     Result Finish() override;
@@ -111,12 +103,10 @@ private:
     uint8_t* Object(uint32_t type, std::size_t fieldsSize, uint64_t micros);
     bool WriteContainers(std::size_t count, std::size_t bytes);
     bool WriteOut(std::span<const uint8_t> bytes);
-    Result WriteFailure(int error);
 
     const std::filesystem::path m_path;
     const TimeZoneInfo& m_zone;
-    std::string m_temporary;
-    int m_file = -1;
+    FileReplacement m_file;
     Result m_result;
     bool m_finished = false;
     bool m_started = false;
@@ -131,24 +121,12 @@ private:
     std::array<ContainerPacker, 2> m_packers;
 };
 
-Result BlfWriter::WriteFailure(int error)
-{
-    return Result::Failure(
-        Substituted(Translated("BlfLog", "cannot write %1: %2"), {m_path.string(), SystemReason(error)}));
-}
-
 Result BlfWriter::Open()
 {
-    // Written beside the target and renamed over it when complete, so that a failed or
+    // Written beside the target and put in its place when complete, so that a failed or
     // abandoned export leaves an older file as it was.
-    static std::atomic<unsigned> serial{0};
-    const std::filesystem::path folder = m_path.has_parent_path() ? m_path.parent_path() : std::filesystem::path(".");
-    m_temporary = (folder / ("." + m_path.filename().string() + "." + std::to_string(::getpid()) + "-"
-                             + std::to_string(serial++)))
-                      .string();
-    m_file = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (m_file < 0)
-        return WriteFailure(errno);
+    if (Result begun = FileReplacement::Begin(m_path, m_file); !begun)
+        return begun;
     if (!m_packers[0].Start() || !m_packers[1].Start())
         return Result::Failure(Substituted(Translated("BlfLog", "cannot write %1: the compressor could not be started"),
                                            {m_path.string()}));
@@ -161,11 +139,8 @@ Result BlfWriter::Open()
 
 bool BlfWriter::WriteOut(std::span<const uint8_t> bytes)
 {
-    if (!WriteAll(m_file, bytes)) {
-        m_result = WriteFailure(errno);
-        return false;
-    }
-    return true;
+    m_result = m_file.Write(bytes);
+    return m_result.Ok();
 }
 
 // The start is the earliest time of the first records, cut to what the header's
@@ -343,17 +318,11 @@ Result BlfWriter::Finish()
     putTime(Blf::FileField::StartTime, m_startTime);
     if (m_startMicros != 0 || m_startTime.year != 0)
         putTime(Blf::FileField::StopTime, Blf::MicrosToSystemTime(std::max(m_lastMicros, m_startMicros), m_zone));
-    if (::pwrite(m_file, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()) || ::fsync(m_file) != 0) {
-        m_result = WriteFailure(errno);
+    m_result = m_file.WriteAt(0, header);
+    if (m_result)
+        m_result = m_file.Commit();
+    if (!m_result)
         return m_result;
-    }
-    const int closed = ::close(m_file);
-    m_file = -1;
-    if (closed != 0 || std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-        m_result = WriteFailure(errno);
-        ::unlink(m_temporary.c_str());
-        return m_result;
-    }
     m_finished = true;
     return m_result;
 }

@@ -350,6 +350,36 @@ bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTex
 
 } // namespace
 
+struct CsvRows::Lines {
+    Lines(const CellFormat& format, const CsvTexts& given) : texts(given), writer(format, texts, text) {}
+    CsvTexts texts;
+    std::string text;
+    CsvWriter writer;
+};
+
+CsvRows::CsvRows(const CellFormat& format, const CsvTexts& texts) : m_lines(std::make_unique<Lines>(format, texts)) {}
+
+CsvRows::~CsvRows() = default;
+
+void CsvRows::Header()
+{
+    m_lines->writer.Header();
+}
+
+void CsvRows::Rows(const TelegramStore& store, std::size_t first, std::size_t end)
+{
+    ListEntry entry;
+    const bool overwrite = store.Display().mode == ViewMode::Overwrite;
+    for (std::size_t i = first; i < end; ++i)
+        if (overwrite ? store.GetOverwriteRow(static_cast<int>(i), entry) : store.GetEntry(static_cast<int>(i), entry))
+            m_lines->writer.Row(entry);
+}
+
+std::string& CsvRows::Text()
+{
+    return m_lines->text;
+}
+
 CsvTexts TranslatedCsvTexts()
 {
     CsvTexts texts;

@@ -13,7 +13,9 @@
 #include "platform/Result.h"
 #include "store/CellText.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace canrx {
@@ -57,5 +59,26 @@ std::string CsvText(const TelegramStore& store, const CellFormat& format,
 // that it is in use.
 Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CellFormat& format,
                  const CsvTexts& texts = TranslatedCsvTexts());
+
+// The same lines for an export that follows a store as it fills and drops its oldest
+// rows, so that a recording of any length goes out through a store that keeps only the
+// newest (canrx-cli): the header once, then each stretch of the shown list as it comes.
+class CsvRows {
+public:
+    explicit CsvRows(const CellFormat& format, const CsvTexts& texts = TranslatedCsvTexts());
+    ~CsvRows();
+    CsvRows(const CsvRows&) = delete;
+    CsvRows& operator=(const CsvRows&) = delete;
+
+    void Header();
+    // Rows first .. end - 1 of the list the format's view shows.
+    void Rows(const TelegramStore& store, std::size_t first, std::size_t end);
+    // What was formatted so far; the caller empties it as it writes it out.
+    std::string& Text();
+
+private:
+    struct Lines;
+    std::unique_ptr<Lines> m_lines;
+};
 
 } // namespace canrx

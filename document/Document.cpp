@@ -160,13 +160,6 @@ void Document::StartImport(ImportStart start, const std::filesystem::path& path)
     UpdateFrameTitles();
 }
 
-Result Document::NoRecordIn(const std::string& failed, const std::filesystem::path& path) const
-{
-    return Result::Failure(failed + "\n" +
-                           Substituted(Translated("Document", "%1 holds no telegram; the recording stays as it was."),
-                                       {path.string()}));
-}
-
 namespace {
 
 // The sentence a failed import of the format starts with.
@@ -178,29 +171,50 @@ std::string ImportFailedText(const LogFormat& format)
                        {std::string(format.name)});
 }
 
+LogImportOutcome ImportFailure(std::string message)
+{
+    LogImportOutcome outcome;
+    outcome.result = Result::Failure(std::move(message));
+    return outcome;
+}
+
 } // namespace
 
-Result Document::ImportLogFile(const std::filesystem::path& path, ImportStart start, LogChannelChoice channels)
+std::string LogImportOutcome::WarningText() const
+{
+    std::string text;
+    for (const std::string& warning : warnings)
+        text += (text.empty() ? "" : "\n") + warning;
+    return text;
+}
+
+LogImportOutcome Document::ImportLogFile(const std::filesystem::path& path, ImportStart start,
+                                         LogChannelChoice channels, std::size_t keepAtMost,
+                                         const std::function<void()>& afterPiece)
 {
     Result why;
     const LogFormat* format = DetectLogFormat(path, why);
     if (!format)
-        return why;
+        return ImportFailure(why.Message());
     const std::string failed = ImportFailedText(*format);
     if (format->isDocument)
-        return Result::Failure(failed + "\n"
-                               + Substituted(Translated("Document", "%1 is a document: it is opened, not imported."),
-                                             {path.string()}));
+        return ImportFailure(failed + "\n"
+                             + Substituted(Translated("Document", "%1 is a document: it is opened, not imported."),
+                                           {path.string()}));
     std::unique_ptr<LogReader> reader = OpenLogReader(*format, path, m_env.store.timeZone, why);
     if (!reader)
-        return Result::Failure(failed + "\n" + why.Message());
+        return ImportFailure(failed + "\n" + why.Message());
 
+    LogImportOutcome outcome;
     if (LogListRows* rows = reader->ListRows()) {
         const uint32_t windowText = m_env.store.colours.Colour(SystemColour::WindowText);
-        const std::size_t appended = rows->AppendRows(Store(), windowText, [&] { StartImport(start, path); }, why);
+        outcome.telegrams = rows->AppendRows(Store(), windowText, [&] { StartImport(start, path); }, why);
+        // Rows read before the part that could not be read stay, as with any log.
+        if (!why && outcome.telegrams == 0)
+            return ImportFailure(failed + "\n" + why.Message());
         if (!why)
-            return Result::Failure(failed + "\n" + why.Message());
-        return appended == 0 ? NoRecordIn(failed, path) : Result::Success();
+            outcome.warnings.push_back(why.Message());
+        return outcome;
     }
 
     // Pieces small enough to stay in the cache on their way into the queue.
@@ -212,33 +226,52 @@ Result Document::ImportLogFile(const std::filesystem::path& path, ImportStart st
     // With every channel of the log each row says where it came from; a window that
     // holds one channel needs no such word.
     const bool tagChannels = !channels.channel;
-    std::size_t count = 0;
+    // Records beyond the limit are still read: they are counted for the warning, and
+    // damage in them is named like any other.
     bool more = true;
-    while (more && count < TelegramStore::MaxTelegramLimit) {
+    while (more) {
         piece.clear();
-        more = reader->Read(piece, std::min(PieceRecords, TelegramStore::MaxTelegramLimit - count));
+        more = reader->Read(piece, PieceRecords);
         taken.clear();
-        for (const LogRecord& record : piece)
-            if (channels.Takes(record.channel))
+        for (const LogRecord& record : piece) {
+            if (!channels.Takes(record.channel))
+                continue;
+            if (outcome.telegrams + taken.size() >= keepAtMost)
+                ++outcome.notKept;
+            else
                 taken.push_back(tagChannels ? StoreRecord(record) : record.telegram);
+        }
         if (taken.empty())
             continue;
-        if (count == 0)
+        if (outcome.telegrams == 0)
             StartImport(start, path);
-        count += taken.size();
+        outcome.telegrams += taken.size();
         m_env.link.QueueTelegrams(taken);
+        if (afterPiece) {
+            KeepImported(0);
+            afterPiece();
+        }
     }
-    if (count > 0)
+    if (outcome.telegrams > 0)
         KeepImported(0);  // they wait in the link already
-    if (const Result failure = reader->Failure(); !failure)
-        return Result::Failure(failed + "\n" + failure.Message());
+    const Result failure = reader->Failure();
+    // A file that gave nothing before it could not be read was not read at all.
+    if (!failure && outcome.telegrams == 0)
+        return ImportFailure(failed + "\n" + failure.Message());
+    if (!failure)
+        outcome.warnings.push_back(failure.Message());
     if (const std::string skipped = reader->SkippedText(format->name); !skipped.empty())
-        return Result::Failure(failed + "\n" + path.string() + ": " + skipped);
-    if (count == 0 && channels.channel && reader->Report().recordCount > 0)
-        return Result::Failure(failed + "\n"
-                               + Substituted(Translated("Document", "%1 holds no telegram on channel %2."),
-                                             {path.string(), std::to_string(*channels.channel)}));
-    return count == 0 ? NoRecordIn(failed, path) : Result::Success();
+        outcome.warnings.push_back(path.string() + ": " + skipped);
+    if (outcome.notKept > 0)
+        outcome.warnings.push_back(
+            Substituted(Translated("Document", "%1: %2 telegrams beyond the limit of %3 telegrams were not kept."),
+                        {path.string(), std::to_string(outcome.notKept), std::to_string(keepAtMost)}));
+    outcome.passedOver = reader->Report().PassedReport(format->name);
+    if (outcome.telegrams == 0 && channels.channel && reader->Report().recordCount > 0)
+        return ImportFailure(failed + "\n"
+                             + Substituted(Translated("Document", "%1 holds no telegram on channel %2."),
+                                           {path.string(), std::to_string(*channels.channel)}));
+    return outcome;
 }
 
 void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart start)

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace canrx {
 
@@ -50,6 +51,24 @@ struct DocumentEnvironment {
 // first, FromOpen resets the data, IntoCurrent adds to them (several inputs at once).
 // Whatever it starts from, an import that takes records leaves a document without a file.
 enum class ImportStart { FromCommand, FromOpen, IntoCurrent };
+
+// What an import of a log came to. Only a file that cannot be read at all fails
+// (`result`, with the format's sentence first); damaged records, a rest of the file
+// that could not be read and telegrams beyond the limit are warnings beside what was
+// taken, each naming the file; records the format defines without a telegram are only
+// summed up for whoever asks (`passedOver`). A file that holds no telegram is a
+// success that took nothing.
+struct LogImportOutcome {
+    Result result;
+    std::vector<std::string> warnings;
+    std::string passedOver;    // empty when none were passed over
+    std::size_t telegrams = 0; // records taken into the document
+    std::size_t notKept = 0;   // telegrams read beyond the limit and left out
+
+    bool Failed() const { return !result; }
+    // Every warning on a line of its own.
+    std::string WarningText() const;
+};
 
 // The document's data: the telegram store and the identifier filter block.
 class Recording {
@@ -122,18 +141,23 @@ public:
     using ImportStart = canrx::ImportStart;
     // A log of any format of the table, told by its content. The records of the chosen
     // channels go into the link's pending queue in pieces, which tells the window, and
-    // the telegram limit is raised so that all are kept (up to the most the store
-    // keeps; the rest of a longer log is not read). With every channel of a log that
-    // has several, each record carries its channel. A log of lists (the receive list)
-    // gives its rows as they stand instead.
+    // the telegram limit is raised so that all are kept (up to the most the store keeps).
+    // At most `keepAtMost` are taken: the rest of a longer log is read, counted and named
+    // as a warning.
+    // With every channel of a log that has several, each record carries its channel. A
+    // log of lists (the receive list) gives its rows as they stand instead.
     //
-    // The document changes only once the file gave a record: a file without one is
-    // refused and leaves the document as it was. What was imported before a failure
-    // stays. A failure's message starts with the format's sentence (strings 197, 198,
-    // the candump one, or one naming the format), then on its own line the cause naming
-    // the file: why reading stopped (the records before it are kept), or which entries
-    // were left out (the good ones are kept).
-    Result ImportLogFile(const std::filesystem::path& path, ImportStart start, LogChannelChoice channels = {});
+    // The document changes only once the file gave a record: a file without one leaves
+    // the document as it was. What was imported before a failure stays. A failure's
+    // message starts with the format's sentence (strings 197, 198, the candump one, or
+    // one naming the format), then on its own line the cause naming the file.
+    //
+    // `afterPiece` runs after each piece went into the queue, for a caller that takes
+    // them into the store at once and follows the recording as the store drops its
+    // oldest rows (canrx-cli streams logs of any length so, with `keepAtMost` unbounded).
+    LogImportOutcome ImportLogFile(const std::filesystem::path& path, ImportStart start, LogChannelChoice channels = {},
+                                   std::size_t keepAtMost = TelegramStore::MaxTelegramLimit,
+                                   const std::function<void()>& afterPiece = {});
     // Records read elsewhere (a journal left behind), the same way.
     void ImportRecords(const std::vector<RxTelegram>& records, ImportStart start);
     // Hands up to `limit` pending records of the link to the store, as the window's
@@ -160,7 +184,6 @@ public:
 private:
     // Called once the file gave its first record.
     void StartImport(ImportStart start, const std::filesystem::path& path);
-    Result NoRecordIn(const std::string& failed, const std::filesystem::path& path) const;
     Result RefuseOwnFile(const std::filesystem::path& path) const;
     void QueueImported(const std::vector<RxTelegram>& records);
     // Raises the telegram limit so that what the store holds, what waits in the link and

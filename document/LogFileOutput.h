@@ -1,8 +1,11 @@
 #pragma once
-// A log file written a piece at a time: the bytes go to a temporary file beside the
-// target, which takes the target's place only when Finish succeeds, so that a failed or
-// abandoned write leaves the old file as it was.
+// A log file written a piece at a time, through the one way files are replaced here
+// (platform/FileIo.h FileReplacement): the bytes go to a hidden temporary file beside the
+// target, which takes the target's place (through a link, keeping the old file's mode)
+// only when Finish succeeds, so that a failed, abandoned or interrupted write leaves the
+// old file as it was.
 
+#include "platform/FileIo.h"
 #include "platform/Result.h"
 
 #include <cstdint>
@@ -15,28 +18,21 @@ namespace canrx {
 class LogFileOutput {
 public:
     // A failure names the file: its folder is missing or not writable, it is a folder.
-    static Result Open(const std::filesystem::path& path, LogFileOutput& output);
+    static Result Open(const std::filesystem::path& path, LogFileOutput& output)
+    {
+        return FileReplacement::Begin(path, output.m_file);
+    }
 
-    LogFileOutput() = default;
-    // Removes the temporary file unless Finish put it in place.
-    ~LogFileOutput();
-    LogFileOutput(const LogFileOutput&) = delete;
-    LogFileOutput& operator=(const LogFileOutput&) = delete;
-
-    Result Write(std::span<const uint8_t> bytes);
+    Result Write(std::span<const uint8_t> bytes) { return m_file.Write(bytes); }
     Result Write(std::string_view text)
     {
         return Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     }
-    // Flushes the file to the disk and renames it over the target.
-    Result Finish();
+    // Flushes the file to the disk and puts it in the target's place.
+    Result Finish() { return m_file.Commit(); }
 
 private:
-    Result Failed(int error);
-
-    std::filesystem::path m_path;
-    std::filesystem::path m_temporary;
-    int m_descriptor = -1;
+    FileReplacement m_file;
 };
 
 } // namespace canrx

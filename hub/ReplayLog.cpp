@@ -32,13 +32,21 @@ ReplayLog ReadReplayLog(const std::filesystem::path& path)
     if (more)
         log.notes.push_back(path.string() + ": only the first " + std::to_string(ReplayRecordLimit)
                             + " records are replayed");
-    if (const Result failure = reader->Failure(); !failure)
+    // As for every import: a file that could not be read at all is an error; damaged
+    // records and a rest that could not be read are notes beside what is replayed; a
+    // log without telegrams is a log, served to a window that stays empty.
+    const Result failure = reader->Failure();
+    if (!failure && count == 0) {
+        log.error = failure.Message();
+        return log;
+    }
+    if (!failure)
         log.notes.push_back(failure.Message());
     if (const std::string skipped = reader->SkippedText(format->name); !skipped.empty())
         log.notes.push_back(path.string() + ": " + skipped);
     if (count == 0) {
-        log.error = path.string() + " holds no telegram to replay";
-        return log;
+        log.notes.push_back(path.string() + " holds no telegram: its window stays empty");
+        byChannel[0];
     }
     bool first = true;
     for (auto& [channel, records] : byChannel) {

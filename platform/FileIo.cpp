@@ -3,10 +3,13 @@
 #include "Translatable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -241,7 +244,71 @@ bool IsSameFile(const std::filesystem::path& first, const std::filesystem::path&
         && a.st_ino == b.st_ino;
 }
 
-Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& produce, LockedTarget locked)
+namespace {
+
+// The temporary files in flight, for a signal handler to remove: fixed slots, so that
+// the handler reads no memory that is being freed. A program writes one or two at once.
+constexpr std::size_t TemporarySlots = 16;
+constexpr std::size_t TemporaryPathBytes = 4096;
+struct TemporarySlot {
+    std::atomic<bool> used{false};
+    char path[TemporaryPathBytes] = {};
+};
+TemporarySlot g_temporaries[TemporarySlots];
+
+// The slot the path went into; TemporarySlots when none was free or the path too long,
+// in which case an interruption leaves the file (it is hidden and named after the target).
+std::size_t RegisterTemporary(const std::string& path)
+{
+    if (path.size() >= TemporaryPathBytes)
+        return TemporarySlots;
+    for (std::size_t i = 0; i < TemporarySlots; ++i) {
+        if (g_temporaries[i].used.load())
+            continue;
+        std::memcpy(g_temporaries[i].path, path.c_str(), path.size() + 1);
+        g_temporaries[i].used.store(true);
+        return i;
+    }
+    return TemporarySlots;
+}
+
+// Holds back the signals that end a program with its temporary files removed while a
+// temporary file comes into being or goes, so that none is made and never registered.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &m_before);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
+
+void ForgetTemporary(const std::string& path)
+{
+    for (TemporarySlot& slot : g_temporaries)
+        if (slot.used.load() && path == slot.path)
+            slot.used.store(false);
+}
+
+} // namespace
+
+void RemoveTemporaryFilesNow()
+{
+    for (TemporarySlot& slot : g_temporaries)
+        if (slot.used.load())
+            ::unlink(slot.path);
+}
+
+Result FileReplacement::Begin(const std::filesystem::path& given, FileReplacement& replacement, LockedTarget locked)
 {
     std::filesystem::path path = given;
     if (int error = 0; !FollowLinks(path, error))
@@ -263,46 +330,137 @@ Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& pro
 
     // The lock on the old file is held until the new one took its place, so that nobody
     // takes it in between and then finds the file gone.
-    const bool refuseLocked = exists && locked == LockedTarget::Refuse;
-    OpenDescriptor target(refuseLocked ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1);
-    if (refuseLocked && (target.Get() < 0 || ::flock(target.Get(), LOCK_EX | LOCK_NB) != 0))
-        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot open %1 for exclusive access: %2"), given));
+    if (exists && locked == LockedTarget::Refuse) {
+        replacement.m_lock = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (replacement.m_lock < 0 || ::flock(replacement.m_lock, LOCK_EX | LOCK_NB) != 0)
+            return Result::Failure(
+                ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot open %1 for exclusive access: %2"), given));
+    }
 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    OpenDescriptor descriptor(::mkstemp(temporary.data()));
-    if (descriptor.Get() < 0)
+    const SignalsHeld held;
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
         return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write in the folder of %1: %2"), given));
+    replacement.m_descriptor = descriptor;
+    replacement.m_temporary = temporary;
+    RegisterTemporary(temporary);
+    replacement.m_given = given;
+    replacement.m_target = path;
+    replacement.m_exists = exists;
+    replacement.m_mode = exists ? old.st_mode & 07777 : NewFileMode();
+    replacement.m_owner = old.st_uid;
+    replacement.m_group = old.st_gid;
+    return Result::Success();
+}
 
-    int writeError = 0;
-    const bool produced = produce([&](std::span<const uint8_t> piece) {
-        if (WriteAll(descriptor.Get(), piece))
-            return true;
-        writeError = errno;
-        return false;
-    });
-    if (!produced) {
-        ::unlink(temporary.c_str());
-        return Result::Failure(writeError
-                                   ? ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, writeError)
-                                   : Substituted(Translated("FileIo", "cannot write %1"), {given.string()}));
+FileReplacement::~FileReplacement()
+{
+    Abandon();
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+void FileReplacement::Abandon()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+    if (!m_temporary.empty()) {
+        const SignalsHeld held;
+        ::unlink(m_temporary.c_str());
+        ForgetTemporary(m_temporary);
+        m_temporary.clear();
     }
-    if (::fsync(descriptor.Get()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, error));
+}
+
+Result FileReplacement::Failed(int error) const
+{
+    return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), m_given, error));
+}
+
+Result FileReplacement::Write(std::span<const uint8_t> bytes)
+{
+    if (m_descriptor < 0)
+        return Failed(EBADF);
+    if (!WriteAll(m_descriptor, bytes))
+        return Failed(errno);
+    return Result::Success();
+}
+
+Result FileReplacement::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
+{
+    if (m_descriptor < 0)
+        return Failed(EBADF);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(m_descriptor, bytes.data() + written, bytes.size() - written, off_t(offset + written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Failed(n < 0 ? errno : EIO);
+        written += std::size_t(n);
+    }
+    return Result::Success();
+}
+
+Result FileReplacement::Commit()
+{
+    if (m_descriptor < 0)
+        return Failed(EBADF);
+    if (::fsync(m_descriptor) != 0) {
+        const Result failed = Failed(errno);
+        Abandon();
+        return failed;
     }
     // Owner first: changing it clears the set-user and set-group bits the mode may restore.
-    if (exists)
-        KeepOwner(descriptor.Get(), old);
-    ::fchmod(descriptor.Get(), exists ? old.st_mode & 07777 : NewFileMode());
-    if (!descriptor.Close() || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Result::Failure(ErrnoText(CANRX_TRANSLATABLE("FileIo", "cannot write %1: %2"), given, error));
+    if (m_exists) {
+        struct stat old {};
+        old.st_uid = m_owner;
+        old.st_gid = m_group;
+        KeepOwner(m_descriptor, old);
     }
-    SyncFolder(folder);
+    ::fchmod(m_descriptor, static_cast<mode_t>(m_mode));
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    if (::close(descriptor) != 0) {
+        const Result failed = Failed(errno);
+        Abandon();
+        return failed;
+    }
+    {
+        // Once renamed, the file is the output: an interruption must not remove it.
+        const SignalsHeld held;
+        if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            const Result failed = Failed(errno);
+            ::unlink(m_temporary.c_str());
+            ForgetTemporary(m_temporary);
+            m_temporary.clear();
+            return failed;
+        }
+        ForgetTemporary(m_temporary);
+        m_temporary.clear();
+    }
+    SyncFolder(m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path("."));
     return Result::Success();
+}
+
+Result ReplaceFile(const std::filesystem::path& given, const ProduceContent& produce, LockedTarget locked)
+{
+    FileReplacement replacement;
+    if (Result begun = FileReplacement::Begin(given, replacement, locked); !begun)
+        return begun;
+    Result written;
+    const bool produced = produce([&](std::span<const uint8_t> piece) {
+        written = replacement.Write(piece);
+        return written.Ok();
+    });
+    if (!produced)
+        return written.Ok() ? Result::Failure(Substituted(Translated("FileIo", "cannot write %1"), {given.string()}))
+                            : written;
+    return replacement.Commit();
 }
 
 Result ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes)

@@ -54,14 +54,53 @@ bool IsSameFile(const std::filesystem::path& first, const std::filesystem::path&
 // replaced. Refuse is how an export tells the user the file is in use elsewhere.
 enum class LockedTarget { Replace, Refuse };
 
-// Writes the content to a temporary file beside the target and renames it over the
-// target only when everything was written and flushed; otherwise the temporary file is
-// removed. A symbolic link is followed to the file it names, which is replaced while the
-// link stays. Only a regular file is replaced: a folder, pipe, device or socket is
-// refused with its kind named. An existing target keeps its permissions and, where the
-// process may set them, its owner and group; a write-protected one is refused, since
-// renaming would replace it anyway. Content is produced in pieces so that a large
-// export never has to be held in memory at once.
+// A file's new content on its way: written to a hidden temporary file beside the target,
+// which takes the target's place only on Commit, so that a failed, abandoned or
+// interrupted write leaves the old file as it was. A symbolic link is followed to the
+// file it names, which is replaced while the link stays (as cp writes through it). Only
+// a regular file is replaced: a folder, pipe, device or socket is refused with its kind
+// named. An existing target keeps its permissions and, where the process may set them,
+// its owner and group; a write-protected one is refused, since renaming would replace it
+// anyway. Every writer that replaces a file goes through here.
+class FileReplacement {
+public:
+    static Result Begin(const std::filesystem::path& path, FileReplacement& replacement,
+                        LockedTarget locked = LockedTarget::Replace);
+
+    FileReplacement() = default;
+    // Removes the temporary file unless Commit put it in place.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    Result Write(std::span<const uint8_t> bytes);
+    // Writes over bytes written before (a header completed at the end).
+    Result WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // Flushes the file to the disk and renames it over the target.
+    Result Commit();
+    // Removes the temporary file now; the target stays as it was.
+    void Abandon();
+
+private:
+    Result Failed(int error) const;
+
+    std::filesystem::path m_given;   // the path the user named
+    std::filesystem::path m_target;  // where its links lead
+    std::string m_temporary;
+    int m_descriptor = -1;
+    int m_lock = -1;
+    bool m_exists = false;
+    unsigned m_mode = 0;
+    unsigned m_owner = 0;
+    unsigned m_group = 0;
+};
+
+// Removes every temporary file of a replacement still in progress, from a signal
+// handler: only async-signal-safe calls. The program ends right after.
+void RemoveTemporaryFilesNow();
+
+// Writes the content through a FileReplacement. Content is produced in pieces so that a
+// large export never has to be held in memory at once.
 Result ReplaceFile(const std::filesystem::path& path, const ProduceContent& produce,
                    LockedTarget locked = LockedTarget::Replace);
 Result ReplaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);

@@ -123,8 +123,7 @@ SpanRows CopySpanRows(const TelegramStore& store, std::size_t firstNumber, std::
             span.lastNumber = number;
             anyNumber = true;
         }
-        rows.push_back({stored.Time(), stored.Identifier(), static_cast<uint8_t>(stored.Kind()),
-                        static_cast<uint8_t>(stored.Frame()), stored.Dlc(), uint8_t(stored.IsExtended() ? 1 : 0)});
+        rows.push_back(SpanRowOf(stored));
     });
     return span;
 }
@@ -168,57 +167,75 @@ double SpanStatistics::BusLoadPercent() const
     return micros == 0 ? 0.0 : double(busNanos) / (double(micros) * 10.0);
 }
 
+// The time of each key's previous telegram beside its statistics, as the key row of its
+// overwrite group keeps it, and where each key stands in the result.
+struct SpanAccumulator::Keys {
+    explicit Keys(const BitRates& rates) : frameTimes(rates) {}
+    FrameTimes frameTimes;
+    std::vector<TimeStamp> previous;
+    std::unordered_map<uint64_t, uint32_t> index;
+    uint64_t lastPacked = UINT64_MAX;
+    uint32_t lastIndex = 0;
+};
+
+SpanAccumulator::SpanAccumulator(const BitRates& rates) : m_keys(std::make_unique<Keys>(rates)) {}
+
+SpanAccumulator::~SpanAccumulator() = default;
+
+void SpanAccumulator::Add(const SpanRow& row)
+{
+    SpanStatistics& result = m_statistics;
+    Keys& keys = *m_keys;
+    if (!row.time.IsNoTime()) {
+        if (result.firstTime.IsNoTime() || CompareStamps(row.time, result.firstTime) < 0)
+            result.firstTime = row.time;
+        if (result.lastTime.IsNoTime() || CompareStamps(row.time, result.lastTime) > 0)
+            result.lastTime = row.time;
+    }
+    if (!OverwriteList::HasGroups(EntryKind(row.kind)))
+        return;
+    if (row.kind == uint8_t(EntryKind::Message)) {
+        ++result.telegrams;
+        result.busNanos += keys.frameTimes.Of(row);
+    }
+    const uint64_t packed = PackedKey(row);
+    if (packed != keys.lastPacked) {
+        const auto [it, added] = keys.index.try_emplace(packed, uint32_t(result.keys.size()));
+        keys.lastPacked = packed;
+        keys.lastIndex = it->second;
+        if (added) {
+            result.keys.push_back({{row.kind, row.extended, row.identifier, row.frameType}, 1, {}});
+            keys.previous.push_back(row.time);
+            return;
+        }
+    }
+    KeyStatistics& key = result.keys[keys.lastIndex];
+    ++key.count;
+    key.intervals.Add(TimeDifference(row.time, keys.previous[keys.lastIndex]));
+    keys.previous[keys.lastIndex] = row.time;
+}
+
+SpanRow SpanRowOf(const StoredRow& stored)
+{
+    return {stored.Time(), stored.Identifier(), static_cast<uint8_t>(stored.Kind()),
+            static_cast<uint8_t>(stored.Frame()), stored.Dlc(), uint8_t(stored.IsExtended() ? 1 : 0)};
+}
+
 std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const BitRates& rates,
                                                     const SpanProgress& progress)
 {
     const std::vector<SpanRow>& rows = span.rows;
-    SpanStatistics result;
-    result.firstNumber = span.firstNumber;
-    result.lastNumber = span.lastNumber;
-    const FrameTimes frameTimes(rates);
-    // The time of each key's previous telegram, beside its statistics, as the key row of
-    // its overwrite group keeps it.
-    std::vector<TimeStamp> previous;
-    std::unordered_map<uint64_t, uint32_t> keyIndex;
-    uint64_t lastPacked = UINT64_MAX;
-    uint32_t lastIndex = 0;
-
+    SpanAccumulator accumulator(rates);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && i % SpanProgressStep == 0 && i != 0 && !progress(i))
             return std::nullopt;
-        const SpanRow& row = rows[i];
-        if (!row.time.IsNoTime()) {
-            if (result.firstTime.IsNoTime() || CompareStamps(row.time, result.firstTime) < 0)
-                result.firstTime = row.time;
-            if (result.lastTime.IsNoTime() || CompareStamps(row.time, result.lastTime) > 0)
-                result.lastTime = row.time;
-        }
-        if (!OverwriteList::HasGroups(EntryKind(row.kind)))
-            continue;
-        if (row.kind == uint8_t(EntryKind::Message)) {
-            ++result.telegrams;
-            result.busNanos += frameTimes.Of(row);
-        }
-        const uint64_t packed = PackedKey(row);
-        if (packed != lastPacked) {
-            const auto [it, added] = keyIndex.try_emplace(packed, uint32_t(result.keys.size()));
-            if (added) {
-                result.keys.push_back({{row.kind, row.extended, row.identifier, row.frameType}, 1, {}});
-                previous.push_back(row.time);
-                lastPacked = packed;
-                lastIndex = it->second;
-                continue;
-            }
-            lastPacked = packed;
-            lastIndex = it->second;
-        }
-        KeyStatistics& key = result.keys[lastIndex];
-        ++key.count;
-        key.intervals.Add(TimeDifference(row.time, previous[lastIndex]));
-        previous[lastIndex] = row.time;
+        accumulator.Add(rows[i]);
     }
     if (progress && !progress(rows.size()))
         return std::nullopt;
+    SpanStatistics result = std::move(accumulator.Statistics());
+    result.firstNumber = span.firstNumber;
+    result.lastNumber = span.lastNumber;
     return result;
 }
 

@@ -19,12 +19,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace canrx {
 
+class StoredRow;
 class TelegramStore;
 
 // What the statistics need of one row.
@@ -91,6 +93,28 @@ inline constexpr std::size_t SpanProgressStep = 1u << 16;
 // Nothing when the progress callback cancelled.
 std::optional<SpanStatistics> ComputeSpanStatistics(const SpanRows& span, const BitRates& rates,
                                                     const SpanProgress& progress = {});
+
+// The same computation fed one row at a time, in list order, for a recording streamed
+// through a store too small to hold it (canrx-cli stats): rows as CopySpanRows gives them.
+class SpanAccumulator {
+public:
+    explicit SpanAccumulator(const BitRates& rates);
+    ~SpanAccumulator();
+    SpanAccumulator(const SpanAccumulator&) = delete;
+    SpanAccumulator& operator=(const SpanAccumulator&) = delete;
+
+    void Add(const SpanRow& row);
+    // The statistics so far; firstNumber and lastNumber are the caller's to set.
+    SpanStatistics& Statistics() { return m_statistics; }
+
+private:
+    struct Keys;
+    SpanStatistics m_statistics;
+    std::unique_ptr<Keys> m_keys;
+};
+
+// The row of a stored list row the statistics read.
+SpanRow SpanRowOf(const StoredRow& row);
 
 // ---- as text, in the user's language: canrx-cli prints it, the window copies and exports it ----
 

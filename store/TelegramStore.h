@@ -106,6 +106,10 @@ public:
     // late. Numbers never fall along the list, so this is a binary search.
     std::optional<std::size_t> FirstShownScrollRowFrom(uint32_t number) const;
 
+    // Rows the shown scroll list dropped from its front since it was last emptied or
+    // rebuilt: with its size, how far a reader that follows the list as it fills and
+    // drops (a streaming export) has got.
+    uint64_t ShownScrollRowsDropped() const { return IsDisplayFilterInUse() ? m_filteredDropped : m_scrollDropped; }
     std::size_t ScrollSize() const { return m_scroll.size(); }
     std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
     // Row of the full scroll list without unpacking it; index below ScrollSize().
@@ -221,6 +225,7 @@ private:
     uint64_t m_scrollDropped = 0;
     uint64_t m_generation = 0;
     RowRing m_filteredScroll;
+    uint64_t m_filteredDropped = 0;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;
 

@@ -135,6 +135,14 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>%1 imported; some of it was left out (%2)</source>
+        <translation>%1 importiert; einiges wurde ausgelassen (%2)</translation>
+    </message>
+    <message>
+        <source>%1 was imported; what could not be read was left out.</source>
+        <translation>%1 wurde importiert; was nicht gelesen werden konnte, wurde ausgelassen.</translation>
+    </message>
+    <message>
         <source>Save the telegrams imported from %1?</source>
         <translation>Die aus %1 importierten Telegramme speichern?</translation>
     </message>
@@ -1996,9 +2004,21 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>%1 holds no telegram on channel %2.</source>
         <translation>%1 enthält kein Telegramm auf Kanal %2.</translation>
     </message>
+    <message>
+        <source>%1: %2 telegrams beyond the limit of %3 telegrams were not kept.</source>
+        <translation>%1: %2 Telegramme über die Grenze von %3 Telegrammen hinaus wurden nicht übernommen.</translation>
+    </message>
 </context>
 <context>
     <name>LogFormat</name>
+    <message>
+        <source>%1 records of the %2 log carry no telegram and were passed over: %3</source>
+        <translation>%1 Einträge des %2-Logs enthalten kein Telegramm und wurden übergangen: %3</translation>
+    </message>
+    <message>
+        <source>%1 x %2</source>
+        <translation>%1 x %2</translation>
+    </message>
     <message>
         <source>offset %1 (%2)</source>
         <translation>Position %1 (%2)</translation>

@@ -4,6 +4,7 @@
 #include "document/Document.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
+#include "ui/ImportWarningsNote.h"
 #include "ui/LogChannelDialog.h"
 #include "ui/RecentFiles.h"
 #include "ui/ShownDocument.h"
@@ -184,6 +185,9 @@ void FileCommands::Import(const std::string& path, ImportStart start)
         m_documentChanged(start == ImportStart::IntoCurrent ? DocumentChange::Added : DocumentChange::Restarted);
     }
     Report(outcome.result);
+    if (!outcome.warnings.empty())
+        ShowImportWarnings(m_window, QString::fromStdString(std::filesystem::path(path).filename().string()),
+                           outcome.warnings);
 }
 
 } // namespace canrx

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace canrx {
 
@@ -17,10 +18,12 @@ class SymbolDatabase;
 struct LogChannelChoice;
 enum class ImportStart;
 
-// What an import did: its failure, a partial one too, and whether it took records (one
-// that took none left the document as it was).
+// What an import did: its failure (a file that could not be read), the warnings about
+// what it left out (damaged records, telegrams beyond the limit) and whether it took
+// records (one that took none left the document as it was).
 struct ImportOutcome {
     Result result;
+    std::vector<std::string> warnings;
     bool tookRecords = false;
 };
 

@@ -90,7 +90,9 @@ ImportOutcome WindowDocument::Import(const std::string& path, ImportStart start,
 {
     const std::size_t taken = m_doc->ImportsTaken();
     ImportOutcome outcome;
-    outcome.result = m_doc->ImportLogFile(path, start, channels);
+    LogImportOutcome imported = m_doc->ImportLogFile(path, start, channels);
+    outcome.result = imported.result;
+    outcome.warnings = std::move(imported.warnings);
     outcome.tookRecords = m_doc->ImportsTaken() != taken;
     return outcome;
 }

@@ -145,7 +145,7 @@ TEST_F(CliTest, CandumpLogsGoWhereTracesGo)
 }
 
 // The good lines of a log with bad ones are read and written, as in the window; the bad
-// ones are named and the exit code says that something was left out.
+// ones are named as warnings, and the command ends well unless --strict.
 TEST_F(CliTest, CandumpBadLinesAreNamedAndTheRestIsWritten)
 {
     test::WriteText(folder / "bad.log", "(1700000000.000100) can0 123#0102\n"
@@ -154,7 +154,7 @@ TEST_F(CliTest, CandumpBadLinesAreNamedAndTheRestIsWritten)
     for (const char* command : {"export-csv", "import", "export-candump"}) {
         const std::string output = Path(std::string("out.") + command);
         const CliRun run = Cli(std::string(command) + " " + Path("bad.log") + " -o " + output);
-        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_EQ(run.status, 0) << command;
         EXPECT_NE(run.output.find("bad.log: 1 line is not a candump frame and was left out: line 2 (the data are not "
                                   "pairs of hexadecimal digits)"),
                   std::string::npos)
@@ -231,7 +231,7 @@ TEST_F(CliTest, DamagedJournalsExportWhatCouldBeReadAndNeverBlankRows)
     std::fill(bytes.begin() + JournalHeaderSize + RxTelegram::Size, bytes.begin() + JournalHeaderSize + 2 * RxTelegram::Size, 0);
     test::WriteBytes(folder / "damaged.rxj", bytes);
     const CliRun damaged = Cli("export-csv " + Path("damaged.rxj") + " -o " + Path("damaged.csv"));
-    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.status, 0);
     EXPECT_NE(damaged.output.find("2 telegrams could be read; the rest of the journal is damaged"), std::string::npos)
         << damaged.output;
     const auto csv = test::FileBytes(folder / "damaged.csv");
@@ -355,12 +355,12 @@ TEST_F(CliTest, ConvertWritesTheOutputsFormatFromInputsOfAnyFormat)
     ASSERT_EQ(all.status, 0) << all.output;
     const auto written = test::FileBytes(folder / "all.LOG");
     EXPECT_EQ(std::string(written.begin(), written.end()),
-              "(1700000000.000100) can0 100#01\n"
-              "(1700000000.000200) can1 200#0202 T\n"
-              "(1700000000.000300) can0 101#R3\n"
               "(1000000000.000000) can0 123#0102\n"
               "(1000000000.010000) can0 123#0103\n"
-              "(1000000000.020000) can0 20000080#0000000000000000\n");
+              "(1000000000.020000) can0 20000080#0000000000000000\n"
+              "(1700000000.000100) can0 100#01\n"
+              "(1700000000.000200) can1 200#0202 T\n"
+              "(1700000000.000300) can0 101#R3\n");
 
     const CliRun second = Cli("convert '" + Path("two buses.txt") + "' --channel 2 -o " + Path("second.log"));
     ASSERT_EQ(second.status, 0) << second.output;

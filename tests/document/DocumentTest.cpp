@@ -164,8 +164,9 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     AppendTraceRecord(trace, {Telegrams, false, false, false, 0, 0, {}, uint8_t{2}});
     WriteBytes(folder / "t.trc", trace);
 
-    const Result result = document->ImportLogFile(folder / "t.trc", Document::ImportStart::FromOpen);
-    ASSERT_TRUE(result) << result.Message();
+    const LogImportOutcome imported = document->ImportLogFile(folder / "t.trc", Document::ImportStart::FromOpen);
+    ASSERT_TRUE(imported.result) << imported.result.Message();
+    EXPECT_TRUE(imported.warnings.empty());
     EXPECT_EQ(model.PendingCount(), Telegrams + 1);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams + 1);
     EXPECT_TRUE(WaitFor([&] { return frame.Count(Call::TelegramsPending) >= 1; })) << "the window is told";
@@ -183,16 +184,18 @@ TEST_F(DocumentTest, TraceImportQueuesRecordsAndRaisesTheLimit)
     std::vector<uint8_t> later = TraceHeader(0);
     later[15] = 2;
     WriteBytes(folder / "old.trc", later);
-    const Result bad = document->ImportLogFile(folder / "old.trc", Document::ImportStart::FromOpen);
+    const Result bad = document->ImportLogFile(folder / "old.trc", Document::ImportStart::FromOpen).result;
     ExpectTextThenCause(bad, IDS_IMPORT_TRACE_FAILED, folder / "old.trc", "unsupported trace file version 2");
     EXPECT_EQ(model.PendingCount(), 0u);
 
     // What is no file at all cannot be told by its content: the message names it.
-    const Result folderRefused = document->ImportLogFile(folder.Path(), Document::ImportStart::FromOpen);
+    const Result folderRefused = document->ImportLogFile(folder.Path(), Document::ImportStart::FromOpen).result;
     EXPECT_NE(folderRefused.Message().find(folder.Path().string() + ": it is a folder"), std::string::npos)
         << folderRefused.Message();
 }
 
+// What a reader could not read is a warning beside what it could: the import succeeds
+// with the good telegrams, and only a file that gave nothing before its damage fails.
 TEST_F(DocumentTest, TraceEndingAtAnUnknownEventKindKeepsWhatCameBeforeAndSaysSo)
 {
     std::vector<uint8_t> trace = TraceHeader(0);
@@ -203,11 +206,22 @@ TEST_F(DocumentTest, TraceEndingAtAnUnknownEventKindKeepsWhatCameBeforeAndSaysSo
     AppendTraceRecord(trace, {4, false, false, false, 1, 0x100, {1}, std::nullopt});
     WriteBytes(folder / "stops.trc", trace);
 
-    const Result result = document->ImportLogFile(folder / "stops.trc", Document::ImportStart::FromOpen);
-    ExpectTextThenCause(result, IDS_IMPORT_TRACE_FAILED, folder / "stops.trc",
-                        "unknown event kind 9 at offset " + std::to_string(stopOffset));
-    EXPECT_NE(result.Message().find("the 3 records before it were kept"), std::string::npos) << result.Message();
+    const LogImportOutcome imported = document->ImportLogFile(folder / "stops.trc", Document::ImportStart::FromOpen);
+    ASSERT_TRUE(imported.result) << imported.result.Message();
+    EXPECT_EQ(imported.telegrams, 3u);
+    const std::string warnings = imported.WarningText();
+    EXPECT_NE(warnings.find("unknown event kind 9 at offset " + std::to_string(stopOffset)), std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find("the 3 records before it were kept"), std::string::npos) << warnings;
     EXPECT_EQ(model.PendingCount(), 3u);
+
+    // The same damage before the first record: nothing could be read, the trace's own
+    // message says so.
+    std::vector<uint8_t> first = TraceHeader(0);
+    AppendTraceRecord(first, {3, false, false, false, 0, 0, {}, uint8_t{9}});
+    WriteBytes(folder / "first.trc", first);
+    ExpectTextThenCause(document->ImportLogFile(folder / "first.trc", Document::ImportStart::FromOpen).result,
+                        IDS_IMPORT_TRACE_FAILED, folder / "first.trc", "unknown event kind 9");
 }
 
 TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
@@ -224,15 +238,40 @@ TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
     }
     WriteText(folder / "run.log", log);
 
-    const Result result = document->ImportLogFile(folder / "run.log", Document::ImportStart::FromOpen);
-    ExpectTextThenCause(result, IDS_IMPORT_CANDUMP_FAILED, folder / "run.log",
-                        "2 lines are not candump frames and were left out: line 5 (the data are not pairs of "
-                        "hexadecimal digits); line 5003 (");
+    const LogImportOutcome imported = document->ImportLogFile(folder / "run.log", Document::ImportStart::FromOpen);
+    ASSERT_TRUE(imported.result) << imported.result.Message();
+    ASSERT_EQ(imported.warnings.size(), 1u);
+    EXPECT_EQ(imported.warnings[0].rfind((folder / "run.log").string() + ": 2 lines are not candump frames and were "
+                                         "left out: line 5 (the data are not pairs of hexadecimal digits); line 5003 (",
+                                         0),
+              0u)
+        << imported.warnings[0];
     EXPECT_EQ(model.PendingCount(), Telegrams);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams);
     bool fired = false;
     EXPECT_EQ(document->AddPendingTelegrams(SIZE_MAX, fired), Telegrams);
     EXPECT_TRUE(document->IsModified());
+}
+
+// Beyond the limit an import is asked to keep, the rest of the log is still read, and
+// what it held is counted in a warning instead of being dropped without a word.
+TEST_F(DocumentTest, TelegramsBeyondTheLimitAreCountedInAWarning)
+{
+    std::string log;
+    for (int i = 0; i < 10; ++i)
+        log += "(1700000000.00000" + std::to_string(i) + ") can0 123#01\n";
+    log += "(1700000000.000010) can0 123#010\n";
+    WriteText(folder / "ten.log", log);
+    const LogImportOutcome imported =
+        document->ImportLogFile(folder / "ten.log", Document::ImportStart::FromOpen, {}, 4);
+    ASSERT_TRUE(imported.result) << imported.result.Message();
+    EXPECT_EQ(imported.telegrams, 4u);
+    EXPECT_EQ(imported.notKept, 6u);
+    EXPECT_EQ(model.PendingCount(), 4u);
+    const std::string warnings = imported.WarningText();
+    EXPECT_NE(warnings.find("1 line is not a candump frame"), std::string::npos) << "damage after the limit is named";
+    EXPECT_NE(warnings.find("ten.log: 6 telegrams beyond the limit of 4 telegrams were not kept."), std::string::npos)
+        << warnings;
 }
 
 // A window holds one channel: the import takes the one asked for, or all of them, each
@@ -255,7 +294,7 @@ TEST_F(DocumentTest, AnImportTakesTheChannelAskedForOrAllWithTheirNumbers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.identifiers.size());
-        ASSERT_TRUE(document->ImportLogFile(folder / "two.log", ImportStart::FromOpen, c.choice));
+        ASSERT_TRUE(document->ImportLogFile(folder / "two.log", ImportStart::FromOpen, c.choice).result);
         bool fired = false;
         document->AddPendingTelegrams(SIZE_MAX, fired);
         std::vector<uint32_t> identifiers;
@@ -268,7 +307,7 @@ TEST_F(DocumentTest, AnImportTakesTheChannelAskedForOrAllWithTheirNumbers)
         EXPECT_EQ(channels, c.channels);
     }
     const std::size_t rows = document->Store().ScrollSize();
-    const Result none = document->ImportLogFile(folder / "two.log", ImportStart::FromOpen, {3});
+    const Result none = document->ImportLogFile(folder / "two.log", ImportStart::FromOpen, {3}).result;
     ExpectTextThenCause(none, IDS_IMPORT_CANDUMP_FAILED, folder / "two.log", "holds no telegram on channel 3");
     EXPECT_EQ(document->Store().ScrollSize(), rows) << "the recording stays";
 }
@@ -278,7 +317,7 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
     FillSample(document->Store(), *fixture.symbols);
     WriteText(folder / "list.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="5"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList>
 <OverwriteList><E FrameType="Message" Count="3"><T Identifier="123" DLC="1" D1="7"/></E></OverwriteList></L>)");
-    const auto result = document->ImportLogFile(folder / "list.xml", Document::ImportStart::FromCommand);
+    const Result result = document->ImportLogFile(folder / "list.xml", Document::ImportStart::FromCommand).result;
     ASSERT_TRUE(result) << result.Message();
     EXPECT_EQ(document->Store().ScrollSize(), 1u);
     EXPECT_EQ(document->Store().TelegramCounter(), 5u);
@@ -286,8 +325,10 @@ TEST_F(DocumentTest, XmlImportFromTheCommandStartsANewDocument)
     EXPECT_TRUE(document->IsModified());
 
     WriteText(folder / "half.xml", R"(<L><ScrollList><E FrameType="Overrun"/></ScrollList></L>)");
-    const auto half = document->ImportLogFile(folder / "half.xml", Document::ImportStart::FromOpen);
-    ExpectTextThenCause(half, IDS_IMPORT_XML_FAILED, folder / "half.xml", "no element \"OverwriteList\"");
+    // A list cut off after its scroll list keeps what was read and says what is missing.
+    const LogImportOutcome half = document->ImportLogFile(folder / "half.xml", Document::ImportStart::FromOpen);
+    ASSERT_TRUE(half.result) << half.result.Message();
+    EXPECT_NE(half.WarningText().find("no element \"OverwriteList\""), std::string::npos) << half.WarningText();
     EXPECT_EQ(document->Store().ScrollSize(), 1u) << "the scroll list read before the failure stays";
 }
 
@@ -301,7 +342,7 @@ TEST_F(DocumentTest, AnImportLeavesTheDocumentWithoutAFileAndProposesTheLogsName
     WriteText(folder / "drive.log", "(1700000000.000000) can0 123#11\n");
     WriteText(folder / "drive.xml", R"(<L><ScrollList><E FrameType="Message" RxCount="1"><T Identifier="123" DLC="1" D1="7"/></E></ScrollList><OverwriteList/></L>)");
     const auto importFile = [&](const char* name, ImportStart start) {
-        return document->ImportLogFile(folder / name, start);
+        return document->ImportLogFile(folder / name, start).result;
     };
     const auto saved = folder / "saved.cmr";
     FillSample(document->Store(), *fixture.symbols);
@@ -334,7 +375,10 @@ TEST_F(DocumentTest, AnImportLeavesTheDocumentWithoutAFileAndProposesTheLogsName
     EXPECT_EQ(document->Title(), "joined.cmr");
 }
 
-TEST_F(DocumentTest, AFileWithoutOneTelegramIsRefusedAndTheRecordingStays)
+// A file that holds no telegram is a file: the import succeeds, takes nothing and
+// leaves the recording as it was; damaged lines are named beside it. Only a file no
+// format takes is refused.
+TEST_F(DocumentTest, AFileWithoutOneTelegramTakesNothingAndTheRecordingStays)
 {
     FillSample(document->Store(), *fixture.symbols);
     const auto saved = folder / "saved.cmr";
@@ -348,24 +392,25 @@ TEST_F(DocumentTest, AFileWithoutOneTelegramIsRefusedAndTheRecordingStays)
     WriteText(folder / "empty.xml", "<L><ScrollList/><OverwriteList/></L>");
     struct Case {
         const char* file;
-        int textId;
-        const char* cause;
+        bool imports;
+        const char* said;  // in the failure or the warnings
     };
     const Case cases[] = {
-        {"bad.log", IDS_IMPORT_CANDUMP_FAILED, "2 lines are not candump frames"},
-        {"empty.log", 0, "its content is in no format canrx reads"},
-        {"empty.trc", IDS_IMPORT_TRACE_FAILED, "holds no telegram; the recording stays as it was"},
-        {"empty.xml", IDS_IMPORT_XML_FAILED, "holds no telegram; the recording stays as it was"},
+        {"bad.log", true, "2 lines are not candump frames"},
+        {"empty.log", false, "its content is in no format canrx reads"},
+        {"empty.trc", true, ""},
+        {"empty.xml", true, ""},
     };
     for (const Case& c : cases) {
         for (const ImportStart start : {ImportStart::FromOpen, ImportStart::FromCommand}) {
             SCOPED_TRACE(c.file);
             const auto path = folder / c.file;
-            const Result result = document->ImportLogFile(path, start);
-            if (c.textId)
-                ExpectTextThenCause(result, c.textId, path, c.cause);
-            else
-                EXPECT_NE(result.Message().find(path.string() + ": " + c.cause), std::string::npos) << result.Message();
+            const LogImportOutcome outcome = document->ImportLogFile(path, start);
+            EXPECT_EQ(outcome.result.Ok(), c.imports) << outcome.result.Message();
+            EXPECT_EQ(outcome.telegrams, 0u);
+            const std::string said = c.imports ? outcome.WarningText() : outcome.result.Message();
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(said.find("An error has occurred"), std::string::npos) << said;
             EXPECT_EQ(Snapshot(), before);
             EXPECT_EQ(document->PathName(), saved);
             EXPECT_FALSE(document->IsModified());

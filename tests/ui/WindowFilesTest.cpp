@@ -6,6 +6,8 @@
 #include "ui/LogChannelDialog.h"
 
 #include <QComboBox>
+#include <QMessageBox>
+#include <QStatusBar>
 
 namespace canrx {
 namespace {
@@ -145,16 +147,18 @@ TEST_F(WindowTest, ACandumpLogDroppedOnTheWindowImportsItsGoodLinesAndNamesTheBa
                                          "(1700000000.000200) can0 100#0\n"
                                          "(1700000000.000300) can0 18DAF110##1" + std::string(24, 'B') + "\n"
                                          "(1700000000.000400) can0 20000088#0000040A00000000\n";
-    // The message is up while the window takes the good lines, as a modal box is: the
-    // progress window goes when they are in, not after the next telegram.
-    boxes.SetWhileShown([] { uitest::Turn(200); });
+    // Lines left out are a warning, not an error: the status bar says so, and a note
+    // that does not stop the user lists them on demand.
     Drop(path);
-    ASSERT_TRUE(Wait([&] { return !boxes.ShownMessages().empty(); }));
-    EXPECT_FALSE(frame->LoadProgressOpen());
-    const std::string text = boxes.ShownMessages()[0].text;
-    EXPECT_EQ(text.rfind(LoadString(IDS_IMPORT_CANDUMP_FAILED).toStdString() + "\n", 0), 0u) << text;
+    QMessageBox* note = nullptr;
+    ASSERT_TRUE(Wait([&] { return (note = frame->findChild<QMessageBox*>(QStringLiteral("importWarnings"))) != nullptr; }));
+    EXPECT_FALSE(note->isModal());
+    EXPECT_TRUE(boxes.ShownMessages().empty()) << "no message box";
+    const std::string text = note->detailedText().toStdString();
     EXPECT_NE(text.find("drive.log: 1 line is not a candump frame and was left out: line 2 ("), std::string::npos)
         << text;
+    EXPECT_TRUE(frame->statusBar()->currentMessage().startsWith(QStringLiteral("drive.log imported; some of it was left out")))
+        << frame->statusBar()->currentMessage().toStdString();
     ASSERT_TRUE(WaitRows(3));
     EXPECT_EQ(Cell(1, CellColumn::Dlc), "12");
     EXPECT_EQ(Cell(2, CellColumn::Data), "RX: stuff error (data field)");
