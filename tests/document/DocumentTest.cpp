@@ -226,8 +226,8 @@ TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
 
     const Result result = document->ImportLogFile(folder / "run.log", Document::ImportStart::FromOpen);
     ExpectTextThenCause(result, IDS_IMPORT_CANDUMP_FAILED, folder / "run.log",
-                        "2 lines are not candump frames and were left out: line 5 (the data are not pairs of "
-                        "hexadecimal digits); line 5003 (");
+                        "2 lines are not candump frames and were left out: lines 5, 5003 (the data are not "
+                        "pairs of hexadecimal digits)");
     EXPECT_EQ(model.PendingCount(), Telegrams);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams);
     bool fired = false;
