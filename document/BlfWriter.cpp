@@ -107,6 +107,9 @@ public:
 
 private:
     void ChooseStart(std::span<const LogRecord> records);
+    void StartAt(uint64_t earliest);
+    bool OpenTemporary();
+    bool StartAtEarliest();
     void Append(const LogRecord& record);
     uint8_t* Object(uint32_t type, std::size_t fieldsSize, uint64_t micros);
     bool WriteContainers(std::size_t count, std::size_t bytes);
@@ -123,6 +126,7 @@ private:
     uint64_t m_startMicros = 0;
     Blf::SystemTime m_startTime;
     uint64_t m_lastMicros = 0;
+    uint64_t m_earliestMicros = UINT64_MAX;
     std::size_t m_leftOut = 0;
     uint32_t m_objectCount = 0;
     uint64_t m_fileSize = Blf::FileHeaderSize;
@@ -141,22 +145,88 @@ Result BlfWriter::Open()
 {
     // Written beside the target and renamed over it when complete, so that a failed or
     // abandoned export leaves an older file as it was.
+    if (!OpenTemporary())
+        return m_result;
+    if (!m_packers[0].Start() || !m_packers[1].Start())
+        return Result::Failure(Substituted(Translated("BlfLog", "cannot write %1: the compressor could not be started"),
+                                           {m_path.string()}));
+    m_stream.reserve(2 * ContainerSize + 256);
+    return Result::Success();
+}
+
+// A new temporary file beside the target, with room for the header.
+bool BlfWriter::OpenTemporary()
+{
     static std::atomic<unsigned> serial{0};
     const std::filesystem::path folder = m_path.has_parent_path() ? m_path.parent_path() : std::filesystem::path(".");
     m_temporary = (folder / ("." + m_path.filename().string() + "." + std::to_string(::getpid()) + "-"
                              + std::to_string(serial++)))
                       .string();
-    m_file = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (m_file < 0)
-        return WriteFailure(errno);
-    if (!m_packers[0].Start() || !m_packers[1].Start())
-        return Result::Failure(Substituted(Translated("BlfLog", "cannot write %1: the compressor could not be started"),
-                                           {m_path.string()}));
+    m_file = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_file < 0) {
+        m_result = WriteFailure(errno);
+        return false;
+    }
+    m_fileSize = Blf::FileHeaderSize;
+    m_inflatedSize = Blf::FileHeaderSize;
     const std::array<uint8_t, Blf::FileHeaderSize> placeholder{};
-    if (!WriteOut(placeholder))
-        return m_result;
-    m_stream.reserve(2 * ContainerSize + 256);
-    return Result::Success();
+    return WriteOut(placeholder);
+}
+
+// A record earlier than the start chosen from the first records (logs merged, a log that
+// goes back) was written with an offset below zero: the file is written again from a
+// start at the earliest record, each object's offset moved up by the same amount, so that
+// no time changes. The objects are ours: a version 1 header each, in containers one after
+// the other. Logs in order never come here.
+bool BlfWriter::StartAtEarliest()
+{
+    const uint64_t oldStart = m_startMicros;
+    StartAt(m_earliestMicros);
+    const uint64_t shift = (oldStart - m_startMicros) * 1000;
+    const int old = m_file;
+    const std::string oldPath = m_temporary;
+    const uint64_t oldSize = m_fileSize;
+    const auto dropOld = [&] {
+        ::close(old);
+        ::unlink(oldPath.c_str());
+    };
+    if (!OpenTemporary()) {
+        dropOld();
+        return false;
+    }
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> inflated;
+    std::size_t next = 0;  // of the next object's header in m_stream
+    uint64_t at = Blf::FileHeaderSize;
+    bool ok = true;
+    while (ok && at + Blf::ContainerHeaderSize <= oldSize) {
+        std::array<uint8_t, Blf::ContainerHeaderSize> header{};
+        ok = ::pread(old, header.data(), header.size(), static_cast<off_t>(at)) == static_cast<ssize_t>(header.size());
+        const uint32_t objectSize = ReadU32(header, Blf::BaseField::ObjectSize);
+        uLongf size = ReadU32(header, Blf::ContainerField::InflatedSize);
+        packed.resize(objectSize - Blf::ContainerHeaderSize);
+        inflated.resize(size);
+        ok = ok && ::pread(old, packed.data(), packed.size(), static_cast<off_t>(at + Blf::ContainerHeaderSize))
+                       == static_cast<ssize_t>(packed.size())
+          && uncompress(inflated.data(), &size, packed.data(), packed.size()) == Z_OK;
+        at += objectSize + objectSize % 4;
+        m_stream.insert(m_stream.end(), inflated.begin(), inflated.begin() + static_cast<long>(size));
+        while (next + Blf::HeaderV1Size <= m_stream.size()) {
+            const std::span<uint8_t> object(m_stream.data() + next, Blf::HeaderV1Size);
+            WriteU64(object, Blf::HeaderField::TimeStamp, ReadU64(object, Blf::HeaderField::TimeStamp) + shift);
+            const uint32_t objectBytes = ReadU32(object, Blf::BaseField::ObjectSize);
+            next += objectBytes + objectBytes % 4;
+        }
+        // The objects counted again as they go into containers.
+        while (ok && next >= 2 * ContainerSize && m_stream.size() >= 2 * ContainerSize) {
+            ok = WriteContainers(2, ContainerSize);
+            next -= 2 * ContainerSize;
+        }
+    }
+    dropOld();
+    if (!ok && m_result)
+        m_result = WriteFailure(EIO);
+    return ok && m_result;
 }
 
 bool BlfWriter::WriteOut(std::span<const uint8_t> bytes)
@@ -182,6 +252,11 @@ void BlfWriter::ChooseStart(std::span<const LogRecord> records)
     if (earliest == UINT64_MAX)
         return;
     m_started = true;
+    StartAt(earliest);
+}
+
+void BlfWriter::StartAt(uint64_t earliest)
+{
     m_startTime = Blf::MicrosToSystemTime(earliest, m_zone);
     // A wall-clock time that reads back later than it was (the hour repeated when daylight
     // saving time ends) is not used; times are then from 1970.
@@ -206,9 +281,11 @@ uint8_t* BlfWriter::Object(uint32_t type, std::size_t fieldsSize, uint64_t micro
     WriteU32(object, Blf::BaseField::ObjectSize, static_cast<uint32_t>(objectSize));
     WriteU32(object, Blf::BaseField::ObjectType, type);
     WriteU32(object, Blf::HeaderField::TimeFlags, Blf::TimeFlag::Nanoseconds);
-    // Records before the start (a log that goes back in time) sit at the start.
-    WriteU64(object, Blf::HeaderField::TimeStamp, micros > m_startMicros ? (micros - m_startMicros) * 1000 : 0);
+    // A record before the start (a log that goes back in time) gets the offset below zero,
+    // modulo 2^64, which StartAtEarliest moves up when the file is complete.
+    WriteU64(object, Blf::HeaderField::TimeStamp, (micros - m_startMicros) * 1000);
     m_lastMicros = std::max(m_lastMicros, micros);
+    m_earliestMicros = std::min(m_earliestMicros, micros);
     ++m_objectCount;
     return object.data() + Blf::HeaderV1Size;
 }
@@ -247,7 +324,8 @@ void BlfWriter::Append(const LogRecord& record)
         out[Blf::Message::Dlc] = dlc;
         WriteU32(out, Blf::Message::Identifier, identifier);
         out[Blf::FdMessage::FdFlags] =
-            static_cast<uint8_t>(Blf::FdMessage::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::FdMessage::Brs : 0));
+            static_cast<uint8_t>(Blf::FdMessage::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::FdMessage::Brs : 0)
+                                 | (record.errorState ? Blf::FdMessage::Esi : 0));
         out[Blf::FdMessage::ValidBytes] = DlcToByteCount(dlc);
         std::memcpy(out.data() + Blf::FdMessage::Data, telegram.Data().data(), DlcToByteCount(dlc));
         return;
@@ -260,7 +338,9 @@ void BlfWriter::Append(const LogRecord& record)
         out[Blf::Fd64::Dlc] = dlc;
         out[Blf::Fd64::ValidBytes] = static_cast<uint8_t>(length);
         WriteU32(out, Blf::Fd64::Identifier, identifier);
-        WriteU32(out, Blf::Fd64::Flags, Blf::Fd64::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::Fd64::Brs : 0));
+        WriteU32(out, Blf::Fd64::Flags,
+                 Blf::Fd64::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::Fd64::Brs : 0)
+                     | (record.errorState ? Blf::Fd64::Esi : 0));
         out[Blf::Fd64::Direction] = (info & RxInfo::SelfReceived) ? 1 : 0;
         std::memcpy(out.data() + Blf::Fd64::Data, telegram.Data().data(), length);
         return;
@@ -325,6 +405,13 @@ Result BlfWriter::Finish()
     while (!m_stream.empty())
         if (!WriteContainers(1, std::min(m_stream.size(), ContainerSize)))
             return m_result;
+    if (m_earliestMicros < m_startMicros) {
+        if (!StartAtEarliest())
+            return m_result;
+        while (!m_stream.empty())
+            if (!WriteContainers(1, std::min(m_stream.size(), ContainerSize)))
+                return m_result;
+    }
     std::array<uint8_t, Blf::FileHeaderSize> header{};
     std::memcpy(header.data(), Blf::FileSignature, 4);
     WriteU32(header, Blf::FileField::HeaderSize, Blf::FileHeaderSize);

@@ -4,6 +4,7 @@
 #include "platform/Translatable.h"
 
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,26 @@ Result LogFileOutput::Write(std::span<const uint8_t> bytes)
     if (!WriteAll(m_descriptor, bytes))
         return Failed(errno);
     return Result::Success();
+}
+
+Result LogFileOutput::ReadBack(const std::function<bool(std::span<const uint8_t>)>& take) const
+{
+    if (m_descriptor < 0)
+        return Result::Failure(
+            Substituted(Translated("LogFormat", "cannot write %1: %2"), {m_path.string(), SystemReason(EBADF)}));
+    std::vector<uint8_t> piece(1 << 20);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(m_descriptor, piece.data(), piece.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Result::Failure(
+                Substituted(Translated("LogFormat", "cannot write %1: %2"), {m_path.string(), SystemReason(errno)}));
+        if (got == 0 || !take(std::span<const uint8_t>(piece.data(), static_cast<std::size_t>(got))))
+            return Result::Success();
+        at += got;
+    }
 }
 
 Result LogFileOutput::Finish()
