@@ -287,29 +287,12 @@ private:
             ErrorFrame(f, 3, micros, *channel, out);
             return;
         }
-        // "<id> [<name>] <dir>", or "<name> <dir>" with "ID = <decimal>" among the trailing
-        // fields when the tool shows symbolic names.
         const char* error = nullptr;
         auto id = IdentifierOf(f[2], m_base, error);
         std::size_t at = 3;
-        if (!IsDirection(f[3]) && IsDirection(f[4]))
-            ++at;
-        if (!id && !error && at == 3 && IsDirection(f[3]))
-            id = TrailingIdentifier(f, error);
-        if (!id || !IsDirection(f[at])) {
-            if (error)
-                Skip(error);
-            else if (StartsWithNoCase(f[2], "Statistic"))
-                m_report.Pass(Kind::Statistics);
-            else if (StartsWithNoCase(f[2], "ChipStat") || StartsWithNoCase(f[2], "Status"))
-                m_report.Pass(Kind::Status);
-            else if (IsDirection(f[at]))
-                Skip(CANRX_TRANSLATABLE("LogFormat", "the frame names neither its identifier nor a symbol with \"ID =\""));
-            else if (id)
-                Skip(CANRX_TRANSLATABLE("LogFormat", "the direction is neither Rx nor Tx"));
-            else
-                m_report.Pass(Kind::Event);
-            return;
+        if (!id || !IsDirection(f[3])) [[unlikely]] {
+            if (!SymbolicFrame(f, id, at, error))
+                return;
         }
         bool sent = false;
         if (!Direction(f[at], sent))
@@ -337,6 +320,34 @@ private:
         Took(*channel);
     }
 
+    // "<id> <name> <dir>", or "<name> <dir>" with "ID = <decimal>" among the trailing
+    // fields, as the tools write a frame when they show symbolic names; false after
+    // reporting a line that is no frame of these forms. Apart from the common form, so that
+    // reading that one stays as fast as it was.
+    [[gnu::noinline]] bool SymbolicFrame(const Fields<MostFields>& f, std::optional<Identifier>& id, std::size_t& at,
+                                         const char*& error)
+    {
+        const bool directionThird = IsDirection(f[3]);
+        at = !directionThird && IsDirection(f[4]) ? 4 : 3;
+        if (!id && !error && directionThird)
+            id = TrailingIdentifier(f, error);
+        if (id && (directionThird || at == 4))
+            return true;
+        if (error)
+            Skip(error);
+        else if (StartsWithNoCase(f[2], "Statistic"))
+            m_report.Pass(Kind::Statistics);
+        else if (StartsWithNoCase(f[2], "ChipStat") || StartsWithNoCase(f[2], "Status"))
+            m_report.Pass(Kind::Status);
+        else if (IsDirection(f[at]))
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the frame names neither its identifier nor a symbol with \"ID =\""));
+        else if (id)
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the direction is neither Rx nor Tx"));
+        else
+            m_report.Pass(Kind::Event);
+        return false;
+    }
+
     // "ID = 291" or "ID = 417001744x" after the data of a line that shows a symbol.
     std::optional<Identifier> TrailingIdentifier(const Fields<MostFields>& f, const char*& error) const
     {
@@ -349,7 +360,7 @@ private:
     // CANFD <channel> <Rx|Tx> <id> [<name>] <brs> <esi> <dlc> <length> <data> [<duration>
     // <bit count> <flags> <crc> <four bit timings>]: the tools' versions write 0, 6, 7 or
     // 8 fields after the data, so the data are counted by the decimal length alone.
-    void FdFrame(const Fields<MostFields>& f, uint64_t micros, std::vector<LogRecord>& out)
+    [[gnu::noinline]] void FdFrame(const Fields<MostFields>& f, uint64_t micros, std::vector<LogRecord>& out)
     {
         const auto channel = Channel(f[2]);
         if (!channel)
