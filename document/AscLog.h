@@ -16,20 +16,29 @@
 //
 // The times of the lines count from the trigger block's date (from the header's date when
 // there is no block), or from the line before under "timestamps relative". Dates are the
-// recording machine's local time, as the tools write and read them. "base dec" gives
-// identifiers, length codes and data in decimal. The channel is kept with each record.
-// A sent frame (Tx) becomes a self-received record; a transmit request (TxRq) is no frame.
-// A record without a channel is written on channel 1, the first the logs count.
-// In a CAN FD line the flags field, when present, tells a classic frame carried in that
-// form (no EDL bit 0x1000) and a remote one (0x10).
+// recording machine's local time, as the tools write and read them, with English or German
+// month names and a 12- or 24-hour clock; a date that names no day (30 February) is a
+// damaged line. "base dec" gives identifiers and data in decimal; a length code is read
+// in either base, a data length in decimal. The channel is kept with each record. A sent
+// frame (Tx) becomes a self-received record. A line may name the frame's symbol after its
+// identifier, or in its place with "ID = <decimal>" at its end. A classic frame's length
+// code 9 to 15 stands for 8 bytes; a remote frame's length code is optional.
+// A CAN FD line's data are counted by its decimal data length, whatever follows them (the
+// tools' versions write 0, 6, 7 or 8 fields); under the current eight, the flags field
+// tells a classic frame carried in that form (no EDL bit 0x1000) and a remote one (0x10).
+// A length code longer than the data gives zeros after them.
 //
-// Lines the window does not use are skipped and counted: statistics, chip status, "Start of
-// measurement", other events, and lines that are not ASC. Comments, blank lines and the
-// header and trigger block lines hold no entries and are not counted.
+// Lines the format defines that carry no telegram are passed over and counted by kind:
+// comments, "Start of measurement", statistics, chip and controller status, transmit
+// requests (TxRq), records of other buses and other events. Blank lines and the header and
+// trigger block lines are the file's frame and not counted. A line that claims to be a
+// frame and cannot be read, and a line that is no ASC at all, is damaged: skipped and named.
 //
-// Writing gives the header above with the date of the first record (to the millisecond),
-// one trigger block, CAN and CAN FD frames in the column layout of those tools, and error
-// frames; an error frame with a recorded code capture byte carries it as "ECC: <8 bits>",
+// Writing gives the header above with the date of the earliest record (to the
+// millisecond: the first one's, and when a later record is earlier still, the file is
+// written again from that one's, so that no time changes), one trigger block, CAN and CAN
+// FD frames (with their error state indicator) in the column layout of those tools, and
+// error frames; an error frame with a recorded code capture byte carries it as "ECC: <8 bits>",
 // which the other readers pass over. Overruns, bus-off and the controller's and the user's
 // events have no ASC form and are left out and counted.
 

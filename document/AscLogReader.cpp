@@ -30,8 +30,28 @@ constexpr uint32_t FlagExtendedDataLength = 0x1000;
 constexpr std::size_t MostFields = 96;
 
 const char* const NotAsc = CANRX_TRANSLATABLE("LogFormat", "not a line of an ASC log");
-const char* const UnusedEvent = CANRX_TRANSLATABLE("LogFormat", "an event the window does not use");
 const char* const FewerBytes = CANRX_TRANSLATABLE("LogFormat", "the line has fewer data bytes than its length says");
+
+// What the lines hold that carries no telegram, by kind.
+namespace Kind {
+const char* const Comment = CANRX_TRANSLATABLE("LogFormat", "comments");
+const char* const Start = CANRX_TRANSLATABLE("LogFormat", "the start of the measurement");
+const char* const Statistics = CANRX_TRANSLATABLE("LogFormat", "bus statistics");
+const char* const Status = CANRX_TRANSLATABLE("LogFormat", "status of the controller");
+const char* const TransmitRequest = CANRX_TRANSLATABLE("LogFormat", "transmit requests");
+const char* const OtherBus = CANRX_TRANSLATABLE("LogFormat", "records of other buses");
+const char* const Event = CANRX_TRANSLATABLE("LogFormat", "other events");
+} // namespace Kind
+
+// The first word after the time of the lines of other buses and systems.
+bool IsOtherBus(std::string_view word)
+{
+    static constexpr std::string_view buses[] = {"LIN", "FR", "ETH", "MOST", "AFDX", "KLine", "A429", "J1708", "GPS"};
+    for (const std::string_view bus : buses)
+        if (EqualsNoCase(word, bus))
+            return true;
+    return false;
+}
 
 TimeStamp StampOf(uint64_t micros)
 {
@@ -61,6 +81,14 @@ std::optional<int> MonthOf(std::string_view name)
 bool IsWord(std::string_view text)
 {
     return !text.empty() && !IsDigit(text.front());
+}
+
+// A length code as the tools write it: hexadecimal ("F"), and decimal in files of
+// either base ("15"); the two never read as different codes of 0 to 15.
+std::optional<uint64_t> LengthCodeOf(std::string_view text)
+{
+    const auto hex = Unsigned(text, 16, 15);
+    return hex ? hex : Unsigned(text, 10, 15);
 }
 
 // "[Weekday] Month Day hh:mm:ss[.fff] [am|pm] Year" in local time, as microseconds since
@@ -183,8 +211,12 @@ private:
     void Line(std::string_view line, std::vector<LogRecord>& out)
     {
         line = Trimmed(line);
-        if (line.empty() || line.starts_with("//"))
+        if (line.empty())
             return;
+        if (line.starts_with("//")) {
+            m_report.Pass(Kind::Comment);
+            return;
+        }
         if (IsDigit(line.front())) {
             Event(line, out);
             return;
@@ -216,6 +248,7 @@ private:
     {
         const auto micros = AscDateMicros(date);
         if (!micros) {
+            // The times of the lines after it then count from the date before.
             Skip(CANRX_TRANSLATABLE("LogFormat", "the date is not a date from 1970 to 2106"));
             return;
         }
@@ -241,8 +274,10 @@ private:
             return;
         }
         if (!IsDigit(f[1].empty() ? ' ' : f[1].front())) {
-            Skip(EqualsNoCase(f[1], "Start") ? CANRX_TRANSLATABLE("LogFormat", "the start of the measurement")
-                                             : UnusedEvent);
+            m_report.Pass(EqualsNoCase(f[1], "Start")                                     ? Kind::Start
+                          : EqualsNoCase(f[1], "CAN") && StartsWithNoCase(f[3], "Status") ? Kind::Status
+                          : IsOtherBus(f[1])                                              ? Kind::OtherBus
+                                                                                          : Kind::Event);
             return;
         }
         const auto channel = Channel(f[1]);
@@ -253,24 +288,22 @@ private:
             return;
         }
         const char* error = nullptr;
-        const auto id = IdentifierOf(f[2], m_base, error);
-        if (!id) {
-            Skip(error ? error
-                 : StartsWithNoCase(f[2], "Statistic") ? CANRX_TRANSLATABLE("LogFormat", "bus statistics")
-                 : StartsWithNoCase(f[2], "ChipStat") || StartsWithNoCase(f[2], "Status")
-                     ? CANRX_TRANSLATABLE("LogFormat", "a status of the controller")
-                     : UnusedEvent);
-            return;
+        auto id = IdentifierOf(f[2], m_base, error);
+        std::size_t at = 3;
+        if (!id || !IsDirection(f[3])) [[unlikely]] {
+            if (!SymbolicFrame(f, id, at, error))
+                return;
         }
         bool sent = false;
-        if (!Direction(f[3], sent))
+        if (!Direction(f[at], sent))
             return;
-        const bool remote = EqualsNoCase(f[4], "r");
-        if (!remote && !EqualsNoCase(f[4], "d")) {
+        const bool remote = EqualsNoCase(f[at + 1], "r");
+        if (!remote && !EqualsNoCase(f[at + 1], "d")) {
             Skip(CANRX_TRANSLATABLE("LogFormat", "the frame is marked neither d (data) nor r (remote)"));
             return;
         }
-        const auto dlc = Unsigned(f[5], m_base, 15);
+        // A remote frame's length code is optional; trailing fields may follow either way.
+        const auto dlc = LengthCodeOf(f[at + 2]);
         if (!dlc && !remote) {
             Skip(CANRX_TRANSLATABLE("LogFormat", "the length code is not a number from 0 to 15"));
             return;
@@ -279,7 +312,7 @@ private:
         LogRecord& record = Frame(out, micros, *channel, *id, sent);
         RxTelegram& telegram = record.telegram;
         telegram.SetInfo(static_cast<uint16_t>(telegram.Info() | (remote ? RxInfo::Remote : 0) | dlc.value_or(0)));
-        if (!ReadBytes(f, 6, bytes, telegram.Data().data())) {
+        if (!ReadBytes(f, at + 3, bytes, telegram.Data().data())) {
             out.pop_back();
             Skip(FewerBytes);
             return;
@@ -287,9 +320,47 @@ private:
         Took(*channel);
     }
 
+    // "<id> <name> <dir>", or "<name> <dir>" with "ID = <decimal>" among the trailing
+    // fields, as the tools write a frame when they show symbolic names; false after
+    // reporting a line that is no frame of these forms. Apart from the common form, so that
+    // reading that one stays as fast as it was.
+    [[gnu::noinline]] bool SymbolicFrame(const Fields<MostFields>& f, std::optional<Identifier>& id, std::size_t& at,
+                                         const char*& error)
+    {
+        const bool directionThird = IsDirection(f[3]);
+        at = !directionThird && IsDirection(f[4]) ? 4 : 3;
+        if (!id && !error && directionThird)
+            id = TrailingIdentifier(f, error);
+        if (id && (directionThird || at == 4))
+            return true;
+        if (error)
+            Skip(error);
+        else if (StartsWithNoCase(f[2], "Statistic"))
+            m_report.Pass(Kind::Statistics);
+        else if (StartsWithNoCase(f[2], "ChipStat") || StartsWithNoCase(f[2], "Status"))
+            m_report.Pass(Kind::Status);
+        else if (IsDirection(f[at]))
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the frame names neither its identifier nor a symbol with \"ID =\""));
+        else if (id)
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the direction is neither Rx nor Tx"));
+        else
+            m_report.Pass(Kind::Event);
+        return false;
+    }
+
+    // "ID = 291" or "ID = 417001744x" after the data of a line that shows a symbol.
+    std::optional<Identifier> TrailingIdentifier(const Fields<MostFields>& f, const char*& error) const
+    {
+        for (std::size_t i = 3; i + 2 < f.count; ++i)
+            if (f[i] == "ID" && f[i + 1] == "=")
+                return IdentifierOf(f[i + 2], 10, error);
+        return std::nullopt;
+    }
+
     // CANFD <channel> <Rx|Tx> <id> [<name>] <brs> <esi> <dlc> <length> <data> [<duration>
-    // <bit count> <flags> <crc> ...]
-    void FdFrame(const Fields<MostFields>& f, uint64_t micros, std::vector<LogRecord>& out)
+    // <bit count> <flags> <crc> <four bit timings>]: the tools' versions write 0, 6, 7 or
+    // 8 fields after the data, so the data are counted by the decimal length alone.
+    [[gnu::noinline]] void FdFrame(const Fields<MostFields>& f, uint64_t micros, std::vector<LogRecord>& out)
     {
         const auto channel = Channel(f[2]);
         if (!channel)
@@ -315,31 +386,40 @@ private:
             return;
         }
         const bool bitRateSwitch = f[i] == "1";
-        const auto dlc = Unsigned(f[i + 2], m_base, 15);
+        const bool errorState = f[i + 1] == "1";
+        const auto code = LengthCodeOf(f[i + 2]);
         const auto length = Unsigned(f[i + 3], 10, 64);
-        if (!dlc || !length) {
+        if (!code || !length) {
             Skip(CANRX_TRANSLATABLE("LogFormat", "the length code or the data length is out of range"));
             return;
         }
         const std::size_t dataAt = i + 4;
-        const std::size_t flagsAt = dataAt + *length + 2;
-        const auto flags = Unsigned(f[flagsAt], 16, 0xFFFFFFFF);
-        const bool classic = flags && !(*flags & FlagExtendedDataLength);
-        const bool remote = classic && (*flags & FlagRemote);
-        const bool agree = classic ? *length == (remote ? 0 : std::min<uint64_t>(*dlc, 8))
-                                   : FdLengthCode(*length) == *dlc;
-        if (!agree) {
-            Skip(CANRX_TRANSLATABLE("LogFormat", "the length code and the data length do not agree"));
-            return;
+        // The flags word of the current layout (eight trailing fields) tells a classic frame
+        // carried in this form, which holds what its length code says.
+        std::optional<uint64_t> flags;
+        if (f.count >= dataAt + *length + 8 && f.count < MostFields)
+            flags = Unsigned(f[dataAt + *length + 2], 16, 0xFFFFFFFF);
+        const bool remote = flags && !(*flags & FlagExtendedDataLength) && (*flags & FlagRemote) && *length == 0;
+        const bool classic = flags && !(*flags & FlagExtendedDataLength)
+                          && *length == (remote ? 0 : std::min<uint64_t>(*code, 8));
+        // Otherwise the length code is at least the one of the data length: a longer code
+        // reads the bytes the line holds and zeros after them.
+        uint8_t dlc = static_cast<uint8_t>(*code);
+        if (!classic) {
+            uint8_t least = 0;
+            while (DlcToByteCount(least) < *length)
+                ++least;
+            dlc = std::max(dlc, least);
         }
         LogRecord& record = Frame(out, micros, *channel, *id, sent);
         RxTelegram& telegram = record.telegram;
-        uint16_t info = static_cast<uint16_t>(telegram.Info() | *dlc);
+        uint16_t info = static_cast<uint16_t>(telegram.Info() | dlc);
         if (remote)
             info |= RxInfo::Remote;
         if (!classic)
             info |= RxInfo::CanFd | (bitRateSwitch ? RxInfo::BitRateSwitch : 0);
         telegram.SetInfo(info);
+        record.errorState = !classic && errorState;
         if (!ReadBytes(f, dataAt, *length, telegram.Data().data())) {
             out.pop_back();
             Skip(FewerBytes);
@@ -383,7 +463,7 @@ private:
 
     bool ReadBytes(const Fields<MostFields>& f, std::size_t at, std::size_t count, uint8_t* data) const
     {
-        if (at + count > f.count)
+        if (count > 0 && at + count > f.count)
             return false;
         for (std::size_t i = 0; i < count; ++i) {
             const auto byte = ByteOf(f[at + i], m_base);
@@ -404,13 +484,21 @@ private:
         return static_cast<uint16_t>(*channel);
     }
 
+    static bool IsDirection(std::string_view text)
+    {
+        return EqualsNoCase(text, "Rx") || EqualsNoCase(text, "Tx") || EqualsNoCase(text, "TxRq");
+    }
+
+    // A transmit request is the sender's wish, not a frame on the bus.
     bool Direction(std::string_view text, bool& sent)
     {
         sent = EqualsNoCase(text, "Tx");
         if (sent || EqualsNoCase(text, "Rx"))
             return true;
-        Skip(EqualsNoCase(text, "TxRq") ? CANRX_TRANSLATABLE("LogFormat", "a transmit request, not a frame")
-                                        : CANRX_TRANSLATABLE("LogFormat", "the direction is neither Rx nor Tx"));
+        if (EqualsNoCase(text, "TxRq"))
+            m_report.Pass(Kind::TransmitRequest);
+        else
+            Skip(CANRX_TRANSLATABLE("LogFormat", "the direction is neither Rx nor Tx"));
         return false;
     }
 

@@ -5,8 +5,10 @@
 
 #include "document/LogFileOutput.h"
 #include "document/LogLocalTime.h"
+#include "document/LogTextFields.h"
 #include "store/ListEntry.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -18,6 +20,7 @@ constexpr uint64_t MicrosPerSecond = 1'000'000;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 constexpr uint32_t FlagExtendedDataLength = 0x1000;
 constexpr uint32_t FlagBitRateSwitch = 0x2000;
+constexpr uint32_t FlagErrorState = 0x4000;
 
 char* PutDecimal(char* p, uint64_t value)
 {
@@ -113,6 +116,7 @@ public:
 
     Result Open(const std::filesystem::path& path)
     {
+        m_path = path;
         m_out.reserve(PieceSize + 1024);
         return LogFileOutput::Open(path, m_file);
     }
@@ -131,7 +135,8 @@ public:
             if (!m_started)
                 Start(micros);
             m_lastMicros = micros;
-            Line(record, micros > m_startMicros ? micros - m_startMicros : 0);
+            m_earliestMicros = std::min(m_earliestMicros, micros);
+            Line(record, static_cast<int64_t>(micros - m_startMicros));
             if (m_out.size() >= PieceSize) {
                 if (Result passed = m_file.Write(m_out); !passed)
                     return passed;
@@ -151,6 +156,8 @@ public:
         if (Result passed = m_file.Write(m_out); !passed)
             return passed;
         m_out.clear();
+        if (m_earliestMicros < m_startMicros)
+            return StartAtEarliest();
         return m_file.Finish();
     }
 
@@ -162,13 +169,91 @@ private:
     {
         m_started = true;
         m_startMicros = micros - micros % 1000;
-        const std::string date = AscDate(m_startMicros);
-        m_out += "date " + date + "\nbase hex  timestamps absolute\nno internal events logged\n";
-        m_out += "Begin Triggerblock " + date + "\n";
+        m_out += Header(m_startMicros);
     }
 
-    void Line(const LogRecord& record, uint64_t offset)
+    static std::string Header(uint64_t startMicros)
     {
+        const std::string date = AscDate(startMicros);
+        return "date " + date + "\nbase hex  timestamps absolute\nno internal events logged\nBegin Triggerblock " + date
+             + "\n";
+    }
+
+    // A record earlier than the first one (logs merged, a log that goes back) was written
+    // before the start, with a negative time: the file is written again from the earliest
+    // record's millisecond, each line's time moved by the same amount, so that no time
+    // changes. Logs in order never come here.
+    Result StartAtEarliest()
+    {
+        const uint64_t start = m_earliestMicros - m_earliestMicros % 1000;
+        const uint64_t shift = m_startMicros - start;
+        LogFileOutput again;
+        if (Result opened = LogFileOutput::Open(m_path, again); !opened)
+            return opened;
+        std::string line;      // a line split between two pieces
+        std::string text = Header(start);
+        bool header = true;    // the old header's lines are still to come
+        Result written = Result::Success();
+        const auto rewrite = [&](std::string_view whole) {
+            if (header) {
+                header = !logtext::StartsWithNoCase(whole, "Begin Triggerblock");
+                return;
+            }
+            const std::size_t at = std::min(whole.find_first_not_of(' '), whole.size());
+            const std::size_t end = std::min(whole.find(' ', at), whole.size());
+            const std::string_view time = whole.substr(at, end - at);
+            const bool negative = time.starts_with('-');
+            const auto micros = logtext::DecimalMicros(time.substr(negative ? 1 : 0), ~0ull / 1'000'000, true);
+            if (!micros) {
+                text.append(whole);
+                text += '\n';
+                return;
+            }
+            char field[32];
+            char* p = field;
+            const uint64_t moved = negative ? shift - *micros : shift + *micros;
+            p = PutDecimal(p, moved / MicrosPerSecond);
+            *p++ = '.';
+            p = PutDigits(p, moved % MicrosPerSecond, 6);
+            const auto length = static_cast<std::size_t>(p - field);
+            if (length < 11)
+                text.append(11 - length, ' ');
+            text.append(field, p);
+            text.append(whole.substr(end));
+            text += '\n';
+        };
+        const Result read = m_file.ReadBack([&](std::span<const uint8_t> piece) {
+            std::string_view bytes(reinterpret_cast<const char*>(piece.data()), piece.size());
+            for (std::size_t lineEnd; (lineEnd = bytes.find('\n')) != std::string_view::npos;) {
+                if (line.empty()) {
+                    rewrite(bytes.substr(0, lineEnd));
+                } else {
+                    line.append(bytes.substr(0, lineEnd));
+                    rewrite(line);
+                    line.clear();
+                }
+                bytes.remove_prefix(lineEnd + 1);
+            }
+            line.append(bytes);
+            if (text.size() >= PieceSize) {
+                written = again.Write(text);
+                text.clear();
+            }
+            return written.Ok();
+        });
+        if (!read)
+            return read;
+        if (!written)
+            return written;
+        if (Result passed = again.Write(text); !passed)
+            return passed;
+        return again.Finish();
+    }
+
+    // `offset` from the start is negative for a record before it, until StartAtEarliest.
+    void Line(const LogRecord& record, int64_t signedOffset)
+    {
+        const uint64_t offset = static_cast<uint64_t>(signedOffset < 0 ? -signedOffset : signedOffset);
         const RxTelegram& telegram = record.telegram;
         const uint16_t info = telegram.Info();
         const uint16_t channel = record.channel ? record.channel : 1;
@@ -176,6 +261,8 @@ private:
         char line[400];
         char* p = line;
         char* const timeStart = p;
+        if (signedOffset < 0)
+            *p++ = '-';
         p = PutDecimal(p, offset / MicrosPerSecond);
         *p++ = '.';
         p = PutDigits(p, offset % MicrosPerSecond, 6);
@@ -255,7 +342,9 @@ private:
         std::memset(p, ' ', 34);
         p += 34;
         *p++ = bitRateSwitch ? '1' : '0';
-        p = PutText(p, " 0 ");
+        *p++ = ' ';
+        *p++ = record.errorState ? '1' : '0';
+        *p++ = ' ';
         *p++ = HexDigits[dlc];
         *p++ = ' ';
         field = p;
@@ -264,15 +353,20 @@ private:
         // Message duration, bit count, flags, CRC and the four bit timings.
         p = PutText(p, "        0    0 ");
         field = p;
-        p = AlignRight(field, PutHex(p, FlagExtendedDataLength | (bitRateSwitch ? FlagBitRateSwitch : 0)), 8);
+        p = AlignRight(field,
+                       PutHex(p, FlagExtendedDataLength | (bitRateSwitch ? FlagBitRateSwitch : 0)
+                                     | (record.errorState ? FlagErrorState : 0)),
+                       8);
         p = PutText(p, "        0        0        0        0        0");
     }
 
+    std::filesystem::path m_path;
     LogFileOutput m_file;
     std::string m_out;
     bool m_started = false;
     uint64_t m_startMicros = 0;
     uint64_t m_lastMicros = 0;
+    uint64_t m_earliestMicros = UINT64_MAX;
     std::size_t m_leftOut = 0;
 };
 

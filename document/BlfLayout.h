@@ -61,6 +61,7 @@ constexpr uint32_t CanErrorExt = 73;
 constexpr uint32_t CanMessage2 = 86;
 constexpr uint32_t CanFdMessage = 100;
 constexpr uint32_t CanFdMessage64 = 101;
+constexpr uint32_t CanFdError64 = 104;
 } // namespace ObjectType
 
 // LOG_CONTAINER: after the base header, the method and the inflated size, then the data.
@@ -99,7 +100,8 @@ constexpr uint8_t Brs = 0x02;
 constexpr uint8_t Esi = 0x04;
 } // namespace FdMessage
 
-// CAN_FD_MESSAGE_64: a one-byte channel, the data after 40 bytes of fields.
+// CAN_FD_MESSAGE_64: a one-byte channel, the data after 40 bytes of fields, then an
+// optional extended-data part where the offset field points (0: none).
 namespace Fd64 {
 constexpr std::size_t Channel = 0;     // u8
 constexpr std::size_t Dlc = 1;         // u8
@@ -107,6 +109,7 @@ constexpr std::size_t ValidBytes = 2;  // u8
 constexpr std::size_t Identifier = 4;  // u32
 constexpr std::size_t Flags = 12;      // u32
 constexpr std::size_t Direction = 34;  // u8: 1 transmitted
+constexpr std::size_t ExtendedDataOffset = 35;  // u8
 constexpr std::size_t Data = 40;
 constexpr uint32_t Remote = 0x0010;
 constexpr uint32_t Edl = 0x1000;
@@ -128,6 +131,13 @@ constexpr std::size_t Data = 24;       // 8 bytes
 constexpr std::size_t Size = 32;
 constexpr uint32_t EccValid = 0x01;
 } // namespace ErrorExt
+// CAN_FD_ERROR_64: the error frame of a CAN FD channel.
+namespace FdError64 {
+constexpr std::size_t Channel = 0;     // u8
+constexpr std::size_t Ecc = 3;         // u8
+constexpr std::size_t Flags = 4;       // u16: bit 0 as CAN_ERROR_EXT's
+constexpr std::size_t Size = 6;        // what the reader needs of it
+} // namespace FdError64
 
 // SYSTEMTIME: year, month, day of week, day, hour, minute, second, milliseconds.
 struct SystemTime {

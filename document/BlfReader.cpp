@@ -28,12 +28,10 @@ using Bytes = std::span<const uint8_t>;
 
 // Causes of what is left out or where reading stops; the report translates them.
 namespace Cause {
-const char* const OtherKind = CANRX_TRANSLATABLE("LogFormat", "an object of a kind other than CAN frames and error frames");
 const char* const HeaderVersion = CANRX_TRANSLATABLE("LogFormat", "an object header of an unknown version");
 const char* const HeaderSize = CANRX_TRANSLATABLE("LogFormat", "an object whose header size does not fit it");
 const char* const Short = CANRX_TRANSLATABLE("LogFormat", "an object shorter than the fields of its kind");
 const char* const Large = CANRX_TRANSLATABLE("LogFormat", "a CAN object larger than any CAN frame");
-const char* const Dlc = CANRX_TRANSLATABLE("LogFormat", "a data length code above 15");
 const char* const Standard = CANRX_TRANSLATABLE("LogFormat", "a standard identifier above 7FF");
 const char* const Late = CANRX_TRANSLATABLE("LogFormat", "a time after the year 2106");
 // Reading stops at these.
@@ -51,6 +49,21 @@ const char* const Fewer = CANRX_TRANSLATABLE("BlfLog", "a container holds fewer 
 const char* const Damaged = CANRX_TRANSLATABLE("BlfLog", "a container's compressed data are damaged");
 } // namespace Cause
 
+// The objects that carry no CAN frame, by kind.
+const char* ObjectKind(uint32_t type)
+{
+    switch (type) {
+    case 3: case 4: case 31: case 74:  // overload, statistics, driver errors
+        return CANRX_TRANSLATABLE("LogFormat", "status and statistics of CAN controllers");
+    case 6: case 7: case 8: case 9: case 72:  // environment and system variables
+        return CANRX_TRANSLATABLE("LogFormat", "environment and system variables");
+    case 5: case 65: case 96:  // application triggers and texts, markers
+        return CANRX_TRANSLATABLE("LogFormat", "texts, triggers and markers");
+    default:
+        return CANRX_TRANSLATABLE("LogFormat", "objects of other buses and kinds");
+    }
+}
+
 bool IsSignature(const uint8_t* p)
 {
     return std::memcmp(p, Blf::ObjectSignature, 4) == 0;
@@ -60,7 +73,7 @@ bool IsKnownKind(uint32_t type)
 {
     using namespace Blf::ObjectType;
     return type == CanMessage || type == CanMessage2 || type == CanFdMessage || type == CanFdMessage64
-        || type == CanError || type == CanErrorExt;
+        || type == CanError || type == CanErrorExt || type == CanFdError64;
 }
 
 class BlfReader final : public LogReader {
@@ -270,7 +283,7 @@ bool BlfReader::NextOuterObject(std::vector<LogRecord>& out)
     } else if (cut) {
         Fail(offset, Cause::CutObject);
     } else if (!IsKnownKind(type)) {
-        m_report.Skip(offset, Cause::OtherKind);
+        m_report.Pass(ObjectKind(type));
     } else if (objectSize > BlfObjectLimit) {
         m_report.Skip(offset, Cause::Large);
     } else {
@@ -316,15 +329,20 @@ void BlfReader::LoadContainer(uint64_t offset, uint32_t objectSize, bool cut)
     m_packed.resize(present);
     if (!ReadAt(offset + Blf::ContainerHeaderSize, m_packed.data(), present))
         return;
-    uint8_t* into = MakeRoom(declared, offset);
     std::size_t got = 0;
     if (method == Blf::Compression::None) {
-        got = std::min<std::size_t>(present, declared);
+        // A stored container's bytes are all there to read, whatever it declares; holding
+        // more than it declares is reported as the compressed one's is, after them.
+        uint8_t* into = MakeRoom(std::max<std::size_t>(present, declared), offset);
+        got = present;
         if (got > 0)
             std::memcpy(into, m_packed.data(), got);
         if (!cut && got < declared)
             Fail(offset, Cause::Fewer);
+        else if (got > declared)
+            Fail(offset, Cause::Beyond);
     } else {
+        uint8_t* into = MakeRoom(declared, offset);
         got = Inflate(present, into, declared, cut, offset);
     }
     m_filled += got;
@@ -421,7 +439,10 @@ void BlfReader::ParseStream(std::vector<LogRecord>& out, std::size_t until)
             if (objectSize <= BlfObjectLimit)
                 return;
             const uint32_t type = ReadU32(Bytes(p, Blf::BaseHeaderSize), Blf::BaseField::ObjectType);
-            m_report.Skip(place, IsKnownKind(type) ? Cause::Large : Cause::OtherKind);
+            if (IsKnownKind(type))
+                m_report.Skip(place, Cause::Large);
+            else
+                m_report.Pass(ObjectKind(type));
             m_skip = objectSize - available;
             m_at = m_filled;
             return;
@@ -436,7 +457,7 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
     namespace Type = Blf::ObjectType;
     const uint32_t type = ReadU32(object, Blf::BaseField::ObjectType);
     if (!IsKnownKind(type)) {
-        m_report.Skip(place, Cause::OtherKind);
+        m_report.Pass(ObjectKind(type));
         return;
     }
     const uint16_t headerSize = ReadU16(object, Blf::BaseField::HeaderSize);
@@ -458,7 +479,7 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
     uint64_t offsetMicros = stamp > Most - 500 ? Most : (stamp + 500) / 1000;
     if (!(timeFlags & Blf::TimeFlag::Nanoseconds) && (timeFlags & Blf::TimeFlag::TenMicroseconds))
         offsetMicros = stamp > Most / 10 ? Most : stamp * 10;
-    constexpr uint64_t Latest = 0xFFFFFFFFull * 1000000u - 1;
+    constexpr uint64_t Latest = 0xFFFFFFFFull * 1000000u + 999999u;
     if (offsetMicros > Latest || m_startMicros + offsetMicros > Latest) {
         m_report.Skip(place, Cause::Late);
         return;
@@ -474,24 +495,38 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
                           static_cast<uint16_t>(sub % 1000u)});
     };
 
-    if (type == Type::CanError || type == Type::CanErrorExt) {
-        const bool extended = type == Type::CanErrorExt;
-        if (body.size() < (extended ? Blf::ErrorExt::Ecc + 1 : Blf::Error::Channel + 2)) {
+    if (type == Type::CanError || type == Type::CanErrorExt || type == Type::CanFdError64) {
+        const std::size_t needed = type == Type::CanErrorExt    ? Blf::ErrorExt::Ecc + 1
+                                 : type == Type::CanFdError64 ? Blf::FdError64::Size
+                                                              : Blf::Error::Channel + 2;
+        if (body.size() < needed) {
             m_report.Skip(place, Cause::Short);
             return;
         }
-        record.channel = ReadU16(body, Blf::Error::Channel);
+        bool captured = false;
+        uint8_t code = 0;
+        if (type == Type::CanFdError64) {
+            record.channel = body[Blf::FdError64::Channel];
+            captured = ReadU16(body, Blf::FdError64::Flags) & Blf::ErrorExt::EccValid;
+            code = body[Blf::FdError64::Ecc];
+        } else {
+            record.channel = ReadU16(body, Blf::Error::Channel);
+            captured = type == Type::CanErrorExt && (ReadU32(body, Blf::ErrorExt::Flags) & Blf::ErrorExt::EccValid);
+            code = captured ? body[Blf::ErrorExt::Ecc] : 0;
+        }
         telegram.SetInfo(RxInfo::EventRecord);
         telegram[RxTelegram::IdentifierOffset] = static_cast<uint8_t>(EntryKind::Error);
-        const bool captured = extended && (ReadU32(body, Blf::ErrorExt::Flags) & Blf::ErrorExt::EccValid);
         // 0xFF: no code recorded.
-        telegram[RxTelegram::IdentifierOffset + 1] = captured ? body[Blf::ErrorExt::Ecc] : 0xFF;
+        telegram[RxTelegram::IdentifierOffset + 1] = captured ? code : 0xFF;
         setTime();
         Saw(record.channel);
         out.push_back(record);
         return;
     }
 
+    // What a frame object claims and what it holds may differ (an analyser writes CAN FD
+    // objects that claim 64 data bytes and hold 48): the bytes held are read and the
+    // rest of the frame is zeros, as the analyser shows it.
     uint8_t dlc = 0;
     uint32_t identifier = 0;
     uint16_t info = 0;
@@ -501,25 +536,30 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
             m_report.Skip(place, Cause::Short);
             return;
         }
-        const std::size_t valid = std::min<std::size_t>(body[Blf::Fd64::ValidBytes], 64);
-        if (body.size() < Blf::Fd64::Data + valid) {
-            m_report.Skip(place, Cause::Short);
-            return;
-        }
+        // The extended-data part, where there is one, follows the data; its offset is
+        // counted from the object's fields or, by some writers, from the object's start.
+        std::size_t dataEnd = body.size();
+        const std::size_t extendedAt = body[Blf::Fd64::ExtendedDataOffset];
+        if (extendedAt >= Blf::Fd64::Data && extendedAt <= body.size())
+            dataEnd = extendedAt;
+        else if (extendedAt >= headerSize + Blf::Fd64::Data && extendedAt <= object.size())
+            dataEnd = extendedAt - headerSize;
         record.channel = body[Blf::Fd64::Channel];
         dlc = body[Blf::Fd64::Dlc];
         identifier = ReadU32(body, Blf::Fd64::Identifier);
         const uint32_t flags = ReadU32(body, Blf::Fd64::Flags);
-        if (flags & Blf::Fd64::Edl)
+        if (flags & Blf::Fd64::Edl) {
             info |= RxInfo::CanFd | ((flags & Blf::Fd64::Brs) ? RxInfo::BitRateSwitch : 0);
-        else if (flags & Blf::Fd64::Remote)
+            record.errorState = flags & Blf::Fd64::Esi;
+        } else if (flags & Blf::Fd64::Remote) {
             info |= RxInfo::Remote;
+        }
         if (body[Blf::Fd64::Direction] == 1)
             info |= RxInfo::SelfReceived;
-        data = body.subspan(Blf::Fd64::Data, valid);
+        data = body.subspan(Blf::Fd64::Data, std::min<std::size_t>(body[Blf::Fd64::ValidBytes], dataEnd - Blf::Fd64::Data));
     } else {
         const bool fd = type == Type::CanFdMessage;
-        if (body.size() < (fd ? Blf::FdMessage::Size : Blf::Message::Size)) {
+        if (body.size() < (fd ? Blf::FdMessage::Data : Blf::Message::Data)) {
             m_report.Skip(place, Cause::Short);
             return;
         }
@@ -528,18 +568,28 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
         dlc = body[Blf::Message::Dlc];
         identifier = ReadU32(body, Blf::Message::Identifier);
         const uint8_t fdFlags = fd ? body[Blf::FdMessage::FdFlags] : 0;
-        if (fdFlags & Blf::FdMessage::Edl)
+        if (fdFlags & Blf::FdMessage::Edl) {
             info |= RxInfo::CanFd | ((fdFlags & Blf::FdMessage::Brs) ? RxInfo::BitRateSwitch : 0);
-        else if (flags & Blf::Message::Remote)
+            record.errorState = fdFlags & Blf::FdMessage::Esi;
+        } else if (flags & Blf::Message::Remote) {
             info |= RxInfo::Remote;
+        }
         if (flags & Blf::Message::Transmitted)
             info |= RxInfo::SelfReceived;
-        data = fd ? body.subspan(Blf::FdMessage::Data, std::min<std::size_t>(body[Blf::FdMessage::ValidBytes], 64))
-                  : body.subspan(Blf::Message::Data, 8);
+        const std::size_t held = body.size() - (fd ? Blf::FdMessage::Data : Blf::Message::Data);
+        data = fd ? body.subspan(Blf::FdMessage::Data,
+                                 std::min<std::size_t>({body[Blf::FdMessage::ValidBytes], 64, held}))
+                  : body.subspan(Blf::Message::Data, std::min<std::size_t>(8, held));
     }
+    // A length code beyond the frame's range is read as the longest payload the object
+    // holds.
     if (dlc > 15) {
-        m_report.Skip(place, Cause::Dlc);
-        return;
+        dlc = 0;
+        if (info & RxInfo::CanFd)
+            while (dlc < 15 && DlcToByteCount(dlc) < data.size())
+                ++dlc;
+        else
+            dlc = static_cast<uint8_t>(std::min<std::size_t>(data.size(), 8));
     }
     const bool extended = identifier & Blf::ExtendedIdentifier;
     identifier &= extended ? 0x1FFFFFFFu : 0x7FFFFFFFu;

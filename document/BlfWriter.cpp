@@ -9,12 +9,9 @@
 
 #include <zlib.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +96,9 @@ public:
 
 private:
     void ChooseStart(std::span<const LogRecord> records);
+    void StartAt(uint64_t earliest);
+    bool OpenTemporary();
+    bool StartAtEarliest();
     void Append(const LogRecord& record);
     uint8_t* Object(uint32_t type, std::size_t fieldsSize, uint64_t micros);
     bool WriteContainers(std::size_t count, std::size_t bytes);
@@ -106,13 +106,15 @@ private:
 
     const std::filesystem::path m_path;
     const TimeZoneInfo& m_zone;
-    FileReplacement m_file;
+    // Replaced by a new one when the file is written again from an earlier start.
+    std::unique_ptr<FileReplacement> m_file;
     Result m_result;
     bool m_finished = false;
     bool m_started = false;
     uint64_t m_startMicros = 0;
     Blf::SystemTime m_startTime;
     uint64_t m_lastMicros = 0;
+    uint64_t m_earliestMicros = UINT64_MAX;
     std::size_t m_leftOut = 0;
     uint32_t m_objectCount = 0;
     uint64_t m_fileSize = Blf::FileHeaderSize;
@@ -125,21 +127,87 @@ Result BlfWriter::Open()
 {
     // Written beside the target and put in its place when complete, so that a failed or
     // abandoned export leaves an older file as it was.
-    if (Result begun = FileReplacement::Begin(m_path, m_file); !begun)
-        return begun;
+    if (!OpenTemporary())
+        return m_result;
     if (!m_packers[0].Start() || !m_packers[1].Start())
         return Result::Failure(Substituted(Translated("BlfLog", "cannot write %1: the compressor could not be started"),
                                            {m_path.string()}));
-    const std::array<uint8_t, Blf::FileHeaderSize> placeholder{};
-    if (!WriteOut(placeholder))
-        return m_result;
     m_stream.reserve(2 * ContainerSize + 256);
     return Result::Success();
 }
 
+// Exactly `into.size()` bytes written before, from `offset`.
+bool ReadExactly(const FileReplacement& file, uint64_t offset, std::span<uint8_t> into)
+{
+    std::size_t got = 0;
+    return file.ReadAt(offset, into, got).Ok() && got == into.size();
+}
+
+// A new temporary file beside the target, with room for the header.
+bool BlfWriter::OpenTemporary()
+{
+    m_file = std::make_unique<FileReplacement>();
+    m_result = FileReplacement::Begin(m_path, *m_file);
+    if (!m_result)
+        return false;
+    m_fileSize = Blf::FileHeaderSize;
+    m_inflatedSize = Blf::FileHeaderSize;
+    const std::array<uint8_t, Blf::FileHeaderSize> placeholder{};
+    return WriteOut(placeholder);
+}
+
+// A record earlier than the start chosen from the first records (logs merged, a log that
+// goes back) was written with an offset below zero: the file is written again from a
+// start at the earliest record, each object's offset moved up by the same amount, so that
+// no time changes. The objects are ours: a version 1 header each, in containers one after
+// the other. Logs in order never come here.
+bool BlfWriter::StartAtEarliest()
+{
+    const uint64_t oldStart = m_startMicros;
+    StartAt(m_earliestMicros);
+    const uint64_t shift = (oldStart - m_startMicros) * 1000;
+    // The old temporary file goes with this pointer.
+    const std::unique_ptr<FileReplacement> old = std::move(m_file);
+    const uint64_t oldSize = m_fileSize;
+    if (!OpenTemporary())
+        return false;
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> inflated;
+    std::size_t next = 0;  // of the next object's header in m_stream
+    uint64_t at = Blf::FileHeaderSize;
+    bool ok = true;
+    while (ok && at + Blf::ContainerHeaderSize <= oldSize) {
+        std::array<uint8_t, Blf::ContainerHeaderSize> header{};
+        ok = ReadExactly(*old, at, header);
+        const uint32_t objectSize = ReadU32(header, Blf::BaseField::ObjectSize);
+        uLongf size = ReadU32(header, Blf::ContainerField::InflatedSize);
+        packed.resize(objectSize - Blf::ContainerHeaderSize);
+        inflated.resize(size);
+        ok = ok && ReadExactly(*old, at + Blf::ContainerHeaderSize, packed)
+          && uncompress(inflated.data(), &size, packed.data(), packed.size()) == Z_OK;
+        at += objectSize + objectSize % 4;
+        m_stream.insert(m_stream.end(), inflated.begin(), inflated.begin() + static_cast<long>(size));
+        while (next + Blf::HeaderV1Size <= m_stream.size()) {
+            const std::span<uint8_t> object(m_stream.data() + next, Blf::HeaderV1Size);
+            WriteU64(object, Blf::HeaderField::TimeStamp, ReadU64(object, Blf::HeaderField::TimeStamp) + shift);
+            const uint32_t objectBytes = ReadU32(object, Blf::BaseField::ObjectSize);
+            next += objectBytes + objectBytes % 4;
+        }
+        // The objects counted again as they go into containers.
+        while (ok && next >= 2 * ContainerSize && m_stream.size() >= 2 * ContainerSize) {
+            ok = WriteContainers(2, ContainerSize);
+            next -= 2 * ContainerSize;
+        }
+    }
+    if (!ok && m_result)
+        m_result = Result::Failure(
+            Substituted(Translated("BlfLog", "cannot write %1: %2"), {m_path.string(), SystemReason(EIO)}));
+    return ok && m_result;
+}
+
 bool BlfWriter::WriteOut(std::span<const uint8_t> bytes)
 {
-    m_result = m_file.Write(bytes);
+    m_result = m_file->Write(bytes);
     return m_result.Ok();
 }
 
@@ -157,6 +225,11 @@ void BlfWriter::ChooseStart(std::span<const LogRecord> records)
     if (earliest == UINT64_MAX)
         return;
     m_started = true;
+    StartAt(earliest);
+}
+
+void BlfWriter::StartAt(uint64_t earliest)
+{
     m_startTime = Blf::MicrosToSystemTime(earliest, m_zone);
     // A wall-clock time that reads back later than it was (the hour repeated when daylight
     // saving time ends) is not used; times are then from 1970.
@@ -181,9 +254,11 @@ uint8_t* BlfWriter::Object(uint32_t type, std::size_t fieldsSize, uint64_t micro
     WriteU32(object, Blf::BaseField::ObjectSize, static_cast<uint32_t>(objectSize));
     WriteU32(object, Blf::BaseField::ObjectType, type);
     WriteU32(object, Blf::HeaderField::TimeFlags, Blf::TimeFlag::Nanoseconds);
-    // Records before the start (a log that goes back in time) sit at the start.
-    WriteU64(object, Blf::HeaderField::TimeStamp, micros > m_startMicros ? (micros - m_startMicros) * 1000 : 0);
+    // A record before the start (a log that goes back in time) gets the offset below zero,
+    // modulo 2^64, which StartAtEarliest moves up when the file is complete.
+    WriteU64(object, Blf::HeaderField::TimeStamp, (micros - m_startMicros) * 1000);
     m_lastMicros = std::max(m_lastMicros, micros);
+    m_earliestMicros = std::min(m_earliestMicros, micros);
     ++m_objectCount;
     return object.data() + Blf::HeaderV1Size;
 }
@@ -222,7 +297,8 @@ void BlfWriter::Append(const LogRecord& record)
         out[Blf::Message::Dlc] = dlc;
         WriteU32(out, Blf::Message::Identifier, identifier);
         out[Blf::FdMessage::FdFlags] =
-            static_cast<uint8_t>(Blf::FdMessage::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::FdMessage::Brs : 0));
+            static_cast<uint8_t>(Blf::FdMessage::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::FdMessage::Brs : 0)
+                                 | (record.errorState ? Blf::FdMessage::Esi : 0));
         out[Blf::FdMessage::ValidBytes] = DlcToByteCount(dlc);
         std::memcpy(out.data() + Blf::FdMessage::Data, telegram.Data().data(), DlcToByteCount(dlc));
         return;
@@ -235,7 +311,9 @@ void BlfWriter::Append(const LogRecord& record)
         out[Blf::Fd64::Dlc] = dlc;
         out[Blf::Fd64::ValidBytes] = static_cast<uint8_t>(length);
         WriteU32(out, Blf::Fd64::Identifier, identifier);
-        WriteU32(out, Blf::Fd64::Flags, Blf::Fd64::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::Fd64::Brs : 0));
+        WriteU32(out, Blf::Fd64::Flags,
+                 Blf::Fd64::Edl | ((info & RxInfo::BitRateSwitch) ? Blf::Fd64::Brs : 0)
+                     | (record.errorState ? Blf::Fd64::Esi : 0));
         out[Blf::Fd64::Direction] = (info & RxInfo::SelfReceived) ? 1 : 0;
         std::memcpy(out.data() + Blf::Fd64::Data, telegram.Data().data(), length);
         return;
@@ -300,6 +378,13 @@ Result BlfWriter::Finish()
     while (!m_stream.empty())
         if (!WriteContainers(1, std::min(m_stream.size(), ContainerSize)))
             return m_result;
+    if (m_earliestMicros < m_startMicros) {
+        if (!StartAtEarliest())
+            return m_result;
+        while (!m_stream.empty())
+            if (!WriteContainers(1, std::min(m_stream.size(), ContainerSize)))
+                return m_result;
+    }
     std::array<uint8_t, Blf::FileHeaderSize> header{};
     std::memcpy(header.data(), Blf::FileSignature, 4);
     WriteU32(header, Blf::FileField::HeaderSize, Blf::FileHeaderSize);
@@ -318,9 +403,9 @@ Result BlfWriter::Finish()
     putTime(Blf::FileField::StartTime, m_startTime);
     if (m_startMicros != 0 || m_startTime.year != 0)
         putTime(Blf::FileField::StopTime, Blf::MicrosToSystemTime(std::max(m_lastMicros, m_startMicros), m_zone));
-    m_result = m_file.WriteAt(0, header);
+    m_result = m_file->WriteAt(0, header);
     if (m_result)
-        m_result = m_file.Commit();
+        m_result = m_file->Commit();
     if (!m_result)
         return m_result;
     m_finished = true;

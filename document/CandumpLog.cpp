@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 namespace canrx {
 
@@ -18,6 +19,7 @@ constexpr uint32_t ErrorFlag = KernelError::Flag;
 namespace ErrorClass = KernelError::Class;
 namespace ControllerError = KernelError::Controller;
 constexpr uint8_t FdBitRateSwitch = 0x01;
+constexpr uint8_t FdErrorState = 0x02;
 
 // A line longer than this cannot be a frame (64 data bytes with separators, a long
 // interface name); it is reported without being held whole.
@@ -78,8 +80,8 @@ std::optional<std::size_t> ReadData(const char* p, const char* end, uint8_t* out
     return count;
 }
 
-// The frame part "ID#..." of a line.
-bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*& error)
+// The frame part "ID#..." of a line; `errorState` takes a CAN FD frame's ESI flag.
+bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*& error, bool* errorState = nullptr)
 {
     const char* const badIdentifier = CANRX_TRANSLATABLE(
         "CandumpLog", "the identifier is not three (standard) or eight (extended) hexadecimal digits followed by #");
@@ -147,14 +149,35 @@ bool ParseFrame(const char* p, const char* end, RxTelegram& record, const char*&
         info |= RxInfo::CanFd;
         if (Hex(p[1]) & FdBitRateSwitch)
             info |= RxInfo::BitRateSwitch;
+        if (errorState)
+            *errorState = Hex(p[1]) & FdErrorState;
         p += 2;
         most = 64;
     }
     record.SetInfo(info);
     record.SetIdentifier(identifier);
+    // "_F": the length code 9 to F of a classic frame of 8 bytes, as candump -8 shows it.
+    std::optional<uint8_t> lengthCode;
+    if (!(info & RxInfo::CanFd) && end - p >= 2 && end[-2] == '_') {
+        const int code = Hex(end[-1]);
+        if (code < 9) {
+            error = CANRX_TRANSLATABLE("CandumpLog", "a length code after _ is 9 to F, of a frame of 8 data bytes");
+            return false;
+        }
+        lengthCode = static_cast<uint8_t>(code);
+        end -= 2;
+    }
     const auto count = ReadData(p, end, record.Data().data(), most, error);
     if (!count)
         return false;
+    if (lengthCode) {
+        if (*count != 8) {
+            error = CANRX_TRANSLATABLE("CandumpLog", "a length code after _ is 9 to F, of a frame of 8 data bytes");
+            return false;
+        }
+        record.SetInfo(static_cast<uint16_t>(info | *lengthCode));
+        return true;
+    }
     const auto code = FdLengthCode(*count);
     if (!code) {
         error =
@@ -172,7 +195,7 @@ namespace {
 // ParseCandumpLine on a record that is all zeros; `interfaceName` takes the interface's
 // name of a frame.
 CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const char*& error,
-                              std::string_view* interfaceName = nullptr)
+                              std::string_view* interfaceName = nullptr, bool* errorState = nullptr)
 {
     const char* p = line.data();
     const char* end = p + line.size();
@@ -182,6 +205,8 @@ CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const c
         ++p;
     if (p == end)
         return CandumpLineKind::Blank;
+    if (*p == '#')
+        return CandumpLineKind::Comment;
 
     const char* const badTime =
         CANRX_TRANSLATABLE("CandumpLog", "the line does not start with the time stamp (seconds.microseconds)");
@@ -249,7 +274,7 @@ CandumpLineKind ParseLineInto(std::string_view line, RxTelegram& record, const c
         }
         transmitted = *p == 'T' || *p == 't';
     }
-    if (!ParseFrame(frameStart, frameEnd, record, error))
+    if (!ParseFrame(frameStart, frameEnd, record, error, errorState))
         return CandumpLineKind::Bad;
     if (transmitted && !(record.Info() & RxInfo::EventRecord))
         record.SetInfo(record.Info() | RxInfo::SelfReceived);
@@ -325,12 +350,12 @@ public:
         return !m_done;
     }
 
-    // The records walked and not yet handed on, and the channel of each: its
-    // interface's place among the interfaces in the order they appeared, from 1.
+    // The records walked and not yet handed on, and the channel of each (its interface's
+    // place among the interfaces in the order they appeared, from 1) with its CAN FD
+    // error state.
     std::vector<RxTelegram>& Records() { return m_log.records; }
-    std::vector<uint16_t>& Channels() { return m_channels; }
+    std::vector<CandumpChannel>& Channels() { return m_channels; }
     const CandumpRecords& Log() const { return m_log; }
-    const std::vector<std::string>& Interfaces() const { return m_interfaces; }
 
     CandumpRecords Finish()
     {
@@ -376,14 +401,23 @@ private:
         // Read in place: a record is 78 bytes, more than most lines.
         m_log.records.emplace_back();
         std::string_view interfaceName;
-        const CandumpLineKind kind = ParseLineInto(line, m_log.records.back(), error, &interfaceName);
+        bool errorState = false;
+        const CandumpLineKind kind = ParseLineInto(line, m_log.records.back(), error, &interfaceName, &errorState);
         if (kind != CandumpLineKind::Frame) {
             m_log.records.pop_back();
             if (kind == CandumpLineKind::Bad)
                 Bad(error);
+            else if (kind == CandumpLineKind::Comment)
+                m_log.report.Pass(CANRX_TRANSLATABLE("LogFormat", "comments"));
             return;
         }
-        m_channels.push_back(ChannelOf(interfaceName));
+        const uint16_t channel = ChannelOf(interfaceName);
+        if (channel == 0) {
+            m_log.records.pop_back();
+            Bad(CANRX_TRANSLATABLE("CandumpLog", "the line names a 65,536th interface, more than channels tell apart"));
+            return;
+        }
+        m_channels.push_back({channel, errorState});
         if (++m_log.recordCount >= m_limit) {
             m_done = true;
             m_log.atLimit = true;
@@ -395,28 +429,37 @@ private:
         }
     }
 
+    // 0 for an interface beyond the channels' range. A log with 140,000 interfaces took
+    // 20 s when their names were searched in a list.
     uint16_t ChannelOf(std::string_view interfaceName)
     {
         // Lines mostly name the interface of the line before them.
-        if (m_lastChannel && m_interfaces[m_lastChannel - 1] == interfaceName)
+        if (m_lastChannel && m_lastInterface == interfaceName)
             return m_lastChannel;
-        const auto index = static_cast<std::size_t>(
-            std::find(m_interfaces.begin(), m_interfaces.end(), interfaceName) - m_interfaces.begin());
-        if (index == m_interfaces.size())
-            m_interfaces.emplace_back(interfaceName);
-        m_lastChannel = static_cast<uint16_t>(std::min<std::size_t>(index + 1, UINT16_MAX));
+        auto found = m_interfaces.find(interfaceName);
+        if (found == m_interfaces.end()) {
+            if (m_interfaces.size() >= UINT16_MAX)
+                return 0;
+            found = m_interfaces.emplace(std::string(interfaceName), static_cast<uint16_t>(m_interfaces.size() + 1)).first;
+        }
+        m_lastChannel = found->second;
+        m_lastInterface = found->first;
         return m_lastChannel;
     }
 
     void Bad(const char* cause)
     {
-        if (m_log.badLines.size() < CandumpBadLinesNamed)
-            m_log.badLines.push_back({m_lineNumber, cause});
+        m_log.report.Skip(m_lineNumber, cause);
         ++m_log.badLineCount;
     }
 
     // Small enough to stay in the cache between the reader and the sink.
     static constexpr std::size_t BatchSize = 4096;
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
 
     const std::size_t m_limit;
     const CandumpSink m_sink;
@@ -425,8 +468,9 @@ private:
     bool m_skipping = false;  // the rest of an overlong line
     std::string m_waiting;
     CandumpRecords m_log;
-    std::vector<uint16_t> m_channels;
-    std::vector<std::string> m_interfaces;
+    std::vector<CandumpChannel> m_channels;
+    std::unordered_map<std::string, uint16_t, NameHash, std::equal_to<>> m_interfaces;
+    std::string_view m_lastInterface;  // a key of m_interfaces, which stays where it is
     uint16_t m_lastChannel = 0;
 };
 
@@ -460,17 +504,20 @@ public:
                 m_ended = !m_walk.Take(AsText(piece), m_input.AtEnd()) || m_input.AtEnd();
                 continue;
             }
-            const uint16_t channel = m_walk.Channels()[m_next];
-            out.push_back({records[m_next++], channel});
-            m_report.SawChannel(channel);
-            ++m_report.recordCount;
+            const CandumpChannel channel = m_walk.Channels()[m_next];
+            out.push_back({records[m_next++], channel.channel, channel.errorState});
+            if (channel.channel != m_lastChannel) {
+                m_report.SawChannel(channel.channel);
+                m_lastChannel = channel.channel;
+            }
             ++given;
         }
-        const CandumpRecords& log = m_walk.Log();
-        m_report.skippedCount = log.badLineCount;
-        m_report.skipped.clear();
-        for (const CandumpBadLine& bad : log.badLines)
-            m_report.skipped.push_back({bad.line, bad.cause});
+        // Its channels are those of the records handed out; the rest is the walk's.
+        std::vector<uint16_t> channels = std::move(m_report.channels);
+        m_report = m_walk.Log().report;
+        m_report.channels = std::move(channels);
+        m_handed += given;
+        m_report.recordCount = m_handed;
         return given == maximum;
     }
 
@@ -485,6 +532,8 @@ private:
     LogFileInput m_input;
     CandumpWalk m_walk;
     LogReadReport m_report;
+    std::size_t m_handed = 0;
+    uint16_t m_lastChannel = 0;
     std::size_t m_next = 0;
     bool m_ended = false;
 };
@@ -493,23 +542,13 @@ private:
 
 std::string CandumpRecords::BadLineReport() const
 {
-    if (badLineCount == 0)
+    if (report.skippedCount == 0)
         return {};
-    std::string named;
-    const std::string lineFormat = Translated("CandumpLog", "line %1 (%2)");
-    for (std::size_t i = 0; i < badLines.size(); ++i) {
-        if (i)
-            named += "; ";
-        named += Substituted(lineFormat,
-                             {std::to_string(badLines[i].line), Translated("CandumpLog", badLines[i].cause.c_str())});
-    }
-    if (badLineCount > badLines.size())
-        named += "; "
-                 + Substituted(Translated("CandumpLog", "and %1 more"), {std::to_string(badLineCount - badLines.size())});
-    if (badLineCount == 1)
-        return Substituted(Translated("CandumpLog", "1 line is not a candump frame and was left out: %1"), {named});
+    const std::string places = report.SkippedPlaces("CandumpLog");
+    if (report.skippedCount == 1)
+        return Substituted(Translated("CandumpLog", "1 line is not a candump frame and was left out: %1"), {places});
     return Substituted(Translated("CandumpLog", "%1 lines are not candump frames and were left out: %2"),
-                       {std::to_string(badLineCount), named});
+                       {std::to_string(report.skippedCount), places});
 }
 
 CandumpRecords ReadCandump(std::string_view text, std::size_t limit)
@@ -570,15 +609,16 @@ bool LooksLikeCandumpLine(std::string_view line)
 
 bool StartsLikeCandump(std::span<const uint8_t> head)
 {
-    // The head may end within a line: only whole lines count, and the first that is not
-    // blank decides.
+    // The head may end within a line: only whole lines count, and the first that is
+    // neither blank nor a comment decides.
     std::string_view text = AsText(head);
     if (head.size() == LogHeadSize)
         text = text.substr(0, text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
     while (!text.empty()) {
         const auto lineEnd = text.find('\n');
         const std::string_view line = text.substr(0, lineEnd);
-        if (line.find_first_not_of(" \t\r") != std::string_view::npos)
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos && line[first] != '#')
             return LooksLikeCandumpLine(line);
         if (lineEnd == std::string_view::npos)
             break;

@@ -10,9 +10,13 @@
 // Reading turns each line into the RxTelegram the link would have delivered, so an
 // import takes the same road through the store as live traffic. Each interface is a
 // channel of the log, numbered from 1 in the order the interfaces first appear; the
-// names themselves are not kept, and rows with a channel are written on "can<N-1>". Time stamps are UTC seconds and microseconds, read as integers so that no
-// microsecond is lost. The error state indicator of CAN FD frames is read but has no
-// place in the store; a written frame carries only the bit-rate switch flag.
+// names themselves are not kept, and rows with a channel are written on "can<N-1>"; a line
+// of a 65,536th interface is damaged, as no channel can name it. Time stamps are UTC
+// seconds and microseconds, read as integers so that no microsecond is lost. The error
+// state indicator of CAN FD frames ("##3") has no place in the store but is kept from log
+// to log. A classic frame's length code above 8 is read from "_F" after its 8 data bytes
+// (candump -8); it is not written, as python-can would not read it. Lines that start with
+// "#" are comments, passed over.
 //
 // Kernel error frames (CAN_ERR_FLAG in the identifier) become the store's records: the
 // bus-off class a bus-off event, a controller overflow an overrun, anything else an
@@ -46,35 +50,36 @@ class TelegramStore;
 struct ListEntry;
 
 inline constexpr std::size_t CandumpRecordLimit = 1'000'000;
-// How many bad lines a report names with their number and cause; the rest are counted.
-inline constexpr std::size_t CandumpBadLinesNamed = 5;
 
-enum class CandumpLineKind { Frame, Blank, Bad };
+enum class CandumpLineKind { Frame, Blank, Comment, Bad };
 
 // Reads one line without its line break (a trailing CR is allowed). Frame: `record`
-// holds it. Bad: `error` says why; `record` is undefined. Blank lines carry nothing.
+// holds it. Bad: `error` says why; `record` is undefined. Blank and comment lines carry
+// nothing.
 CandumpLineKind ParseCandumpLine(std::string_view line, RxTelegram& record, const char*& error);
 
 // Reads the frame of a line alone ("123#DEADBEEF", "123##1DEADBEEF", "123#R5",
 // "20000080#..."), as cansend takes it; the record has no time.
 bool ParseCandumpFrame(std::string_view frame, RxTelegram& record, const char*& error);
 
-struct CandumpBadLine {
-    std::size_t line = 0;  // 1-based
-    std::string cause;     // English; BadLineReport puts it in the user's language
-    friend bool operator==(const CandumpBadLine&, const CandumpBadLine&) = default;
+// A record's channel and the CAN FD error state indicator, which the store's record has
+// no place for.
+struct CandumpChannel {
+    uint16_t channel = 0;
+    bool errorState = false;
 };
 
 struct CandumpRecords {
     Result result;                     // failure: the file could not be read at all
     std::vector<RxTelegram> records;   // the good lines, up to the limit (none with a sink)
     std::size_t recordCount = 0;       // of the good lines, also those handed to a sink
-    std::size_t badLineCount = 0;
-    std::vector<CandumpBadLine> badLines;  // the first CandumpBadLinesNamed of them
+    std::size_t badLineCount = 0;      // the bad lines, as report.skippedCount
+    // The bad lines by cause (lines are its places), the comments passed over.
+    LogReadReport report;
     bool atLimit = false;              // the walk stopped at the record limit
 
-    // "N lines are not candump frames and were left out: line 3 (cause), ..."; empty
-    // when every line was read.
+    // "N lines are not candump frames and were left out: lines 3, 8 (cause); ...", in
+    // the words candump users know; empty when every line was read.
     std::string BadLineReport() const;
 };
 
@@ -88,8 +93,9 @@ CandumpRecords ReadCandump(std::string_view text, std::size_t limit = CandumpRec
 CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t limit = CandumpRecordLimit,
                                const CandumpSink& sink = {});
 
-// Whether the first line of `head` (the first bytes of a file) that is not blank has
-// the shape of a candump line: a time stamp in parentheses, an interface and a frame.
+// Whether the first line of `head` (the first bytes of a file) that is neither blank nor
+// a comment has the shape of a candump line: a time stamp in parentheses, an interface
+// and a frame.
 // Whether the frame is good is the reader's question, so a log whose first line is
 // damaged is still a log with a bad line. A last line cut off by the end of a full
 // LogHeadSize head does not count.
@@ -116,8 +122,9 @@ KernelErrorFrame ToKernelErrorFrame(EntryKind kind, uint8_t errorCode);
 // appended, for a row that has no candump form. A row without a time (an overrun) takes
 // `lastMicros`, the time of the line before it, so that the log's times never go back;
 // a row with a time sets it.
+// `errorState` sets a CAN FD frame's ESI flag.
 bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros,
-                       std::string_view interfaceName = "can0");
+                       std::string_view interfaceName = "can0", bool errorState = false);
 
 // Every row of the store's full scroll list that has a candump form.
 std::string CandumpText(const TelegramStore& store, std::string_view interfaceName = "can0");

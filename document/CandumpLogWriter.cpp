@@ -71,7 +71,8 @@ inline char* PutBytes(char* p, const uint8_t* bytes, std::size_t count)
 
 } // namespace
 
-bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros, std::string_view interfaceName)
+bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMicros, std::string_view interfaceName,
+                       bool errorState)
 {
     const bool frame = row.kind == EntryKind::Message;
     const bool errorRecord = row.kind == EntryKind::Error || row.kind == EntryKind::Overrun
@@ -80,7 +81,7 @@ bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMic
     if ((!frame && !errorRecord) || (row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow)))
         return false;
 
-    // "(" 10 "." 6 ") " + name + " " + 8 "##" 1 + 128 + " T\n"
+    // "(" 10 "." 6 ") " + name + " " + 8 "##" 1 + 128 + " T\n", or "_F" after 16
     std::array<char, 180> line;
     char* p = line.data();
     const uint64_t micros = row.time.IsNoTime() ? lastMicros : row.time.TotalMicros();
@@ -113,11 +114,17 @@ bool AppendCandumpLine(std::string& out, const ListEntry& row, uint64_t& lastMic
         case FrameType::CanFd:
         case FrameType::CanFdBitRateSwitch:
             *p++ = '#';
-            *p++ = row.frameType == FrameType::CanFdBitRateSwitch ? '1' : '0';
+            *p++ = HexDigits[(row.frameType == FrameType::CanFdBitRateSwitch ? 1 : 0) | (errorState ? 2 : 0)];
             p = PutBytes(p, row.data.data(), DlcToByteCount(row.dlc));
             break;
         default:
             p = PutBytes(p, row.data.data(), std::min<std::size_t>(row.dlc, 8));
+            // A length code above 8 in can-utils' own notation, which python-can 4 does
+            // not read; such frames are rare and the code is theirs.
+            if (row.dlc > 8) {
+                *p++ = '_';
+                *p++ = HexDigits[row.dlc & 0xF];
+            }
             break;
         }
         if (row.selfReceived) {
@@ -143,7 +150,7 @@ public:
             uint32_t counter = 0;
             const auto built = BuildEntry(record.telegram, record.telegram.Kind(), counter, {}, 0);
             const std::string name = "can" + std::to_string(record.channel > 0 ? record.channel - 1 : 0);
-            if (!built || !AppendCandumpLine(m_text, *built, m_lastMicros, name))
+            if (!built || !AppendCandumpLine(m_text, *built, m_lastMicros, name, record.errorState))
                 ++m_leftOut;
             if (m_text.size() >= TextPieceSize) {
                 if (Result written = m_output.Write(m_text); !written)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -28,6 +29,9 @@ public:
     {
         return Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     }
+    // Hands the bytes written so far to `take` in pieces, from the first; for a writer
+    // that learns only at its end how its beginning must read and writes the file again.
+    Result ReadBack(const std::function<bool(std::span<const uint8_t>)>& take) const;
     // Flushes the file to the disk and puts it in the target's place.
     Result Finish() { return m_file.Commit(); }
 

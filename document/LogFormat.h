@@ -6,8 +6,8 @@
 // kind of a log file.
 //
 // Readers hand out records a piece at a time so that a log of any size is never held
-// whole: what a window keeps is bounded by its store, not by the file. Lines or objects
-// a reader cannot use are skipped and counted by cause; only a file that cannot be read
+// whole: what a window keeps is bounded by its store, not by the file. What a reader
+// meets besides telegrams is reported in LogReadReport; only a file that cannot be read
 // at all fails.
 
 #include "platform/Locale.h"
@@ -36,19 +36,29 @@ struct LogRecord {
     RxTelegram telegram;
     // 1-based as the logs count channels; 0 when the format names no channel.
     uint16_t channel = 0;
+    // The error state indicator of a CAN FD frame, which the store has no place for but
+    // a conversion from log to log keeps.
+    bool errorState = false;
 
     friend bool operator==(const LogRecord&, const LogRecord&) = default;
 };
 
-// What a reader left out, by cause. The first few places are named with their cause;
-// the rest are counted.
+// A damaged record a reader left out: where, and why.
 struct LogSkipped {
     std::size_t place = 0;  // 1-based line of a text log, byte offset of a binary one
     std::string cause;      // English; reports put it in the user's language
     friend bool operator==(const LogSkipped&, const LogSkipped&) = default;
 };
 
-inline constexpr std::size_t LogSkippedNamed = 5;
+// How many places of each cause a report names; the rest of that cause are counted. A
+// file damaged throughout in one way then reads as one cause, not as its first lines.
+inline constexpr std::size_t LogSkippedNamedPerCause = 3;
+
+struct LogSkippedCause {
+    std::string cause;
+    std::size_t count = 0;
+    friend bool operator==(const LogSkippedCause&, const LogSkippedCause&) = default;
+};
 
 // What a reader met besides telegrams falls in two kinds, never mixed: records the format
 // defines that carry no telegram (the start of a measurement, statistics, status lines,
@@ -65,7 +75,8 @@ struct LogPassed {
 struct LogReadReport {
     std::size_t recordCount = 0;    // records handed out so far
     std::size_t skippedCount = 0;   // damaged lines or objects left out so far
-    std::vector<LogSkipped> skipped;  // the first LogSkippedNamed of them
+    std::vector<LogSkipped> skipped;  // the first LogSkippedNamedPerCause of each cause
+    std::vector<LogSkippedCause> skippedCauses;  // every cause met, in order, with its count
     std::size_t passedCount = 0;    // records without a telegram passed over so far
     std::vector<LogPassed> passed;  // their counts by kind, in the order first met
     std::vector<uint16_t> channels; // every channel seen so far, ascending
@@ -80,9 +91,13 @@ struct LogReadReport {
     // verbose summary, in the user's language; empty when none were.
     std::string PassedReport(std::string_view formatName) const;
     void SawChannel(uint16_t channel);
-    // "3 entries of the ASC log were left out: line 3 (cause); ..." in the user's
-    // language; empty when nothing was skipped.
+    // "7 entries of the ASC log were left out: lines 3, 8, 9 and 2 more (cause); line 5
+    // (cause)" in the user's language, a group per cause; empty when nothing was skipped.
     std::string SkippedReport(std::string_view formatName) const;
+    // The places and causes of that report alone: "lines 3, 8, 9 and 2 more (cause);
+    // line 5 (cause)", for a format that words its report's head in its own terms (and
+    // files its causes' translations under its own context).
+    std::string SkippedPlaces(const char* causeContext = "LogFormat") const;
 };
 
 class LogReader {

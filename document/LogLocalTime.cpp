@@ -10,6 +10,8 @@ std::optional<int64_t> LocalToUtcSeconds(const LocalDateTime& local)
         || local.day > 31 || local.hour < 0 || local.hour > 23 || local.minute < 0 || local.minute > 59
         || local.second < 0 || local.second > 60)
         return std::nullopt;
+    if (local.day > DaysInMonth(local.year, local.month))
+        return std::nullopt;
     std::tm tm{};
     tm.tm_year = local.year - 1900;
     tm.tm_mon = local.month - 1;
@@ -42,6 +44,13 @@ LocalDateTime UtcToLocal(int64_t utcSeconds)
     std::tm tm{};
     localtime_r(&time, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[(month - 1) % 12];
 }
 
 int WeekDay(const LocalDateTime& date)

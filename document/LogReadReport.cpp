@@ -9,8 +9,15 @@ namespace canrx {
 void LogReadReport::Skip(std::size_t place, std::string cause)
 {
     ++skippedCount;
-    if (skipped.size() < LogSkippedNamed)
-        skipped.push_back({place, std::move(cause)});
+    // Causes are few (a reader's literals), so a list serves.
+    for (LogSkippedCause& known : skippedCauses)
+        if (known.cause == cause) {
+            if (known.count++ < LogSkippedNamedPerCause)
+                skipped.push_back({place, std::move(cause)});
+            return;
+        }
+    skippedCauses.push_back({cause, 1});
+    skipped.push_back({place, std::move(cause)});
 }
 
 void LogReadReport::Pass(std::string_view kind)
@@ -46,25 +53,39 @@ void LogReadReport::SawChannel(uint16_t channel)
         channels.insert(at, channel);
 }
 
+std::string LogReadReport::SkippedPlaces(const char* causeContext) const
+{
+    std::string groups;
+    for (const LogSkippedCause& cause : skippedCauses) {
+        std::string places;
+        std::size_t named = 0;
+        for (const LogSkipped& one : skipped)
+            if (one.cause == cause.cause) {
+                places += (named++ ? ", " : "") + std::to_string(one.place);
+            }
+        if (cause.count > named)
+            places += " " + Substituted(Translated("LogFormat", "and %1 more"), {std::to_string(cause.count - named)});
+        const char* placeFormat = cause.count == 1 ? (placesAreOffsets ? CANRX_TRANSLATABLE("LogFormat", "offset %1 (%2)")
+                                                                       : CANRX_TRANSLATABLE("LogFormat", "line %1 (%2)"))
+                                                   : (placesAreOffsets ? CANRX_TRANSLATABLE("LogFormat", "offsets %1 (%2)")
+                                                                       : CANRX_TRANSLATABLE("LogFormat", "lines %1 (%2)"));
+        if (!groups.empty())
+            groups += "; ";
+        groups += Substituted(Translated("LogFormat", placeFormat),
+                              {places, Translated(causeContext, cause.cause.c_str())});
+    }
+    return groups;
+}
+
 std::string LogReadReport::SkippedReport(std::string_view formatName) const
 {
     if (skippedCount == 0)
         return {};
-    const std::string placeFormat = placesAreOffsets ? Translated("LogFormat", "offset %1 (%2)")
-                                                     : Translated("LogFormat", "line %1 (%2)");
-    std::string named;
-    for (std::size_t i = 0; i < skipped.size(); ++i) {
-        if (i)
-            named += "; ";
-        named += Substituted(placeFormat,
-                             {std::to_string(skipped[i].place), Translated("LogFormat", skipped[i].cause.c_str())});
-    }
-    if (skippedCount > skipped.size())
-        named += "; " + Substituted(Translated("LogFormat", "and %1 more"), {std::to_string(skippedCount - skipped.size())});
+    const std::string groups = SkippedPlaces();
     if (skippedCount == 1)
-        return Substituted(Translated("LogFormat", "1 entry of the %1 log was left out: %2"), {std::string(formatName), named});
+        return Substituted(Translated("LogFormat", "1 entry of the %1 log was left out: %2"), {std::string(formatName), groups});
     return Substituted(Translated("LogFormat", "%1 entries of the %2 log were left out: %3"),
-                       {std::to_string(skippedCount), std::string(formatName), named});
+                       {std::to_string(skippedCount), std::string(formatName), groups});
 }
 
 } // namespace canrx

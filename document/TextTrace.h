@@ -19,7 +19,7 @@
 // Types: Rx and Tx (1.x); DT, FD, FB (bit rate switch), FE (error state), BI (both), RR
 // (remote request) and ER (error frame) in 2.x; "RTR" in the data of 1.x is a remote
 // frame, and a 1.x "Error" line an error frame. Status, warning, error counter and event
-// lines and anything else are skipped and counted.
+// lines carry no telegram and are passed over; lines that are none of these are damage.
 //
 // They share the extension with the handheld tester's binary traces (TraceFile.h), whose
 // first bytes are their magic; a text trace starts with ";" comment lines or a numbered

@@ -22,6 +22,8 @@ constexpr int64_t DaysTo1970 = 25569;
 constexpr std::size_t MostFields = 80;
 
 const char* const NotTrace = CANRX_TRANSLATABLE("LogFormat", "not a line of a text trace");
+// The lines that carry no telegram: the adapter's status, warnings, error counters, events.
+const char* const StatusLines = CANRX_TRANSLATABLE("LogFormat", "status, error counter and event lines");
 
 enum class Layout { V1_0, V1_1, V1_2, V1_3, V2 };
 
@@ -235,18 +237,18 @@ private:
             bitRateSwitch = type == "FB" || type == "BI";
             remote = type == "RR";
             if (!fd && !remote && type != "DT") {
-                Skip(CANRX_TRANSLATABLE("LogFormat", "a status, error counter or event line"));
+                m_report.Pass(StatusLines);
                 return;
             }
         } else if (type != "Rx" && type != "Tx") {
-            Skip(CANRX_TRANSLATABLE("LogFormat", "a status, error counter or event line"));
+            m_report.Pass(StatusLines);
             return;
         }
         const bool sent = type == "Tx" || line.direction == "Tx";
 
         // A status line of version 1.0 has the identifier FFFFFFFF.
         if (m_layout == Layout::V1_0 && line.identifier == "FFFFFFFF") {
-            Skip(CANRX_TRANSLATABLE("LogFormat", "a status, error counter or event line"));
+            m_report.Pass(StatusLines);
             return;
         }
         const auto identifier = Unsigned(line.identifier, 16, 0xFFFFFFFF);

@@ -4,6 +4,7 @@
 
 #include "document/BlfLog.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzLogCheck.h"
 #include "platform/Locale.h"
 #include "store/ListEntry.h"
 
@@ -38,8 +39,7 @@ std::vector<canrx::LogRecord> ReadAll(const std::filesystem::path& path, bool& f
     while (reader->Read(records, 97))
         FUZZ_CHECK(++calls <= records.size() / 97 + 2);
     const canrx::LogReadReport& report = reader->Report();
-    FUZZ_CHECK(report.skipped.size() <= canrx::LogSkippedNamed && report.skipped.size() <= report.skippedCount);
-    FUZZ_CHECK((report.skippedCount == 0) == report.SkippedReport("BLF").empty());
+    CheckLogReadReport(report);
     FUZZ_CHECK(std::is_sorted(report.channels.begin(), report.channels.end()));
     FUZZ_CHECK(reader->BytesRead() <= reader->BytesTotal());
     failed = !reader->Failure();

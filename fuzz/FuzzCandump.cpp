@@ -4,6 +4,7 @@
 
 #include "document/CandumpLog.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzLogCheck.h"
 #include "store/ListEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto log = canrx::ReadCandump(std::string_view(reinterpret_cast<const char*>(data), size), limit);
     FUZZ_CHECK(log.result);
     FUZZ_CHECK(log.records.size() <= limit && log.records.size() == log.recordCount);
-    FUZZ_CHECK(log.badLines.size() <= canrx::CandumpBadLinesNamed && log.badLines.size() <= log.badLineCount);
+    FUZZ_CHECK(log.badLineCount == log.report.skippedCount);
+    CheckLogReadReport(log.report);
     FUZZ_CHECK((log.badLineCount == 0) == log.BadLineReport().empty());
     for (const auto& record : log.records) {
         const auto kind = record.Kind();

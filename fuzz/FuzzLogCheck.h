@@ -1,14 +1,35 @@
 #pragma once
 // The invariants every log reader keeps whatever its input: the report counts what was
-// handed out and skipped, names at most the first few skips, and lists every channel of
-// a record; every record is a frame with an identifier and length of its format or an
-// error frame.
+// handed out, skipped and passed over, names at most the first few skips of each cause,
+// and lists every channel of a record; every record is a frame with an identifier and
+// length of its format or an error frame.
 
 #include "document/LogFormat.h"
 #include "fuzz/FuzzCheck.h"
 #include "store/EntryKind.h"
 
 #include <algorithm>
+
+// The report names at most the first few places of each cause and counts every damaged
+// and passed record once, by cause and by kind.
+inline void CheckLogReadReport(const canrx::LogReadReport& report)
+{
+    std::size_t damaged = 0;
+    for (const auto& cause : report.skippedCauses) {
+        const auto named = static_cast<std::size_t>(std::count_if(
+            report.skipped.begin(), report.skipped.end(), [&](const auto& one) { return one.cause == cause.cause; }));
+        FUZZ_CHECK(cause.count > 0 && named == std::min(cause.count, canrx::LogSkippedNamedPerCause));
+        damaged += cause.count;
+    }
+    FUZZ_CHECK(damaged == report.skippedCount);
+    FUZZ_CHECK(report.skipped.size() <= report.skippedCount);
+    std::size_t passed = 0;
+    for (const auto& kind : report.passed)
+        passed += kind.count;
+    FUZZ_CHECK(passed == report.passedCount);
+    FUZZ_CHECK((report.skippedCount == 0) == report.SkippedReport("log").empty());
+    FUZZ_CHECK((report.passedCount == 0) == report.PassedReport("log").empty());
+}
 
 inline void CheckLogReader(canrx::LogReader& reader)
 {
@@ -34,7 +55,7 @@ inline void CheckLogReader(canrx::LogReader& reader)
     const auto& report = reader.Report();
     FUZZ_CHECK(reader.Failure());
     FUZZ_CHECK(report.recordCount == total);
-    FUZZ_CHECK(report.skipped.size() <= canrx::LogSkippedNamed && report.skipped.size() <= report.skippedCount);
+    CheckLogReadReport(report);
     FUZZ_CHECK(std::is_sorted(report.channels.begin(), report.channels.end()));
     FUZZ_CHECK(reader.BytesRead() == reader.BytesTotal());
 }

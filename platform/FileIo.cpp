@@ -406,6 +406,24 @@ Result FileReplacement::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
     return Result::Success();
 }
 
+Result FileReplacement::ReadAt(uint64_t offset, std::span<uint8_t> into, std::size_t& got) const
+{
+    got = 0;
+    if (m_descriptor < 0)
+        return Failed(EBADF);
+    while (got < into.size()) {
+        const ssize_t n = ::pread(m_descriptor, into.data() + got, into.size() - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Failed(errno);
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return Result::Success();
+}
+
 Result FileReplacement::Commit()
 {
     if (m_descriptor < 0)

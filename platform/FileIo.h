@@ -76,6 +76,9 @@ public:
     Result Write(std::span<const uint8_t> bytes);
     // Writes over bytes written before (a header completed at the end).
     Result WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // Reads bytes written before, from `offset`; `got` is fewer than asked at the end.
+    // For a writer that learns only at its end how its beginning must read.
+    Result ReadAt(uint64_t offset, std::span<uint8_t> into, std::size_t& got) const;
     // Flushes the file to the disk and renames it over the target.
     Result Commit();
     // Removes the temporary file now; the target stays as it was.

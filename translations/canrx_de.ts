@@ -2020,6 +2020,58 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>%1 x %2</translation>
     </message>
     <message>
+        <source>offsets %1 (%2)</source>
+        <translation>Positionen %1 (%2)</translation>
+    </message>
+    <message>
+        <source>lines %1 (%2)</source>
+        <translation>Zeilen %1 (%2)</translation>
+    </message>
+    <message>
+        <source>comments</source>
+        <translation>Kommentare</translation>
+    </message>
+    <message>
+        <source>status of the controller</source>
+        <translation>Status des Controllers</translation>
+    </message>
+    <message>
+        <source>transmit requests</source>
+        <translation>Sendeanforderungen</translation>
+    </message>
+    <message>
+        <source>records of other buses</source>
+        <translation>Einträge anderer Busse</translation>
+    </message>
+    <message>
+        <source>other events</source>
+        <translation>andere Ereignisse</translation>
+    </message>
+    <message>
+        <source>the frame names neither its identifier nor a symbol with &quot;ID =&quot;</source>
+        <translation>der Rahmen nennt weder seinen Identifier noch ein Symbol mit „ID =“</translation>
+    </message>
+    <message>
+        <source>status and statistics of CAN controllers</source>
+        <translation>Status und Statistik von CAN-Controllern</translation>
+    </message>
+    <message>
+        <source>environment and system variables</source>
+        <translation>Umgebungs- und Systemvariablen</translation>
+    </message>
+    <message>
+        <source>texts, triggers and markers</source>
+        <translation>Texte, Trigger und Marker</translation>
+    </message>
+    <message>
+        <source>objects of other buses and kinds</source>
+        <translation>Objekte anderer Busse und Arten</translation>
+    </message>
+    <message>
+        <source>status, error counter and event lines</source>
+        <translation>Status-, Fehlerzähler- und Ereigniszeilen</translation>
+    </message>
+    <message>
         <source>offset %1 (%2)</source>
         <translation>Position %1 (%2)</translation>
     </message>
@@ -2332,6 +2384,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
 </context>
 <context>
     <name>CandumpLog</name>
+    <message>
+        <source>a length code after _ is 9 to F, of a frame of 8 data bytes</source>
+        <translation>ein Längencode nach _ ist 9 bis F, für einen Rahmen mit 8 Datenbytes</translation>
+    </message>
+    <message>
+        <source>the line names a 65,536th interface, more than channels tell apart</source>
+        <translation>die Zeile nennt eine 65.536. Schnittstelle, mehr als Kanäle unterscheiden</translation>
+    </message>
     <message>
         <source>the data are not pairs of hexadecimal digits</source>
         <translation>die Daten sind keine Paare hexadezimaler Ziffern</translation>

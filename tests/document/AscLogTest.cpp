@@ -41,21 +41,39 @@ TEST(AscLog, EveryLineFormIsReadIntoItsRecord)
 {
     struct Case {
         const char* line;
-        const char* expected;  // the record, or "skip: " and the cause
+        // The record, "pass: " and the kind of a line without a telegram, or "skip: " and
+        // the cause of a damaged one.
+        const char* expected;
     };
     const Case cases[] = {
         {"   1.000100 1  123             Rx   d 8 11 22 33 44 55 66 77 88  Length = 230000 BitCount = 119 ID = 291",
          "1 1.000100 123 Rx dlc8 1122334455667788"},
         {"2.5 2  18DAF110x       Tx   d 2 01 02", "2 2.500000 18DAF110x Tx dlc2 0102"},
+        {"2.5 2  18daf110X       Tx   d 2 0a Bc", "2 2.500000 18DAF110x Tx dlc2 0ABC"},
         {"0.0002 1  7FF Rx r 4", "1 0.000200 7FF Rx r dlc4"},
+        {"0.0002 1  7FF Rx r", "1 0.000200 7FF Rx r dlc0"},
+        {"0.0002 1  7FF Rx r 8 Length = 0 BitCount = 44 ID = 2047", "1 0.000200 7FF Rx r dlc8"},
         {"0.3 1 12 Rx r  Length = 0 BitCount = 44 ID = 18", "1 0.300000 12 Rx r dlc0"},
         {"0.4 1 100 Rx d 0", "1 0.400000 100 Rx dlc0"},
         {"0.45 1 100 Rx d F 01 02 03 04 05 06 07 08", "1 0.450000 100 Rx dlc15 0102030405060708"},
+        {"0.45 1 100 Rx d 12 01 02 03 04 05 06 07 08", "1 0.450000 100 Rx dlc12 0102030405060708"},
+        // A symbolic name after the identifier, or in its place with the identifier at the end.
+        {"0.46 1 1A0 EngineData Rx d 2 01 02", "1 0.460000 1A0 Rx dlc2 0102"},
+        {"0.47 2 EngineData Tx d 2 01 02 Length = 1 BitCount = 2 ID = 417001744x", "2 0.470000 18DAF110x Tx dlc2 0102"},
         {"   0.500000 CANFD   1 Rx   18DAF110x                                  1 0 9 12 00 01 02 03 04 05 06 07 08 "
          "09 0A 0B   130000  130     3000 0 0 0 0 0",
          "1 0.500000 18DAF110x Rx fd brs dlc9 000102030405060708090A0B"},
         {"0.6 CANFD 3 Tx 1A0 Engine_1 0 1 8 8 01 02 03 04 05 06 07 08", "3 0.600000 1A0 Tx fd dlc8 0102030405060708"},
         {"0.65 CANFD 1 Rx 100 0 0 0 0", "1 0.650000 100 Rx fd dlc0"},
+        // 6 and 7 fields after the data, as older versions write them: the data length counts.
+        {"0.66 CANFD 1 Rx 100 1 0 9 12 00 01 02 03 04 05 06 07 08 09 0A 0B 130000 130 1000 0 0 0",
+         "1 0.660000 100 Rx fd brs dlc9 000102030405060708090A0B"},
+        {"0.67 CANFD 1 Rx 100 1 0 c 24 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 "
+         "130000 130 3000 0 0 0 0",
+         "1 0.670000 100 Rx fd brs dlc12 000102030405060708090A0B0C0D0E0F1011121314151617"},
+        // The decimal data length counts: a length code for more gives zeros after the data.
+        {"0.68 CANFD 1 Rx 123 1 0 9 8 00 01 02 03 04 05 06 07", "1 0.680000 123 Rx fd brs dlc9 000102030405060700000000"},
+        {"0.69 CANFD 1 Rx 123 0 0 10 2 AA BB", "1 0.690000 123 Rx fd dlc10 AABB0000000000000000000000000000"},
         // The flags field without the extended data length bit: a classic frame, here remote.
         {"0.7 CANFD 1 Rx 100 0 0 3 0 1000 42 10 0 0 0 0 0", "1 0.700000 100 Rx r dlc3"},
         {"0.75 CANFD 1 Rx 100 0 0 2 2 AA BB 1000 42 0 0 0 0 0 0", "1 0.750000 100 Rx dlc2 AABB"},
@@ -65,6 +83,17 @@ TEST(AscLog, EveryLineFormIsReadIntoItsRecord)
          "1 1.000000 error FF"},
         {"1.1 CANFD 1 Rx ErrorFrame 0 0 0 0", "1 1.100000 error FF"},
         {"1.2 CANFD 2 ErrorFrame", "2 1.200000 error FF"},
+        {"1.3 1 ErrorFrame Rx", "1 1.300000 error FF"},
+        {"0.2 Start of measurement", "pass: the start of the measurement"},
+        {"0.3 1 Statistic: D 0 R 0 XD 0 XR 0 E 0 O 0 B 0.00%", "pass: bus statistics"},
+        {"0.3 1 ChipStat: TxErr 0 RxErr 0", "pass: status of the controller"},
+        {"0.3 CAN 1 Status:chip status error active", "pass: status of the controller"},
+        {"0.3 1 J1939TP FEEAp 6 0 0 - Rx d 23", "pass: other events"},
+        {"0.3 SV: 1 0 1 ::Var = 1", "pass: other events"},
+        {"0.3 LIN 1 Rx 12 2 01 02", "pass: records of other buses"},
+        {"0.5 1 123 TxRq d 0", "pass: transmit requests"},
+        {"0.5 CANFD 1 TxRq 123 0 0 1 1 00", "pass: transmit requests"},
+        {"// version 13.0.0", "pass: comments"},
         {"0.1 1 123 Rx d 8 01 02 03", "skip: the line has fewer data bytes than its length says"},
         {"0.1 1 123 Rx d 8 01 02 03 Length = 0", "skip: the line has fewer data bytes than its length says"},
         {"0.1 1 123 Rx d 2 01 2G3", "skip: the line has fewer data bytes than its length says"},
@@ -73,32 +102,37 @@ TEST(AscLog, EveryLineFormIsReadIntoItsRecord)
         {"99999999999.000000 1 123 Rx d 0", "skip: the time lies after the year 2106"},
         {"999999999999999.0 1 123 Rx d 0", "skip: the line does not start with a time in seconds"},
         {"1e9 1 123 Rx d 0", "skip: the line does not start with a time in seconds"},
-        {"0.2 Start of measurement", "skip: the start of the measurement"},
-        {"0.3 1 Statistic: D 0 R 0 XD 0 XR 0 E 0 O 0 B 0.00%", "skip: bus statistics"},
-        {"0.3 1 ChipStat: TxErr 0 RxErr 0", "skip: a status of the controller"},
-        {"0.3 1 J1939TP FEEAp 6 0 0 - Rx d 23", "skip: an event the window does not use"},
-        {"0.3 SV: 1 0 1 ::Var = 1", "skip: an event the window does not use"},
         {"0.4 1 800 Rx d 0", "skip: a standard identifier is at most 7FF"},
         {"0.4 1 20000000x Rx d 0", "skip: an extended identifier is at most 1FFFFFFF"},
-        {"0.5 1 123 TxRq d 0", "skip: a transmit request, not a frame"},
+        {"0.47 2 EngineData Tx d 2 01 02", "skip: the frame names neither its identifier nor a symbol with \"ID =\""},
         {"0.5 1 123 Xx d 0", "skip: the direction is neither Rx nor Tx"},
         {"0.5 1 123 Rx q 0", "skip: the frame is marked neither d (data) nor r (remote)"},
-        {"0.6 CANFD 1 Rx 123 1 0 9 8 00 01 02 03 04 05 06 07", "skip: the length code and the data length do not agree"},
+        {"0.6 CANFD 1 Rx 123 1 0 9 65 00", "skip: the length code or the data length is out of range"},
         {"0.6 CANFD 1 Rx 123 Name 2 0 1 1 00", "skip: the bit rate switch and the error state are not 0 or 1"},
         {"0.7 0 123 Rx d 0", "skip: the channel is not a number from 1 to 65535"},
         {"garbage", "skip: not a line of an ASC log"},
         {"base oct", "skip: the base is neither hex nor dec"},
         {"date Someday 99 25:00:00 2026", "skip: the date is not a date from 1970 to 2106"},
+        {"date Mon Feb 30 10:00:00 2026", "skip: the date is not a date from 1970 to 2106"},
     };
     for (const Case& c : cases) {
-        const Read read = ReadText(std::string("base hex  timestamps absolute\n// a comment\n\n") + c.line + "\n");
+        const std::string text = std::string("base hex  timestamps absolute\n\n") + c.line + "\n";
+        const auto reader = ReadAscText(text);
+        const std::vector<std::string> records = ToldAll(ReadAll(*reader));
+        const LogReadReport& report = reader->Report();
         const std::string expected = c.expected;
         if (expected.starts_with("skip: ")) {
-            EXPECT_TRUE(read.records.empty()) << c.line;
-            EXPECT_EQ(read.skipped, std::vector<std::string>{"line 4: " + expected.substr(6)}) << c.line;
+            EXPECT_TRUE(records.empty()) << c.line;
+            EXPECT_EQ(SkippedPlaces(report), std::vector<std::string>{"line 3: " + expected.substr(6)}) << c.line;
+            EXPECT_EQ(report.passedCount, 0u) << c.line;
+        } else if (expected.starts_with("pass: ")) {
+            EXPECT_TRUE(records.empty()) << c.line;
+            EXPECT_EQ(report.skippedCount, 0u) << c.line << ": " << ::testing::PrintToString(SkippedPlaces(report));
+            EXPECT_EQ(report.passed, (std::vector<LogPassed>{{expected.substr(6), 1}})) << c.line;
         } else {
-            EXPECT_EQ(read.records, std::vector<std::string>{expected}) << c.line;
-            EXPECT_TRUE(read.skipped.empty()) << c.line << ": " << ::testing::PrintToString(read.skipped);
+            EXPECT_EQ(records, std::vector<std::string>{expected}) << c.line;
+            EXPECT_EQ(report.skippedCount + report.passedCount, 0u)
+                << c.line << ": " << ::testing::PrintToString(SkippedPlaces(report));
         }
     }
 }
@@ -134,7 +168,7 @@ TEST(AscLog, BaseTimesAndChannelsComeFromTheHeader)
     for (const Case& c : cases) {
         const Read read = ReadText(c.text);
         EXPECT_EQ(read.records, c.expected) << c.text;
-        EXPECT_EQ(read.skippedCount, c.text == cases[0].text ? 1u : 0u) << ::testing::PrintToString(read.skipped);
+        EXPECT_EQ(read.skippedCount, 0u) << ::testing::PrintToString(read.skipped);
     }
     EXPECT_EQ(ReadText(cases[0].text).channels, (std::vector<uint16_t>{1, 3}));
 }
@@ -273,9 +307,10 @@ TEST(AscLog, GarbageIsCountedByLineAndNeverHeldWhole)
     EXPECT_EQ(records, (std::vector<std::string>{"1 0.100000 123 Rx dlc1 01", "1 0.200000 124 Rx dlc1 02"}));
     const LogReadReport& report = reader->Report();
     EXPECT_GE(report.skippedCount, 1900u);
-    ASSERT_EQ(report.skipped.size(), LogSkippedNamed);
+    ASSERT_GE(report.skipped.size(), 2u);
     EXPECT_EQ(report.skipped[0], (LogSkipped{4, "the line is longer than any line of an ASC log"}));
     EXPECT_EQ(report.skipped[1].place, 5u);
+    EXPECT_LE(report.skipped.size(), LogSkippedNamedPerCause * report.skippedCauses.size());
     const std::string message = report.SkippedReport("ASC");
     EXPECT_NE(message.find("of the ASC log were left out: line 4 (the line is longer"), std::string::npos) << message;
     EXPECT_NE(message.find("more"), std::string::npos) << message;

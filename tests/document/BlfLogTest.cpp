@@ -6,6 +6,7 @@
 #include "platform/Locale.h"
 #include "store/ListEntry.h"
 #include "tests/document/BlfTestSupport.h"
+#include "tests/document/LogTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,15 @@ Layout Container(const std::vector<uint8_t>& stream, uint16_t method = 2, std::o
     container.U16(method).Zeros(6).U32(declared.value_or(uint32_t(stream.size()))).Zeros(4);
     container.Put(data);
     return container.Zeros(container.size() % 4);
+}
+
+// Classic frames 0x000 + i, i milliseconds after the start.
+std::vector<uint8_t> Frames(uint32_t first, uint32_t count)
+{
+    Layout stream;
+    for (uint32_t i = first; i < first + count; ++i)
+        stream.Put(ClassicObject(uint64_t(i) * 1000, i, {uint8_t(i)}));
+    return stream;
 }
 
 // --- round trips ---
@@ -291,13 +301,10 @@ TEST(BlfFixture, EveryObjectKindReadsToItsFields)
     EXPECT_TRUE(back.failure) << back.failure.Message();
     EXPECT_EQ(back.records, expected);
     EXPECT_EQ(back.report.channels, (std::vector<uint16_t>{1, 2, 3}));
-    // The skipped object began in the second container.
+    // The application text carries no telegram: passed over, counted by kind, not warned.
     ASSERT_GT(textAt, cut);
-    EXPECT_EQ(back.report.skipped,
-              (std::vector<LogSkipped>{{144 + first.size(), "an object of a kind other than CAN frames and error frames"}}));
-    EXPECT_EQ(back.report.SkippedReport("BLF"),
-              "1 entry of the BLF log was left out: offset " + std::to_string(144 + first.size())
-                  + " (an object of a kind other than CAN frames and error frames)");
+    EXPECT_EQ(back.report.skippedCount, 0u) << back.report.SkippedReport("BLF");
+    EXPECT_EQ(back.report.passed, (std::vector<LogPassed>{{"texts, triggers and markers", 1}}));
 }
 
 // Objects that cannot become records are skipped, counted and named; the ones around
@@ -308,10 +315,12 @@ TEST(BlfFixture, UnusableObjectsAreSkippedAndTheRestRead)
     stream.Put(ClassicObject(0, 0x001, {1}));
     stream.Put(Object(1, 1, Nanos, UINT64_MAX, ClassicFields(1, 0, 1, 0x002, {2})));       // after 2106
     stream.Put(Object(1, 1, TenMicros, UINT64_MAX / 5, ClassicFields(1, 0, 1, 0x003, {3})));  // after 2106
-    stream.Put(Object(1, 1, Nanos, 0, ClassicFields(1, 0, 16, 0x004, {4})));               // DLC 16
     stream.Put(Object(1, 1, Nanos, 0, ClassicFields(1, 0, 1, 0x800, {5})));                // standard above 7FF
     stream.Put(Object(1, 3, Nanos, 0, ClassicFields(1, 0, 1, 0x006, {6})));                // header version 3
     stream.Put(Object(1, 1, Nanos, 0, Layout().U16(1).U16(0)));                             // 4 of 16 bytes
+    stream.Put(Object(1, 1, Nanos, 0, Layout().U16(1).U16(0)));                             // again
+    stream.Put(Object(1, 1, Nanos, 0, Layout().U16(1).U16(0)));                             // and again
+    stream.Put(Object(1, 1, Nanos, 0, Layout().U16(1).U16(0)));                             // a fourth
     stream.Put(ClassicObject(1000, 0x007, {7}));
     TemporaryFolder folder;
     test::WriteBytes(folder / "skips.blf", FileHeader().Put(Container(stream)));
@@ -321,15 +330,108 @@ TEST(BlfFixture, UnusableObjectsAreSkippedAndTheRestRead)
     EXPECT_EQ(back.records[0].telegram.Identifier(), 0x001u);
     EXPECT_EQ(back.records[1].telegram.Identifier(), 0x007u);
     EXPECT_EQ(back.records[1].telegram.Time(), At(StartSeconds, 400001));
-    EXPECT_EQ(back.report.skippedCount, 6u);
+    EXPECT_EQ(back.report.skippedCount, 8u);
     std::vector<std::string> causes;
     for (const LogSkipped& skipped : back.report.skipped) {
         EXPECT_EQ(skipped.place, 144u);
         causes.push_back(skipped.cause);
     }
+    // Three places of each cause are named, the rest counted.
+    const char* const shortObject = "an object shorter than the fields of its kind";
     EXPECT_EQ(causes, (std::vector<std::string>{"a time after the year 2106", "a time after the year 2106",
-                                                "a data length code above 15", "a standard identifier above 7FF",
-                                                "an object header of an unknown version"}));
+                                                "a standard identifier above 7FF",
+                                                "an object header of an unknown version", shortObject, shortObject,
+                                                shortObject}));
+    EXPECT_EQ(back.report.SkippedReport("BLF"),
+              "8 entries of the BLF log were left out: offsets 144, 144 (a time after the year 2106); offset 144 (a "
+              "standard identifier above 7FF); offset 144 (an object header of an unknown version); offsets 144, 144, "
+              "144 and 1 more (an object shorter than the fields of its kind)");
+}
+
+// The objects as analysers and python-can lay them out, each alone in a file: what they
+// claim and what they hold may differ; the bytes held are read, the rest is zeros.
+TEST(BlfFixture, ObjectsAsRealWritersLayThemOut)
+{
+    const auto fd64 = [](uint8_t dlc, uint8_t valid, uint32_t flags, uint8_t extendedAt, uint8_t held) {
+        Layout fields;
+        fields.U8(1).U8(dlc).U8(valid).U8(0).U32(0x100).U32(0).U32(flags).Zeros(18).U8(0).U8(extendedAt).U32(0);
+        for (uint8_t i = 0; i < held; ++i)
+            fields.U8(uint8_t(i + 1));
+        return fields;
+    };
+    const auto bytes = [](std::size_t count) {
+        std::string text;
+        char two[3];
+        for (std::size_t i = 0; i < 64; ++i) {
+            std::snprintf(two, sizeof two, "%02X", unsigned(i < count ? i + 1 : 0));
+            text += two;
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        Layout object;
+        std::string expected;  // told as test::Told tells a record, or "pass: " and the kind
+    };
+    constexpr uint32_t Edl = 0x1000, Brs = 0x2000, Esi = 0x4000;
+    const std::string at = "1 " + std::to_string(StartSeconds) + ".400000 ";
+    const Case cases[] = {
+        {"FD 64 claiming 64 bytes and holding 48", Object(101, 1, Nanos, 0, fd64(15, 64, Edl | Brs, 0, 48)),
+         at + "100 Rx fd brs dlc15 " + bytes(48)},
+        {"FD 64 with its extended-data part after 12 bytes",
+         Object(101, 1, Nanos, 0, fd64(9, 12, Edl, 52, 12).Zeros(12)), at + "100 Rx fd dlc9 " + bytes(12).substr(0, 24)},
+        {"FD 64 claiming 64, its extended-data part after 48",
+         Object(101, 1, Nanos, 0, fd64(15, 64, Edl, 88, 48).Zeros(12)), at + "100 Rx fd dlc15 " + bytes(48)},
+        {"FD 64 with a length code beyond 15", Object(101, 1, Nanos, 0, fd64(0xFF, 20, Edl, 0, 20)),
+         at + "100 Rx fd dlc11 " + bytes(20).substr(0, 40)},
+        {"FD 64 with the error state", Object(101, 2, TenMicros, 0, fd64(1, 1, Edl | Esi, 0, 1)), at + "100 Rx fd dlc1 01"},
+        {"CAN_FD_MESSAGE holding 8 of its 64 bytes",
+         Object(100, 1, Nanos, 0, Layout().U16(1).U8(0).U8(9).U32(0x100).U32(0).U8(0).U8(1).U8(12).Zeros(5).Put(
+                                      {1, 2, 3, 4, 5, 6, 7, 8})),
+         at + "100 Rx fd dlc9 0102030405060708" + std::string(8, '0')},
+        {"CAN_MESSAGE with a length code of 200", Object(1, 1, Nanos, 0, ClassicFields(1, 0, 200, 0x100, {1, 2, 3, 4, 5, 6, 7, 8})),
+         at + "100 Rx dlc8 0102030405060708"},
+        {"CAN_FD_ERROR_64 with a code", Object(104, 1, Nanos, 0, Layout().U8(1).U8(0).U8(0).U8(0x8A).U16(1).Zeros(74)),
+         at + "error 8A"},
+        {"CAN_FD_ERROR_64 without", Object(104, 2, TenMicros, 0, Layout().U8(1).U8(0).U8(0).U8(0x8A).U16(0).Zeros(74)),
+         at + "error FF"},
+        {"a LIN message", Object(11, 1, Nanos, 0, Layout().Zeros(20)), "pass: objects of other buses and kinds"},
+        {"CAN statistics", Object(4, 1, Nanos, 0, Layout().Zeros(48)), "pass: status and statistics of CAN controllers"},
+        {"an environment variable", Object(7, 1, Nanos, 0, Layout().Zeros(24)), "pass: environment and system variables"},
+    };
+    TemporaryFolder folder;
+    for (const Case& c : cases) {
+        // Padding between the objects and between the containers, as some writers leave it.
+        Layout stream = Layout().Put(c.object).Zeros(4);
+        test::WriteBytes(folder / "one.blf", FileHeader().Zeros(4).Put(Container(stream)).Zeros(4).Put(Container(Layout())));
+        const ReadBack back = ReadAll(folder / "one.blf");
+        EXPECT_TRUE(back.failure) << c.name << ": " << back.failure.Message();
+        EXPECT_EQ(back.report.skippedCount, 0u) << c.name << ": " << back.report.SkippedReport("BLF");
+        if (c.expected.starts_with("pass: ")) {
+            EXPECT_TRUE(back.records.empty()) << c.name;
+            EXPECT_EQ(back.report.passed, (std::vector<LogPassed>{{c.expected.substr(6), 1}})) << c.name;
+            continue;
+        }
+        ASSERT_EQ(back.records.size(), 1u) << c.name;
+        std::string told = test::Told(back.records[0]);
+        EXPECT_EQ(told, c.expected) << c.name;
+        EXPECT_EQ(back.records[0].errorState, std::string(c.name) == "FD 64 with the error state") << c.name;
+    }
+}
+
+// A stored container that holds more than it declares: everything it holds is read, and
+// the failure says it as for a compressed one. 20 of 40 frames came out, and no word.
+TEST(BlfFixture, AStoredContainerHoldingMoreThanItDeclaresIsReadWholeAndSaysSo)
+{
+    const std::vector<uint8_t> frames = Frames(0, 40);
+    TemporaryFolder folder;
+    test::WriteBytes(folder / "stored.blf", FileHeader().Put(Container(frames, 0, uint32_t(frames.size() / 2))));
+    const ReadBack back = ReadAll(folder / "stored.blf");
+    EXPECT_EQ(back.records.size(), 40u);
+    ASSERT_FALSE(back.failure);
+    EXPECT_NE(back.failure.Message().find("beyond offset 144: a container inflates beyond its declared size"),
+              std::string::npos)
+        << back.failure.Message();
 }
 
 // --- damaged files ---
@@ -343,14 +445,6 @@ struct Damage {
 };
 
 class BlfDamage : public ::testing::TestWithParam<Damage> {};
-
-std::vector<uint8_t> Frames(uint32_t first, uint32_t count)
-{
-    Layout stream;
-    for (uint32_t i = first; i < first + count; ++i)
-        stream.Put(ClassicObject(uint64_t(i) * 1000, i, {uint8_t(i)}));
-    return stream;
-}
 
 TEST_P(BlfDamage, KeepsWhatCameBeforeAndNamesTheOffset)
 {

@@ -3,6 +3,7 @@
 // read back equal, and the export read by can-utils' log2asc and by python-can.
 
 #include "document/CandumpLog.h"
+#include "tests/document/LogTestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/platform/MarkingCatalogue.h"
 
@@ -47,7 +48,8 @@ TEST(CandumpLog, EveryLineFormIsWrittenBackAsCandumpWritesIt)
         {"(1700000000.123456) can0 000#0001020304050607", nullptr},
         {"(1700000000.123456) can0 18DAF110#0102030405060708", nullptr},
         {"(1700000000.123456) can0 00000001#01", nullptr},
-        // CAN FD: the flags digit, 0 to 64 bytes; the error state indicator has no place.
+        // CAN FD: the flags digit, 0 to 64 bytes; the error state indicator has no place in
+        // the store (a log converted to a log keeps it: LogFormatTest).
         {"(1700000000.123456) can0 123##1000102030405060708090A0B", nullptr},
         {"(1700000000.123456) can0 18DAF110##0"
          "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F"
@@ -56,6 +58,9 @@ TEST(CandumpLog, EveryLineFormIsWrittenBackAsCandumpWritesIt)
         {"(1700000000.123456) can0 123##3DEADBEEF", "(1700000000.123456) can0 123##1DEADBEEF"},
         {"(1700000000.123456) can0 123##2DEADBEEF", "(1700000000.123456) can0 123##0DEADBEEF"},
         {"(1700000000.123456) can0 123##1", nullptr},
+        // A classic frame's length code above 8, as candump -8 writes it.
+        {"(1700000000.123456) can0 123#1122334455667788_F", nullptr},
+        {"(1700000000.123456) can0 123#11.22.33.44.55.66.77.88_a", "(1700000000.123456) can0 123#1122334455667788_A"},
         // Remote frames with and without a length.
         {"(1700000000.123456) can0 123#R", nullptr},
         {"(1700000000.123456) can0 123#R5", nullptr},
@@ -116,8 +121,12 @@ TEST(CandumpLog, LinesBecomeTheRecordsTheLinkDelivers)
     EXPECT_EQ(r.Kind(), EntryKind::Error);
     EXPECT_EQ(Row(r).errorCode, 0xAA) << "stuff error (2), received (0x20), data field (0x0A)";
 
+    ASSERT_EQ(ParseCandumpLine("(1.000000) can0 123#0102030405060708_C", r, error), CandumpLineKind::Frame);
+    EXPECT_EQ(r.Info(), 12);
+
     EXPECT_EQ(ParseCandumpLine(" \t\r", r, error), CandumpLineKind::Blank);
     EXPECT_EQ(ParseCandumpLine("", r, error), CandumpLineKind::Blank);
+    EXPECT_EQ(ParseCandumpLine("  # recorded on the test bench", r, error), CandumpLineKind::Comment);
 }
 
 TEST(CandumpLog, BadLinesNameTheirCause)
@@ -158,6 +167,9 @@ TEST(CandumpLog, BadLinesNameTheirCause)
         {"(1700000000.123456) can0 123#11 X", "direction mark"},
         {"(1700000000.123456) can0 123#11 T T", "direction mark"},
         {"(1700000000.123456) can0 123#11 RX", "direction mark"},
+        {"(1700000000.123456) can0 123#11_F", "after _ is 9 to F"},
+        {"(1700000000.123456) can0 123#1122334455667788_8", "after _ is 9 to F"},
+        {"(1700000000.123456) can0 123##11122334455667788_F", "pairs of hexadecimal digits"},
     };
     for (const Case& c : cases) {
         RxTelegram record;
@@ -187,21 +199,55 @@ TEST(CandumpLog, BadLinesAreNamedByNumberAndTheRestIsRead)
     EXPECT_EQ(log.records.front().Time().microseconds, 1);
     EXPECT_EQ(log.records.back().Time().microseconds, 20);
     EXPECT_EQ(log.badLineCount, 7u);
-    const std::vector<std::size_t> named = {2, 5, 6, 9, 11};
-    ASSERT_EQ(log.badLines.size(), CandumpBadLinesNamed);
+    // Three lines of a cause are named, the rest of it counted.
+    const std::vector<std::size_t> named = {2, 5, 6};
+    ASSERT_EQ(log.report.skipped.size(), named.size());
     for (std::size_t i = 0; i < named.size(); ++i)
-        EXPECT_EQ(log.badLines[i].line, named[i]);
+        EXPECT_EQ(log.report.skipped[i].place, named[i]);
     const std::string report = log.BadLineReport();
-    EXPECT_EQ(report.rfind("7 lines are not candump frames and were left out: line 2 (the identifier", 0), 0u) << report;
-    EXPECT_NE(report.find("line 11 ("), std::string::npos) << report;
-    EXPECT_EQ(report.find("line 12 ("), std::string::npos) << report;
-    EXPECT_NE(report.find("and 2 more"), std::string::npos) << report;
+    EXPECT_EQ(report, "7 lines are not candump frames and were left out: lines 2, 5, 6 and 4 more (the identifier is "
+                      "not three (standard) or eight (extended) hexadecimal digits followed by #)");
 
     const CandumpRecords one = ReadCandump("(1.0) can0 123#11\nnonsense");
     EXPECT_EQ(one.records.size(), 1u) << "the last line needs no line break";
     EXPECT_EQ(one.BadLineReport(), "1 line is not a candump frame and was left out: line 2 (the line does not start "
                                    "with the time stamp (seconds.microseconds))");
     EXPECT_EQ(ReadCandump("(1.0) can0 123#11\r\n\r\n").BadLineReport(), "") << "CR LF and blank lines are fine";
+
+    // Comments are the log's own: passed over and counted, never a bad line; a log may
+    // start with them.
+    const std::string commented = "# candump -l can0\n(1.0) can0 123#11\n  # end\n";
+    const CandumpRecords withComments = ReadCandump(commented);
+    EXPECT_EQ(withComments.records.size(), 1u);
+    EXPECT_EQ(withComments.BadLineReport(), "");
+    EXPECT_EQ(withComments.report.passed, (std::vector<LogPassed>{{"comments", 2}}));
+    EXPECT_TRUE(StartsLikeCandump(std::span(reinterpret_cast<const uint8_t*>(commented.data()), commented.size())));
+}
+
+// A log names at most 65,535 interfaces, as many as channels can tell apart: the lines of
+// more are damaged and named, never merged into one channel. Their names are looked up in
+// a table (140,000 names took 20 s searched in a list).
+TEST(CandumpLog, InterfacesBeyondTheChannelsAreDamagedLines)
+{
+    std::string text;
+    constexpr uint32_t Interfaces = 65535 + 4;
+    for (uint32_t i = 0; i < Interfaces; ++i)
+        text += "(1.000000) if" + std::to_string(i) + " 123#11\n";
+    text += "(2.000000) if0 124#22\n(2.000000) if65534 125#33\n";
+    TemporaryFolder folder;
+    WriteText(folder / "many.log", text);
+    Result opened;
+    const auto reader = CandumpLogFormat().openReader(folder / "many.log", opened);
+    ASSERT_TRUE(reader) << opened.Message();
+    const std::vector<LogRecord> records = ReadAll(*reader);
+    ASSERT_EQ(records.size(), 65535u + 2);
+    EXPECT_EQ(records[65534].channel, 65535);
+    EXPECT_EQ(records[65535].channel, 1);
+    EXPECT_EQ(records[65536].channel, 65535);
+    EXPECT_EQ(reader->Report().skippedCount, 4u);
+    EXPECT_EQ(reader->SkippedText("candump"),
+              "4 lines are not candump frames and were left out: lines 65536, 65537, 65538 and 1 more (the line names "
+              "a 65,536th interface, more than channels tell apart)");
 }
 
 // The parser keeps a bad line's cause in English at no cost per line; the report looks it
@@ -236,10 +282,8 @@ TEST(CandumpLog, FilesAreReadInPiecesUpToTheLimit)
     ASSERT_TRUE(file.result);
     EXPECT_EQ(whole.records.size(), 30000u);
     EXPECT_TRUE(file.records == whole.records);
-    ASSERT_EQ(file.badLines.size(), 1u);
-    EXPECT_EQ(file.badLines[0].line, 20002u);
-    EXPECT_EQ(file.badLines[0].cause, "the line is longer than any candump frame");
-    EXPECT_TRUE(whole.badLines == file.badLines);
+    EXPECT_EQ(file.report.skipped, (std::vector<LogSkipped>{{20002, "the line is longer than any candump frame"}}));
+    EXPECT_EQ(whole.report.skipped, file.report.skipped);
 
     std::vector<RxTelegram> handed;
     std::size_t batches = 0;

@@ -241,11 +241,8 @@ TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
     const LogImportOutcome imported = document->ImportLogFile(folder / "run.log", Document::ImportStart::FromOpen);
     ASSERT_TRUE(imported.result) << imported.result.Message();
     ASSERT_EQ(imported.warnings.size(), 1u);
-    EXPECT_EQ(imported.warnings[0].rfind((folder / "run.log").string() + ": 2 lines are not candump frames and were "
-                                         "left out: line 5 (the data are not pairs of hexadecimal digits); line 5003 (",
-                                         0),
-              0u)
-        << imported.warnings[0];
+    EXPECT_EQ(imported.warnings[0], (folder / "run.log").string() + ": 2 lines are not candump frames and were "
+                                    "left out: lines 5, 5003 (the data are not pairs of hexadecimal digits)");
     EXPECT_EQ(model.PendingCount(), Telegrams);
     EXPECT_EQ(document->Store().TelegramLimit(), Telegrams);
     bool fired = false;

@@ -10,6 +10,7 @@
 #include "document/XmlReceiveList.h"
 #include "store/TelegramStore.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/document/LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,48 @@ TEST_F(LogFormatTest, TheCandumpWriterWritesWhatItsReaderReadsBackWithTheChannel
     for (const auto& e : extensions) {
         const LogFormat* found = LogFormatForExtension(e.file);
         EXPECT_EQ(found ? found->name : std::string_view("none"), e.format ? e.format : "none") << e.file;
+    }
+}
+
+// Every writer of the table keeps every time, in whatever order the records come (the
+// ASC and BLF writers gave every record earlier than the first the first one's time), up
+// to the last microsecond a time stamp holds (which BLF refused to read back), and the
+// flags only logs carry: the error state of a CAN FD frame, a classic length code above 8.
+TEST_F(LogFormatTest, WrittenLogsKeepEveryTimeInAnyOrderAndEveryFlag)
+{
+    const auto at = [](uint64_t micros) {
+        return TimeStamp{uint32_t(micros / 1000000), uint16_t(micros % 1000000 / 1000), uint16_t(micros % 1000)};
+    };
+    std::vector<LogRecord> records = {
+        {Telegram(0x123, {1, 2}, at(1'700'000'100'500'001)), 1},
+        {Telegram(0x124, {3}, at(1'700'000'000'250'002)), 1},
+        {Telegram(0x125, {4}, at(1'700'000'000'250'001), RxInfo::SelfReceived), 1, false},
+        {Telegram(0x126, {5, 6, 7, 8, 9, 10, 11, 12}, at(1'700'000'050'000'000), RxInfo::CanFd | RxInfo::BitRateSwitch), 1,
+         true},
+        {Telegram(0x127, {1, 2, 3, 4, 5, 6, 7, 8}, at(1'600'000'000'000'000)), 1},
+        {Telegram(0x7FF, {0xFF}, at(0xFFFFFFFFull * 1'000'000 + 999'999)), 1},
+    };
+    records[3].telegram.SetInfo(records[3].telegram.Info() | 8);
+    records[4].telegram.SetInfo(12);
+    for (const LogFormat& format : LogFormats()) {
+        if (!format.openWriter || format.isDocument)
+            continue;
+        const auto path = folder / ("out" + std::string(format.extension));
+        Result result;
+        std::unique_ptr<LogWriter> writer = format.openWriter(path, result);
+        ASSERT_TRUE(writer) << result.Message();
+        // In two pieces, so that a writer choosing its start from the first piece meets
+        // earlier records after it.
+        ASSERT_TRUE(writer->Write(std::span(records).first(2)));
+        ASSERT_TRUE(writer->Write(std::span(records).subspan(2)));
+        ASSERT_TRUE(writer->Finish());
+        const std::vector<LogRecord> back = ReadAll(path, result);
+        EXPECT_TRUE(result) << format.name << ": " << result.Message();
+        ASSERT_EQ(back.size(), records.size()) << format.name;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(Told(back[i]) + (back[i].errorState ? " esi" : ""),
+                      Told(records[i]) + (records[i].errorState ? " esi" : ""))
+                << format.name << " " << i;
     }
 }
 

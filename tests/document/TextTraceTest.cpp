@@ -1,5 +1,5 @@
-// Text traces: a small trace of every version read into hand-worked records, the lines
-// the window does not use counted by line, the columns of 2.x as the header names them,
+// Text traces: a small trace of every version read into hand-worked records, status and
+// event lines passed over, damaged lines named, the columns of 2.x as the header names them,
 // and detection that tells text traces from binary ones and from other logs.
 
 #include "document/TextTrace.h"
@@ -17,6 +17,7 @@ struct Case {
     const char* text;
     std::vector<std::string> records;
     std::vector<std::string> skipped;
+    std::size_t statusLines = 0;  // passed over without a word
     std::vector<uint16_t> channels;
 };
 
@@ -32,7 +33,8 @@ const Case Cases[] = {
      "     3)      1843  0123  4  RTR\n"
      "     4)      1844  FFFFFFFF  4  00 00 00 04  BUSHEAVY\n",
      {"0 1.841000 300 Rx dlc8 0011223344556677", "0 1.842000 400x Rx dlc2 AABB", "0 1.843000 123 Rx r dlc4"},
-     {"line 8: a status, error counter or event line"},
+     {},
+     1,
      {}},
     {"1.1",
      ";$FILEVERSION=1.1\r\n"
@@ -45,13 +47,15 @@ const Case Cases[] = {
      "     5)      1320.0  Rx         0301  2  01\r\n",
      {"0 1765623601.059900 300 Rx dlc8 0000000004000000", "0 1765623601.283200 400x Tx dlc1 7F",
       "0 1765623601.310500 error FF"},
-     {"line 6: a status, error counter or event line", "line 8: the line has fewer data bytes than its length says"},
+     {"line 8: the line has fewer data bytes than its length says"},
+     1,
      {}},
     {"1.2",
      ";$FILEVERSION=1.2\n"
      "     1)      1059.900 2  Rx        0300  1  5A\n",
      {"2 1.059900 300 Rx dlc1 5A"},
      {},
+     0,
      {2}},
     {"1.3",
      ";$FILEVERSION=1.3\n"
@@ -63,6 +67,7 @@ const Case Cases[] = {
      {"1 1765623601.059900 300 Rx dlc8 0000000004000000", "2 1765623601.283231 18FF0001x Tx dlc3 010203",
       "1 1765623601.300000 100 Rx r dlc2"},
      {"line 6: the bus is not a number from 1 to 65535"},
+     0,
      {1, 2}},
     {"2.0",
      ";$FILEVERSION=2.0\n"
@@ -81,8 +86,8 @@ const Case Cases[] = {
       "0 1765623601.060000 301 Rx fd dlc9 000102030405060708090A0B",
       "0 1765623601.061000 18FF0001x Tx fd brs dlc2 AABB", "0 1765623601.062000 123 Rx r dlc4",
       "0 1765623601.064000 error FF"},
-     {"line 9: a status, error counter or event line", "line 11: a status, error counter or event line",
-      "line 12: the length is out of range"},
+     {"line 12: the length is out of range"},
+     2,
      {}},
     {"2.1",
      ";$FILEVERSION=2.1\n"
@@ -99,8 +104,9 @@ const Case Cases[] = {
      {"1 1765623601.059900 300 Rx dlc8 0000000004000000",
       "2 1765623601.060000 18FF0001x Tx fd brs dlc9 000102030405060708090A0B",
       "1 1765623601.061000 301 Rx fd dlc2 AABB", "1 1765623601.062000 123 Rx r dlc4"},
-     {"line 8: a status, error counter or event line", "line 9: the line has fewer data bytes than its length says",
+     {"line 9: the line has fewer data bytes than its length says",
       "line 10: the identifier is not a hexadecimal number of its range", "line 11: the time lies after the year 2106"},
+     1,
      {1, 2}},
     {"2.1, columns in another order",
      ";$FILEVERSION=2.1\n"
@@ -108,6 +114,7 @@ const Case Cases[] = {
      "      1         5.5 DT 0123 Rx 2 2 AA BB\n",
      {"2 0.005500 123 Rx dlc2 AABB"},
      {},
+     0,
      {2}},
 };
 
@@ -119,6 +126,10 @@ TEST(TextTrace, EveryVersionIsReadIntoItsRecords)
         const std::vector<LogRecord> records = ReadAll(*reader);
         EXPECT_EQ(ToldAll(records), c.records) << c.name;
         EXPECT_EQ(SkippedPlaces(reader->Report()), c.skipped) << c.name;
+        const std::vector<LogPassed> passed =
+            c.statusLines ? std::vector<LogPassed>{{"status, error counter and event lines", c.statusLines}}
+                          : std::vector<LogPassed>{};
+        EXPECT_EQ(reader->Report().passed, passed) << c.name;
         EXPECT_EQ(reader->Report().channels, c.channels) << c.name;
         EXPECT_EQ(reader->Report().recordCount, records.size()) << c.name;
         const std::string_view text = c.text;
