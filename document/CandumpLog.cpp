@@ -478,7 +478,8 @@ private:
 // whenever the records it made are all handed out.
 class CandumpLogReader final : public LogReader {
 public:
-    CandumpLogReader() : m_walk(CandumpRecordLimit, {}) {}
+    // A log is streamed whole: what a consumer keeps is its own limit, never the reader's.
+    CandumpLogReader() : m_walk(SIZE_MAX, {}) {}
 
     static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, Result& result)
     {

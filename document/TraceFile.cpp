@@ -180,7 +180,8 @@ private:
 // records it made are all handed out.
 class TraceLogReader final : public LogReader {
 public:
-    explicit TraceLogReader(const TimeZoneInfo& zone) : m_walk(zone, TraceRecordLimit) {}
+    // A trace is streamed whole: what a consumer keeps is its own limit, never the reader's.
+    explicit TraceLogReader(const TimeZoneInfo& zone) : m_walk(zone, SIZE_MAX) {}
 
     static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, const TimeZoneInfo& zone, Result& result)
     {
