@@ -218,9 +218,11 @@ TEST_F(CliReportingTest, NoTelegramIsDroppedSilently)
     ASSERT_EQ(converted.status, 0) << converted.output;
     EXPECT_EQ(Lines(Text(folder / "big.log")), Telegrams);
 
-    const CliRun stats = Cli("stats " + Path("big.asc"));
-    EXPECT_EQ(stats.status, 0) << stats.output;
-    EXPECT_EQ(stats.output.rfind("No. 1 to 1000100: 1000100 telegrams", 0), 0u) << stats.output;
+    for (const char* input : {"big.asc", "big.log"}) {
+        const CliRun stats = Cli("stats " + Path(input));
+        EXPECT_EQ(stats.status, 0) << input << stats.output;
+        EXPECT_EQ(stats.output.rfind("No. 1 to 1000100: 1000100 telegrams", 0), 0u) << input << stats.output;
+    }
 }
 
 // A document keeps the window's limit, or --limit, and counts the rest in a warning
