@@ -1,7 +1,8 @@
 // canrx-cli decode --symbols FILE.symx|FILE.dbc [--separator C]
 // Reads telegrams in candump's form (cli/FrameText.h) from standard input, one per line;
 // a candump log line is read by its last word. For each telegram prints the message name
-// and the decoded rows as the list shows them.
+// and the decoded rows as the list shows them. What loading the symbol file left out,
+// and lines that hold no telegram, are named on standard error.
 
 #include "platform/StringTable.h"
 #include "cli/Commands.h"
@@ -11,15 +12,51 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFileKinds.h"
 
+#include "platform/TextCodec.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace canrx::cli {
 
 namespace {
+
+// No telegram line comes near this (an FD frame in a candump log line is about 200
+// characters); a longer line is skipped unread and named by its start.
+constexpr std::size_t MaxLineLength = 4096;
+constexpr std::size_t QuotedLength = 40;
+
+// Reads one line into `line`, at most MaxLineLength characters of it; `tooLong` tells
+// that the rest of the line was skipped. False at the end of the input.
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong)
+{
+    line.resize(MaxLineLength + 1);
+    in.getline(line.data(), static_cast<std::streamsize>(line.size()));
+    // The count includes the line break when one was read.
+    const auto read = static_cast<std::size_t>(in.gcount());
+    tooLong = in.fail() && !in.eof() && !in.bad();
+    if (in.bad() || (read == 0 && in.eof()))
+        return false;
+    line.resize(tooLong || in.eof() ? read : read - 1);
+    if (tooLong) {
+        in.clear();
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return true;
+}
+
+// The start of a text for a message, control characters shown as escapes.
+std::string Quoted(std::string_view text)
+{
+    const bool cut = text.size() > QuotedLength;
+    return "\"" + EscapeControlCharacters(text.substr(0, QuotedLength)) + (cut ? "...\"" : "\"");
+}
 
 void PrintDecoded(const SymbolDatabase& decoder, std::string_view input, const ListEntry& telegram)
 {
@@ -58,22 +95,32 @@ int Decode(const ParsedOptions& options)
     const LocaleFormat& locale = separator ? static_cast<const LocaleFormat&>(fixedLocale) : systemLocale;
     SymbolDatabase decoder(locale);
     SymbolFileSideData sideData;
-    const Result read = ReadAnySymbolFile(symbolFile, decoder, sideData);
+    std::vector<std::string> warnings;
+    const Result read = ReadAnySymbolFile(symbolFile, decoder, sideData, nullptr, &warnings);
     if (!read) {
         std::fprintf(stderr, "%s\n%s\n", LoadString(IDS_SYMBOL_READ_FAILED).toStdString().c_str(), read.Message().c_str());
         return 1;
     }
+    for (const auto& warning : warnings)
+        std::fprintf(stderr, "%s: %s\n", symbolFile.c_str(), warning.c_str());
 
     int failures = 0;
     std::string line;
-    for (int lineNumber = 1; std::getline(std::cin, line); ++lineNumber) {
+    bool tooLong = false;
+    for (uint64_t lineNumber = 1; ReadLine(std::cin, line, tooLong); ++lineNumber) {
+        if (tooLong) {
+            std::fprintf(stderr, "line %ju: longer than %zu characters, skipped: %s\n", static_cast<uintmax_t>(lineNumber),
+                         MaxLineLength, Quoted(line).c_str());
+            ++failures;
+            continue;
+        }
         const std::string_view word = LastWord(line);
         if (word.empty())
             continue;
         std::string error;
         const auto telegram = ParseFrame(word, error);
         if (!telegram) {
-            std::fprintf(stderr, "line %d: \"%.*s\": %s\n", lineNumber, static_cast<int>(word.size()), word.data(),
+            std::fprintf(stderr, "line %ju: %s: %s\n", static_cast<uintmax_t>(lineNumber), Quoted(word).c_str(),
                          error.c_str());
             ++failures;
             continue;
