@@ -14,10 +14,15 @@
 
 #include "platform/TextCodec.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,24 +37,59 @@ namespace {
 constexpr std::size_t MaxLineLength = 4096;
 constexpr std::size_t QuotedLength = 40;
 
-// Reads one line into `line`, at most MaxLineLength characters of it; `tooLong` tells
-// that the rest of the line was skipped. False at the end of the input.
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong)
-{
-    line.resize(MaxLineLength + 1);
-    in.getline(line.data(), static_cast<std::streamsize>(line.size()));
-    // The count includes the line break when one was read.
-    const auto read = static_cast<std::size_t>(in.gcount());
-    tooLong = in.fail() && !in.eof() && !in.bad();
-    if (in.bad() || (read == 0 && in.eof()))
-        return false;
-    line.resize(tooLong || in.eof() ? read : read - 1);
-    if (tooLong) {
-        in.clear();
-        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+// Lines of standard input read in blocks: at most MaxLineLength characters of a line
+// are kept, the rest of a longer one is passed over without being held.
+class LineReader {
+public:
+    explicit LineReader(int descriptor) : m_descriptor(descriptor) {}
+
+    // False at the end of the input. `tooLong` tells that the line went on beyond what
+    // `line` holds.
+    bool Next(std::string& line, bool& tooLong)
+    {
+        line.clear();
+        tooLong = false;
+        bool any = false;
+        for (;;) {
+            if (m_at == m_end && !Fill())
+                return any;
+            any = true;
+            const char* start = m_buffer.data() + m_at;
+            const std::size_t available = m_end - m_at;
+            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+            const std::size_t length = newline ? static_cast<std::size_t>(newline - start) : available;
+            const std::size_t kept = std::min(length, MaxLineLength - std::min(line.size(), MaxLineLength));
+            line.append(start, kept);
+            tooLong = tooLong || kept < length;
+            m_at += length;
+            if (newline) {
+                ++m_at;
+                return true;
+            }
+        }
     }
-    return true;
-}
+
+private:
+    // Takes what has arrived, so that telegrams piped in live are decoded as they come.
+    bool Fill()
+    {
+        m_at = 0;
+        m_end = 0;
+        ssize_t got;
+        do
+            got = ::read(m_descriptor, m_buffer.data(), m_buffer.size());
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return false;
+        m_end = static_cast<std::size_t>(got);
+        return true;
+    }
+
+    int m_descriptor;
+    std::array<char, 1 << 16> m_buffer{};
+    std::size_t m_at = 0;
+    std::size_t m_end = 0;
+};
 
 // The start of a text for a message, control characters shown as escapes.
 std::string Quoted(std::string_view text)
@@ -107,7 +147,8 @@ int Decode(const ParsedOptions& options)
     int failures = 0;
     std::string line;
     bool tooLong = false;
-    for (uint64_t lineNumber = 1; ReadLine(std::cin, line, tooLong); ++lineNumber) {
+    LineReader input(STDIN_FILENO);
+    for (uint64_t lineNumber = 1; input.Next(line, tooLong); ++lineNumber) {
         if (tooLong) {
             std::fprintf(stderr, "line %ju: longer than %zu characters, skipped: %s\n", static_cast<uintmax_t>(lineNumber),
                          MaxLineLength, Quoted(line).c_str());
