@@ -5,16 +5,15 @@
 //   chain, top first       80,000 signals chained the other way (sorting once asked every
 //                          comparison for a depth: 27.9 s): the load
 //   VAL_ runs              20 MB of value descriptions, one table shared by every signal
-//                          and one table per signal: the whole way from the DBC file to
-//                          the symbol file, with the peak resident memory above what the
-//                          process held before, per byte of the DBC file
+//                          and one table per signal: canrx-cli symx-from-dbc run as a
+//                          process of its own, its peak resident memory above what it
+//                          takes for a tiny file, per byte of the DBC file
 //   CM_ runs               20 MB of signal comments: the same
 
 #include "cli/BenchDbcParse.h"
 
 #include "cli/BenchTiming.h"
 #include "cli/DocumentSession.h"
-#include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
 
 #include "platform/FileIo.h"
@@ -23,8 +22,17 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFileKinds.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -102,25 +110,60 @@ bool PrintChainLoad(const char* what, const std::string& text, double seconds)
     return ok && placements > 0;
 }
 
-// The conversion as symx-from-dbc runs it; the generated text is on disk and let go first.
-bool PrintConversionMemory(const char* what, std::string text, const ScratchFolder& folder)
+// The peak resident memory of `canrx-cli symx-from-dbc IN -o OUT` run as a process of
+// its own, as the kernel counts it; nothing when it could not run or failed.
+std::optional<std::size_t> ConversionPeakKiB(const std::filesystem::path& in, const std::filesystem::path& out)
+{
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error)
+        return std::nullopt;
+    const std::string input = in.string();
+    const std::string output = out.string();
+    std::vector<char*> arguments = {const_cast<char*>(self.c_str()), const_cast<char*>("symx-from-dbc"),
+                                    const_cast<char*>(input.c_str()), const_cast<char*>("-o"),
+                                    const_cast<char*>(output.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0)
+        if (errno != EINTR)
+            return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(usage.ru_maxrss);
+}
+
+// The conversion as symx-from-dbc runs it, in a process of its own; what a tiny file
+// costs the process is taken off, so that the figure is the conversion's alone.
+bool PrintConversionMemory(const char* what, const std::string& text, const ScratchFolder& folder)
 {
     const auto dbcPath = folder / "run.dbc";
+    const auto tinyPath = folder / "tiny.dbc";
     const auto symbolPath = folder / "run.symx";
-    const std::size_t bytes = text.size();
-    if (!Reported(ReplaceFile(dbcPath, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))))
+    const std::string tiny = "BU_: Ecu\nBO_ 1 M: 8 Ecu\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Ecu\n";
+    if (!Reported(ReplaceFile(dbcPath, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+        || !Reported(ReplaceFile(tinyPath, std::span(reinterpret_cast<const uint8_t*>(tiny.data()), tiny.size()))))
         return false;
-    std::string().swap(text);
-    const std::size_t residentBefore = ResidentKiB();
-    const bool peakReset = ResetPeakResident();
-    std::vector<std::string> warnings;
-    const Result converted = ConvertDbcFile(dbcPath, symbolPath, warnings);
-    const std::size_t peak = PeakResidentKiB();
-    const double above = static_cast<double>(peak - std::min(peak, residentBefore)) * 1024;
-    std::printf("  %-34s %6.1f MB peak resident %.1f MB above before: %.1f bytes per DBC byte (target <= 10)%s\n",
-                what, static_cast<double>(bytes) / 1e6, above / 1e6, above / static_cast<double>(bytes),
-                peakReset ? "" : " (peak not reset: the whole run's)");
-    return Reported(converted);
+    const auto base = ConversionPeakKiB(tinyPath, symbolPath);
+    const auto peak = ConversionPeakKiB(dbcPath, symbolPath);
+    if (!base || !peak) {
+        std::fprintf(stderr, "symx-from-dbc did not convert the generated file (%s)\n", what);
+        return false;
+    }
+    const double bytes = static_cast<double>(text.size());
+    const double above = static_cast<double>(*peak - std::min(*peak, *base)) * 1024;
+    std::printf("  %-34s %6.1f MB peak resident %.1f MB, %.1f MB above a tiny file's: %.1f bytes per DBC byte "
+                "(target <= 10)\n",
+                what, bytes / 1e6, static_cast<double>(*peak) / 1024, above / 1e6, above / bytes);
+    return true;
 }
 
 } // namespace
