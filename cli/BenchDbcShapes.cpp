@@ -23,6 +23,7 @@
 #include "symbols/SymbolFileKinds.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -142,8 +143,10 @@ std::optional<std::size_t> ConversionPeakKiB(const std::filesystem::path& in, co
 }
 
 // The conversion as symx-from-dbc runs it, in a process of its own; what a tiny file
-// costs the process is taken off, so that the figure is the conversion's alone.
-bool PrintConversionMemory(const char* what, const std::string& text, const ScratchFolder& folder)
+// costs the process is taken off, so that the figure is the conversion's alone. The
+// kernel counts a child's peak from this process's size when it starts, so the text is
+// let go and this process kept small first.
+bool PrintConversionMemory(const char* what, std::string text, const ScratchFolder& folder)
 {
     const auto dbcPath = folder / "run.dbc";
     const auto tinyPath = folder / "tiny.dbc";
@@ -152,13 +155,15 @@ bool PrintConversionMemory(const char* what, const std::string& text, const Scra
     if (!Reported(ReplaceFile(dbcPath, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
         || !Reported(ReplaceFile(tinyPath, std::span(reinterpret_cast<const uint8_t*>(tiny.data()), tiny.size()))))
         return false;
+    const double bytes = static_cast<double>(text.size());
+    std::string().swap(text);
+    malloc_trim(0);
     const auto base = ConversionPeakKiB(tinyPath, symbolPath);
     const auto peak = ConversionPeakKiB(dbcPath, symbolPath);
     if (!base || !peak) {
         std::fprintf(stderr, "symx-from-dbc did not convert the generated file (%s)\n", what);
         return false;
     }
-    const double bytes = static_cast<double>(text.size());
     const double above = static_cast<double>(*peak - std::min(*peak, *base)) * 1024;
     std::printf("  %-34s %6.1f MB peak resident %.1f MB, %.1f MB above a tiny file's: %.1f bytes per DBC byte "
                 "(target <= 10)\n",
