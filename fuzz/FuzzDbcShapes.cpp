@@ -121,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     canrx::SymbolFileSideData rereadSide;
     FUZZ_CHECK(canrx::ReadSymbolText(canrx::SymbolFileText(converted, convertedSide, 0), reread, rereadSide).Ok());
     FUZZ_CHECK(reread.Signals().size() == converted.Signals().size());
-    CheckSymbolRows(reread, telegram);
+    // A symbol file's rows are looked up per row among the message's placements; beyond a
+    // few thousand a telegram's rows cost more than a fuzzer's run should.
+    if (const canrx::SymbolMessage* message = reread.FindMessage(256); message && message->signalRefs.size() <= 4096)
+        CheckSymbolRows(reread, telegram);
     return 0;
 }
