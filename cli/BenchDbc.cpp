@@ -5,7 +5,7 @@
 // the whole way from the DBC file to the written symbol file. Then the parse figures
 // (BenchDbcParse), loading a generated DBC file of 600 messages and 6,000 signals into
 // the database as the window reads it, and the decoding cost per signal under the DBC
-// rule beside the .symx rule's.
+// rule beside the .symx rule's; and, first, the files of unusual shape (BenchDbcShapes).
 
 #include "cli/BenchDbcParse.h"
 #include "cli/BenchTiming.h"
@@ -186,6 +186,9 @@ OptionParser BenchDbcSyntax()
 int BenchDbc(const ParsedOptions& options)
 {
     const double seconds = options.Number("--seconds").value_or(1.0);
+    // First, while this process is small: its size would count in the conversions' memory.
+    if (!BenchDbcShapes(seconds))
+        return 1;
 
     const std::string text = GeneratedDbc();
     const ScratchFolder folder;

@@ -80,12 +80,15 @@ bool DocumentSession::LoadSymbols(const std::filesystem::path& path)
 {
     SymbolFileSideData sideData;
     Symbols().Clear();
-    const Result result = ReadAnySymbolFile(path, Symbols(), sideData);
+    std::vector<std::string> warnings;
+    const Result result = ReadAnySymbolFile(path, Symbols(), sideData, nullptr, &warnings);
     if (!result) {
         std::fprintf(stderr, "canrx-cli: %s\n%s\n", LoadString(IDS_SYMBOL_READ_FAILED).toStdString().c_str(),
                      result.Message().c_str());
         return false;
     }
+    for (const auto& warning : warnings)
+        std::fprintf(stderr, "canrx-cli: %s: %s\n", path.string().c_str(), warning.c_str());
     SetDecoding(true);
     return true;
 }

@@ -21,6 +21,8 @@ using namespace dbc;
 constexpr uint32_t IndependentSignalsId = 0xC0000000u;
 constexpr uint32_t DbcExtendedFlag = 0x80000000u;
 constexpr int MaxDecimalPlaces = 6;
+// A chain deeper than the multiplexors a message can hold could never show a signal.
+constexpr std::size_t MaxMultiplexDepth = MaxMultiplexSlots;
 // Nodes named so stand for "no node".
 constexpr std::string_view NoNode = "Vector__XXX";
 
@@ -46,8 +48,7 @@ public:
     {
         Place();
         LinkMultiplexors();
-        for (std::size_t i = 0; i < m_candidates.size(); ++i)
-            Resolve(i);
+        ResolveAll();
         AssignSlots();
         return Assemble(signals);
     }
@@ -123,42 +124,68 @@ private:
         }
     }
 
-    // Kept when its multiplexor is kept; a chain that returns to itself is left out.
-    bool Resolve(std::size_t index)
+    // Kept when its multiplexor is kept; a chain that returns to itself or runs deeper
+    // than the decoder's multiplexors reach is left out. Each chain is walked up to where
+    // the fate is known and then back down, with a list rather than recursion: a file
+    // can chain as many signals as it holds, and every candidate is visited once.
+    void ResolveAll()
     {
-        Candidate& candidate = m_candidates[index];
-        switch (candidate.state) {
-        case Candidate::State::Kept: return true;
-        case Candidate::State::Dropped: return false;
-        case Candidate::State::Visiting:
-            Warn(*candidate.signal, Translated("DbcDatabase", "%1: its multiplexing depends on itself; left out"));
-            candidate.state = Candidate::State::Dropped;
-            return false;
-        case Candidate::State::Unknown: break;
+        m_depth.assign(m_candidates.size(), 0);
+        m_tooDeep.assign(m_candidates.size(), false);
+        std::vector<std::size_t> chain;
+        for (std::size_t start = 0; start < m_candidates.size(); ++start) {
+            if (m_candidates[start].state != Candidate::State::Unknown)
+                continue;
+            chain.clear();
+            std::size_t at = start;
+            for (;;) {
+                m_candidates[at].state = Candidate::State::Visiting;
+                chain.push_back(at);
+                const std::ptrdiff_t up = m_candidates[at].multiplexor;
+                if (up < 0 || m_candidates[static_cast<std::size_t>(up)].state != Candidate::State::Unknown)
+                    break;
+                at = static_cast<std::size_t>(up);
+            }
+            const std::ptrdiff_t top = m_candidates[chain.back()].multiplexor;
+            if (top >= 0 && m_candidates[static_cast<std::size_t>(top)].state == Candidate::State::Visiting) {
+                Candidate& loop = m_candidates[static_cast<std::size_t>(top)];
+                Warn(*loop.signal, Translated("DbcDatabase", "%1: its multiplexing depends on itself; left out"));
+                loop.state = Candidate::State::Dropped;
+            }
+            for (auto link = chain.rbegin(); link != chain.rend(); ++link)
+                Settle(*link);
         }
-        candidate.state = Candidate::State::Visiting;
-        const bool kept = candidate.multiplexor < 0 || Resolve(static_cast<std::size_t>(candidate.multiplexor));
-        // The recursion may have dropped it already (a cycle through it).
-        Candidate& again = m_candidates[index];
-        if (again.state == Candidate::State::Dropped)
-            return false;
-        if (!kept)
-            Warn(*again.signal, Translated("DbcDatabase", "%1: its multiplexor is left out, so it is too"));
-        again.state = kept ? Candidate::State::Kept : Candidate::State::Dropped;
-        return kept;
     }
 
-    // Multiplexors above a kept candidate; the chain of a kept one has no loop, and one
-    // that was left out counts as the top.
-    std::size_t Depth(const Candidate& candidate) const
+    // The fate of a visited candidate once its multiplexor's is known.
+    void Settle(std::size_t index)
     {
-        std::size_t depth = 0;
-        if (candidate.state != Candidate::State::Kept)
-            return depth;
-        for (std::ptrdiff_t at = candidate.multiplexor; at >= 0 && depth < m_candidates.size();
-             at = m_candidates[static_cast<std::size_t>(at)].multiplexor)
-            ++depth;
-        return depth;
+        Candidate& candidate = m_candidates[index];
+        if (candidate.state == Candidate::State::Dropped)  // where a loop closed
+            return;
+        if (candidate.multiplexor < 0) {
+            candidate.state = Candidate::State::Kept;
+            return;
+        }
+        const std::size_t above = static_cast<std::size_t>(candidate.multiplexor);
+        m_depth[index] = m_depth[above] + 1;
+        const Candidate::State aboveState = m_candidates[above].state;
+        if (aboveState == Candidate::State::Kept && m_depth[index] <= MaxMultiplexDepth) {
+            candidate.state = Candidate::State::Kept;
+            return;
+        }
+        candidate.state = Candidate::State::Dropped;
+        if (m_depth[index] > MaxMultiplexDepth && (aboveState == Candidate::State::Kept || m_tooDeep[above])) {
+            m_tooDeep[index] = true;
+            m_warnings.AddOfKind("multiplexor depth", candidate.signal->line, [&] {
+                return Warnings::Texts{
+                    Substituted(Translated("DbcDatabase", "%1: more than %2 multiplexors lie above it; left out"),
+                                {candidate.signal->name, std::to_string(MaxMultiplexDepth)}),
+                    Translated("DbcDatabase", "%2 (%1 such signals, the first on this line)")};
+            });
+            return;
+        }
+        Warn(*candidate.signal, Translated("DbcDatabase", "%1: its multiplexor is left out, so it is too"));
     }
 
     // Slots in an order where each multiplexor comes after the one it depends on.
@@ -168,11 +195,8 @@ private:
         for (std::size_t i = 0; i < m_candidates.size(); ++i)
             if (m_candidates[i].state == Candidate::State::Kept && IsMultiplexor(m_candidates[i].signal->mux))
                 multiplexors.push_back(i);
-        std::vector<std::size_t> depth(m_candidates.size(), 0);
-        for (std::size_t i : multiplexors)
-            depth[i] = Depth(m_candidates[i]);
         std::stable_sort(multiplexors.begin(), multiplexors.end(),
-                         [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+                         [&](std::size_t a, std::size_t b) { return m_depth[a] < m_depth[b]; });
         for (std::size_t i : multiplexors) {
             if (m_slots.size() == MaxMultiplexSlots) {
                 Warn(*m_candidates[i].signal, Translated("DbcDatabase", "%1: a message has at most 64 multiplexors; left out"));
@@ -182,13 +206,11 @@ private:
             m_candidates[i].slot = static_cast<uint8_t>(m_slots.size());
             m_slots.push_back(i);
         }
-        // Signals under a multiplexor that found no slot go with it; depth order makes
-        // one pass enough.
+        // Signals under a multiplexor that found no slot go with it; depth order (the
+        // depths worked out once, not per comparison) makes one pass enough.
         std::vector<std::size_t> order(m_candidates.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return Depth(m_candidates[a]) < Depth(m_candidates[b]);
-        });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return m_depth[a] < m_depth[b]; });
         for (std::size_t i : order) {
             Candidate& candidate = m_candidates[i];
             if (candidate.state == Candidate::State::Kept && candidate.multiplexor >= 0
@@ -208,12 +230,12 @@ private:
             message.sender = m_message.sender;
         message.cycleTime = m_message.cycleTime;
 
-        std::vector<uint16_t> positionOf(m_candidates.size(), 0);
+        std::vector<uint32_t> positionOf(m_candidates.size(), 0);
         for (std::size_t i = 0; i < m_candidates.size(); ++i) {
             const Candidate& candidate = m_candidates[i];
             if (candidate.state != Candidate::State::Kept)
                 continue;
-            positionOf[i] = static_cast<uint16_t>(message.signalRefs.size());
+            positionOf[i] = static_cast<uint32_t>(message.signalRefs.size());
             signals.push_back(MakeSignal(candidate));
             message.signalRefs.push_back(MakeRef(candidate));
         }
@@ -270,6 +292,8 @@ private:
     std::vector<Candidate> m_candidates;
     std::unordered_map<std::string_view, std::size_t> m_byName;
     std::vector<std::size_t> m_slots;  // candidate of each multiplexor slot
+    std::vector<std::size_t> m_depth;  // multiplexors above each candidate, once resolved
+    std::vector<bool> m_tooDeep;       // left out for its depth, so are those below it
 };
 
 } // namespace

@@ -325,15 +325,18 @@ std::optional<DbcSignal> DbcStatementParser::ParseSignal(const Token& keyword, c
     signal.line = keyword.line;
     signal.name = ExpectName(CANRX_TRANSLATABLE("DbcParser", "the signal name")).text;
     bool numbersInRange = true;
+    bool withoutMuxValue = false;
     if (const Token& indicator = m_tokens.Peek(); !indicator.IsMark(':')) {
         const Token read = ExpectName(CANRX_TRANSLATABLE("DbcParser", "':' or a multiplexor indicator"));
         bool valueInRange = true;
         const auto role = MuxIndicator(read.text, signal.muxValue, valueInRange);
-        if (!role)
+        if (read.text == "m" || read.text == "mM")
+            withoutMuxValue = true;
+        else if (!role)
             Fail(read, Substituted(Translated("DbcParser", "expected ':' or a multiplexor indicator (M, m<value>, "
                                                            "m<value>M), found '%1'"),
                                    {EscapeControlCharacters(read.text)}));
-        signal.mux = *role;
+        signal.mux = role.value_or(MuxRole::Multiplexed);
         numbersInRange = valueInRange;
     }
     ExpectMark(':');
@@ -388,6 +391,13 @@ std::optional<DbcSignal> DbcStatementParser::ParseSignal(const Token& keyword, c
             break;
     }
 
+    if (withoutMuxValue) {
+        Warn("mux indicator", signal.line,
+             Substituted(Translated("DbcParser", "signal %1 of message %2 is multiplexed (m) without the multiplexor "
+                                                 "value it shows under; left out"),
+                         {signal.name, message.name}));
+        return std::nullopt;
+    }
     if (!numbersInRange) {
         Warn("signal number", signal.line,
              Substituted(Translated("DbcParser", "signal %1 of message %2 has a number beyond its range; left out"),

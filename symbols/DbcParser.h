@@ -116,8 +116,11 @@ struct SyntaxError {
 // Statements without a place in the model (attributes other than the cycle time,
 // environment variables, signal types and groups, categories, filters, and keywords the
 // file declares in NS_ but the parser does not know) are skipped with one warning per
-// kind. Anything else the grammar does not allow, including a statement cut off by the
-// end of the file, throws SyntaxError.
+// kind. Two forms that tools write although the grammar has no place for them are
+// skipped with a warning naming their line: a comment on a bare number ("CM_ 145
+// "text";") and a signal multiplexed by "m" without a value. Anything else the grammar
+// does not allow, including a statement cut off by the end of the file, throws
+// SyntaxError.
 DbcModel ParseDbc(std::string_view text, Warnings& warnings);
 
 // ParseDbc with a syntax error as the failure "line L, column C: what" in the user's

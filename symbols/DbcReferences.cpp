@@ -168,6 +168,11 @@ void DbcStatementParser::ParseComment(const Token& keyword)
         SkipUnused(keyword, "CM_ ?", CANRX_TRANSLATABLE("DbcParser", "comments on objects other than nodes, messages "
                                                                      "and signals are not used"));
         return;
+    } else if (target.kind == TokenKind::Number) {
+        // Some tools write "CM_ 145 "text";": a number where BO_ or SG_ and the identifier belong.
+        SkipUnused(keyword, "CM_ number", CANRX_TRANSLATABLE("DbcParser", "a comment on a bare number names no node, "
+                                                                          "message or signal"));
+        return;
     } else {
         FailExpected(target, CANRX_TRANSLATABLE("DbcParser", "BU_, BO_, SG_, EV_ or a comment in double quotes"));
     }

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <string_view>
 
 namespace canrx::dbc {
 
 namespace {
 
-// Everything of a signal record but its id, as one string: equal keys, equal records.
-std::string SignalKey(const SymbolSignal& signal)
+// Everything of a signal record but its id and its table's entries, which the table's
+// place stands for, as one string: equal keys, equal records.
+std::string SignalKey(const SymbolSignal& signal, std::size_t table)
 {
     std::string key = signal.name;
     const auto add = [&key](auto number) { key.append(reinterpret_cast<const char*>(&number), sizeof number); };
@@ -22,36 +24,49 @@ std::string SignalKey(const SymbolSignal& signal)
     add(std::bit_cast<uint64_t>(signal.offset));
     add(std::bit_cast<uint64_t>(signal.minimum));
     add(std::bit_cast<uint64_t>(signal.maximum));
-    key += signal.unit + '\0' + signal.enumName + '\0';
-    for (const auto& [value, text] : signal.enumValues) {
-        add(value);
-        key += text + '\0';
-    }
+    add(table);
+    key += signal.unit + '\0' + signal.enumName;
     return key;
 }
 
 } // namespace
 
-void DbcSymxRecords::AddTable(const std::string& name, const std::map<uint32_t, std::string>& entries)
+std::size_t DbcSymxRecords::EntriesHash(const std::map<uint32_t, std::string>& entries)
 {
-    m_tableByEntries.emplace(entries, name);
-    m_tableNames.insert(name);
-    m_tables.push_back({name, entries});
+    std::size_t hash = entries.size();
+    for (const auto& [value, text] : entries)
+        hash = (hash * 0x100000001B3ull) ^ (std::hash<std::string_view>()(text) + value);
+    return hash;
 }
 
-std::string DbcSymxRecords::TableFor(const std::map<uint32_t, std::string>& entries, const std::string& signalName)
+void DbcSymxRecords::AddTable(const std::string& name, std::map<uint32_t, std::string> entries)
 {
-    if (const auto found = m_tableByEntries.find(entries); found != m_tableByEntries.end())
-        return found->second;
+    const std::size_t hash = EntriesHash(entries);
+    const auto [first, last] = m_tablesByHash.equal_range(hash);
+    const bool known = std::any_of(first, last, [&](const auto& entry) { return m_tables[entry.second].entries == entries; });
+    if (!known)
+        m_tablesByHash.emplace(hash, m_tables.size());
+    m_tableNames.insert(name);
+    m_tables.push_back({name, std::move(entries)});
+}
+
+std::pair<std::string, std::size_t> DbcSymxRecords::TableFor(const std::map<uint32_t, std::string>& entries,
+                                                             const std::string& signalName)
+{
+    const auto [first, last] = m_tablesByHash.equal_range(EntriesHash(entries));
+    for (auto at = first; at != last; ++at)
+        if (m_tables[at->second].entries == entries)
+            return {m_tables[at->second].name, at->second};
     const std::string name = UnusedName(signalName, m_tableNames, m_nextTableSuffix);
     AddTable(name, entries);
-    return name;
+    return {name, m_tables.size() - 1};
 }
 
-uint32_t DbcSymxRecords::SignalId(SymbolSignal signal, const std::string& fallbackName, std::string& renamedTo)
+uint32_t DbcSymxRecords::SignalId(SymbolSignal signal, std::size_t table, const std::string& fallbackName,
+                                  std::string& renamedTo)
 {
     renamedTo.clear();
-    std::string key = SignalKey(signal);
+    std::string key = SignalKey(signal, table);
     if (const auto same = m_signalByKey.find(key); same != m_signalByKey.end())
         return same->second;
     if (m_signalNames.count(signal.name) != 0) {

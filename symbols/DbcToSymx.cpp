@@ -18,6 +18,8 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -53,18 +55,24 @@ std::string NumberText(double value)
 }
 
 // Maps the parsed records onto symbol records. Marked texts are of the context "DbcToSymx".
+// The value descriptions of each signal are let go once converted, so that a file of
+// many of them is not held twice.
 class SymbolBuilder {
 public:
-    explicit SymbolBuilder(Warnings& warnings) : m_warnings(warnings) {}
+    // `valueCopies`: whether each signal record carries a copy of its table's entries, as
+    // decoding needs; writing a symbol file needs only the tables.
+    SymbolBuilder(Warnings& warnings, bool valueCopies) : m_warnings(warnings), m_valueCopies(valueCopies) {}
 
-    void Build(const DbcModel& model, SymbolDatabase& database, SymbolFileSideData& sideData)
+    void Build(DbcModel& model, SymbolDatabase& database, SymbolFileSideData& sideData)
     {
-        for (const auto& table : model.valueTables)
+        for (auto& table : model.valueTables) {
             m_records.AddTable(table.name, EnumEntries(table.values, table.line));
+            ValueDescriptions().swap(table.values);
+        }
 
         std::vector<std::pair<uint32_t, SymbolMessage>> messages;
         std::unordered_map<uint32_t, std::size_t> lineOfKey;
-        for (const auto& dbcMessage : model.messages) {
+        for (auto& dbcMessage : model.messages) {
             const uint32_t key = MakeMessageKey(dbcMessage.id, (dbcMessage.id & DbcExtendedFlag) != 0);
             if (const auto earlier = lineOfKey.find(key); earlier != lineOfKey.end())
                 Warn(CANRX_TRANSLATABLE("DbcToSymx", "message %1 replaces the one on line %2 with the same identifier"),
@@ -77,8 +85,8 @@ public:
             messages.emplace_back(key, BuildMessage(dbcMessage));
         }
 
-        for (const auto& signal : m_records.Signals())
-            database.AddSignal(signal.id, signal);
+        for (auto& signal : m_records.TakeSignals())
+            database.AddSignal(signal.id, std::move(signal));
         for (auto& [key, message] : messages)
             database.SetMessage(key, std::move(message));
         sideData = SymbolFileSideData{};
@@ -101,14 +109,17 @@ private:
         Warn(format, signal.line, {signal.name, first, second});
     }
 
-    SymbolMessage BuildMessage(const DbcMessage& dbcMessage)
+    using ValueDescriptions = std::vector<std::pair<int64_t, std::string>>;
+
+    SymbolMessage BuildMessage(DbcMessage& dbcMessage)
     {
         SymbolMessage message;
         message.name = dbcMessage.name;
         message.dlc = static_cast<uint8_t>(dbcMessage.size);
         const auto multiplexor = std::find_if(dbcMessage.signals.begin(), dbcMessage.signals.end(),
                                               [](const DbcSignal& s) { return s.mux == MuxRole::Multiplexor; });
-        for (const auto& dbcSignal : dbcMessage.signals) {
+        for (auto& dbcSignal : dbcMessage.signals) {
+            const ValueDescriptions values = std::move(dbcSignal.values);
             std::vector<uint32_t> muxValues;
             if (dbcSignal.mux == MuxRole::Multiplexed || dbcSignal.mux == MuxRole::MultiplexedMultiplexor) {
                 if (multiplexor == dbcMessage.signals.end()) {
@@ -123,10 +134,11 @@ private:
             const auto startBit = Place(dbcSignal);
             if (!startBit)
                 continue;
-            auto signal = BuildSignal(dbcSignal);
+            std::size_t table = DbcSymxRecords::NoTable;
+            auto signal = BuildSignal(dbcSignal, values, table);
             if (!signal)
                 continue;
-            const uint32_t signalId = SignalId(std::move(*signal), dbcSignal, dbcMessage.name);
+            const uint32_t signalId = SignalId(std::move(*signal), table, dbcSignal, dbcMessage.name);
             const bool isTheMultiplexor = multiplexor != dbcMessage.signals.end() && &dbcSignal == &*multiplexor;
             if (dbcSignal.mux == MuxRole::Multiplexor && !isTheMultiplexor)
                 Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 is a second multiplexor of its message; it converts as "
@@ -221,7 +233,9 @@ private:
         return static_cast<uint8_t>(msbByte * 8);
     }
 
-    std::optional<SymbolSignal> BuildSignal(const DbcSignal& dbcSignal)
+    // `values` are the signal's value descriptions; `table` becomes the place of its table.
+    std::optional<SymbolSignal> BuildSignal(const DbcSignal& dbcSignal, const ValueDescriptions& values,
+                                            std::size_t& table)
     {
         SymbolSignal signal;
         signal.name = dbcSignal.name;
@@ -246,9 +260,11 @@ private:
         signal.unit = dbcSignal.unit;
         SetDecimalPlaces(signal, dbcSignal);
         SetRange(signal);
-        if (!dbcSignal.values.empty()) {
-            signal.enumValues = EnumEntries(dbcSignal.values, dbcSignal.valuesLine);
-            signal.enumName = m_records.TableFor(signal.enumValues, dbcSignal.name);
+        if (!values.empty()) {
+            auto entries = EnumEntries(values, dbcSignal.valuesLine);
+            std::tie(signal.enumName, table) = m_records.TableFor(entries, dbcSignal.name);
+            if (m_valueCopies)
+                signal.enumValues = std::move(entries);
             signal.formatType = FormatType::Enumeration;
             if (dbcSignal.length > 32)
                 Warn(CANRX_TRANSLATABLE("DbcToSymx", "value descriptions of signal %1 are kept but not shown: a symbol "
@@ -310,10 +326,10 @@ private:
     // Symbol files share signals between messages by name. A DBC signal that equals an
     // earlier one in every property shares its record; one that shares only the name
     // gets the message's name appended.
-    uint32_t SignalId(SymbolSignal signal, const DbcSignal& dbcSignal, const std::string& messageName)
+    uint32_t SignalId(SymbolSignal signal, std::size_t table, const DbcSignal& dbcSignal, const std::string& messageName)
     {
         std::string renamedTo;
-        const uint32_t id = m_records.SignalId(std::move(signal), dbcSignal.name + "_" + messageName, renamedTo);
+        const uint32_t id = m_records.SignalId(std::move(signal), table, dbcSignal.name + "_" + messageName, renamedTo);
         if (!renamedTo.empty())
             Warn(CANRX_TRANSLATABLE("DbcToSymx", "signal %1 differs from an earlier signal of that name; it is named %2"),
                  dbcSignal, renamedTo);
@@ -324,53 +340,68 @@ private:
     // nodes, messages and signals, one per line, each led by what it describes.
     static std::string Description(const DbcModel& model)
     {
-        std::string text = model.fileComment;
-        const auto add = [&text](const std::string& subject, const std::string& comment) {
+        std::string text;
+        const auto append = [&text](std::string_view part) {
+            for (const char c : part) {
+                if (c == '\n')
+                    text += '\r';
+                text += c;
+            }
+        };
+        append(model.fileComment);
+        const auto add = [&](std::string_view subject, std::string_view more, const std::string& comment) {
             if (!text.empty())
-                text += '\n';
-            text += subject + ": " + comment;
+                text += "\r\n";
+            append(subject);
+            append(more);
+            text += ": ";
+            append(comment);
         };
         for (const auto& [node, comment] : model.nodeComments)
-            add("Node " + node, comment);
+            add("Node ", node, comment);
         for (const auto& message : model.messages) {
             if (!message.comment.empty())
-                add(message.name, message.comment);
+                add(message.name, "", message.comment);
             for (const auto& signal : message.signals)
                 if (!signal.comment.empty())
-                    add(message.name + "." + signal.name, signal.comment);
+                    add(message.name + ".", signal.name, signal.comment);
         }
-        std::string lines;
-        lines.reserve(text.size());
-        for (const char c : text) {
-            if (c == '\n')
-                lines += '\r';
-            lines += c;
-        }
-        return lines;
+        return text;
     }
 
     Warnings& m_warnings;
+    const bool m_valueCopies;
     DbcSymxRecords m_records;
 };
+
+} // namespace
+
+namespace {
+
+Result Convert(std::string_view text, SymbolDatabase& database, SymbolFileSideData& sideData,
+               std::vector<std::string>& warnings, bool valueCopies)
+{
+    Warnings found;
+    DbcModel model;
+    if (Result parsed = ParseDbcText(text, model, found); !parsed)
+        return parsed;
+    SymbolBuilder(found, valueCopies).Build(model, database, sideData);
+    AppendWarningTexts(found, warnings);
+    return Result::Success();
+}
 
 } // namespace
 
 Result ConvertDbc(std::string_view text, SymbolDatabase& database, SymbolFileSideData& sideData,
                   std::vector<std::string>& warnings)
 {
-    Warnings found;
-    DbcModel model;
-    if (Result parsed = ParseDbcText(text, model, found); !parsed)
-        return parsed;
-    SymbolBuilder(found).Build(model, database, sideData);
-    AppendWarningTexts(found, warnings);
-    return Result::Success();
+    return Convert(text, database, sideData, warnings, true);
 }
 
 Result ConvertDbcFile(const std::filesystem::path& dbcFile, const std::filesystem::path& symbolFile,
                       std::vector<std::string>& warnings)
 {
-    const WholeFile file = ReadWholeFile(dbcFile);
+    WholeFile file = ReadWholeFile(dbcFile);
     if (!file.result)
         return file.result;
     if (IsSameFile(dbcFile, symbolFile))
@@ -383,8 +414,10 @@ Result ConvertDbcFile(const std::filesystem::path& dbcFile, const std::filesyste
     SymbolFileSideData sideData;
     std::vector<std::string> found;
     const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-    if (Result converted = ConvertDbc(text, database, sideData, found); !converted)
+    if (Result converted = Convert(text, database, sideData, found, false); !converted)
         return Result::Failure(dbcFile.string() + ": " + converted.Message());
+    // The records hold what is written; the text need not stay beside the file's text.
+    std::vector<uint8_t>().swap(file.bytes);
     if (Result written = WriteSymbolFile(symbolFile, database, sideData, std::time(nullptr)); !written)
         return written;
     warnings.insert(warnings.end(), found.begin(), found.end());

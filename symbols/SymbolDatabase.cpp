@@ -223,6 +223,10 @@ bool SymbolDatabase::ExpandRows(const ListEntry& telegram, std::vector<ListEntry
     const auto byStartBit = [](const ListEntry& a, const ListEntry& b) { return a.decodeGroup < b.decodeGroup; };
     if (!std::is_sorted(rows.begin() + static_cast<long>(first), rows.end(), byStartBit))
         std::stable_sort(rows.begin() + static_cast<long>(first), rows.end(), byStartBit);
+    // The row's place among the telegram's rows, as the store numbers them: it tells
+    // apart rows of signals that share a start bit.
+    for (std::size_t i = first; i < rows.size(); ++i)
+        rows[i].subIndex = static_cast<uint16_t>(i - first);
     return true;
 }
 
@@ -255,7 +259,7 @@ std::string SymbolDatabase::RowText(const ListEntry& row) const
         return text;
     }
 
-    const SymbolSignalRef* ref = PlacementAt(*message, row.decodeGroup, multiplexorValue);
+    const SymbolSignalRef* ref = PlacementAt(*message, row, multiplexorValue);
     const SymbolSignal* signal = ref ? FindSignal(ref->signalId) : nullptr;
     if (!signal)
         return "-";
@@ -266,13 +270,36 @@ std::string SymbolDatabase::RowText(const ListEntry& row) const
     return text;
 }
 
-const SymbolSignalRef* SymbolDatabase::PlacementAt(const SymbolMessage& message, uint8_t startBit,
+const SymbolSignalRef* SymbolDatabase::PlacementAt(const SymbolMessage& message, const ListEntry& row,
                                                    const std::optional<uint32_t>& multiplexorValue) const
 {
-    const auto ref = std::find_if(message.signalRefs.begin(), message.signalRefs.end(), [&](const SymbolSignalRef& candidate) {
-        return IsPresent(candidate, multiplexorValue) && candidate.startBit == startBit;
-    });
-    return ref == message.signalRefs.end() ? nullptr : &*ref;
+    const auto& refs = message.signalRefs;
+    const auto atStartBit = [&](const SymbolSignalRef& candidate) {
+        return candidate.startBit == row.decodeGroup && IsPresent(candidate, multiplexorValue);
+    };
+    const auto first = std::find_if(refs.begin(), refs.end(), atStartBit);
+    if (first == refs.end())
+        return nullptr;
+    if (std::find_if(first + 1, refs.end(), atStartBit) == refs.end())
+        return &*first;
+    // Several signals at one start bit: rows follow the placements' order, so the row's
+    // place among the telegram's rows picks its own. A row of unknown place shows the
+    // first, as one would without the others.
+    const auto shown = [&](const SymbolSignalRef& ref) {
+        const SymbolSignal* signal = FindSignal(ref.signalId);
+        return signal && IsPresent(ref, multiplexorValue) && Fits(ref, *signal, row.dlc);
+    };
+    std::size_t place = 0;
+    for (const SymbolSignalRef& ref : refs) {
+        if (ref.startBit > row.decodeGroup)
+            break;
+        if (!shown(ref))
+            continue;
+        if (ref.startBit == row.decodeGroup && place == row.subIndex)
+            return &ref;
+        ++place;
+    }
+    return &*first;
 }
 
 const SymbolSignalRef* SymbolDatabase::RowPlacement(const ListEntry& row) const
@@ -282,7 +309,7 @@ const SymbolSignalRef* SymbolDatabase::RowPlacement(const ListEntry& row) const
         return nullptr;
     if (message->rule == PlacementRule::Dbc)
         return DbcPlacementAt(*message, row);
-    return PlacementAt(*message, row.decodeGroup, MultiplexorValue(*message, DataWord(row.data)));
+    return PlacementAt(*message, row, MultiplexorValue(*message, DataWord(row.data)));
 }
 
 std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& message, const SymbolSignalRef& ref,

@@ -5,7 +5,8 @@
 //
 // Rows it builds are copies of the telegram with the DecodingApplied flag set and, in
 // decodeGroup, what identifies the signal the row stands for: for a .symx-rule message
-// the start bit of its placement; for a DBC-rule message (start bits up to 511, several
+// the start bit of its placement (where signals share a start bit, the row's place among
+// the telegram's rows, subIndex, tells them apart); for a DBC-rule message (start bits up to 511, several
 // multiplexed placements at one start bit) the position of the placement in the message,
 // or, in a message of more than 256 placements, the row's place among the placements the
 // telegram's data and multiplexors show (at most 256 rows). Both fit the byte a document
@@ -87,7 +88,7 @@ private:
     void ExpandDbcRows(const SymbolMessage& message, const ListEntry& telegram, std::vector<ListEntry>& rows) const;
     const SymbolSignalRef* DbcPlacementAt(const SymbolMessage& message, const ListEntry& row) const;
     std::string DbcRowText(const SymbolMessage& message, const ListEntry& row) const;
-    const SymbolSignalRef* PlacementAt(const SymbolMessage& message, uint8_t startBit,
+    const SymbolSignalRef* PlacementAt(const SymbolMessage& message, const ListEntry& row,
                                        const std::optional<uint32_t>& multiplexorValue) const;
 
     const LocaleFormat& m_locale;

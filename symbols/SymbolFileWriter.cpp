@@ -19,11 +19,43 @@ namespace canrx {
 
 namespace {
 
-class StringWriter final : public pugi::xml_writer {
+// Collects the document as the file holds it, ISO-8859-1, while pugixml writes it out,
+// so that the text is not held a second time in UTF-8. A character split between two
+// chunks waits for its rest.
+class Latin1Writer final : public pugi::xml_writer {
 public:
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    void write(const void* data, size_t size) override
+    {
+        m_pending.append(static_cast<const char*>(data), size);
+        std::size_t complete = m_pending.size();
+        for (std::size_t back = 1; back <= 3 && back <= m_pending.size(); ++back) {
+            const auto byte = static_cast<unsigned char>(m_pending[m_pending.size() - back]);
+            if ((byte & 0xC0) == 0x80)
+                continue;
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            if (length > back)
+                complete = m_pending.size() - back;
+            break;
+        }
+        text += Utf8XmlToLatin1(std::string_view(m_pending).substr(0, complete));
+        m_pending.erase(0, complete);
+    }
+
+    void Finish()
+    {
+        text += Utf8XmlToLatin1(m_pending);
+        m_pending.clear();
+    }
+
     std::string text;
+
+private:
+    std::string m_pending;
 };
+
+// Stands in the document for the enumeration tables, which are written one at a time
+// in its place: a file of many value tables is not held as a document as well.
+constexpr std::string_view EnumsPlaceholder = "canrx-enumeration-tables";
 
 const char* TrueFalse(bool value)
 {
@@ -72,17 +104,22 @@ bool LessIgnoringCase(const std::string& a, const std::string& b)
     });
 }
 
-void WriteEnums(pugi::xml_node parent, const std::vector<SymbolEnumTable>& tables, SymbolFileProgress* progress)
+// The tables, each as an element of its own document, as the whole document would show
+// them at `depth`.
+void WriteEnums(Latin1Writer& writer, const std::vector<SymbolEnumTable>& tables, unsigned depth,
+                SymbolFileProgress* progress)
 {
-    pugi::xml_node section = parent.append_child("Enums");
     StartSection(progress, tables.size());
     for (const auto& table : tables) {
-        pugi::xml_node item = section.append_child("Enum");
+        pugi::xml_document document;
+        pugi::xml_node item = document.append_child("Enum");
         item.append_attribute("Name") = table.name.c_str();
         for (const auto& [value, text] : table.entries)
             item.append_attribute(("N" + std::to_string(value)).c_str()) = text.c_str();
+        item.print(writer, "\t", pugi::format_indent, pugi::encoding_utf8, depth);
         Step(progress);
     }
+    writer.Finish();
 }
 
 const char* EndianWord(int32_t byteOrder)
@@ -230,18 +267,33 @@ std::string SymbolFileText(const SymbolDatabase& database, const SymbolFileSideD
     pugi::xml_node description = root.append_child("Description");
     if (!sideData.description.empty())
         description.text() = EscapeDescription(sideData.description).c_str();
-    WriteEnums(root, sideData.enumTables, progress);
+    pugi::xml_node enums = root.append_child("Enums");
+    if (!sideData.enumTables.empty())
+        enums.append_child(pugi::node_comment).set_value(std::string(EnumsPlaceholder).c_str());
+    else
+        StartSection(progress, 0);
     WriteSignals(root, database, progress);
     WriteMessages(root, database, progress);
     WriteWatchlists(root, database, sideData.watchlists, progress);
 
-    StringWriter writer;
+    Latin1Writer writer;
     document.save(writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    writer.Finish();
+    document.reset();
+    std::string& text = writer.text;
+    const std::string placeholder = "<!--" + std::string(EnumsPlaceholder) + "-->\n";
+    if (const auto at = text.find(placeholder); at != std::string::npos) {
+        const auto lineStart = text.rfind('\n', at) + 1;
+        std::string rest = text.substr(at + placeholder.size());
+        text.resize(lineStart);
+        WriteEnums(writer, sideData.enumTables, static_cast<unsigned>(at - lineStart), progress);
+        text += rest;
+    }
     constexpr std::string_view endTag = "</Symbolfile>";
-    const auto end = writer.text.find(endTag);
+    const auto end = text.find(endTag);
     if (end != std::string::npos)
-        writer.text.resize(end + endTag.size());
-    return Utf8XmlToLatin1(writer.text);
+        text.resize(end + endTag.size());
+    return std::move(text);
 }
 
 Result WriteSymbolFile(const std::filesystem::path& path, const SymbolDatabase& database,

@@ -103,7 +103,7 @@ struct SymbolMessage {
     PlacementRule rule = PlacementRule::Symx;
     // DBC rule only: placements that are multiplexors, by slot, each after the one its
     // own presence depends on; and what the file says about the message.
-    std::vector<uint16_t> multiplexors;
+    std::vector<uint32_t> multiplexors;
     std::string comment;
     std::string sender;
     uint32_t cycleTime = 0;  // ms, 0 when not given

@@ -2639,6 +2639,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>Signal %1 der Nachricht %2 hat eine Zahl außerhalb ihres Bereichs; ausgelassen</translation>
     </message>
     <message>
+        <source>signal %1 of message %2 is multiplexed (m) without the multiplexor value it shows under; left out</source>
+        <translation>Signal %1 der Nachricht %2 ist gemultiplext (m), ohne den Multiplexorwert, unter dem es erscheint; ausgelassen</translation>
+    </message>
+    <message>
         <source>signal %1 of message %2 (start bit %3, %4 bits) does not lie within 64 data bytes and 1 to 64 bits; left out</source>
         <translation>Signal %1 der Nachricht %2 (Startbit %3, %4 Bit) liegt nicht innerhalb von 64 Datenbytes und 1 bis 64 Bit; ausgelassen</translation>
     </message>
@@ -2689,6 +2693,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>comments on objects other than nodes, messages and signals are not used</source>
         <translation>Kommentare zu anderen Objekten als Knoten, Nachrichten und Signalen werden nicht verwendet</translation>
+    </message>
+    <message>
+        <source>a comment on a bare number names no node, message or signal</source>
+        <translation>Ein Kommentar zu einer bloßen Zahl benennt weder Knoten noch Nachricht noch Signal</translation>
     </message>
     <message>
         <source>BU_, BO_, SG_, EV_ or a comment in double quotes</source>
@@ -2894,6 +2902,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>%1: a message has at most 64 multiplexors; left out</source>
         <translation>%1: Eine Botschaft hat höchstens 64 Multiplexoren; ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1: more than %2 multiplexors lie above it; left out</source>
+        <translation>%1: Mehr als %2 Multiplexoren liegen darüber; ausgelassen</translation>
+    </message>
+    <message>
+        <source>%2 (%1 such signals, the first on this line)</source>
+        <translation>%2 (%1 solche Signale, das erste in dieser Zeile)</translation>
     </message>
     <message>
         <source>the signals of %1 belong to no message; left out</source>

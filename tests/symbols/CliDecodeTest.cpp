@@ -68,4 +68,31 @@ TEST(CliDecode, BadLinesAreReportedAndTheRestDecoded)
     EXPECT_NE(run.output.find("101#01  Gearbox\n  Erster Gang\n"), std::string::npos);
 }
 
+// A DBC file's statements that are skipped are named; the rest decodes.
+TEST(CliDecode, NamesWhatLoadingTheDbcFileLeftOut)
+{
+    const fs::path dbc = fs::temp_directory_path() / ("canrx-cli-decode-warn-" + std::to_string(::getpid()) + ".dbc");
+    std::ofstream(dbc) << "BU_: Ecu\nBO_ 257 Lamp: 8 Ecu\n SG_ On : 0|1@1+ (1,0) [0|0] \"\" Ecu\n"
+                          "CM_ 145 \"a comment on a number\";\n";
+    const CommandRun run = Decode("101#01\n", "--separator .", dbc.string());
+    fs::remove(dbc);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(dbc.string() + ": line 4: CM_ statement skipped: a comment on a bare number"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("101#01  Lamp\n  On = 1\n"), std::string::npos) << run.output;
+}
+
+// A line of 8 MB is not read whole nor echoed: it is named by its start and skipped.
+TEST(CliDecode, AnOverlongLineIsSkippedAndQuotedByItsStart)
+{
+    const CommandRun run = Decode(std::string(8'000'000, '1') + "\n101#01\n", "--separator .");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("line 1: longer than 4096 characters, skipped: \"" + std::string(40, '1') + "...\"\n"),
+              std::string::npos)
+        << run.output.substr(0, 300);
+    EXPECT_LT(run.output.size(), 300u);
+    EXPECT_NE(run.output.find("101#01  Gearbox\n  Erster Gang\n"), std::string::npos);
+}
+
 } // namespace

@@ -480,6 +480,87 @@ TEST(DbcDatabaseBuilderTest, RowsIdentifyTheirSignalBeyond256Placements)
     }
 }
 
+// Files whose shape, not their statements, once broke loading: generated here, read as
+// the window reads them, and decoded.
+struct ShapeCase {
+    const char* name;
+    std::string (*text)();
+    std::vector<uint8_t> data;
+    std::size_t rows;          // decoded rows of the telegram
+    std::string firstRow;
+    std::string warning;       // one of the warnings says this
+};
+
+const std::string ChainSignal = " : 0|8@1+ (1,0) [0|0] \"\" Ecu\n";
+
+// 50,000 signals chained by extended multiplexing, listed deepest first: the loader
+// once recursed per link and overflowed the stack.
+std::string DeepChainBackward()
+{
+    constexpr int count = 50000;
+    std::string text = "BU_: Ecu\nBO_ 256 Chain: 8 Ecu\n";
+    for (int i = count - 1; i > 0; --i)
+        text += " SG_ S" + std::to_string(i) + " m1M" + ChainSignal;
+    text += " SG_ S0 M" + ChainSignal;
+    for (int i = 1; i < count; ++i)
+        text += "SG_MUL_VAL_ 256 S" + std::to_string(i) + " S" + std::to_string(i - 1) + " 1-1;\n";
+    return text;
+}
+
+// The same chain listed top first: sorting it once asked every comparison for the depth.
+std::string DeepChainForward()
+{
+    constexpr int count = 5000;
+    std::string text = "BU_: Ecu\nBO_ 256 Chain: 8 Ecu\n SG_ S0 M" + ChainSignal;
+    for (int i = 1; i < count; ++i)
+        text += " SG_ S" + std::to_string(i) + " m1M" + ChainSignal;
+    for (int i = 1; i < count; ++i)
+        text += "SG_MUL_VAL_ 256 S" + std::to_string(i) + " S" + std::to_string(i - 1) + " 1-1;\n";
+    return text;
+}
+
+// 65,538 signals: the multiplexor Sel (absent from a 4-byte frame) was the 65,537th
+// placement, whose 16-bit position wrapped onto A, so X showed under A's value.
+std::string BeyondSixteenBitPositions()
+{
+    std::string text = "BU_: Ecu\nBO_ 256 Wide: 8 Ecu\n SG_ A : 0|8@1+ (1,0) [0|0] \"\" Ecu\n";
+    for (int i = 1; i < 65536; ++i)
+        text += " SG_ P" + std::to_string(i) + " : 0|64@1+ (1,0) [0|0] \"\" Ecu\n";
+    return text + " SG_ Sel M : 16|32@1+ (1,0) [0|0] \"\" Ecu\n SG_ X m7 : 24|8@1+ (1,0) [0|0] \"\" Ecu\n";
+}
+
+class DbcShape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(DbcShape, LoadsAndDecodes)
+{
+    SymbolDatabase database(Point);
+    SymbolFileSideData side;
+    std::vector<std::string> warnings;
+    const Result read = ReadDbcText(GetParam().text(), database, side, &warnings);
+    ASSERT_TRUE(read.Ok()) << read.Message();
+    const std::vector<std::string> rows = DecodedRows(database, Telegram(256, GetParam().data));
+    ASSERT_EQ(rows.size(), GetParam().rows);
+    EXPECT_EQ(rows.front(), GetParam().firstRow);
+    if (!GetParam().warning.empty()) {
+        std::string all;
+        for (const auto& warning : warnings)
+            all += warning + "\n";
+        EXPECT_NE(all.find(GetParam().warning), std::string::npos) << all;
+        EXPECT_LE(warnings.size(), 5u) << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DbcShape,
+    testing::Values(
+        // 64 multiplexors are what a message holds: S0 to S63 show, the rest are left out.
+        ShapeCase{"DeepChainListedDeepestFirst", DeepChainBackward, Bytes({1, 0, 0, 0, 0, 0, 0, 0}), 64, "S63 = 1",
+                  "line 49937: S65: more than 64 multiplexors lie above it; left out (49935 such signals"},
+        ShapeCase{"DeepChainListedTopFirst", DeepChainForward, Bytes({1, 0, 0, 0, 0, 0, 0, 0}), 64, "S0 = 1",
+                  "S65: more than 64 multiplexors lie above it; left out (4935 such signals"},
+        ShapeCase{"PositionsBeyond16Bits", BeyondSixteenBitPositions, Bytes({7, 5, 0, 0xAA}), 1, "A = 7", ""}),
+    [](const testing::TestParamInfo<ShapeCase>& param) { return param.param.name; });
+
 TEST(SymbolFileKindTest, ChoosesByExtensionThenByContent)
 {
     EXPECT_EQ(SymbolFileKindOf("car.DBC", "<?xml"), SymbolFileKind::Dbc);

@@ -263,6 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "BO_ 1 M: 8 A\n" + Signal + "CM_ SG_ 1 S \"x\"\nBA_DEF_ BO_ \"X\" INT 0 1\nBA_ \"X\" BO_ 1 1\n"
                           "SIG_VALTYPE_ 1 S : 0\nBO_ 2 N: 8 A\n" + Signal,
                       2, 1},
+        ToleranceCase{"CommentsOnNumbersAndValuelessMultiplexing",
+                      "BO_ 1 M: 8 A\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" A\n SG_ X m : 8|8@1+ (1,0) [0|0] \"\" A\n"
+                      "CM_ 1 \"one\";\nCM_ 145 \"a \\\"quoted\\\" text;\nover lines\";\nBO_ 2 N: 8 A\n" + Signal
+                          + " SG_ T : 8|8@1+ (1,0) [0|0] \"\" Ecu\n",
+                      2, 2},
         ToleranceCase{"SignalsAtColumnOneAndTabs", "BO_ 1 M: 8 A\nSG_ S : 0|8@1+ (1,0) [0|0] \"\" Ecu\n\tSG_ T : 8|8@1+ "
                                                    "(1,0) [0|0] \"\" Ecu\n",
                       1, 2}),
@@ -308,7 +313,14 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"IdentifierBeyond32Bits", "BO_ 4294967296 Wide: 8 A\n", "message Wide has the identifier 4294967296"},
         LeftOutCase{"ValueOfNoSignal", "VAL_ 1 Missing 0 \"x\" ;\n",
                     "value descriptions for signal Missing of message 1, which the file does not define, ignored"},
-        LeftOutCase{"MultiplexorThatIsNone", "SG_MUL_VAL_ 1 Kept Kept 0-1;\n", "depends on Kept, which is no multiplexor"}),
+        LeftOutCase{"MultiplexorThatIsNone", "SG_MUL_VAL_ 1 Kept Kept 0-1;\n", "depends on Kept, which is no multiplexor"},
+        // Forms real files hold that once refused the whole file.
+        LeftOutCase{"CommentOnABareNumber", "CM_ 145 \"text\";\n",
+                    "CM_ statement skipped: a comment on a bare number names no node, message or signal"},
+        LeftOutCase{"MultiplexedWithoutValue", " SG_ Mx m : 8|8@1+ (1,0) [0|0] \"\" A\n",
+                    "signal Mx of message Keep is multiplexed (m) without the multiplexor value it shows under; left out"},
+        LeftOutCase{"MultiplexorWithoutValue", " SG_ Mx mM : 8|8@1+ (1,0) [0|0] \"\" A\n",
+                    "signal Mx of message Keep is multiplexed (m) without the multiplexor value"}),
     [](const testing::TestParamInfo<LeftOutCase>& param) { return param.param.name; });
 
 struct ErrorCase {
@@ -351,8 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Windows1252ColumnsToo", "CM_ \"\xe4\xf6\xfc\" x;\n", 1, 11, "expected ';', found 'x'"},
         ErrorCase{"BadMultiplexorIndicator", "BO_ 1 M: 8 A\n SG_ S mX : 0|8@1+ (1,0) [0|0] \"\" A\n", 2, 8,
                   "expected ':' or a multiplexor indicator (M, m<value>, m<value>M), found 'mX'"},
-        ErrorCase{"BadCommentTarget", "CM_ 12 \"x\";\n", 1, 5,
-                  "expected BU_, BO_, SG_, EV_ or a comment in double quotes, found '12'"}),
+        ErrorCase{"BadCommentTarget", "CM_ : \"x\";\n", 1, 5,
+                  "expected BU_, BO_, SG_, EV_ or a comment in double quotes, found ':'"},
+        ErrorCase{"CommentOnANumberCutOff", "BO_ 1 M: 8 A\nCM_ 145 \"text", 2, 9,
+                  "this text is not closed by a double quote"}),
     [](const testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
 
 // A file of millions of skipped lines must not hold a warning per line.

@@ -89,6 +89,12 @@ const std::vector<TableMessage>& Messages()
           {.name = "FloatMotorola", .start = 39, .length = 32, .motorola = true, .factor = "2", .valueType = 1}}},
         {0x301, "DoubleIntel", {{.name = "DoubleI", .start = 0, .length = 64, .offset = "1", .valueType = 2}}},
         {0x302, "DoubleMotorola", {{.name = "DoubleM", .start = 7, .length = 64, .motorola = true, .valueType = 2}}},
+        // Signals that share a start bit in the symbol file: each row shows its own.
+        {0x303, "SharedStart",
+         {{.name = "B64", .start = 0, .length = 64},
+          {.name = "M1s", .start = 7, .length = 16, .motorola = true},
+          {.name = "M64", .start = 7, .length = 64, .motorola = true},
+          {.name = "Byte0", .start = 0, .length = 8}}},
         {0x400, "Multiplexed",
          {{.name = "Selector", .mux = "M", .start = 0, .length = 8},
           {.name = "Low", .mux = "m0", .start = 8, .length = 16, .factor = "0.5"},
