@@ -124,8 +124,11 @@ void TelegramStore::Append(const ListEntry& row, bool filterInUse)
     if (m_scroll.full())
         ++m_scrollDropped;
     m_scroll.push_back(StoredRow(row));
-    if (filterInUse && PassesDisplayFilter(row))
+    if (filterInUse && PassesDisplayFilter(row)) {
+        if (m_filteredScroll.full())
+            ++m_filteredDropped;
         m_filteredScroll.push_back(m_scroll.back());
+    }
 }
 
 void TelegramStore::EnforceTelegramLimit()
@@ -146,8 +149,18 @@ void TelegramStore::EnforceTelegramLimit()
         if (m_scroll.size() > Ahead)
             m_scroll[Ahead].PrefetchRow();
     }
-    while (!m_filteredScroll.empty() && m_filteredScroll.front().Number() == first)
+    while (!m_filteredScroll.empty() && m_filteredScroll.front().Number() == first) {
         m_filteredScroll.pop_front();
+        ++m_filteredDropped;
+    }
+}
+
+TelegramStore::ScrollFront TelegramStore::ShownScrollFront() const
+{
+    // Odd generations name the filtered list, even ones the full list.
+    if (IsDisplayFilterInUse())
+        return {2 * m_filteredGeneration + 1, m_filteredDropped};
+    return {2 * m_generation, m_scrollDropped};
 }
 
 int TelegramStore::GetItemCount() const
@@ -222,6 +235,8 @@ std::string TelegramStore::GetCellText(CellColumn column, int row, const CellFor
 void TelegramStore::RebuildFilteredLists()
 {
     m_filteredScroll.clear();
+    m_filteredDropped = 0;
+    ++m_filteredGeneration;
     m_filteredOverwrite.Clear();
     if (!IsDisplayFilterInUse())
         return;

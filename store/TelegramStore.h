@@ -106,6 +106,17 @@ public:
     // late. Numbers never fall along the list, so this is a binary search.
     std::optional<std::size_t> FirstShownScrollRowFrom(uint32_t number) const;
 
+    // Where the shown scroll list's first row stands: how many rows it dropped from its
+    // front since its contents were last replaced (generation). While the generation stays,
+    // a row's index falls by exactly the growth of `dropped`, so a view can keep showing
+    // the rows of its last refresh while telegrams arrive in between.
+    struct ScrollFront {
+        uint64_t generation = 0;
+        uint64_t dropped = 0;
+        bool operator==(const ScrollFront&) const = default;
+    };
+    ScrollFront ShownScrollFront() const;
+
     std::size_t ScrollSize() const { return m_scroll.size(); }
     std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
     // Row of the full scroll list without unpacking it; index below ScrollSize().
@@ -221,6 +232,8 @@ private:
     uint64_t m_scrollDropped = 0;
     uint64_t m_generation = 0;
     RowRing m_filteredScroll;
+    uint64_t m_filteredDropped = 0;
+    uint64_t m_filteredGeneration = 0;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;
 
