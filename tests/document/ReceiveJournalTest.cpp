@@ -195,7 +195,7 @@ TEST(ReceiveJournal, RecordsAroundDamageAreRecoveredAndTheDamageIsNamed)
          [](std::vector<uint8_t>& b) {
              b.erase(b.begin() + RecordAt(3) + 20, b.begin() + RecordAt(4));
          },
-         Concat(Records(1, 3), Records(5, 6)), "20 bytes are not records of the journal (1 places, the first at byte 250)"},
+         Concat(Records(1, 3), Records(5, 6)), "20 bytes are not records of the journal (one place, at byte 250)"},
         {"garbage between records",
          [](std::vector<uint8_t>& b) {
              const std::string junk = "this was never a record of the journal, nor anything like one";
