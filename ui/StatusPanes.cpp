@@ -214,7 +214,7 @@ void StatusPanes::ShowJournal(const QString& text, const QString& toolTip, bool 
     }
     m_journalPane->setText(text);
     m_journalPane->setToolTip(toolTip);
-    m_journalPane->setStyleSheet(failing ? m_alarmStyle : QString());
+    m_journalPane->setStyleSheet(failing ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }") : QString());
     m_journalPane->setVisible(!text.isEmpty());
 }
 
