@@ -182,8 +182,9 @@ void TelegramListView::RefreshRowCount()
     TelegramStore* store = m_model->Store();
     const bool scroll = m_model->Mode() == ViewMode::Scroll;
     // The telegram at the top, taken before the rows move: it holds the list in place.
-    const bool anchored =
-        store && scroll && !m_settings.MostRecent() && m_model->rowCount() > 0 && !m_model->ScrollListReplaced();
+    // A hidden list (the other page) is refreshed only when it is shown: its rows are old.
+    const bool anchored = store && scroll && !m_settings.MostRecent() && m_model->rowCount() > 0
+                       && !m_model->ScrollListReplaced() && isVisible();
     std::optional<TelegramListModel::RowKey> top;
     if (anchored)
         top = m_model->KeyOf(verticalScrollBar()->value());
