@@ -90,6 +90,8 @@ void MainWindow::Execute(Command command)
     case Command::MostRecent:
         m_view.SetMostRecent(!m_view.MostRecent());
         UpdateAllViews(TelegramListView::HintRowCount);
+        if (m_view.MostRecent() && !m_frozen)
+            ShowIdleText();  // a note that the held top was dropped no longer holds
         break;
     case Command::IdentifierHex:
         display.identifierHex = !display.identifierHex;
@@ -204,8 +206,9 @@ void MainWindow::OnSpanStatistics()
 
 void MainWindow::ExportLog(const char* extension)
 {
-    if (const LogFormat* format = LogFormatForExtension(extension))
-        m_files.ExportLog(*format);
+    for (const LogFormat& format : LogFormats())
+        if (format.extension == extension && format.openWriter && !format.isDocument)
+            return m_files.ExportLog(format);
 }
 
 void MainWindow::OnFreezeDisplay(bool frozen)

@@ -159,7 +159,9 @@ TEST_F(WindowTest, FileExportWritesEveryFormatTheTableWritesOnTheWindowsChannel)
                 action = offered;
         ASSERT_NE(action, nullptr) << "File > Export offers it";
         const QString path = dir.filePath(QStringLiteral("export") + QString::fromUtf8(format.extension.data()));
+        boxes.Clear();
         AnswerFileDialogOf(path, [&] { action->trigger(); });
+        EXPECT_TRUE(boxes.ShownMessages().empty()) << boxes.ShownMessages().front().text;
         Result opened;
         std::unique_ptr<LogReader> reader = format.openReader(path.toStdString(), opened);
         ASSERT_TRUE(reader) << opened.Message();
