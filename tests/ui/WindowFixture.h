@@ -138,10 +138,11 @@ protected:
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                // The name first: a save dialog picks the filter of a typed name's extension.
+                dialog->selectFile(path);
                 for (const QString& filter : dialog->nameFilters())
                     if (!filterStart.isEmpty() && filter.startsWith(filterStart))
                         dialog->selectNameFilter(filter);
-                dialog->selectFile(path);
                 static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own takes the typed name
             }
         });
