@@ -4,7 +4,7 @@
 // the copy-data channel instead of starting a second editor. The editor outlives the
 // window that started it, as a program the user works in should.
 
-#include "ui/SymbolEditor.h"
+#include "app/SymbolEditor.h"
 
 #include <QStringList>
 #include <QTimer>

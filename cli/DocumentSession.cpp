@@ -203,7 +203,7 @@ void ShownRowFollower::AfterPiece()
 {
     if (m_store.Display().mode == ViewMode::Overwrite)
         return;
-    const uint64_t dropped = m_store.ShownScrollRowsDropped();
+    const uint64_t dropped = m_store.ShownScrollFront().dropped;
     const std::size_t size = static_cast<std::size_t>(m_store.GetItemCount());
     // The store keeps far more rows than a piece brings, so nothing unseen was dropped.
     const std::size_t first = m_handed > dropped ? static_cast<std::size_t>(m_handed - dropped) : 0;

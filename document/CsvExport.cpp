@@ -46,9 +46,10 @@ void AppendSymbolField(std::string& out, std::string_view field)
 // Writes the rows of one list; the formats of each field follow the view's switches.
 class CsvWriter {
 public:
-    CsvWriter(const CellFormat& format, const CsvTexts& texts, std::string& out)
+    CsvWriter(const CellFormat& format, const CsvTexts& texts, const CsvLayout& layout, std::string& out)
         : m_texts(texts), m_out(out), m_format(format)
     {
+        m_dataColumns = layout.allDataBytes ? 64u : 8u;
         m_overwrite = format.mode == ViewMode::Overwrite;
         m_decoding = format.decoding;
         m_showRaw = format.showRaw;
@@ -66,7 +67,7 @@ public:
         m_out += ";" + m_texts.date + ";" + m_texts.time;
         if (!m_decoding) {
             m_out += ";;";
-            for (unsigned byte = 1; byte <= 8; ++byte)
+            for (unsigned byte = 1; byte <= m_dataColumns; ++byte)
                 m_out += ";" + std::to_string(byte) + m_texts.byteSuffix;
         }
         m_out += "\r\n";
@@ -286,7 +287,7 @@ private:
             m_out += ";RTR";
             return;
         }
-        const unsigned count = std::min<unsigned>(DlcToByteCount(e.dlc), 8);
+        const unsigned count = std::min<unsigned>(DlcToByteCount(e.dlc), m_dataColumns);
         for (unsigned i = 0; i < count; ++i)
             AppendFormatted(m_out, m_format.dataHex ? ";%02X" : ";%03d", e.data[i]);
     }
@@ -311,6 +312,7 @@ private:
     std::string& m_out;
     bool m_overwrite = false;
     bool m_decoding = false;
+    unsigned m_dataColumns = 8;
     ShowRawMode m_showRaw = ShowRawMode::All;
     CellFormat m_format;
     char m_separator = ',';
@@ -321,11 +323,12 @@ private:
 };
 
 // Hands the text on in pieces; stops when taking one fails.
-bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts, const TakeText& take)
+bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts, const CsvLayout& layout,
+              const TakeText& take)
 {
     std::string out;
     out.reserve(TextPieceSize + 4096);
-    CsvWriter writer(format, texts, out);
+    CsvWriter writer(format, texts, layout, out);
     writer.Header();
     ListEntry entry;
     if (format.mode == ViewMode::Overwrite) {
@@ -407,16 +410,16 @@ CsvTexts TranslatedCsvTexts()
     return texts;
 }
 
-std::string CsvText(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts)
+std::string CsvText(const TelegramStore& store, const CellFormat& format, const CsvTexts& texts, const CsvLayout& layout)
 {
-    return WholeText([&](const TakeText& take) { return WriteCsv(store, format, texts, take); });
+    return WholeText([&](const TakeText& take) { return WriteCsv(store, format, texts, layout, take); });
 }
 
 Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CellFormat& format,
-                 const CsvTexts& texts)
+                 const CsvTexts& texts, const CsvLayout& layout)
 {
     return ReplaceFileWithText(
-        path, [&](const TakeText& take) { return WriteCsv(store, format, texts, take); }, LockedTarget::Refuse);
+        path, [&](const TakeText& take) { return WriteCsv(store, format, texts, layout, take); }, LockedTarget::Refuse);
 }
 
 } // namespace canrx

@@ -50,15 +50,21 @@ struct CsvTexts {
 // The same texts in the user's language.
 CsvTexts TranslatedCsvTexts();
 
+// Columns beyond what the view shows.
+struct CsvLayout {
+    // A data column for each byte a CAN FD frame carries (up to 64), not only the first 8.
+    bool allDataBytes = false;
+};
+
 // The whole file as text. The format needs its locale and time zone.
 std::string CsvText(const TelegramStore& store, const CellFormat& format,
-                    const CsvTexts& texts = TranslatedCsvTexts());
+                    const CsvTexts& texts = TranslatedCsvTexts(), const CsvLayout& layout = {});
 
 // Replaces the file atomically (platform/FileIo.h), so a failed export leaves the old
 // file as it was. A file another program holds locked is not replaced: the user learns
 // that it is in use.
 Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, const CellFormat& format,
-                 const CsvTexts& texts = TranslatedCsvTexts());
+                 const CsvTexts& texts = TranslatedCsvTexts(), const CsvLayout& layout = {});
 
 // The same lines for an export that follows a store as it fills and drops its oldest
 // rows, so that a recording of any length goes out through a store that keeps only the

@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "document/CandumpLog.h"
 #include "document/DocumentFile.h"
+#include "document/LogExport.h"
 #include "platform/FileIo.h"
 #include "platform/SystemColours.h"
 #include "platform/Translatable.h"
@@ -284,7 +285,9 @@ void Document::ImportRecords(const std::vector<RxTelegram>& records, ImportStart
 
 void Document::QueueImported(const std::vector<RxTelegram>& records)
 {
-    KeepImported(records.size());
+    // The limit goes up as far as the telegrams need, not the events between them.
+    KeepImported(std::size_t(std::count_if(records.begin(), records.end(),
+                                           [](const RxTelegram& record) { return TakesTelegramNumber(record.Kind()); })));
     m_env.link.QueueTelegrams(records);
 }
 
@@ -332,11 +335,12 @@ Result Document::RefuseOwnFile(const std::filesystem::path& path) const
     return Result::Success();
 }
 
-Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts)
+Result Document::ExportCsv(const std::filesystem::path& path, const CellFormat& format, const CsvTexts& texts,
+                           const CsvLayout& layout)
 {
     if (Result own = RefuseOwnFile(path); !own)
         return own;
-    if (const Result exported = canrx::ExportCsv(Store(), path, format, texts); !exported)
+    if (const Result exported = canrx::ExportCsv(Store(), path, format, texts, layout); !exported)
         return Result::Failure(Text(IDS_EXPORT_CSV_FAILED) + "\n" + exported.Message());
     return Result::Success();
 }
@@ -347,6 +351,18 @@ Result Document::ExportCandump(const std::filesystem::path& path)
         return own;
     if (const Result exported = canrx::ExportCandump(Store(), path); !exported)
         return Result::Failure(Text(IDS_EXPORT_CANDUMP_FAILED) + "\n" + exported.Message());
+    return Result::Success();
+}
+
+Result Document::ExportLog(const std::filesystem::path& path, const LogFormat& format, uint16_t channel)
+{
+    if (Result own = RefuseOwnFile(path); !own)
+        return own;
+    if (const Result exported = canrx::ExportLog(Store(), format, path, channel); !exported)
+        return Result::Failure(
+            Substituted(Translated("Document", "An error has occurred while exporting the telegrams as a %1 log."),
+                        {format.name})
+            + "\n" + exported.Message());
     return Result::Success();
 }
 

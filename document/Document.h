@@ -168,10 +168,13 @@ public:
     // The list a view in this format shows; message 196 with the cause on failure. The
     // document's own file (under any name) is refused: it would lose the recording.
     Result ExportCsv(const std::filesystem::path& path, const CellFormat& format,
-                     const CsvTexts& texts = TranslatedCsvTexts());
+                     const CsvTexts& texts = TranslatedCsvTexts(), const CsvLayout& layout = {});
     // Every telegram and error record of the recording as a candump log, whatever the
     // view shows; the document's own file is refused as above.
     Result ExportCandump(const std::filesystem::path& path);
+    // The same as a log of any format the table writes; rows that name no channel are
+    // written on `channel` (1-based).
+    Result ExportLog(const std::filesystem::path& path, const LogFormat& format, uint16_t channel);
 
     // ---- LinkDocument ----
     IdentifierFilterBlock ReceiveFilter() const override { return m_data->ReceiveFilter(); }

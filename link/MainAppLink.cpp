@@ -1,6 +1,5 @@
 #include "MainAppLink.h"
 
-#include "app/MainApplicationName.h"
 #include "platform/StringTable.h"
 #include "link/Packages.h"
 #include "link/ThemeCodes.h"
@@ -191,7 +190,7 @@ void MainAppLink::HandlePackage(const LinkPackage& package)
         QueueForWindow([](LinkWindow& window) { window.OnStationChanged(); });
         break;
     case PackageType::MainName:
-        SetMainApplicationName(MainNameFromPackage(package));
+        m_mainApplicationName = MainNameFromPackage(package);
         if (m_document)
             m_document->UpdateFrameTitles();
         break;

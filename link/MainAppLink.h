@@ -45,6 +45,9 @@ public:
     void SetStation(const StationRecord& station) { m_station = station; }
     const StationRecord& Station() const { return m_station; }
     void SetVersionGuid(const std::string& guid) { m_versionGuid = guid; }
+    // The name the main application gave itself last; empty until it does. Messages and
+    // captions that speak of the main window take it from here.
+    const std::string& MainApplicationName() const { return m_mainApplicationName; }
 
     // The parts of the window the link talks to; null while they do not exist.
     void SetWindow(LinkWindow* window) { m_window = window; }
@@ -139,6 +142,7 @@ private:
     std::atomic<bool> m_telegramNoticeQueued{false};
     std::binary_semaphore m_closeSemaphore{1};
     std::mutex m_sendLock;
+    std::string m_mainApplicationName;
     LinkWindow* m_window = nullptr;
     LinkDocument* m_document = nullptr;
     TcpClient m_client;  // last: its I/O thread ends before the rest goes

@@ -16,6 +16,12 @@ enum class EntryKind : uint32_t {
     BusOff = 8,    // controller went bus-off
 };
 
+// Frames and error frames take a telegram number; the telegram limit counts them alone.
+constexpr bool TakesTelegramNumber(EntryKind kind)
+{
+    return kind == EntryKind::Message || kind == EntryKind::Error;
+}
+
 constexpr bool IsEvent(EntryKind kind)
 {
     switch (kind) {

@@ -155,6 +155,14 @@ void TelegramStore::EnforceTelegramLimit()
     }
 }
 
+TelegramStore::ScrollFront TelegramStore::ShownScrollFront() const
+{
+    // Odd generations name the filtered list, even ones the full list.
+    if (IsDisplayFilterInUse())
+        return {2 * m_filteredGeneration + 1, m_filteredDropped};
+    return {2 * m_generation, m_scrollDropped};
+}
+
 int TelegramStore::GetItemCount() const
 {
     if (m_suspended)
@@ -228,6 +236,7 @@ void TelegramStore::RebuildFilteredLists()
 {
     m_filteredScroll.clear();
     m_filteredDropped = 0;
+    ++m_filteredGeneration;
     m_filteredOverwrite.Clear();
     if (!IsDisplayFilterInUse())
         return;

@@ -106,10 +106,18 @@ public:
     // late. Numbers never fall along the list, so this is a binary search.
     std::optional<std::size_t> FirstShownScrollRowFrom(uint32_t number) const;
 
-    // Rows the shown scroll list dropped from its front since it was last emptied or
-    // rebuilt: with its size, how far a reader that follows the list as it fills and
-    // drops (a streaming export) has got.
-    uint64_t ShownScrollRowsDropped() const { return IsDisplayFilterInUse() ? m_filteredDropped : m_scrollDropped; }
+    // Where the shown scroll list's first row stands: how many rows it dropped from its
+    // front since its contents were last replaced (generation). While the generation stays,
+    // a row's index falls by exactly the growth of `dropped`, so a view can keep showing
+    // the rows of its last refresh while telegrams arrive in between, and a reader that
+    // follows the list as it fills and drops (a streaming export) knows how far it got.
+    struct ScrollFront {
+        uint64_t generation = 0;
+        uint64_t dropped = 0;
+        bool operator==(const ScrollFront&) const = default;
+    };
+    ScrollFront ShownScrollFront() const;
+
     std::size_t ScrollSize() const { return m_scroll.size(); }
     std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
     // Row of the full scroll list without unpacking it; index below ScrollSize().
@@ -226,6 +234,7 @@ private:
     uint64_t m_generation = 0;
     RowRing m_filteredScroll;
     uint64_t m_filteredDropped = 0;
+    uint64_t m_filteredGeneration = 0;
     OverwriteList m_overwrite;
     OverwriteList m_filteredOverwrite;
 

@@ -143,6 +143,42 @@ von einer anderen Anwendung verwendet.</translation>
         <translation>%1 wurde importiert; was nicht gelesen werden konnte, wurde ausgelassen.</translation>
     </message>
     <message>
+        <source>Free&amp;ze Display</source>
+        <translation>Anzeige &amp;einfrieren</translation>
+    </message>
+    <message>
+        <source>Display frozen: 1 telegram received since</source>
+        <translation>Anzeige eingefroren: seitdem 1 Telegramm empfangen</translation>
+    </message>
+    <message>
+        <source>Display frozen: %1 telegrams received since</source>
+        <translation>Anzeige eingefroren: seitdem %1 Telegramme empfangen</translation>
+    </message>
+    <message>
+        <source>The telegram limit dropped the telegram at the top of the list; it now starts at No. %1</source>
+        <translation>Die Telegrammgrenze hat das oberste Telegramm der Liste verworfen; sie beginnt jetzt bei Nr. %1</translation>
+    </message>
+    <message>
+        <source>The telegram limit dropped the telegram at the top of the list</source>
+        <translation>Die Telegrammgrenze hat das oberste Telegramm der Liste verworfen</translation>
+    </message>
+    <message>
+        <source>&amp;ASC Log...</source>
+        <translation>&amp;ASC-Log...</translation>
+    </message>
+    <message>
+        <source>&amp;BLF Log...</source>
+        <translation>&amp;BLF-Log...</translation>
+    </message>
+    <message>
+        <source>CSV files, every data byte of CAN FD (*.csv)</source>
+        <translation>CSV-Dateien, jedes Datenbyte von CAN FD (*.csv)</translation>
+    </message>
+    <message>
+        <source>%1 logs (*%2)</source>
+        <translation>%1-Logs (*%2)</translation>
+    </message>
+    <message>
         <source>Save the telegrams imported from %1?</source>
         <translation>Die aus %1 importierten Telegramme speichern?</translation>
     </message>
@@ -1768,6 +1804,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
 <context>
     <name>AbandonedJournalOffer</name>
     <message>
+        <source>The telegram limit of %1 is raised to %2 for this recording, so that every telegram of the journal is shown.</source>
+        <translation>Die Telegrammgrenze von %1 wird für diese Aufzeichnung auf %2 angehoben, damit jedes Telegramm des Journals angezeigt wird.</translation>
+    </message>
+    <message>
         <source>A receive journal could not be read whole: %1
 
 It is kept in %2 and will not be offered again; the program does not delete it.</source>
@@ -1816,6 +1856,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>the header of %1 is damaged</source>
         <translation>der Kopf von %1 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>%1: %2 bytes are not records of the journal (one place, at byte %4)</source>
+        <translation>%1: %2 Bytes sind keine Datensätze des Journals (eine Stelle, bei Byte %4)</translation>
     </message>
     <message>
         <source>%1: %2 bytes are not records of the journal (%3 places, the first at byte %4)</source>
@@ -1972,6 +2016,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
 </context>
 <context>
     <name>Document</name>
+    <message>
+        <source>An error has occurred while exporting the telegrams as a %1 log.</source>
+        <translation>Beim Exportieren der Telegramme als %1-Log ist ein Fehler aufgetreten.</translation>
+    </message>
     <message>
         <source>Untitled</source>
         <translation>Unbenannt</translation>

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace canrx {
 
 namespace {
@@ -38,7 +40,7 @@ void KeepDamaged(AbandonedJournal& journal, const std::filesystem::path& root, c
 } // namespace
 
 void OfferAbandonedJournals(const std::filesystem::path& root, MessageBoxes& boxes, const JournalTimeText& timeText,
-                            const OpenJournalRecords& open)
+                            uint32_t telegramLimit, const OpenJournalRecords& open)
 {
     for (AbandonedJournal& journal : ClaimAbandonedJournals(root)) {
         const TraceRecords read = journal.Read(TelegramStore::MaxTelegramLimit);
@@ -50,6 +52,15 @@ void OfferAbandonedJournals(const std::filesystem::path& root, MessageBoxes& box
             if (!whole)
                 question = FromStd(JournalDamageReport(read.records.size(), read.stopReason)) + QStringLiteral("\n\n")
                          + question;
+            const auto numbered = std::count_if(read.records.begin(), read.records.end(),
+                                                [](const RxTelegram& record) { return TakesTelegramNumber(record.Kind()); });
+            if (std::size_t(numbered) > telegramLimit)
+                question += QStringLiteral("\n\n")
+                          + QCoreApplication::translate("AbandonedJournalOffer",
+                                                        "The telegram limit of %1 is raised to %2 for this recording, so "
+                                                        "that every telegram of the journal is shown.")
+                                .arg(telegramLimit)
+                                .arg(numbered);
             if (boxes.Show(question.toStdString(), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes)
                 open(read.records);
         }

@@ -21,7 +21,9 @@ using JournalTimeText = std::function<QString(const TimeStamp& time)>;
 // Opens the records the user chose to keep.
 using OpenJournalRecords = std::function<void(const std::vector<RxTelegram>& records)>;
 
+// telegramLimit: the limit of the recording the records go to. A journal with more
+// telegrams than that says in its question that the limit goes up as far as they need.
 void OfferAbandonedJournals(const std::filesystem::path& root, MessageBoxes& boxes, const JournalTimeText& timeText,
-                            const OpenJournalRecords& open);
+                            uint32_t telegramLimit, const OpenJournalRecords& open);
 
 } // namespace canrx

@@ -38,7 +38,7 @@ void Application::OfferAbandonedJournals(const std::filesystem::path& root)
     canrx::OfferAbandonedJournals(
         root, *m_boxes,
         [this](const TimeStamp& time) { return QString::fromStdString(AbsoluteTimeText(time, m_locale, m_timeZone)); },
-        [this](const std::vector<RxTelegram>& records) {
+        m_document->Doc().Store().TelegramLimit(), [this](const std::vector<RxTelegram>& records) {
             m_document->Doc().ImportRecords(records, canrx::Document::ImportStart::FromCommand);
             m_frame->SetDocument(m_document.get());
             // The link is not up yet to tell the window: take them now, and into this

@@ -41,7 +41,6 @@ ColumnLayout::ColumnLayout(SettingsStore& settings, std::string section, int pix
         m.index = Identity(m.width.size());
         m.order = Identity(m.width.size());
     }
-    topEntryKey.number = 0xFFFFFFFFu;
     LoadWidths();
 }
 

@@ -52,9 +52,6 @@ public:
     // Show/hide command: a hidden column gets its default width, a shown one width 0.
     void ToggleColumn(ViewMode mode, int logicalColumn);
 
-    // The entry shown at the top while auto-follow is off; number 0xFFFFFFFF = none.
-    ListEntry topEntryKey;
-
 private:
     void LoadWidths();
     void Save() const;

@@ -48,6 +48,9 @@ enum class Command {
     KeyboardShortcuts,
     About,
     Copy,
+    FreezeDisplay,
+    ExportAsc,
+    ExportBlf,
 };
 
 } // namespace canrx

@@ -138,6 +138,24 @@ void Paint(QPainter& painter, Glyph glyph, const QColor& ink, const QColor& acce
         DrawMagnifier(painter, ink);
         DrawArrow(painter, accent, false);
         break;
+    case Glyph::Freeze: {
+        // A snowflake: three strokes through the middle, each with a fork at its ends.
+        painter.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap));
+        painter.translate(8, 8);
+        for (int i = 0; i < 3; ++i) {
+            painter.drawLine(QPointF(0, -6.5), QPointF(0, 6.5));
+            for (const double end : {-4.5, 4.5}) {
+                const double tip = end < 0 ? -6.5 : 6.5;
+                painter.drawLine(QPointF(0, end), QPointF(-2, tip));
+                painter.drawLine(QPointF(0, end), QPointF(2, tip));
+            }
+            painter.rotate(60);
+        }
+        painter.setPen(QPen(accent, 1.3));
+        painter.setBrush(accent);
+        painter.drawEllipse(QPointF(0, 0), 1.6, 1.6);
+        break;
+    }
     }
 }
 

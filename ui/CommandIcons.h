@@ -24,6 +24,7 @@ enum class Glyph {
     Find,
     FindNext,
     FindPrevious,
+    Freeze,
 };
 
 // Empty for Glyph::None.

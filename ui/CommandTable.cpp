@@ -55,6 +55,8 @@ const CommandRow Rows[] = {
     {Command::Exit, QT_TRANSLATE_NOOP("MainWindow", "E&xit"), NoKey, false, NoIcon},
     {Command::ExportCsv, QT_TRANSLATE_NOOP("MainWindow", "&CSV-File..."), NoKey, false, NoIcon, HasRows},
     {Command::ExportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump Log..."), NoKey, false, NoIcon, HasRows},
+    {Command::ExportAsc, QT_TRANSLATE_NOOP("MainWindow", "&ASC Log..."), NoKey, false, NoIcon, HasRows},
+    {Command::ExportBlf, QT_TRANSLATE_NOOP("MainWindow", "&BLF Log..."), NoKey, false, NoIcon, HasRows},
     {Command::ImportXml, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Receive List..."), NoKey, false, NoIcon},
     {Command::ImportTrace, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Trace..."), NoKey, false, NoIcon},
     {Command::ImportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump &Log..."), NoKey, false, NoIcon},
@@ -80,6 +82,9 @@ const CommandRow Rows[] = {
      nullptr, [](const CommandContext& c) { return c.relativeTime; }},
     {Command::MostRecent, QT_TRANSLATE_NOOP("MainWindow", "&Most recent"), NoKey, true, QStyle::SP_ArrowDown, nullptr,
      [](const CommandContext& c) { return c.mostRecent; }},
+    // The list stops showing what arrives; the store keeps receiving.
+    {Command::FreezeDisplay, QT_TRANSLATE_NOOP("MainWindow", "Free&ze Display"), Qt::Key_F4, true, Glyph::Freeze,
+     HasDocument, [](const CommandContext& c) { return c.frozen; }},
     {Command::IdentifierHex, QT_TRANSLATE_NOOP("MainWindow", "CAN &ID hex"), NoKey, true, Glyph::IdentifierHex, nullptr,
      [](const CommandContext& c) { return c.identifierHex; }},
     {Command::DataHex, QT_TRANSLATE_NOOP("MainWindow", "Data &hex"), NoKey, true, Glyph::DataHex, nullptr,

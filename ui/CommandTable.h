@@ -30,6 +30,7 @@ struct CommandContext {
     ViewMode mode = ViewMode::Scroll;
     bool relativeTime = false;
     bool mostRecent = true;
+    bool frozen = false;
     bool identifierHex = true;
     bool dataHex = true;
     bool decoding = false;

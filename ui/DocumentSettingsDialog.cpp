@@ -8,6 +8,8 @@
 #include "ui/TextContexts.h"
 #include "ui/TriggerPage.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDialogButtonBox>
@@ -94,6 +96,10 @@ DocumentSettingsDialog::DocumentSettingsDialog(DocumentSettingsHost host, Page p
     layout->addWidget(m_buttons, 2, 0, 1, 2);
     layout->setRowStretch(1, 1);
     layout->setColumnStretch(1, 1);
+    // A minimum set by hand keeps the layout from setting its own, and a first size is cut
+    // to two thirds of a small screen: without the pages' own minimum, longer texts (the
+    // German ones) were cut off.
+    setMinimumWidth(std::max(minimumWidth(), layout->totalMinimumSize().width()));
 
     ShowPage(page);
     UpdateApplyButton();

@@ -2,6 +2,7 @@
 
 #include "platform/StringTable.h"
 #include "document/Document.h"
+#include "document/LogFormat.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "ui/ImportWarningsNote.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QStringList>
 #include <QMimeData>
@@ -19,7 +21,8 @@
 
 namespace canrx {
 
-QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension)
+QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension,
+                    QString* chosenFilter)
 {
     QFileDialog dialog(parent, {}, {}, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -28,6 +31,8 @@ QString AskSavePath(QWidget* parent, const QString& proposed, const QString& fil
         dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().front();
 }
 
@@ -72,7 +77,7 @@ void FileCommands::Report(const Result& result)
 
 void FileCommands::New()
 {
-    if (!m_document || !m_document->SaveModified())
+    if (!m_document || !SaveModified())
         return;
     m_document->NewDocument();
     m_documentChanged(DocumentChange::Replaced);
@@ -80,7 +85,7 @@ void FileCommands::New()
 
 void FileCommands::Open()
 {
-    if (!m_document || !m_document->SaveModified())
+    if (!m_document || !SaveModified())
         return;
     const QString path = QFileDialog::getOpenFileName(
         &m_window, {}, {},
@@ -108,8 +113,21 @@ void FileCommands::OpenPath(const QString& path)
 
 void FileCommands::OpenAfterAsking(const QString& path)
 {
-    if (m_document && m_document->SaveModified())
+    if (m_document && SaveModified())
         OpenPath(path);
+}
+
+bool FileCommands::SaveModified()
+{
+    if (!m_document)
+        return true;
+    const bool modified = m_document->IsModified();
+    if (!m_document->SaveModified())
+        return false;
+    // Saved when asked: the file is as recent as one saved by command.
+    if (modified && !m_document->IsModified() && !m_document->PathName().empty())
+        RememberRecentFile(m_document->PathName());
+    return true;
 }
 
 void FileCommands::RememberRecentFile(const std::string& path)
@@ -141,25 +159,33 @@ void FileCommands::ExportCsv()
 {
     if (!m_document)
         return;
+    // The 8 byte columns stay the default: the file reads as it always did.
+    const QString allBytes = QCoreApplication::translate("MainWindow", "CSV files, every data byte of CAN FD (*.csv)");
+    QString chosen;
     const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->ProposedPath(), m_document->Title(), ".csv"),
-                                     LoadString(IDS_CSV_FILTER), QStringLiteral("csv"));
+                                     LoadString(IDS_CSV_FILTER) + QStringLiteral(";;") + allBytes, QStringLiteral("csv"),
+                                     &chosen);
     if (!path.isEmpty())
-        Report(m_document->ExportCsv(path.toStdString()));
+        Report(m_document->ExportCsv(path.toStdString(), chosen == allBytes));
 }
 
-void FileCommands::ExportCandump()
+void FileCommands::ExportLog(const LogFormat& format)
 {
     if (!m_document)
         return;
-    const QString path = AskSavePath(&m_window, ProposedExportPath(m_document->ProposedPath(), m_document->Title(), ".log"),
-                                     LoadString(IDS_CANDUMP_FILTER), QStringLiteral("log"));
+    const QString name = QString::fromUtf8(format.name.data(), qsizetype(format.name.size()));
+    const QString extension = QString::fromUtf8(format.extension.data(), qsizetype(format.extension.size()));
+    const QString filter = QCoreApplication::translate("MainWindow", "%1 logs (*%2)").arg(name, extension);
+    const QString path = AskSavePath(
+        &m_window, ProposedExportPath(m_document->ProposedPath(), m_document->Title(), std::string(format.extension).c_str()),
+        filter, extension.mid(1));
     if (!path.isEmpty())
-        Report(m_document->ExportCandump(path.toStdString()));
+        Report(m_document->ExportLog(path.toStdString(), format, m_channel ? m_channel() : 1));
 }
 
 void FileCommands::ImportCommand(int filterText)
 {
-    if (!m_document || !m_document->SaveModified())
+    if (!m_document || !SaveModified())
         return;
     // Logs are often kept under other names (".txt", none at all).
     const QString filters = LoadString(filterText) + QStringLiteral(";;") + LoadString(IDS_ALL_FILES_FILTER);

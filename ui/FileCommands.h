@@ -21,10 +21,13 @@ class MessageBoxes;
 class ReceiveFeed;
 class SettingsStore;
 enum class ImportStart;
+struct LogFormat;
 
 // A save dialog that proposes a file and adds the extension (without dot) when the user
 // types a name without one; it asks before replacing a file. Empty when cancelled.
-QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension);
+// `chosenFilter`, when given, receives the filter the user left selected.
+QString AskSavePath(QWidget* parent, const QString& proposed, const QString& filter, const QString& extension,
+                    QString* chosenFilter = nullptr);
 
 // Asks where to save the document as ".cmr", starting from its proposed path.
 std::string AskDocumentSavePath(QWidget* parent, const ShownDocument& document);
@@ -59,8 +62,15 @@ public:
     // The document is asked first whether it may go (a dropped file, a recent file).
     void OpenAfterAsking(const QString& path);
     void Save(bool saveAs);
+    // Asks whether to save a changed document (and saves it) before it goes; false when
+    // the user cancelled or the save failed.
+    bool SaveModified();
+    // Asks for the file; its second filter adds a column for every CAN FD data byte.
     void ExportCsv();
-    void ExportCandump();
+    // Exports the recording in a format the table writes, on the window's channel.
+    void ExportLog(const LogFormat& format);
+    // The window's channel (1-based), which rows that name none are written on.
+    void SetChannelSource(std::function<uint16_t()> channel) { m_channel = std::move(channel); }
     // Asks for a log with the string table's file filter `filterText` first in the
     // dialog; its format is told by its content, whatever the filter.
     void ImportCommand(int filterText);
@@ -80,6 +90,7 @@ private:
     ReceiveFeed& m_feed;
     std::function<void(DocumentChange)> m_documentChanged;
     ShownDocument* m_document = nullptr;
+    std::function<uint16_t()> m_channel;
 };
 
 } // namespace canrx

@@ -97,9 +97,13 @@ void FindCommands::FindAgain(TelegramListView& view, int direction)
 void FindCommands::Search(TelegramListView& view)
 {
     TelegramStore& store = *view.Model().Store();
-    if (view.Model().rowCount() != store.GetItemCount())
+    if (!view.Model().InStep())
         view.OnUpdate(TelegramListView::HintRowCount);
-    const std::optional<int> found = store.Find(m_lastKey, SelectedRow(view).value_or(-1));
+    // The store counts its rows now; a frozen list shows those of its last refresh.
+    const std::optional<int> selected = SelectedRow(view);
+    const std::optional<int> inStore = store.Find(m_lastKey, selected ? view.Model().StoreRow(*selected) : -1);
+    const std::optional<int> found =
+        inStore && view.Model().RowOfStoreRow(*inStore) >= 0 ? std::optional<int>(view.Model().RowOfStoreRow(*inStore)) : std::nullopt;
     m_lastKey.found = found.has_value();
     if (!found) {
         m_lastFoundRow.reset();

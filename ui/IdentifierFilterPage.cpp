@@ -8,6 +8,7 @@
 #include "store/IdentifierListText.h"
 #include "ui/ShownDocument.h"
 #include "ui/TextContexts.h"
+#include "ui/Themes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -167,7 +168,9 @@ QWidget* IdentifierFilterPage::MakeTypedRow(QWidget* parent)
     m_typedFault = new QLabel(parent);
     m_typedFault->setObjectName(QStringLiteral("typedFault"));
     m_typedFault->setWordWrap(true);
-    m_typedFault->setStyleSheet(QStringLiteral("color: #c00000;"));
+    // Alarm red, lightened on a dark ground until it reads.
+    m_typedFault->setStyleSheet(QStringLiteral("color: %1;").arg(
+        ReadableOn(QColor(0xc0, 0, 0), palette().color(QPalette::Window), palette().color(QPalette::WindowText)).name()));
     m_typedFault->hide();
     // The line gets the page's width: a pasted list runs long.
     auto* layout = new QGridLayout(row);

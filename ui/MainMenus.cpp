@@ -23,6 +23,8 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     QMenu* exports = file->addMenu(MainWindowText::tr("&Export"));
     exports->addAction(Action(Command::ExportCsv));
     exports->addAction(Action(Command::ExportCandump));
+    exports->addAction(Action(Command::ExportAsc));
+    exports->addAction(Action(Command::ExportBlf));
     QMenu* import = file->addMenu(MainWindowText::tr("&Import"));
     import->addAction(Action(Command::ImportXml));
     import->addAction(Action(Command::ImportTrace));
@@ -56,6 +58,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     view->addSeparator();
     view->addAction(Action(Command::TimeRelative));
     view->addAction(Action(Command::MostRecent));
+    view->addAction(Action(Command::FreezeDisplay));
     view->addAction(Action(Command::IdentifierHex));
     view->addAction(Action(Command::DataHex));
     view->addSeparator();
@@ -120,7 +123,7 @@ void BuildToolBar(MainToolBar& bar, const CommandTable& commands)
     bar.addSeparator();
     add({Command::ModeScroll, Command::ModeOverwrite});
     bar.addSeparator();
-    add({Command::TimeRelative, Command::MostRecent});
+    add({Command::TimeRelative, Command::MostRecent, Command::FreezeDisplay});
     bar.addSeparator();
     add({Command::ShowTelegrams, Command::ShowUndefined});
     // Its arrow opens the choice of no, all or only the decoded telegrams.

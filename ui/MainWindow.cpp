@@ -20,7 +20,7 @@
 #include "ui/SignalPlot.h"
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
-#include "ui/SymbolEditor.h"
+#include "app/SymbolEditor.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
@@ -56,7 +56,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
           m_context.model,
           [this] {
               RejectOpenDialogs();
-              const bool allowed = !m_document || m_document->SaveModified();
+              const bool allowed = m_files.SaveModified();
               if (allowed && m_document)
                   m_document->SetModifiedFlag(false);
               return allowed;
@@ -68,6 +68,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     setAcceptDrops(true);
     // A view turns "Most recent" off when the user scrolls away from the end.
     m_view.OnMostRecentChanged([this] { UpdateCommandStates(); });
+    // The exported logs name the channel this window receives on.
+    m_files.SetChannelSource([this] { return uint16_t(m_context.model.Station().channelIndex + 1); });
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
     CreateSymbolPanel();
@@ -167,6 +169,12 @@ void MainWindow::CreatePages()
         m_views[page]->setObjectName(page == 0 ? QStringLiteral("ListPlain") : QStringLiteral("ListDecoded"));
         m_views[page]->SetStation(&m_context.model.Station());
         m_views[page]->SetContextActions({m_commands.Action(Command::Copy), m_commands.Action(Command::Plot)});
+        m_views[page]->SetTopDroppedHandler([this](uint32_t newTop) {
+            m_panes->ShowMessage(
+                newTop ? MainWindowText::tr("The telegram limit dropped the telegram at the top of the list; it now starts at No. %1")
+                             .arg(newTop)
+                       : MainWindowText::tr("The telegram limit dropped the telegram at the top of the list"));
+        });
         m_pages->addWidget(m_views[page]);
     }
     m_layout->LoadOrders();
@@ -245,6 +253,8 @@ void MainWindow::SetDocument(ShownDocument* document)
     if (m_plot)
         m_plot->SetDocument(document);
     ApplyDisplay();
+    if (m_frozen)
+        OnFreezeDisplay(false);  // another recording: show it
     for (auto* view : m_views)
         view->SetStore(document ? &document->Store() : nullptr);
     UpdatePageVisibility();

@@ -123,6 +123,7 @@ public:
     QMenu& RecentFilesMenu();
     MainToolBar& ToolBar() const { return *m_toolBar; }
     QString MessagePaneText() const;
+    bool DisplayFrozen() const { return m_frozen; }
     QString InterfacePaneText() const;
     bool CloseAgreed() const { return m_close.Agreed(); }
     // No main application: started without one (a viewer of files), or the link to it
@@ -204,6 +205,11 @@ private:
     void OnProgramSettings();
     void OnDocumentSettings(DocumentSettingsDialog::Page page);
     void OnSpanStatistics();
+    // The export of the format the table writes under this extension (".asc").
+    void ExportLog(const char* extension);
+    // Stops or resumes showing what arrives in the list; the store keeps receiving.
+    void OnFreezeDisplay(bool frozen);
+    void ShowFrozenCount();
     // A close must not wait for the user: open dialogs end as with Cancel.
     void RejectOpenDialogs();
 
@@ -238,6 +244,8 @@ private:
     ThemeSwitcher m_themes;
     QRect m_initialGeometry;
     int m_rebuildCount = 0;
+    bool m_frozen = false;
+    uint32_t m_frozenAtCounter = 0;  // the store's telegram counter when the display froze
     bool m_offline = false;
     bool m_withoutMainApplication = false;
 };

@@ -5,6 +5,7 @@
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
+#include "document/LogFormat.h"
 #include "document/ReceiveJournal.h"
 #include "platform/StringTable.h"
 #include "ui/JournalKeeper.h"
@@ -23,7 +24,7 @@
 #include "ui/SignalPlot.h"
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
-#include "ui/SymbolEditor.h"
+#include "app/SymbolEditor.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
@@ -62,7 +63,9 @@ void MainWindow::Execute(Command command)
     case Command::ExportCsv: m_files.ExportCsv(); break;
     case Command::ImportXml: m_files.ImportCommand(IDS_XML_FILTER); break;
     case Command::ImportTrace: m_files.ImportCommand(IDS_TRACE_FILTER); break;
-    case Command::ExportCandump: m_files.ExportCandump(); break;
+    case Command::ExportCandump: ExportLog(".log"); break;
+    case Command::ExportAsc: ExportLog(".asc"); break;
+    case Command::ExportBlf: ExportLog(".blf"); break;
     case Command::ImportCandump: m_files.ImportCommand(IDS_CANDUMP_FILTER); break;
     case Command::StartController:
         if (!status.started)
@@ -87,6 +90,8 @@ void MainWindow::Execute(Command command)
     case Command::MostRecent:
         m_view.SetMostRecent(!m_view.MostRecent());
         UpdateAllViews(TelegramListView::HintRowCount);
+        if (m_view.MostRecent() && !m_frozen)
+            ShowIdleText();  // a note that the held top was dropped no longer holds
         break;
     case Command::IdentifierHex:
         display.identifierHex = !display.identifierHex;
@@ -126,6 +131,7 @@ void MainWindow::Execute(Command command)
     case Command::FindPrevious: m_find.FindAgain(CurrentView(), 1); break;
     case Command::Settings: OnProgramSettings(); break;
     case Command::SpanStatistics: OnSpanStatistics(); break;
+    case Command::FreezeDisplay: OnFreezeDisplay(!m_frozen); break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();
@@ -198,6 +204,35 @@ void MainWindow::OnSpanStatistics()
     m_spanStatistics->raise();
 }
 
+void MainWindow::ExportLog(const char* extension)
+{
+    for (const LogFormat& format : LogFormats())
+        if (format.extension == extension && format.openWriter && !format.isDocument)
+            return m_files.ExportLog(format);
+}
+
+void MainWindow::OnFreezeDisplay(bool frozen)
+{
+    m_frozen = frozen;
+    m_frozenAtCounter = m_document ? m_document->Store().TelegramCounter() : 0;
+    if (frozen) {
+        ShowFrozenCount();
+    } else {
+        UpdateAllViews(TelegramListView::HintRowCount);
+        ShowIdleText();
+    }
+    UpdateCommandStates();
+}
+
+void MainWindow::ShowFrozenCount()
+{
+    const uint32_t counter = m_document ? m_document->Store().TelegramCounter() : 0;
+    // A cleared list counts from 0 again.
+    const uint32_t since = counter >= m_frozenAtCounter ? counter - m_frozenAtCounter : counter;
+    m_panes->ShowMessage(since == 1 ? MainWindowText::tr("Display frozen: 1 telegram received since")
+                                    : MainWindowText::tr("Display frozen: %1 telegrams received since").arg(since));
+}
+
 void MainWindow::OnClearView()
 {
     if (!m_document)
@@ -207,7 +242,6 @@ void MainWindow::OnClearView()
     store.ResetChangeMarks();
     if (m_journal)
         m_journal->Writer().Restart();
-    m_layout->topEntryKey.number = 0xFFFFFFFFu;
     UpdateAllViews(TelegramListView::HintRowCount);
     if (m_plot)
         m_plot->Refresh();

@@ -23,7 +23,7 @@
 #include "ui/SignalPlot.h"
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
-#include "ui/SymbolEditor.h"
+#include "app/SymbolEditor.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
@@ -97,8 +97,12 @@ void MainWindow::OnRefreshTimer()
                                                               : BitRates::DefaultNominal);
     if (m_document)
         m_panes->ShowLosses(m_document->Store().Losses());
+    if (m_frozen)
+        ShowFrozenCount();
     if (m_feed.TakeNewData()) {
-        CurrentView().OnUpdate(TelegramListView::HintRowCount);
+        // Frozen, the list keeps the rows of its last refresh (commands still refresh it).
+        if (!m_frozen)
+            CurrentView().OnUpdate(TelegramListView::HintRowCount);
         if (m_plot && m_plotDock->isVisible())
             m_plot->Refresh();
         UpdateCommandStates();
@@ -164,7 +168,7 @@ void MainWindow::OnLinkLost(const std::string& message)
     UpdateCommandStates();
     // The recording is what the user came for: saved or given up, the window goes;
     // cancelled, it stays open to be looked at, exported and saved later.
-    if (m_document && m_document->IsModified() && !m_document->SaveModified())
+    if (m_document && m_document->IsModified() && !m_files.SaveModified())
         return;
     m_close.CloseNow();
     close();

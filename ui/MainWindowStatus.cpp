@@ -22,7 +22,7 @@
 #include "ui/SignalPlot.h"
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/StatusPanes.h"
-#include "ui/SymbolEditor.h"
+#include "app/SymbolEditor.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
@@ -98,6 +98,7 @@ void MainWindow::UpdateCommandStates()
     context.mode = display.mode;
     context.relativeTime = display.relativeTime;
     context.mostRecent = m_view.MostRecent();
+    context.frozen = m_frozen;
     context.identifierHex = display.identifierHex;
     context.dataHex = display.dataHex;
     context.decoding = display.decoding.showDecoded;

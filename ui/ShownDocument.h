@@ -7,6 +7,7 @@
 #include "link/LinkPeers.h"
 #include "platform/Result.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace canrx {
 class TelegramStore;
 class SymbolDatabase;
 struct LogChannelChoice;
+struct LogFormat;
 enum class ImportStart;
 
 // What an import did: its failure (a file that could not be read), the warnings about
@@ -51,8 +53,11 @@ public:
     virtual Result OpenDocument(const std::string& path) = 0;
     // Cancelled when the user declined to save over a file of an earlier version.
     virtual Result SaveDocument(const std::string& path) = 0;
-    virtual Result ExportCsv(const std::string& path) = 0;
-    virtual Result ExportCandump(const std::string& path) = 0;
+    // The list as the view shows it; allDataBytes: a column for every byte of a CAN FD frame.
+    virtual Result ExportCsv(const std::string& path, bool allDataBytes) = 0;
+    // The recording as a log of a format the table writes; rows that name no channel are
+    // written on `channel` (1-based), the window's.
+    virtual Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel) = 0;
     virtual ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) = 0;
 };
 

@@ -11,6 +11,8 @@
 #include "ui/TextContexts.h"
 #include "ui/Themes.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGraphicsLineItem>
@@ -83,6 +85,7 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_cursorLine->setPen(QPen(QColor(128, 128, 128), 0, Qt::DashLine));
     m_cursorLine->setZValue(100);
     m_cursorLine->hide();
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { FitAxisTitles(); });
 
     m_toolBar = new QToolBar(this);
     m_fitAction = m_toolBar->addAction(PlotText::tr("Show All"), this, [this] { FitAll(); });
@@ -198,6 +201,7 @@ void SignalPlot::RebuildSeries()
             m_chart->addAxis(axis, m_valueAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
             m_valueAxes.push_back(axis);
             unit = units.end() - 1;
+            FitAxisTitles();
         }
         auto* series = new QLineSeries(m_chart);
         series->setName(SeriesName(signal));
@@ -217,6 +221,23 @@ void SignalPlot::RebuildSeries()
             SetSignalShown(std::size_t(i), !SignalShown(std::size_t(i)));
         });
         ShowMarkerState(std::size_t(i));
+    }
+}
+
+void SignalPlot::FitAxisTitles()
+{
+    const qreal room = m_chart->plotArea().height() - 4;
+    for (QValueAxis* axis : m_valueAxes) {
+        QFont font = axis->titleFont();
+        const qreal full = QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 9;
+        for (qreal size = full; size >= 6; size -= 0.5) {
+            font.setPointSizeF(size);
+            if (QFontMetricsF(font).horizontalAdvance(axis->titleText()) <= room)
+                break;
+        }
+        // Still cut on a very low plot: the legend names the unit whole.
+        if (axis->titleFont() != font)
+            axis->setTitleFont(font);
     }
 }
 

@@ -106,6 +106,9 @@ private:
     void UpdateReadOut();
     void OnExport();
     void ShowMarkerState(std::size_t index);
+    // A value axis's title runs along the plot's height: a long unit on a low plot gets a
+    // smaller font before it is cut.
+    void FitAxisTitles();
     // [first, end) sample ranges of the segments that reach into [from, to].
     static std::vector<std::pair<std::size_t, std::size_t>> ShownSegments(const SignalSamples& samples, double from,
                                                                           double to);

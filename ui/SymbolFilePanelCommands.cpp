@@ -8,7 +8,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "ui/PathText.h"
-#include "ui/SymbolEditor.h"
+#include "app/SymbolEditor.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/TextContexts.h"
 

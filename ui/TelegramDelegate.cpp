@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <QStringList>
+
 #include <algorithm>
 #include <array>
 
@@ -212,6 +214,15 @@ const TelegramDelegate::LabelFont& TelegramDelegate::LabelFontFor(int pixelSize)
         m_labelFont = std::move(made);
     }
     return *m_labelFont;
+}
+
+QString TelegramDelegate::TypeLabelsText(int labels)
+{
+    QStringList words;
+    for (const LabelLook& look : Labels)
+        if (labels & look.bit)
+            words << QLatin1String(look.text);
+    return words.join(QLatin1Char(' '));
 }
 
 void TelegramDelegate::PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const

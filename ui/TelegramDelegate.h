@@ -25,6 +25,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The Type labels as text ("Ext FD BRS"), in the order they are painted.
+    static QString TypeLabelsText(int labels);
+
     // The band of an event row, and its text colour, on a light or a dark palette.
     static QColor BandColour(int eventKind, bool dark = false);
     static QColor BandTextColour(int eventKind, bool dark);

@@ -61,20 +61,51 @@ void TelegramListModel::RebuildColumns()
     endResetModel();
 }
 
-TelegramListModel::FrontKey TelegramListModel::Front() const
+TelegramStore::ScrollFront TelegramListModel::Front() const
 {
-    FrontKey key;
-    ListEntry entry;
-    if (m_store && m_mode == ViewMode::Scroll && m_store->GetItemCount() > 0 && m_store->GetEntry(0, entry))
-        key = {entry.number, entry.time, entry.subIndex};
-    return key;
+    return m_store ? m_store->ShownScrollFront() : TelegramStore::ScrollFront{};
+}
+
+int TelegramListModel::StoreRow(int row) const
+{
+    if (!m_store || row < 0)
+        return -1;
+    if (m_mode != ViewMode::Scroll)
+        return row;
+    const TelegramStore::ScrollFront now = m_store->ShownScrollFront();
+    if (now.generation != m_front.generation)
+        return row;  // the list was replaced: the next refresh announces it
+    const int64_t index = int64_t(row) - int64_t(now.dropped - m_front.dropped);
+    return index >= 0 ? int(index) : -1;
+}
+
+int TelegramListModel::RowOfStoreRow(int storeRow) const
+{
+    if (!m_store || storeRow < 0)
+        return -1;
+    if (m_mode != ViewMode::Scroll)
+        return storeRow < m_rows ? storeRow : -1;
+    const TelegramStore::ScrollFront now = m_store->ShownScrollFront();
+    const int64_t row = now.generation != m_front.generation ? storeRow
+                                                              : int64_t(storeRow) + int64_t(now.dropped - m_front.dropped);
+    return row < m_rows ? int(row) : -1;
+}
+
+bool TelegramListModel::ScrollListReplaced() const
+{
+    return m_store && m_mode == ViewMode::Scroll && Front().generation != m_front.generation;
+}
+
+bool TelegramListModel::InStep() const
+{
+    return !m_store || (m_store->GetItemCount() == m_rows && (m_mode != ViewMode::Scroll || Front() == m_front));
 }
 
 bool TelegramListModel::RefreshRowCount()
 {
     m_cachedRow = -1;
     const int count = m_store ? m_store->GetItemCount() : 0;
-    const FrontKey front = Front();
+    const TelegramStore::ScrollFront front = Front();
     const int before = m_rows;
     // Appended rows come first and removed rows last, so that in between the persistent
     // rows can be carried to any row of the new count.
@@ -239,7 +270,10 @@ bool TelegramListModel::RowEntry(int row, ListEntry& entry) const
 {
     if (!m_store || m_store->Suspended() || row < 0)
         return false;
-    return m_mode == ViewMode::Overwrite ? m_store->GetOverwriteRow(row, entry) : m_store->GetEntry(row, entry);
+    if (m_mode == ViewMode::Overwrite)
+        return m_store->GetOverwriteRow(row, entry);
+    const int index = StoreRow(row);
+    return index >= 0 && m_store->GetEntry(index, entry);
 }
 
 const ListEntry* TelegramListModel::CachedRow(int row) const

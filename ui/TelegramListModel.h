@@ -11,6 +11,7 @@
 
 #include "store/ListEntry.h"
 #include "store/CellText.h"
+#include "store/TelegramStore.h"
 #include "ui/ListColumns.h"
 
 #include <QAbstractTableModel>
@@ -67,8 +68,34 @@ public:
     int LogicalColumn(int listColumn) const;
     int ListColumn(int logicalColumn) const;
     CellColumn CellColumnOf(int listColumn) const;
-    // The row as the current mode shows it; false outside the store's range.
+    // The row as the current mode shows it; false outside the store's range. In scroll
+    // mode a row stays on the telegram it showed at the last refresh while the telegram
+    // limit drops rows in between (false once its telegram is gone), so what the user
+    // points at is what the commands take.
     bool RowEntry(int row, ListEntry& entry) const;
+    // Scroll mode: the store's index of a row, and the row of a store index, under the
+    // rows of the last refresh; -1 when the row is gone or not shown yet.
+    int StoreRow(int row) const;
+    int RowOfStoreRow(int storeRow) const;
+    // True when the rows are the store's rows now (nothing arrived or went since the last
+    // refresh).
+    bool InStep() const;
+    // True when the store's scroll list was replaced since the last refresh (cleared,
+    // decoded afresh, filtered anew), rather than rows added or dropped by the limit.
+    bool ScrollListReplaced() const;
+
+    // Where a row stands, in terms that survive rows moving. Scroll mode: the telegram
+    // number of the row, or of the nearest telegram above an event, and the line among
+    // that telegram's rows; overwrite mode: the group's number and the line within it.
+    struct RowKey {
+        uint32_t number = 0;
+        uint16_t subIndex = 0;
+        bool raw = false;
+        int offset = 0;
+    };
+    std::optional<RowKey> KeyOf(int row) const;
+    // The row the key stands on now; -1 when its telegram is gone.
+    int RowOf(const RowKey& key) const { return RowOf(key, m_rows); }
     // Text of one cell, as the view shows it.
     QString CellString(int row, int listColumn) const;
 
@@ -92,30 +119,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct FrontKey {
-        uint32_t number = 0xFFFFFFFFu;
-        TimeStamp time = TimeStamp::NoTime();
-        uint16_t subIndex = 0;
-        bool operator==(const FrontKey&) const = default;
-    };
-
-    // Where a row stands, in terms that survive rows moving. Scroll mode: the telegram
-    // number of the row, or of the nearest telegram above an event, and the line among
-    // that telegram's rows; overwrite mode: the group's number and the line within it.
-    struct RowKey {
-        uint32_t number = 0;
-        uint16_t subIndex = 0;
-        bool raw = false;
-        int offset = 0;
-    };
-
-    std::optional<RowKey> KeyOf(int row) const;
     int RowOf(const RowKey& key, int count) const;
     void FollowPersistentRows(int count, bool shifted);
     const ColumnKind& Kind(int logical) const;
     bool SwitchedOn(HeadingSwitch which) const;
     int Alignment(int logical) const;
-    FrontKey Front() const;
+    TelegramStore::ScrollFront Front() const;
     const ListEntry* CachedRow(int row) const;
     QString HeaderText(int logical) const;
     QString HeaderTip(int logical) const;
@@ -133,7 +142,7 @@ private:
     bool m_decoding = false;
     int m_rows = 0;
     int m_columns = 0;
-    FrontKey m_front;
+    TelegramStore::ScrollFront m_front;  // of the shown scroll list at the last refresh
     std::vector<std::pair<int, RowKey>> m_persistentKeys;  // row -> key, as last remembered
     // One row is asked for once per column while painting; keep the last one.
     mutable int m_cachedRow = -1;

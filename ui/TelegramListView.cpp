@@ -180,6 +180,16 @@ void TelegramListView::ApplyOrder()
 void TelegramListView::RefreshRowCount()
 {
     TelegramStore* store = m_model->Store();
+    const bool scroll = m_model->Mode() == ViewMode::Scroll;
+    // The telegram at the top, taken before the rows move: it holds the list in place.
+    // A hidden list (the other page) is refreshed only when it is shown: its rows are old.
+    const bool anchored = store && scroll && !m_settings.MostRecent() && m_model->rowCount() > 0
+                       && !m_model->ScrollListReplaced() && isVisible();
+    std::optional<TelegramListModel::RowKey> top;
+    if (anchored)
+        top = m_model->KeyOf(verticalScrollBar()->value());
+    ListEntry shownBefore;
+    const bool shown = m_model->RowEntry(verticalScrollBar()->value(), shownBefore);
     const bool appended = m_model->RefreshRowCount();
     if (!store)
         return;
@@ -187,45 +197,29 @@ void TelegramListView::RefreshRowCount()
     // loop: the refresh then paints the list once, not once before that layout and again
     // after it.
     executeDelayedItemsLayout();
-    if (m_model->Mode() == ViewMode::Scroll) {
-        if (m_settings.MostRecent()) {
-            if (appended || verticalScrollBar()->value() != verticalScrollBar()->maximum())
-                scrollToBottom();
+    if (scroll && m_settings.MostRecent()) {
+        if (appended || verticalScrollBar()->value() != verticalScrollBar()->maximum())
+            scrollToBottom();
+    } else if (anchored) {
+        const int row = top ? m_model->RowOf(*top) : -1;
+        if (row >= 0) {
+            if (verticalScrollBar()->value() != row)
+                verticalScrollBar()->setValue(row);
         } else {
-            KeepTopEntry();
+            // The telegram limit took the top telegram (or it went before this refresh).
+            verticalScrollBar()->setValue(0);
+            ListEntry first;
+            if (m_topDropped)
+                m_topDropped(m_model->RowEntry(0, first) ? first.number : 0);
         }
     }
+    // A row's tooltip goes when another row slid under the pointer.
+    ListEntry shownAfter;
+    const bool still = m_model->RowEntry(verticalScrollBar()->value(), shownAfter);
+    if (QToolTip::isVisible() && viewport()->underMouse()
+        && (shown != still || shownBefore.number != shownAfter.number || shownBefore.subIndex != shownAfter.subIndex))
+        QToolTip::hideText();
     viewport()->update();
-}
-
-int TelegramListView::FindRowOf(const ListEntry& key) const
-{
-    // Scroll rows are in arrival order, so their numbers never fall: search by number,
-    // then compare the key's time and text among the rows of that number.
-    TelegramStore* store = m_model->Store();
-    int low = 0;
-    int high = m_model->rowCount();
-    ListEntry entry;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (store->GetEntry(middle, entry) && entry.number < key.number)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    for (int row = low; row < m_model->rowCount() && store->GetEntry(row, entry) && entry.number == key.number; ++row)
-        if (entry.time == key.time && entry.decodedText == key.decodedText)
-            return row;
-    return -1;
-}
-
-void TelegramListView::KeepTopEntry()
-{
-    if (m_layout.topEntryKey.number == 0xFFFFFFFFu)
-        return;
-    const int row = FindRowOf(m_layout.topEntryKey);
-    if (row >= 0 && rowAt(0) != row)
-        verticalScrollBar()->setValue(row);
 }
 
 void TelegramListView::CheckAutoFollow()
@@ -237,9 +231,6 @@ void TelegramListView::CheckAutoFollow()
     if (bar->value() >= bar->maximum())
         return;
     m_settings.SetMostRecent(false);
-    ListEntry top;
-    if (store->GetEntry(std::max(0, rowAt(0)), top))
-        m_layout.topEntryKey = top;
 }
 
 bool TelegramListView::IsColumnShown(int logicalColumn) const
@@ -392,13 +383,14 @@ bool TelegramListView::ShowTelegram(uint32_t number)
     TelegramStore* store = m_model->Store();
     if (!store || m_model->Mode() != ViewMode::Scroll)
         return false;
-    if (m_model->rowCount() != store->GetItemCount())
+    if (!m_model->InStep())
         RefreshRowCount();
     ListEntry entry;
-    const std::optional<std::size_t> row = store->FirstShownScrollRowFrom(number);
-    if (!row || !m_model->RowEntry(int(*row), entry) || entry.number != number)
+    const std::optional<std::size_t> storeRow = store->FirstShownScrollRowFrom(number);
+    const int row = storeRow ? m_model->RowOfStoreRow(int(*storeRow)) : -1;
+    if (row < 0 || !m_model->RowEntry(row, entry) || entry.number != number)
         return false;
-    ShowRow(int(*row), PositionAtCenter);
+    ShowRow(row, PositionAtCenter);
     return true;
 }
 
@@ -413,25 +405,38 @@ std::optional<uint32_t> TelegramListView::SelectedNumber() const
 
 bool TelegramListView::CopySelectedRow()
 {
-    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
-    if (rows.isEmpty())
-        return false;
-    const int row = rows.front().row();
-    ListEntry entry;
-    if (!m_model->RowEntry(row, entry))
-        return false;
-    const std::vector<uint8_t> block = EncodeClipboardBlock(entry);
-    QStringList cells;
+    QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::optional<ListEntry> first;
+    QStringList lines;
     const QHeaderView* header = horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int list = header->logicalIndex(visual);
-        if (!header->isSectionHidden(list) && m_model->CellColumnOf(list) != CellColumn::Type)
-            cells << m_model->CellString(row, list);
+    for (const QModelIndex& selected : std::as_const(rows)) {
+        const int row = selected.row();
+        ListEntry entry;
+        if (!m_model->RowEntry(row, entry))
+            continue;
+        if (!first)
+            first = entry;
+        QStringList cells;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int list = header->logicalIndex(visual);
+            if (header->isSectionHidden(list))
+                continue;
+            if (m_model->CellColumnOf(list) == CellColumn::Type)
+                cells << TelegramDelegate::TypeLabelsText(
+                    m_model->data(m_model->index(row, list), TelegramListModel::TypeLabelsRole).toInt());
+            else
+                cells << m_model->CellString(row, list);
+        }
+        lines << cells.join(QLatin1Char('\t'));
     }
+    if (!first)
+        return false;
+    const std::vector<uint8_t> block = EncodeClipboardBlock(*first);
     auto* mime = new QMimeData;
     mime->setData(QString::fromLatin1(ClipboardFormatName),
                   QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
-    mime->setText(cells.join(QLatin1Char('\t')));
+    mime->setText(lines.join(QLatin1Char('\n')));
     QClipboard* clipboard = QApplication::clipboard();
     if (!clipboard)
         return false;

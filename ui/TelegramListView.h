@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 
@@ -60,8 +61,14 @@ public:
     // The telegram number of the selected row; nothing without one, or on an event.
     std::optional<uint32_t> SelectedNumber() const;
 
-    // Copies the selected row; false when no row is selected or the clipboard refused it.
+    // Copies the selected rows with every column shown, the Type labels too; false when no
+    // row is selected, its telegram is gone, or the clipboard refused it.
     bool CopySelectedRow();
+
+    // With "Most recent" off the list holds the telegram at its top in place. When the
+    // telegram limit dropped that telegram, the list moves to the oldest row kept and
+    // calls this with the telegram now at the top (0 for none).
+    void SetTopDroppedHandler(std::function<void(uint32_t newTop)> handler) { m_topDropped = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -76,7 +83,6 @@ private:
     void FitDefaultWidths();
     void ApplyOrder();
     void RefreshRowCount();
-    void KeepTopEntry();
     void CheckAutoFollow();
     void FitColumn(int listColumn);
     void OnSectionResized(int listColumn, int oldWidth, int newWidth);
@@ -85,7 +91,6 @@ private:
     void OnSectionDoubleClicked(int listColumn);
     void ShowHeaderMenu(const QPoint& at);
     bool ShowStatisticsTip(const QPoint& at, const QPoint& globalAt);
-    int FindRowOf(const ListEntry& key) const;
 
     ColumnLayout& m_layout;
     ViewSettings& m_settings;
@@ -93,6 +98,7 @@ private:
     TelegramDelegate* m_delegate;
     QList<QAction*> m_contextActions;
     bool m_applying = false;
+    std::function<void(uint32_t)> m_topDropped;
 };
 
 } // namespace canrx

@@ -84,6 +84,8 @@ QPalette Tinted(QColor window, QColor base, QColor text, QColor highlight)
 
 // Fusion draws a checked tool button a shade darker than its ground: on a dark ground the
 // two mode buttons looked the same. A checked button here wears the highlight colour.
+// Fusion also frames a check box in a shade of the ground, which on a dark ground hides an
+// empty box: there it gets a frame in the text colour.
 class CheckedToolButtonStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -104,6 +106,20 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool checkBox = element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck;
+        if (checkBox && option->palette.color(QPalette::Window).lightness() < 128) {
+            QColor edge = option->palette.color(QPalette::Text);
+            edge.setAlpha((option->state & State_Enabled) ? 160 : 80);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(edge, 1));
+            painter->setBrush(Qt::NoBrush);
+            const int side = std::min(option->rect.width(), option->rect.height());
+            QRectF box(0, 0, side, side);
+            box.moveCenter(QRectF(option->rect).center());
+            painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 1.5, 1.5);
+            painter->restore();
+        }
     }
 };
 

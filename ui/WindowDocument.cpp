@@ -75,15 +75,15 @@ Result WindowDocument::SaveDocument(const std::string& path)
     return m_doc->OnSaveDocument(path);
 }
 
-Result WindowDocument::ExportCsv(const std::string& path)
+Result WindowDocument::ExportCsv(const std::string& path, bool allDataBytes)
 {
     const TelegramStore& store = m_doc->Store();
-    return m_doc->ExportCsv(path, store.ShownCellFormat());
+    return m_doc->ExportCsv(path, store.ShownCellFormat(), TranslatedCsvTexts(), CsvLayout{allDataBytes});
 }
 
-Result WindowDocument::ExportCandump(const std::string& path)
+Result WindowDocument::ExportLog(const std::string& path, const LogFormat& format, uint16_t channel)
 {
-    return m_doc->ExportCandump(path);
+    return m_doc->ExportLog(path, format, channel);
 }
 
 ImportOutcome WindowDocument::Import(const std::string& path, ImportStart start, const LogChannelChoice& channels)

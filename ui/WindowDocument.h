@@ -34,8 +34,8 @@ public:
     void NewDocument() override;
     Result OpenDocument(const std::string& path) override;
     Result SaveDocument(const std::string& path) override;
-    Result ExportCsv(const std::string& path) override;
-    Result ExportCandump(const std::string& path) override;
+    Result ExportCsv(const std::string& path, bool allDataBytes) override;
+    Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel) override;
     ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) override;
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }

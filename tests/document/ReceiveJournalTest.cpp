@@ -195,16 +195,16 @@ TEST(ReceiveJournal, RecordsAroundDamageAreRecoveredAndTheDamageIsNamed)
          [](std::vector<uint8_t>& b) {
              b.erase(b.begin() + RecordAt(3) + 20, b.begin() + RecordAt(4));
          },
-         Concat(Records(1, 3), Records(5, 6)), "20 bytes are not records of the journal (1 places, the first at byte 250)"},
+         Concat(Records(1, 3), Records(5, 6)), "20 bytes are not records of the journal (one place, at byte 250)"},
         {"garbage between records",
          [](std::vector<uint8_t>& b) {
              const std::string junk = "this was never a record of the journal, nor anything like one";
              b.insert(b.begin() + RecordAt(6), junk.begin(), junk.end());
          },
-         Records(1, 10), "bytes are not records of the journal (1 places"},
+         Records(1, 10), "bytes are not records of the journal (one place"},
         {"zeros over records",
          [](std::vector<uint8_t>& b) { std::fill(b.begin() + RecordAt(2), b.begin() + RecordAt(5), 0); },
-         Concat(Records(1, 2), Records(6, 5)), "234 bytes are not records of the journal (1 places"},
+         Concat(Records(1, 2), Records(6, 5)), "234 bytes are not records of the journal (one place"},
         {"a hole larger than a piece of the read, then records",
          [](std::vector<uint8_t>& b) {
              const std::vector<uint8_t> tail(b.begin() + RecordAt(5), b.end());

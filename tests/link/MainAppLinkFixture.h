@@ -2,7 +2,6 @@
 // The link against a real server on 127.0.0.1, with recording stand-ins for the
 // window and the document.
 
-#include "app/MainApplicationName.h"
 #include "link/MainAppLink.h"
 #include "link/Packages.h"
 #include "tests/link/LinkTestSupport.h"
@@ -132,7 +131,6 @@ protected:
     void SetUp() override
     {
         test::App();
-        SetMainApplicationName("");
         model.SetStation(OurStation());
         model.SetVersionGuid(InterfaceVersionGuid);
         model.SetDocument(&document);

@@ -1,7 +1,6 @@
 // The link against a real server on 127.0.0.1, with recording stand-ins for the
 // window and the document.
 
-#include "app/MainApplicationName.h"
 #include "platform/StringTable.h"
 #include "link/MainAppLink.h"
 #include "link/Packages.h"
@@ -81,13 +80,13 @@ TEST_F(MainAppLinkTest, BroadcastWithEmptyStationIsHandledOtherStationsAreIgnore
 {
     LinkUp();
     DeliverIgnored(MakeMainName(OtherStation(), "Foreign"));
-    EXPECT_EQ(MainApplicationName(), "");
+    EXPECT_EQ(model.MainApplicationName(), "");
 
     LinkPackage broadcast = MakeMainName(StationRecord{}, "Orbit Hub");
     broadcast.station = StationRecord::FromBytes(std::array<uint8_t, StationRecord::Size>{});
     broadcast.broadcast = 1;
     Deliver(broadcast, [&] { return document.titlesUpdated == 1; });
-    EXPECT_EQ(MainApplicationName(), "Orbit Hub");
+    EXPECT_EQ(model.MainApplicationName(), "Orbit Hub");
 }
 
 TEST_F(MainAppLinkTest, StationPackagesReplaceTheRecord)

@@ -16,7 +16,6 @@ TEST(ColumnLayout, DefaultsScaleWithScreenResolution)
     ColumnLayout at96(settings, section);
     EXPECT_EQ(at96.Of(ViewMode::Scroll).width, (std::vector<int>{60, 240, 110, 85, 40, 220, 120}));
     EXPECT_EQ(at96.Of(ViewMode::Overwrite).order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(at96.topEntryKey.number, 0xFFFFFFFFu);
 }
 
 TEST(ColumnLayout, DecodingDropsTheDlcColumn)

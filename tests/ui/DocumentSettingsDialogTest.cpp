@@ -14,6 +14,7 @@
 #include "ui/ReceptionPreviewDialog.h"
 #include "ui/TelegramKeyEditor.h"
 #include "ui/TriggerPage.h"
+#include "ui/Themes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,6 +285,41 @@ TEST_F(DocumentSettingsDialogTest, TypedIdentifiersAndRangesMoveInOneStepAndAFau
     EXPECT_EQ(ReceivedFilter(), FilterBytes(1, 0, 0, 0, 1, [](uint32_t id) {
                   return id < 0x100 || (id >= 0x180 && id <= 0x18F) || (id > 0x1FF && id != 0x7DF);
               }));
+}
+
+// The filter page in German and in the dark look, at the size the dialog opens with.
+TEST_F(DocumentSettingsDialogTest, InGermanAndTheDarkLookTheFilterPageShowsItsWholeTextsAndAReadableFault)
+{
+    Open();
+    ThemeSwitcher switcher;
+    switcher.Apply(DarkFallbackCode);
+    QTranslator translator;
+    ASSERT_TRUE(LoadGermanCatalogue(translator));
+    QCoreApplication::installTranslator(&translator);
+    {
+        auto dialog = ShowDialog(DocumentSettingsDialog::Page::Filter);
+        IdentifierFilterPage& page = dialog->FilterPage();
+        QApplication::processEvents();
+        for (QPushButton* button : page.findChildren<QPushButton*>()) {
+            if (button->isVisible() && !button->text().isEmpty()) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            }
+        }
+        for (QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty()) {
+                EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+            }
+        }
+        Retype(page.TypedIdentifiers(), QStringLiteral("12G"));
+        QTest::mouseClick(&page.AcceptTyped(), Qt::LeftButton);
+        ASSERT_TRUE(page.TypedFault().isVisible());
+        // The fault's colour comes with its style sheet.
+        const QString style = page.TypedFault().styleSheet();
+        const QColor text(style.mid(style.indexOf(QLatin1Char('#')), 7));
+        EXPECT_GE(ContrastRatio(text, page.palette().color(QPalette::Window)), 4.5) << style.toStdString();
+    }
+    QCoreApplication::removeTranslator(&translator);
+    switcher.Apply(0x743C);
 }
 
 TEST_F(DocumentSettingsDialogTest, EveryTriggerConditionReachesTheMainApplicationAsTheTriggerBlock)

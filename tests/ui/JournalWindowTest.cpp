@@ -90,7 +90,7 @@ TEST(JournalOffer, AJournalGoesOnlyWhenReadWholeAndAnsweredADamagedOneIsKept)
         boxes.QueueAnswer(c.answer);
         std::size_t opened = 0;
         OfferAbandonedJournals(
-            root.Path(), boxes, [](const TimeStamp&) { return QStringLiteral("t"); },
+            root.Path(), boxes, [](const TimeStamp&) { return QStringLiteral("t"); }, 10000,
             [&](const std::vector<RxTelegram>& records) { opened += records.size(); });
 
         const auto& shown = boxes.ShownMessages();
@@ -111,6 +111,22 @@ TEST(JournalOffer, AJournalGoesOnlyWhenReadWholeAndAnsweredADamagedOneIsKept)
         } else {
             EXPECT_EQ(shown.size(), next) << c.name;
         }
+    }
+}
+
+TEST(JournalOffer, AJournalOverTheTelegramLimitSaysHowFarTheLimitGoesUp)
+{
+    for (const auto& [limit, said] : {std::pair{4u, true}, std::pair{10u, false}}) {
+        test::TemporaryFolder root;
+        LeaveJournal(root.Path(), 10);
+        RecordingMessageBoxes boxes;
+        boxes.QueueAnswer(MessageAnswer::No);
+        OfferAbandonedJournals(
+            root.Path(), boxes, [](const TimeStamp&) { return QStringLiteral("t"); }, limit, [](const auto&) {});
+        ASSERT_EQ(boxes.ShownMessages().size(), 1u);
+        const std::string& question = boxes.ShownMessages().front().text;
+        EXPECT_EQ(question.find("The telegram limit of 4 is raised to 10 for this recording") != std::string::npos, said)
+            << question;
     }
 }
 

@@ -10,6 +10,8 @@
 #include "ui/TelegramListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -165,6 +167,105 @@ TEST_F(LiveListTest, InScrollModeTheSelectionKeepsItsTelegramWhileTheLimitDropsR
     EXPECT_EQ(dialog->FromNumber().minimum(), 4);
     EXPECT_TRUE(dialog->Summary().text().startsWith("No. 11 to 23: 13 telegrams")) << dialog->Summary().text().toStdString();
     EXPECT_EQ(model->Status().receivingStopped, 0u) << "reception went on";
+}
+
+// Telegrams whose identifier is the number the window gives them, so that a row names
+// the telegram it shows; every third one is an extended CAN FD frame with a bit-rate switch.
+std::vector<WireTelegram> Numbered(uint32_t after, int count)
+{
+    std::vector<WireTelegram> telegrams;
+    for (uint32_t number = after + 1; number <= after + uint32_t(count); ++number) {
+        const bool fd = number % 3 == 0;
+        telegrams.push_back(Telegram(number | (fd ? WireExtendedBit : 0), {uint8_t(number), uint8_t(number >> 8)},
+                                     fd ? uint16_t(WireFlags::CanFd | WireFlags::BitRateSwitch) : uint16_t(0)));
+    }
+    return telegrams;
+}
+
+TEST_F(LiveListTest, AtTheLimitAClickedTelegramStaysInPlaceAndCopyTakesExactlyItBetweenTicks)
+{
+    Store().SetTelegramLimit(300);
+    Receive(Numbered(0, 400));
+    frame->Execute(Command::MostRecent);  // off: the list holds still
+    List().verticalScrollBar()->setValue(100);
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    auto numberAt = [&](int row) {
+        ListEntry entry;
+        return List().Model().RowEntry(row, entry) ? entry.number : 0u;
+    };
+    const int topRow = List().verticalScrollBar()->value();
+    const uint32_t top = numberAt(topRow);
+    uint32_t clicked = 0;
+    for (int row = topRow + 2; row < topRow + 6 && !clicked; ++row)
+        if (numberAt(row) % 3 == 0) {
+            Click(row);
+            clicked = numberAt(row);
+        }
+    ASSERT_NE(clicked, 0u);
+    const int y = List().visualRect(List().selectionModel()->selectedRows().front()).center().y();
+    QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    const QString number = QString::number(clicked);
+    const QString identifier = QString::number(clicked, 16).toUpper();
+    EXPECT_TRUE(copied.startsWith(number + "\t")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains("\tExt FD BRS\t")) << "the Type column too: " << copied.toStdString();
+    EXPECT_TRUE(copied.contains(identifier)) << copied.toStdString();
+
+    for (int tick = 0; tick < 5; ++tick) {
+        // Telegrams arrive and the limit drops as many from the front; Copy comes before
+        // the list's next refresh has moved any row.
+        const uint32_t until = Store().TelegramCounter() + 12;
+        server.SendTelegrams(Numbered(Store().TelegramCounter(), 12));
+        ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == until; }));
+        QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), copied) << "tick " << tick;
+        uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+        EXPECT_EQ(numberAt(List().rowAt(y)), clicked) << "the clicked telegram stays where it was, tick " << tick;
+        EXPECT_EQ(numberAt(List().verticalScrollBar()->value()), top) << "and so does the top, tick " << tick;
+        EXPECT_EQ(Selected(), std::to_string(clicked) + " " + std::to_string(clicked));
+    }
+    EXPECT_GT(Store().TelegramCounter(), 400u + 59u);
+}
+
+TEST_F(LiveListTest, TheListMovesOnlyWhenTheLimitDropsItsTopTelegramAndSaysSo)
+{
+    // Below the limit, appended rows leave the view where it is.
+    Receive(Numbered(0, 100));
+    frame->Execute(Command::MostRecent);
+    List().verticalScrollBar()->setValue(40);
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    Receive(Numbered(100, 30));
+    EXPECT_EQ(List().verticalScrollBar()->value(), 40);
+
+    // At the top of a full list the oldest telegram goes with the next one that comes.
+    Store().SetTelegramLimit(130);
+    QTest::keyClick(&List(), Qt::Key_Home, Qt::ControlModifier);
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    EXPECT_FALSE(frame->Action(Command::MostRecent)->isChecked());
+    Receive(Numbered(130, 5));
+    EXPECT_EQ(List().verticalScrollBar()->value(), 0);
+    ListEntry first;
+    ASSERT_TRUE(List().Model().RowEntry(0, first));
+    EXPECT_EQ(first.number, 6u);
+    EXPECT_TRUE(frame->MessagePaneText().contains("dropped")) << frame->MessagePaneText().toStdString();
+    EXPECT_TRUE(frame->MessagePaneText().contains("No. 6")) << frame->MessagePaneText().toStdString();
+}
+
+TEST_F(LiveListTest, AFrozenListKeepsItsRowsCountsWhatArrivesAndShowsItWhenThawed)
+{
+    Receive(Numbered(0, 20));
+    const int shown = List().Model().rowCount();
+    frame->Action(Command::FreezeDisplay)->trigger();
+    EXPECT_TRUE(frame->Action(Command::FreezeDisplay)->isChecked());
+    Receive(Numbered(20, 31));
+    EXPECT_EQ(List().Model().rowCount(), shown);
+    EXPECT_EQ(Store().GetItemCount(), shown + 31) << "the store kept receiving";
+    EXPECT_EQ(frame->MessagePaneText(), "Display frozen: 31 telegrams received since");
+    EXPECT_EQ(frame->Action(Command::FreezeDisplay)->shortcut(), QKeySequence(Qt::Key_F4));
+    frame->Action(Command::FreezeDisplay)->trigger();
+    EXPECT_FALSE(frame->Action(Command::FreezeDisplay)->isChecked());
+    EXPECT_EQ(List().Model().rowCount(), shown + 31);
+    EXPECT_FALSE(frame->MessagePaneText().contains("frozen"));
 }
 
 TEST_F(LiveListTest, DefaultWidthsShowTheHeadingsAndTheWidestValuesUncut)

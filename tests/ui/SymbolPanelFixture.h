@@ -15,7 +15,7 @@
 #include "tests/ui/ModelTesterFindings.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
-#include "ui/SymbolEditor.h"
+#include "app/SymbolEditor.h"
 #include "ui/CollapsibleSection.h"
 #include "ui/SignalDetailsList.h"
 #include "ui/SymbolFileChoice.h"

@@ -6,6 +6,7 @@
 #include "ui/LogChannelDialog.h"
 
 #include <QComboBox>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -108,6 +109,87 @@ TEST_F(WindowTest, RecentFilesMenuOpensWhatItLists)
     menu.actions()[1]->trigger();
     EXPECT_EQ(document->PathName(), first);
     EXPECT_EQ(recent.Files().front(), first) << "an opened file becomes the newest";
+}
+
+TEST_F(WindowTest, EverySaveThatAsksWherePutsTheFileFirstInRecentFiles)
+{
+    Open();
+    server.SendTelegrams({Telegram(0x100, {1})});
+    ASSERT_TRUE(WaitRows(1));
+    const QString saveAs = dir.filePath(QStringLiteral("saved-as.cmr"));
+    AnswerFileDialogOf(saveAs, [&] { frame->Execute(Command::FileSaveAs); });
+    EXPECT_EQ(document->PathName(), saveAs.toStdString());
+    EXPECT_EQ(RecentFiles(*settings, Section).Files().front(), saveAs.toStdString()) << "Save As";
+
+    // A recording saved because File > New asked whether to save its changes.
+    const std::string asked = dir.filePath(QStringLiteral("asked.cmr")).toStdString();
+    ASSERT_TRUE(document->SaveDocument(asked));
+    server.SendTelegrams({Telegram(0x101, {1})});
+    ASSERT_TRUE(Wait([&] { return document->IsModified(); }));
+    EXPECT_NE(RecentFiles(*settings, Section).Files().front(), asked);
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    frame->Execute(Command::FileNew);
+    EXPECT_EQ(RecentFiles(*settings, Section).Files().front(), asked) << "the save before New";
+}
+
+TEST_F(WindowTest, FileExportWritesEveryFormatTheTableWritesOnTheWindowsChannel)
+{
+    Open();
+    // Length code 9: 12 bytes.
+    WireTelegram twelve = Telegram(0x101, {}, uint16_t(WireFlags::CanFd | 9));
+    for (uint8_t i = 0; i < 12; ++i)
+        twelve.data[i] = uint8_t(0xA0 + i);
+    server.SendTelegrams({Telegram(0x100, {1, 2}), twelve});
+    ASSERT_TRUE(WaitRows(2));
+    // The window says which channel it serves; packages name the station, so only now.
+    StationRecord station = model->Station();
+    station.channelIndex = 2;  // "CAN 3"
+    model->SetStation(station);
+    QMenu* exports = nullptr;
+    for (QAction* menu : frame->menuBar()->actions().front()->menu()->actions())
+        if (menu->menu() && menu->text() == QStringLiteral("&Export"))
+            exports = menu->menu();
+    ASSERT_NE(exports, nullptr);
+    for (const LogFormat& format : LogFormats()) {
+        if (!format.openWriter || format.isDocument)
+            continue;
+        const QString name = QString::fromUtf8(format.name.data(), qsizetype(format.name.size()));
+        SCOPED_TRACE(name.toStdString());
+        QAction* action = nullptr;
+        for (QAction* offered : exports->actions())
+            if (offered->text().remove(QLatin1Char('&')).startsWith(name))
+                action = offered;
+        ASSERT_NE(action, nullptr) << "File > Export offers it";
+        const QString path = dir.filePath(QStringLiteral("export") + QString::fromUtf8(format.extension.data()));
+        boxes.Clear();
+        AnswerFileDialogOf(path, [&] { action->trigger(); });
+        EXPECT_TRUE(boxes.ShownMessages().empty()) << boxes.ShownMessages().front().text;
+        Result opened;
+        std::unique_ptr<LogReader> reader = format.openReader(path.toStdString(), opened);
+        ASSERT_TRUE(reader) << opened.Message();
+        std::vector<LogRecord> records;
+        while (reader->Read(records, 100)) {
+        }
+        std::erase_if(records, [](const LogRecord& record) { return record.telegram.Kind() != EntryKind::Message; });
+        ASSERT_EQ(records.size(), 2u);
+        // A candump log names interfaces, which its reader numbers as they come.
+        if (format.name == "candump")
+            EXPECT_NE(FileBytes(path.toStdString()).find(" can2 "), std::string::npos);
+        else
+            EXPECT_EQ(records[0].channel, 3u);
+        EXPECT_EQ(records[1].telegram.Identifier(), 0x101u);
+        EXPECT_EQ(records[1].telegram.Data()[11], 0xAB) << "all 12 bytes of the CAN FD frame";
+    }
+
+    // CSV keeps its 8 byte columns unless the export is asked for every byte.
+    const QString csv = dir.filePath(QStringLiteral("export.csv"));
+    for (const auto& [filter, last] : {std::pair{QString(), QStringLiteral(";A7\r\n")},
+                                       std::pair{QStringLiteral("CSV files, every"), QStringLiteral(";AB\r\n")}}) {
+        AnswerFileDialogOf(csv, [&] { frame->Execute(Command::ExportCsv); }, filter);
+        const std::string text = FileBytes(csv.toStdString());
+        EXPECT_NE(text.find(last.toStdString()), std::string::npos) << text;
+        EXPECT_EQ(text.find("64.Byte") != std::string::npos, !filter.isEmpty()) << text;
+    }
 }
 
 TEST_F(WindowTest, SavingOverAnEarlierVersionAsksOnce)

@@ -129,6 +129,27 @@ protected:
         return proposed;
     }
 
+    // Runs a command whose file dialog takes `path`, with the name filter that starts with
+    // `filterStart` chosen when one is given.
+    static void AnswerFileDialogOf(const QString& path, const std::function<void()>& command,
+                                   const QString& filterStart = {})
+    {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                // The name first: a save dialog picks the filter of a typed name's extension.
+                dialog->selectFile(path);
+                for (const QString& filter : dialog->nameFilters())
+                    if (!filterStart.isEmpty() && filter.startsWith(filterStart))
+                        dialog->selectNameFilter(filter);
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own takes the typed name
+            }
+        });
+        poll.start();
+        command();
+    }
+
     std::filesystem::path journalFolder;  // empty: the window keeps no journal
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     uitest::ModelTesterFindings modelFindings;

@@ -1,7 +1,8 @@
 #pragma once
 // The symbol editor, a sibling program in which the user edits a symbol file. The
 // symbol-file panel asks it to show a file with a message and a signal selected; the
-// window never edits symbol files itself.
+// window never edits symbol files itself. The interface lives with the program's services
+// that implement it, below the window that uses it.
 
 #include "platform/Result.h"
 
