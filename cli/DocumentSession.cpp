@@ -153,7 +153,8 @@ bool DocumentSession::AddInput(const std::filesystem::path& path, bool first, co
 }
 
 int StreamCsvExport(DocumentSession& session, const std::vector<std::filesystem::path>& inputs,
-                    const LogChannelChoice& channels, const ViewOptions& view, const std::filesystem::path& output)
+                    const LogChannelChoice& channels, const ViewOptions& view, const std::filesystem::path& output,
+                    const CsvLayout& layout)
 {
     const std::string failed = LoadString(IDS_EXPORT_CSV_FAILED).toStdString();
     session.ApplyView(view);
@@ -167,7 +168,7 @@ int StreamCsvExport(DocumentSession& session, const std::vector<std::filesystem:
         return ExitFailed;
     }
     const TelegramStore& store = session.Doc().Store();
-    CsvRows csv(session.Format());
+    CsvRows csv(session.Format(), TranslatedCsvTexts(), layout);
     csv.Header();
     auto writeOut = [&](bool all) {
         std::string& text = csv.Text();

@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/InputReport.h"
+#include "document/CsvExport.h"
 #include "document/Document.h"
 #include "platform/Locale.h"
 #include "platform/Result.h"
@@ -100,7 +101,8 @@ private:
 // everything was read and written, and under --strict only when nothing was damaged;
 // an interruption leaves it as it was. The exit code.
 int StreamCsvExport(DocumentSession& session, const std::vector<std::filesystem::path>& inputs,
-                    const LogChannelChoice& channels, const ViewOptions& view, const std::filesystem::path& output);
+                    const LogChannelChoice& channels, const ViewOptions& view, const std::filesystem::path& output,
+                    const CsvLayout& layout = {});
 
 // Hands on each row of the list a view shows once, while a session streams its inputs
 // into a store that keeps only the newest rows: the scroll list stretch by stretch as

@@ -165,6 +165,7 @@ OptionParser ExportCsvSyntax()
     OptionParser syntax("canrx-cli export-csv", "export the list a view shows as CSV");
     syntax.Argument("IN", "the recording: a document or a log in any format canrx reads");
     syntax.Value("-o", "OUT.csv", "the CSV file to write").Required();
+    syntax.Switch("--all-data-bytes", "a data column for every byte of a CAN FD frame (up to 64), not only the first 8");
     DeclareViewSwitches(syntax);
     DeclareChannelOption(syntax);
     return syntax;
@@ -179,7 +180,8 @@ int ExportCsvCommand(const ParsedOptions& options)
     session.SetReporting(parsed.reporting);
     if (parsed.view.symbols && !session.LoadSymbols(*parsed.view.symbols))
         return ExitFailed;
-    return StreamCsvExport(session, parsed.inputs, parsed.channels, parsed.view, *parsed.output);
+    return StreamCsvExport(session, parsed.inputs, parsed.channels, parsed.view, *parsed.output,
+                           CsvLayout{.allDataBytes = options.Has("--all-data-bytes")});
 }
 
 OptionParser ExportCandumpSyntax()

@@ -354,13 +354,20 @@ bool WriteCsv(const TelegramStore& store, const CellFormat& format, const CsvTex
 } // namespace
 
 struct CsvRows::Lines {
-    Lines(const CellFormat& format, const CsvTexts& given) : texts(given), writer(format, texts, text) {}
+    Lines(const CellFormat& format, const CsvTexts& givenTexts, const CsvLayout& givenLayout)
+        : texts(givenTexts), layout(givenLayout), writer(format, texts, layout, text)
+    {
+    }
     CsvTexts texts;
+    CsvLayout layout;
     std::string text;
     CsvWriter writer;
 };
 
-CsvRows::CsvRows(const CellFormat& format, const CsvTexts& texts) : m_lines(std::make_unique<Lines>(format, texts)) {}
+CsvRows::CsvRows(const CellFormat& format, const CsvTexts& texts, const CsvLayout& layout)
+    : m_lines(std::make_unique<Lines>(format, texts, layout))
+{
+}
 
 CsvRows::~CsvRows() = default;
 

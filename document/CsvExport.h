@@ -71,7 +71,8 @@ Result ExportCsv(const TelegramStore& store, const std::filesystem::path& path, 
 // newest (canrx-cli): the header once, then each stretch of the shown list as it comes.
 class CsvRows {
 public:
-    explicit CsvRows(const CellFormat& format, const CsvTexts& texts = TranslatedCsvTexts());
+    explicit CsvRows(const CellFormat& format, const CsvTexts& texts = TranslatedCsvTexts(),
+                     const CsvLayout& layout = {});
     ~CsvRows();
     CsvRows(const CsvRows&) = delete;
     CsvRows& operator=(const CsvRows&) = delete;
