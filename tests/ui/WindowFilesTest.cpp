@@ -161,6 +161,7 @@ TEST_F(WindowTest, FileExportWritesEveryFormatTheTableWritesOnTheWindowsChannel)
                 action = offered;
         ASSERT_NE(action, nullptr) << "File > Export offers it";
         const QString path = dir.filePath(QStringLiteral("export") + QString::fromUtf8(format.extension.data()));
+        ASSERT_TRUE(Wait([&] { return action->isEnabled(); })) << "offered while there are rows";
         boxes.Clear();
         AnswerFileDialogOf(path, [&] { action->trigger(); });
         EXPECT_TRUE(boxes.ShownMessages().empty()) << boxes.ShownMessages().front().text;
