@@ -88,7 +88,7 @@ TEST(CommandLines, UsageErrorsNameTheCauseAndShowTheCommandsUsage)
     } cases[] = {
         {cli + " import a.trc", "canrx-cli: missing option -o OUT.cmr", "usage: canrx-cli import IN... -o OUT.cmr"},
         {cli + " export-csv a.trc b.trc -o x.csv", "extra argument 'b.trc' (the command takes IN)",
-         "usage: canrx-cli export-csv IN -o OUT.csv [view switches]"},
+         "usage: canrx-cli export-csv IN -o OUT.csv [--all-data-bytes] [view switches]"},
         {cli + " dump a.trc --show-raw=some", "--show-raw needs none, all or decoded, not 'some'",
          "usage: canrx-cli dump IN"},
         {cli + " export-candump a.trc -o", "-o needs OUT.log", "usage: canrx-cli export-candump IN -o OUT.log"},
@@ -132,7 +132,9 @@ TEST(CommandLines, EachCommandsHelpDescribesItsOptions)
     const Streams stats = RunBoth(cli + " stats --help");
     EXPECT_EQ(stats.status, 0);
     EXPECT_TRUE(stats.error.empty()) << stats.error;
-    EXPECT_EQ(stats.out.rfind("usage: canrx-cli stats IN [--from NO] [--to NO] [--bitrate B] [--data-bitrate B]\n", 0),
+    EXPECT_EQ(stats.out.rfind("usage: canrx-cli stats IN [--from NO] [--to NO] [--bitrate B] [--data-bitrate B] "
+                              "[--strict] [--verbose]\n",
+                              0),
               0u)
         << stats.out;
     EXPECT_NE(stats.out.find("\n  --bitrate B "), std::string::npos) << stats.out;

@@ -183,9 +183,10 @@ TEST_F(WindowTest, FileExportWritesEveryFormatTheTableWritesOnTheWindowsChannel)
     }
 
     // CSV keeps its 8 byte columns unless the export is asked for every byte.
-    const QString csv = dir.filePath(QStringLiteral("export.csv"));
+    // A file of its own each: the save dialog would ask before replacing one.
     for (const auto& [filter, last] : {std::pair{QString(), QStringLiteral(";A7\r\n")},
                                        std::pair{QStringLiteral("CSV files, every"), QStringLiteral(";AB\r\n")}}) {
+        const QString csv = dir.filePath(filter.isEmpty() ? QStringLiteral("export.csv") : QStringLiteral("every.csv"));
         AnswerFileDialogOf(csv, [&] { frame->Execute(Command::ExportCsv); }, filter);
         const std::string text = FileBytes(csv.toStdString());
         EXPECT_NE(text.find(last.toStdString()), std::string::npos) << text;
