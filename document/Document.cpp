@@ -227,6 +227,7 @@ LogImportOutcome Document::ImportLogFile(const std::filesystem::path& path, Impo
     // With every channel of the log each row says where it came from; a window that
     // holds one channel needs no such word.
     const bool tagChannels = !channels.channel;
+    std::size_t channelsLost = 0;
     // Records beyond the limit are still read: they are counted for the warning, and
     // damage in them is named like any other.
     bool more = true;
@@ -237,10 +238,14 @@ LogImportOutcome Document::ImportLogFile(const std::filesystem::path& path, Impo
         for (const LogRecord& record : piece) {
             if (!channels.Takes(record.channel))
                 continue;
-            if (outcome.telegrams + taken.size() >= keepAtMost)
+            if (outcome.telegrams + taken.size() >= keepAtMost) {
                 ++outcome.notKept;
-            else
-                taken.push_back(tagChannels ? StoreRecord(record) : record.telegram);
+                continue;
+            }
+            taken.push_back(tagChannels ? StoreRecord(record) : record.telegram);
+            // A recording's row has room for a few channels; the rest would merge unseen.
+            if (tagChannels && record.channel > RxInfo::MaxChannel)
+                ++channelsLost;
         }
         if (taken.empty())
             continue;
@@ -267,6 +272,10 @@ LogImportOutcome Document::ImportLogFile(const std::filesystem::path& path, Impo
         outcome.warnings.push_back(
             Substituted(Translated("Document", "%1: %2 telegrams beyond the limit of %3 telegrams were not kept."),
                         {path.string(), std::to_string(outcome.notKept), std::to_string(keepAtMost)}));
+    if (channelsLost > 0)
+        outcome.warnings.push_back(
+            Substituted(Translated("Document", "%1: %2 telegrams on channels above %3 are kept without their channel."),
+                        {path.string(), std::to_string(channelsLost), std::to_string(RxInfo::MaxChannel)}));
     outcome.passedOver = reader->Report().PassedReport(format->name);
     if (outcome.telegrams == 0 && channels.channel && reader->Report().recordCount > 0)
         return ImportFailure(failed + "\n"

@@ -2056,6 +2056,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>%1: %2 telegrams beyond the limit of %3 telegrams were not kept.</source>
         <translation>%1: %2 Telegramme über die Grenze von %3 Telegrammen hinaus wurden nicht übernommen.</translation>
     </message>
+    <message>
+        <source>%1: %2 telegrams on channels above %3 are kept without their channel.</source>
+        <translation>%1: %2 Telegramme auf Kanälen über %3 werden ohne ihren Kanal behalten.</translation>
+    </message>
 </context>
 <context>
     <name>LogFormat</name>

@@ -249,6 +249,22 @@ TEST_F(CliReportingTest, ADocumentKeepsItsLimitAndSaysHowManyItLeftOut)
     EXPECT_EQ(Lines(Cli("dump " + Path("ten.asc")).output), 10u);
 }
 
+// A recording tells a few channels apart; telegrams of channels beyond them are kept
+// without one, and the user reads so instead of finding channels merged.
+TEST_F(CliReportingTest, ChannelsARecordingCannotHoldAreNamed)
+{
+    std::string log;
+    for (int channel : {2, 300, 65535})
+        log += "0.001 " + std::to_string(channel) + " 123 Rx d 1 01\n";
+    test::WriteText(folder / "wide.asc", "date Sun Dec 13 07:06:27.123 pm 2026\nbase hex  timestamps absolute\n" + log);
+    const CliRun imported = Cli("import " + Path("wide.asc") + " -o " + Path("wide.cmr"));
+    EXPECT_EQ(imported.status, 0) << imported.output;
+    EXPECT_NE(imported.output.find("wide.asc: 2 telegrams on channels above 15 are kept without their channel."),
+              std::string::npos)
+        << imported.output;
+    EXPECT_EQ(Cli("import --strict " + Path("wide.asc") + " -o " + Path("strict.cmr")).status, 1);
+}
+
 // SIGINT, SIGTERM and SIGHUP while an output is written: the hidden temporary file goes,
 // the old output stays, the user reads why, and the exit status is 128 + the signal.
 TEST_F(CliReportingTest, AnInterruptedWriteLeavesTheOutputAsItWas)
@@ -353,7 +369,11 @@ TEST_F(CliReportingTest, ALostStandardOutputIsAFailure)
     EXPECT_NE(decode.output.find("cannot write the standard output"), std::string::npos) << decode.output;
     EXPECT_EQ(Cli("dump " + Path("clean.log") + " >/dev/null").status, 0);
     // The hub and the window keep the same rule.
-    for (const std::string& program : {std::string(CANRX_HUB_PATH), std::string(CANRX_WINDOW_PATH)}) {
+    std::vector<std::string> programs = {CANRX_HUB_PATH};
+#ifdef CANRX_WINDOW_PATH
+    programs.push_back(CANRX_WINDOW_PATH);
+#endif
+    for (const std::string& program : programs) {
         for (const char* option : {" --help", " --version"}) {
             const CliRun run = test::RunCommand("(" + program + option + " >/dev/full)");
             EXPECT_EQ(run.status, 1) << program << option << ": " << run.output;
