@@ -615,17 +615,21 @@ bool StartsLikeCandump(std::span<const uint8_t> head)
     std::string_view text = AsText(head);
     if (head.size() == LogHeadSize)
         text = text.substr(0, text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
+    bool sawComment = false;
     while (!text.empty()) {
         const auto lineEnd = text.find('\n');
         const std::string_view line = text.substr(0, lineEnd);
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first != std::string_view::npos && line[first] != '#')
             return LooksLikeCandumpLine(line);
+        sawComment = sawComment || first != std::string_view::npos;
         if (lineEnd == std::string_view::npos)
             break;
         text.remove_prefix(lineEnd + 1);
     }
-    return false;
+    // A whole file of comments (and blank lines) is a log that recorded no telegram, not an
+    // unknown file; a file of nothing at all says nothing of what it is.
+    return sawComment && head.size() < LogHeadSize;
 }
 
 const LogFormat& CandumpLogFormat()

@@ -98,7 +98,8 @@ CandumpRecords ReadCandumpFile(const std::filesystem::path& path, std::size_t li
 // and a frame.
 // Whether the frame is good is the reader's question, so a log whose first line is
 // damaged is still a log with a bad line. A last line cut off by the end of a full
-// LogHeadSize head does not count.
+// LogHeadSize head does not count. A whole file of comment lines is a candump log without
+// telegrams.
 bool StartsLikeCandump(std::span<const uint8_t> head);
 
 // The candump log in the log-format table: told by its first frame line. Each interface

@@ -310,6 +310,9 @@ TEST(CandumpLog, TheFirstLineTellsALogFromOtherFiles)
     EXPECT_FALSE(StartsLikeCandump(bytes("CMR\x01\x02")));
     EXPECT_FALSE(StartsLikeCandump(bytes("<?xml version=\"1.0\"?>\n")));
     EXPECT_FALSE(StartsLikeCandump(bytes("")));
+    EXPECT_FALSE(StartsLikeCandump(bytes("\n\n")));
+    EXPECT_TRUE(StartsLikeCandump(bytes("# candump -l can0, nothing came\n\n"))) << "a log without telegrams";
+    EXPECT_FALSE(StartsLikeCandump(bytes("# a comment\nnothing of the kind\n")));
 }
 
 // The rows of a store that a candump log holds, with what the log keeps of them.
