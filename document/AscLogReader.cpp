@@ -160,6 +160,13 @@ std::optional<Identifier> IdentifierOf(std::string_view text, int base, const ch
 
 std::optional<uint8_t> ByteOf(std::string_view text, int base)
 {
+    if (base == 16 && text.size() == 2) {
+        const int high = HexDigit(text[0]);
+        const int low = HexDigit(text[1]);
+        if ((high | low) < 0)
+            return std::nullopt;
+        return static_cast<uint8_t>(high << 4 | low);
+    }
     if (text.empty() || text.size() > (base == 16 ? 2u : 3u))
         return std::nullopt;
     const auto value = Unsigned(text, base, 255);

@@ -9,6 +9,7 @@
 #include "store/ListEntry.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -35,13 +36,60 @@ char* PutDecimal(char* p, uint64_t value)
     return p;
 }
 
+constexpr std::array<char, 200> DigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+constexpr std::array<char, 512> HexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        pairs[2 * i] = HexDigits[i >> 4];
+        pairs[2 * i + 1] = HexDigits[i & 0xF];
+    }
+    return pairs;
+}();
+
+// The last `count` decimal digits of `value`, with leading zeros.
 char* PutDigits(char* p, uint64_t value, int count)
 {
-    for (int i = count - 1; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    int i = count;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(p + i - 2, &DigitPairs[value % 100 * 2], 2);
+        value /= 100;
     }
+    if (i == 1)
+        p[0] = static_cast<char>('0' + value % 10);
     return p + count;
+}
+
+int DecimalDigitCount(uint64_t value)
+{
+    int count = 1;
+    for (; value >= 10; value /= 10)
+        ++count;
+    return count;
+}
+
+// A line's time in seconds with six decimals, right-aligned in the tools' 11 columns.
+char* PutTime(char* p, uint64_t micros, bool negative)
+{
+    const uint64_t seconds = micros / MicrosPerSecond;
+    const int wholeDigits = DecimalDigitCount(seconds);
+    const int width = (negative ? 1 : 0) + wholeDigits + 7;
+    if (width < 11) {
+        std::memset(p, ' ', static_cast<std::size_t>(11 - width));
+        p += 11 - width;
+    }
+    if (negative)
+        *p++ = '-';
+    p = PutDigits(p, seconds, wholeDigits);
+    *p++ = '.';
+    return PutDigits(p, micros % MicrosPerSecond, 6);
 }
 
 char* PutHex(char* p, uint32_t value)
@@ -68,12 +116,6 @@ char* AlignRight(char* start, char* p, std::size_t width)
     return start + width;
 }
 
-char* PadTo(char* start, char* p, std::size_t width)
-{
-    while (static_cast<std::size_t>(p - start) < width)
-        *p++ = ' ';
-    return p;
-}
 
 char* PutText(char* p, std::string_view text)
 {
@@ -113,11 +155,14 @@ class AscWriter final : public LogWriter {
 public:
     // Text is handed to the file once this much has gathered.
     static constexpr std::size_t PieceSize = 1 << 20;
+    // 11 + "CANFD" 3 + 4 + 9 + 34 + 6 + 3 + 64 * 3 + the trailing fields: below 400.
+    static constexpr std::size_t LineRoom = 400;
 
     Result Open(const std::filesystem::path& path)
     {
         m_path = path;
-        m_out.reserve(PieceSize + 1024);
+        // Lines are set in place, never through a string's append.
+        m_out.resize(PieceSize + LineRoom);
         return LogFileOutput::Open(path, m_file);
     }
 
@@ -137,10 +182,10 @@ public:
             m_lastMicros = micros;
             m_earliestMicros = std::min(m_earliestMicros, micros);
             Line(record, static_cast<int64_t>(micros - m_startMicros));
-            if (m_out.size() >= PieceSize) {
-                if (Result passed = m_file.Write(m_out); !passed)
+            if (m_fill >= PieceSize) {
+                if (Result passed = m_file.Write(Gathered()); !passed)
                     return passed;
-                m_out.clear();
+                m_fill = 0;
             }
         }
         return Result::Success();
@@ -152,10 +197,10 @@ public:
             const auto now = std::chrono::system_clock::now().time_since_epoch();
             Start(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
         }
-        m_out += "End TriggerBlock\n";
-        if (Result passed = m_file.Write(m_out); !passed)
+        Put("End TriggerBlock\n");
+        if (Result passed = m_file.Write(Gathered()); !passed)
             return passed;
-        m_out.clear();
+        m_fill = 0;
         if (m_earliestMicros < m_startMicros)
             return StartAtEarliest();
         return m_file.Finish();
@@ -169,8 +214,17 @@ private:
     {
         m_started = true;
         m_startMicros = micros - micros % 1000;
-        m_out += Header(m_startMicros);
+        Put(Header(m_startMicros));
     }
+
+    // Below PieceSize whenever anything but a line is put.
+    void Put(std::string_view text)
+    {
+        std::memcpy(m_out.data() + m_fill, text.data(), text.size());
+        m_fill += text.size();
+    }
+
+    std::string_view Gathered() const { return {m_out.data(), m_fill}; }
 
     static std::string Header(uint64_t startMicros)
     {
@@ -210,15 +264,7 @@ private:
                 return;
             }
             char field[32];
-            char* p = field;
-            const uint64_t moved = negative ? shift - *micros : shift + *micros;
-            p = PutDecimal(p, moved / MicrosPerSecond);
-            *p++ = '.';
-            p = PutDigits(p, moved % MicrosPerSecond, 6);
-            const auto length = static_cast<std::size_t>(p - field);
-            if (length < 11)
-                text.append(11 - length, ' ');
-            text.append(field, p);
+            text.append(field, PutTime(field, negative ? shift - *micros : shift + *micros, false));
             text.append(whole.substr(end));
             text += '\n';
         };
@@ -257,16 +303,8 @@ private:
         const RxTelegram& telegram = record.telegram;
         const uint16_t info = telegram.Info();
         const uint16_t channel = record.channel ? record.channel : 1;
-        // 11 + "CANFD" 3 + 4 + 9 + 34 + 6 + 3 + 64 * 3 + the trailing fields: below 400.
-        char line[400];
-        char* p = line;
-        char* const timeStart = p;
-        if (signedOffset < 0)
-            *p++ = '-';
-        p = PutDecimal(p, offset / MicrosPerSecond);
-        *p++ = '.';
-        p = PutDigits(p, offset % MicrosPerSecond, 6);
-        p = AlignRight(timeStart, p, 11);
+        char* const line = m_out.data() + m_fill;
+        char* p = PutTime(line, offset, signedOffset < 0);
         *p++ = ' ';
         if (info & RxInfo::EventRecord) {
             p = PutDecimal(p, channel);
@@ -283,7 +321,7 @@ private:
             ClassicFrame(p, record, channel);
         }
         *p++ = '\n';
-        m_out.append(line, p);
+        m_fill += static_cast<std::size_t>(p - line);
     }
 
     static char* Identifier(char* p, const RxTelegram& telegram)
@@ -298,8 +336,8 @@ private:
     {
         for (std::size_t i = 0; i < count; ++i) {
             *p++ = ' ';
-            *p++ = HexDigits[data[i] >> 4];
-            *p++ = HexDigits[data[i] & 0xF];
+            std::memcpy(p, &HexPairs[data[i] * 2u], 2);
+            p += 2;
         }
         return p;
     }
@@ -313,8 +351,8 @@ private:
         p = PutDecimal(p, channel);
         *p++ = ' ';
         *p++ = ' ';
-        char* const idStart = p;
-        p = PadTo(idStart, Identifier(p, telegram), 15);
+        std::memset(p, ' ', 15);
+        p = std::max(Identifier(p, telegram), p + 15);
         p = PutText(p, (info & RxInfo::SelfReceived) ? " Tx  " : " Rx  ");
         *p++ = ' ';
         *p++ = (info & RxInfo::Remote) ? 'r' : 'd';
@@ -362,7 +400,8 @@ private:
 
     std::filesystem::path m_path;
     LogFileOutput m_file;
-    std::string m_out;
+    std::string m_out;      // PieceSize and the room of a line, filled up to m_fill
+    std::size_t m_fill = 0;
     bool m_started = false;
     uint64_t m_startMicros = 0;
     uint64_t m_lastMicros = 0;

@@ -7,6 +7,7 @@
 #include "store/LittleEndian.h"
 #include "store/ListEntry.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -89,6 +90,7 @@ public:
             ::close(m_file);
         if (m_inflating)
             inflateEnd(&m_zlib);
+        libdeflate_free_decompressor(m_whole);
     }
 
     Result Open();
@@ -150,6 +152,9 @@ private:
     uint16_t m_lastChannel = 0;
 
     z_stream m_zlib{};
+    // A whole container at once, about twice as fast as zlib; zlib takes over for the
+    // containers it refuses, to read what they hold and say what is wrong.
+    libdeflate_decompressor* m_whole = nullptr;
     bool m_inflating = false;
     std::vector<uint8_t> m_packed;  // one container's compressed data
     std::vector<uint8_t> m_object;  // an object outside any container
@@ -226,7 +231,8 @@ Result BlfReader::Open()
     m_startMicros = *startMicros;
     m_position = headerSize;
 
-    if (inflateInit(&m_zlib) != Z_OK)
+    m_whole = libdeflate_alloc_decompressor();
+    if (!m_whole || inflateInit(&m_zlib) != Z_OK)
         return HeaderFailure(CANRX_TRANSLATABLE("BlfLog", "the decompressor could not be started"));
     m_inflating = true;
     return Result::Success();
@@ -357,6 +363,8 @@ void BlfReader::LoadContainer(uint64_t offset, uint32_t objectSize, bool cut)
 // Inflates at most `declared` bytes; what came out before a fault is kept.
 std::size_t BlfReader::Inflate(std::size_t packed, uint8_t* into, std::size_t declared, bool cut, uint64_t offset)
 {
+    if (!cut && libdeflate_zlib_decompress(m_whole, m_packed.data(), packed, into, declared, nullptr) == LIBDEFLATE_SUCCESS)
+        return declared;
     inflateReset(&m_zlib);
     m_zlib.next_in = m_packed.data();
     m_zlib.avail_in = static_cast<uInt>(packed);
@@ -487,8 +495,13 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
     const uint64_t micros = m_startMicros + offsetMicros;
     const Bytes body = object.subspan(headerSize);
 
-    LogRecord record;
+    // Built in place; taken back when the object proves damaged.
+    LogRecord& record = out.emplace_back();
     RxTelegram& telegram = record.telegram;
+    const auto damaged = [&](const char* cause) {
+        out.pop_back();
+        m_report.Skip(place, cause);
+    };
     const auto setTime = [&telegram, micros] {
         const auto sub = static_cast<uint32_t>(micros % 1000000u);
         telegram.SetTime({static_cast<uint32_t>(micros / 1000000u), static_cast<uint16_t>(sub / 1000u),
@@ -500,7 +513,7 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
                                  : type == Type::CanFdError64 ? Blf::FdError64::Size
                                                               : Blf::Error::Channel + 2;
         if (body.size() < needed) {
-            m_report.Skip(place, Cause::Short);
+            damaged(Cause::Short);
             return;
         }
         bool captured = false;
@@ -520,7 +533,6 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
         telegram[RxTelegram::IdentifierOffset + 1] = captured ? code : 0xFF;
         setTime();
         Saw(record.channel);
-        out.push_back(record);
         return;
     }
 
@@ -533,7 +545,7 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
     Bytes data;
     if (type == Type::CanFdMessage64) {
         if (body.size() < Blf::Fd64::Data) {
-            m_report.Skip(place, Cause::Short);
+            damaged(Cause::Short);
             return;
         }
         // The extended-data part, where there is one, follows the data; its offset is
@@ -560,7 +572,7 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
     } else {
         const bool fd = type == Type::CanFdMessage;
         if (body.size() < (fd ? Blf::FdMessage::Data : Blf::Message::Data)) {
-            m_report.Skip(place, Cause::Short);
+            damaged(Cause::Short);
             return;
         }
         record.channel = ReadU16(body, Blf::Message::Channel);
@@ -594,7 +606,7 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
     const bool extended = identifier & Blf::ExtendedIdentifier;
     identifier &= extended ? 0x1FFFFFFFu : 0x7FFFFFFFu;
     if (!extended && identifier > 0x7FF) {
-        m_report.Skip(place, Cause::Standard);
+        damaged(Cause::Standard);
         return;
     }
     info |= dlc | (extended ? RxInfo::Extended : 0);
@@ -607,7 +619,6 @@ void BlfReader::ParseObject(Bytes object, uint64_t place, std::vector<LogRecord>
     }
     setTime();
     Saw(record.channel);
-    out.push_back(record);
 }
 
 void BlfReader::EndOfStream()

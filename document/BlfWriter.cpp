@@ -7,6 +7,7 @@
 #include "store/LittleEndian.h"
 #include "store/ListEntry.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 
@@ -34,33 +35,26 @@ public:
     ContainerPacker() = default;
     ContainerPacker(const ContainerPacker&) = delete;
     ContainerPacker& operator=(const ContainerPacker&) = delete;
-    ~ContainerPacker()
-    {
-        if (m_ready)
-            deflateEnd(&m_zlib);
-    }
+    ~ContainerPacker() { libdeflate_free_compressor(m_compressor); }
 
     bool Start()
     {
-        // The largest hash memory (level 9) saves a few percent of the time.
-        m_ready = deflateInit2(&m_zlib, CompressionLevel, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
-        return m_ready;
+        m_compressor = libdeflate_alloc_compressor(CompressionLevel);
+        return m_compressor != nullptr;
     }
 
     // False when deflating failed.
     bool Pack(const uint8_t* bytes, std::size_t count)
     {
-        const std::size_t bound = Blf::ContainerHeaderSize + compressBound(static_cast<uLong>(count)) + 4;
+        const std::size_t bound = Blf::ContainerHeaderSize + libdeflate_zlib_compress_bound(m_compressor, count) + 4;
         if (m_container.size() < bound)
             m_container.resize(bound);
-        deflateReset(&m_zlib);
-        m_zlib.next_in = const_cast<Bytef*>(bytes);
-        m_zlib.avail_in = static_cast<uInt>(count);
-        m_zlib.next_out = m_container.data() + Blf::ContainerHeaderSize;
-        m_zlib.avail_out = static_cast<uInt>(m_container.size() - Blf::ContainerHeaderSize);
-        if (deflate(&m_zlib, Z_FINISH) != Z_STREAM_END)
+        const std::size_t packed = libdeflate_zlib_compress(m_compressor, bytes, count,
+                                                            m_container.data() + Blf::ContainerHeaderSize,
+                                                            m_container.size() - Blf::ContainerHeaderSize);
+        if (packed == 0)
             return false;
-        const std::size_t objectSize = Blf::ContainerHeaderSize + m_zlib.total_out;
+        const std::size_t objectSize = Blf::ContainerHeaderSize + packed;
         m_size = objectSize + objectSize % 4;
         const std::span<uint8_t> out(m_container.data(), m_size);
         std::fill(out.begin(), out.begin() + Blf::ContainerHeaderSize, 0);
@@ -79,8 +73,7 @@ public:
     std::span<const uint8_t> Container() const { return {m_container.data(), m_size}; }
 
 private:
-    z_stream m_zlib{};
-    bool m_ready = false;
+    libdeflate_compressor* m_compressor = nullptr;
     std::vector<uint8_t> m_container;
     std::size_t m_size = 0;
 };

@@ -4,8 +4,10 @@
 // are read without a single allocation.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -21,15 +23,21 @@ inline bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+namespace detail {
+constexpr std::array<int8_t, 256> HexValues = [] {
+    std::array<int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                                         : -1);
+    return values;
+}();
+} // namespace detail
+
 inline int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return detail::HexValues[static_cast<unsigned char>(c)];
 }
 
 inline char Lower(char c)
@@ -61,6 +69,61 @@ inline std::string_view Trimmed(std::string_view text)
     return text;
 }
 
+namespace detail {
+// Eight characters at a time where the machine allows it: the logs pad their columns
+// with runs of spaces, and a line is read a field at a time.
+constexpr bool WordAtATime = std::endian::native == std::endian::little;
+constexpr uint64_t EachByte(uint8_t byte)
+{
+    return 0x0101010101010101ull * byte;
+}
+inline uint64_t WordAt(const char* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+} // namespace detail
+
+// The first character at or after `p` that is not blank, or `end`.
+inline const char* PastBlanks(const char* p, const char* end)
+{
+    if constexpr (detail::WordAtATime) {
+        while (end - p >= 8) {
+            const uint64_t others = detail::WordAt(p) ^ detail::EachByte(' ');
+            if (others != 0) {
+                p += std::countr_zero(others) / 8;
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p;
+}
+
+// The first blank character at or after `p`, or `end`.
+inline const char* ToBlank(const char* p, const char* end)
+{
+    if constexpr (detail::WordAtATime) {
+        // Blanks are the only characters up to the space a line holds, but for control
+        // characters, which the byte loop below then tells apart.
+        while (end - p >= 8) {
+            const uint64_t word = detail::WordAt(p);
+            const uint64_t low = (word - detail::EachByte(0x21)) & ~word & detail::EachByte(0x80);
+            if (low != 0) {
+                p += std::countr_zero(low) / 8;
+                break;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && !IsBlank(*p))
+        ++p;
+    return p;
+}
+
 // The blank-separated fields of a line; fields past the last one kept are not split.
 template <std::size_t Most>
 struct Fields {
@@ -77,13 +140,11 @@ struct Fields {
         const char* p = line.data();
         const char* const end = p + line.size();
         while (count < Most) {
-            while (p < end && IsBlank(*p))
-                ++p;
+            p = PastBlanks(p, end);
             if (p == end)
                 break;
             const char* start = p;
-            while (p < end && !IsBlank(*p))
-                ++p;
+            p = ToBlank(p, end);
             at[count++] = Piece{start, static_cast<std::size_t>(p - start)};
         }
     }
@@ -117,31 +178,35 @@ inline std::optional<uint64_t> Unsigned(std::string_view text, int base, uint64_
 inline std::optional<uint64_t> DecimalMicros(std::string_view text, uint64_t mostSeconds, bool fractionRequired,
                                              uint64_t unitMicros = 1'000'000)
 {
-    const auto dot = text.find('.');
-    const std::string_view whole = text.substr(0, dot);
-    if (whole.empty() || whole.size() > 15)
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    uint64_t seconds = 0;
+    std::size_t wholeDigits = 0;
+    for (; p < end && IsDigit(*p); ++p, ++wholeDigits) {
+        seconds = seconds * 10 + static_cast<uint64_t>(*p - '0');
+        if (wholeDigits == 15 || seconds > mostSeconds)
+            return std::nullopt;
+    }
+    if (wholeDigits == 0)
         return std::nullopt;
-    const auto seconds = Unsigned(whole, 10, mostSeconds);
-    if (!seconds)
-        return std::nullopt;
-    if (dot == std::string_view::npos && fractionRequired)
+    if (p == end) {
+        if (fractionRequired)
+            return std::nullopt;
+        return seconds * unitMicros;
+    }
+    if (*p++ != '.' || p == end || end - p > 12)
         return std::nullopt;
     uint64_t fraction = 0;
     uint64_t scale = unitMicros;
-    if (dot != std::string_view::npos) {
-        const std::string_view digits = text.substr(dot + 1);
-        if (digits.empty() || digits.size() > 12)
+    for (; p < end; ++p) {
+        if (!IsDigit(*p))
             return std::nullopt;
-        for (const char c : digits) {
-            if (!IsDigit(c))
-                return std::nullopt;
-            if (scale >= 10) {
-                scale /= 10;
-                fraction += static_cast<uint64_t>(c - '0') * scale;
-            }
+        if (scale >= 10) {
+            scale /= 10;
+            fraction += static_cast<uint64_t>(*p - '0') * scale;
         }
     }
-    return *seconds * unitMicros + fraction;
+    return seconds * unitMicros + fraction;
 }
 
 } // namespace canrx::logtext

@@ -20,15 +20,19 @@ constexpr std::size_t ExtendedRegisterBytes = 4;
 inline void WriteRegisterIdentifier(std::span<uint8_t> bytes, std::size_t offset, uint32_t identifier, bool extended)
 {
     const uint32_t word = identifier << (extended ? 3 : 21);
-    for (std::size_t i = 0; i < (extended ? ExtendedRegisterBytes : StandardRegisterBytes); ++i)
-        bytes[offset + i] = static_cast<uint8_t>(word >> (24 - 8 * i));
+    bytes[offset] = static_cast<uint8_t>(word >> 24);
+    bytes[offset + 1] = static_cast<uint8_t>(word >> 16);
+    if (extended) {
+        bytes[offset + 2] = static_cast<uint8_t>(word >> 8);
+        bytes[offset + 3] = static_cast<uint8_t>(word);
+    }
 }
 
 inline uint32_t ReadRegisterIdentifier(std::span<const uint8_t> bytes, std::size_t offset, bool extended)
 {
-    uint32_t word = 0;
-    for (std::size_t i = 0; i < (extended ? ExtendedRegisterBytes : StandardRegisterBytes); ++i)
-        word |= static_cast<uint32_t>(bytes[offset + i]) << (24 - 8 * i);
+    uint32_t word = static_cast<uint32_t>(bytes[offset]) << 24 | static_cast<uint32_t>(bytes[offset + 1]) << 16;
+    if (extended)
+        word |= static_cast<uint32_t>(bytes[offset + 2]) << 8 | bytes[offset + 3];
     return word >> (extended ? 3 : 21);
 }
 

@@ -5,6 +5,8 @@
 // (standard) or 4 bytes (extended), then 64 data bytes.
 
 #include "EntryKind.h"
+#include "LittleEndian.h"
+#include "RegisterIdentifier.h"
 #include "TimeStamp.h"
 
 #include <array>
@@ -80,5 +82,55 @@ public:
 private:
     std::array<uint8_t, Size> m_bytes;
 };
+
+// Inline: every reader, writer and the store call these once or more per telegram.
+inline TimeStamp RxTelegram::Time() const
+{
+    return {ReadU32(m_bytes, 0), ReadU16(m_bytes, 4), ReadU16(m_bytes, 6)};
+}
+
+inline void RxTelegram::SetTime(const TimeStamp& time)
+{
+    WriteU32(m_bytes, 0, time.seconds);
+    WriteU16(m_bytes, 4, time.milliseconds);
+    WriteU16(m_bytes, 6, time.microseconds);
+}
+
+inline uint16_t RxTelegram::Info() const
+{
+    return ReadU16(m_bytes, 8);
+}
+
+inline void RxTelegram::SetInfo(uint16_t info)
+{
+    WriteU16(m_bytes, 8, info);
+}
+
+inline EntryKind RxTelegram::Kind() const
+{
+    return (Info() & RxInfo::EventRecord) ? static_cast<EntryKind>(m_bytes[IdentifierOffset]) : EntryKind::Message;
+}
+
+inline uint32_t RxTelegram::Identifier() const
+{
+    return ReadRegisterIdentifier(m_bytes, IdentifierOffset, IsExtended());
+}
+
+inline void RxTelegram::SetIdentifier(uint32_t identifier)
+{
+    WriteRegisterIdentifier(m_bytes, IdentifierOffset, identifier, IsExtended());
+}
+
+inline std::span<const uint8_t, RxTelegram::DataSize> RxTelegram::Data() const
+{
+    return std::span<const uint8_t, DataSize>(m_bytes.data() + (IsExtended() ? ExtendedDataOffset : StandardDataOffset),
+                                              DataSize);
+}
+
+inline std::span<uint8_t, RxTelegram::DataSize> RxTelegram::Data()
+{
+    return std::span<uint8_t, DataSize>(m_bytes.data() + (IsExtended() ? ExtendedDataOffset : StandardDataOffset),
+                                        DataSize);
+}
 
 } // namespace canrx
