@@ -25,7 +25,8 @@ QString AboutText()
                               "<ul><li>Qt - GNU Lesser General Public License v3 (LGPLv3)</li>"
                               "<li>Boost - Boost Software License 1.0 (BSL-1.0)</li>"
                               "<li>pugixml - MIT License</li>"
-                              "<li>zlib - zlib License</li></ul>")
+                              "<li>zlib - zlib License</li>"
+                              "<li>libdeflate - MIT License</li></ul>")
         .arg(QApplication::applicationDisplayName(), QString::fromLatin1(ProductVersion),
              QString::fromLatin1(QT_VERSION_STR), QString::fromLatin1(qVersion()));
 }
