@@ -7,9 +7,10 @@
 // candump logs take them.
 //
 // pcap: one link type for the file, times in microseconds or nanoseconds (by the magic),
-// either byte order; the records name no channel. pcapng: sections of either byte order,
+// either byte order; its one interface is channel 1, and it has no place for the
+// direction. pcapng: sections of either byte order,
 // each interface of link type 227 a channel, numbered from 1 in the order the interfaces
-// are described; times at each interface's resolution; enhanced and simple packet
+// are described, a sent frame marked by its packet flags; times at each interface's resolution; enhanced and simple packet
 // blocks. Packets of other link types and blocks of other kinds carry no telegram and are
 // passed over. A packet that is not a CAN frame (a length no frame has) is skipped with
 // its offset; a block or record whose length cannot be is where reading stops, keeping

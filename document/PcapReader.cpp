@@ -3,6 +3,7 @@
 #include "document/LogFileInput.h"
 #include "document/SocketCanPacket.h"
 #include "platform/Translatable.h"
+#include "store/EntryKind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,7 +106,7 @@ protected:
         }
     }
     void Packet(std::span<const uint8_t> bytes, uint64_t micros, uint16_t channel, uint64_t offset,
-                std::vector<LogRecord>& out)
+                std::vector<LogRecord>& out, bool sent = false)
     {
         const char* cause = nullptr;
         auto record = ReadSocketCanPacket(bytes, cause);
@@ -113,9 +114,11 @@ protected:
             m_report.Skip(offset, cause);
             return;
         }
-        record->telegram.SetTime(TimeStamp{static_cast<uint32_t>(std::min<uint64_t>(micros / 1000000, 0xFFFFFFFEu)),
+        record->telegram.SetTime(TimeStamp{static_cast<uint32_t>(std::min<uint64_t>(micros / 1000000, 0xFFFFFFFFu)),
                                            static_cast<uint16_t>(micros / 1000 % 1000), static_cast<uint16_t>(micros % 1000)});
         record->channel = channel;
+        if (sent && record->telegram.Kind() == EntryKind::Message)
+            record->telegram.SetInfo(record->telegram.Info() | RxInfo::SelfReceived);
         if (channel != 0)
             m_report.SawChannel(channel);
         out.push_back(*record);
@@ -177,7 +180,7 @@ public:
                 m_report.Pass(OtherLinkTypes);
                 continue;
             }
-            Packet(packet, seconds * 1000000 + (m_nanos ? fraction / 1000 : fraction), 0, offset, out);
+            Packet(packet, seconds * 1000000 + (m_nanos ? fraction / 1000 : fraction), 1, offset, out);
         }
         return out.size() > before || !m_done;
     }
@@ -334,7 +337,23 @@ private:
             return;
         }
         m_lastMicros = Micros(interface, ticks);
-        Packet(content.subspan(20, captured), m_lastMicros, interface.channel, offset, out);
+        Packet(content.subspan(20, captured), m_lastMicros, interface.channel, offset, out,
+               Outbound(content.subspan(20 + ((captured + 3u) & ~3u))));
+    }
+
+    // Whether the packet's options say it was sent (epb_flags, direction outbound).
+    bool Outbound(std::span<const uint8_t> options) const
+    {
+        for (std::size_t at = 0; at + 4 <= options.size();) {
+            const uint16_t code = Read16(options.data() + at, m_swapped);
+            const uint16_t size = Read16(options.data() + at + 2, m_swapped);
+            if (code == 0 || at + 4 + size > options.size())
+                return false;
+            if (code == 2 && size == 4)
+                return (Read32(options.data() + at + 4, m_swapped) & 0x03) == 2;
+            at += 4 + ((size + 3u) & ~3u);
+        }
+        return false;
     }
 
     void Simple(std::span<const uint8_t> content, uint64_t offset, std::vector<LogRecord>& out)

@@ -2,6 +2,7 @@
 
 #include "document/LogFileOutput.h"
 #include "document/SocketCanPacket.h"
+#include "store/EntryKind.h"
 
 #include <map>
 
@@ -154,7 +155,9 @@ private:
     {
         const uint32_t id = InterfaceOf(record.channel);
         const std::size_t padded = (m_packet.size() + 3) & ~std::size_t(3);
-        const uint32_t length = static_cast<uint32_t>(32 + padded);
+        // A telegram the interface sent says so in the packet's flags (direction outbound).
+        const bool sent = record.telegram.Kind() == EntryKind::Message && (record.telegram.Info() & RxInfo::SelfReceived);
+        const uint32_t length = static_cast<uint32_t>(32 + padded + (sent ? 12 : 0));
         Put32(m_bytes, 6);
         Put32(m_bytes, length);
         Put32(m_bytes, id);
@@ -164,6 +167,12 @@ private:
         Put32(m_bytes, static_cast<uint32_t>(m_packet.size()));
         m_bytes.insert(m_bytes.end(), m_packet.begin(), m_packet.end());
         m_bytes.resize(m_bytes.size() + padded - m_packet.size(), 0);
+        if (sent) {
+            Put16(m_bytes, 2);  // epb_flags
+            Put16(m_bytes, 4);
+            Put32(m_bytes, 2);
+            Put32(m_bytes, 0);  // end of options
+        }
         Put32(m_bytes, length);
     }
 

@@ -64,8 +64,12 @@ std::optional<LogRecord> ReadSocketCanPacket(std::span<const uint8_t> packet, co
         if (flags & SocketCan::BitRateSwitch)
             info |= RxInfo::BitRateSwitch;
         record.errorState = (flags & SocketCan::ErrorState) != 0;
-    } else if (word & RemoteFlag) {
-        info |= RxInfo::Remote;
+    } else {
+        if (word & RemoteFlag)
+            info |= RxInfo::Remote;
+        // A classic frame of 8 bytes keeps a length code above 8 in the kernel's len8_dlc.
+        if (length == 8 && packet[7] > 8 && packet[7] <= 15)
+            code = packet[7];
     }
     record.telegram.SetInfo(static_cast<uint16_t>(info | code));
     record.telegram.SetIdentifier(extended ? (word & 0x1FFFFFFFu) : (word & 0x7FFu));
@@ -103,7 +107,8 @@ bool AppendSocketCanPacket(std::vector<uint8_t>& out, const LogRecord& record)
             flags |= SocketCan::ErrorState;
     }
     PutBigEndian32(out, word);
-    out.insert(out.end(), {static_cast<uint8_t>(length), flags, 0, 0});
+    const uint8_t len8Code = !fd && row->dlc > 8 ? row->dlc : 0;
+    out.insert(out.end(), {static_cast<uint8_t>(length), flags, 0, len8Code});
     const std::size_t room = fd ? 64 : 8;
     const bool remote = row->frameType == FrameType::Remote;
     for (std::size_t i = 0; i < room; ++i)
