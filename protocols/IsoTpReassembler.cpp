@@ -84,8 +84,9 @@ void IsoTpReassembler::Feed(const TransportFrame& frame, const IsoTpChannel& cha
         return;
     const uint64_t key = SessionKey(frame, channel);
     const uint64_t now = frame.time.TotalMicros();
-    if (const auto open = m_sessions.find(key);
-        open != m_sessions.end() && now - std::min(now, open->second.lastMicros) > m_timeoutMicros)
+    // A telegram without a time (from a list that lost it) tells nothing of timeouts.
+    if (const auto open = m_sessions.find(key); open != m_sessions.end() && !frame.time.IsNoTime() &&
+                                                now - std::min(now, open->second.lastMicros) > m_timeoutMicros)
         End(key, TransportError::Timeout);
     switch (frame.data[at] >> 4) {
     case Single:

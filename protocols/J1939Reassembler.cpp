@@ -205,7 +205,8 @@ void J1939Reassembler::Data(const TransportFrame& frame, uint8_t source, uint8_t
     const uint64_t key = SessionKey(frame.channel, source, destination, extended);
     const uint64_t now = frame.time.TotalMicros();
     auto found = m_sessions.find(key);
-    if (found != m_sessions.end() && now - std::min(now, found->second.lastMicros) > m_timeoutMicros) {
+    if (found != m_sessions.end() && !frame.time.IsNoTime() &&
+        now - std::min(now, found->second.lastMicros) > m_timeoutMicros) {
         End(key, TransportError::Timeout);
         found = m_sessions.end();
     }

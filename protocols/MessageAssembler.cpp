@@ -88,7 +88,7 @@ void MessageAssembler::Feed(const TransportFrame& frame)
 {
     State& state = *m_state;
     const uint64_t now = frame.time.TotalMicros();
-    if (now >= state.lastExpiry + ExpiryStepMicros) {
+    if (!frame.time.IsNoTime() && now >= state.lastExpiry + ExpiryStepMicros) {
         Expire(frame.time);
         state.lastExpiry = now;
     }
