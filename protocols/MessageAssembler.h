@@ -69,7 +69,8 @@ public:
     MessageAssembler& operator=(const MessageAssembler&) = delete;
 
     const AssemblerOptions& Options() const;
-    // Takes effect for the next telegram; open sessions of pairs no longer known end.
+    // Takes effect for the next telegram; the ISO-TP sessions open until then end as
+    // incomplete messages.
     void SetDeclaredPairs(std::vector<DeclaredPair> pairs);
     // The 29-bit messages of a DBC name J1939 messages by their PGN (null: none). Read
     // once: call again after the symbol file changed.

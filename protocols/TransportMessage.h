@@ -66,14 +66,15 @@ struct TransportMessage {
     std::string source;
     std::string target;
 
-    // Service or parameter-group name ("ReadDataByIdentifier", "DM1", "EEC1 (00)"), or
-    // empty when none is known.
+    // Service or parameter-group name ("ReadDataByIdentifier", "ReadDataByIdentifier
+    // response", "ReadDataByIdentifier NRC", "Show current data", "DM1", "PGN 65298", a
+    // DBC's "EEC1 (00)" with the source), or empty when none is known.
     std::string name;
     // The length the sender announced; differs from payload.size() only for an error.
     uint32_t length = 0;
     std::vector<uint8_t> payload;
     // What the upper layer read from the payload ("F190 VIN = WDB1234...",
-    // "engine speed = 1726.0 rpm", "SPN 100 FMI 1 count 3"), or empty.
+    // "engine speed = 1726.0 rpm", "MIL on, ...; SPN 100 FMI 1 OC 3"), or empty.
     std::string decoded;
 
     TransportError error = TransportError::None;
