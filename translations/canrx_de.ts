@@ -2319,6 +2319,66 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>%1: its content is in no format canrx reads (%2)</source>
         <translation>%1: Der Inhalt ist in keinem Format, das canrx liest (%2)</translation>
     </message>
+    <message>
+        <source>packets of other link types</source>
+        <translation>Pakete anderer Verbindungstypen</translation>
+    </message>
+    <message>
+        <source>blocks without packets (statistics, names, comments)</source>
+        <translation>Blöcke ohne Pakete (Statistik, Namen, Kommentare)</translation>
+    </message>
+    <message>
+        <source>cannot read %1 beyond offset %2: %3</source>
+        <translation>%1 kann ab Offset %2 nicht gelesen werden: %3</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>not a pcap file</source>
+        <translation>keine pcap-Datei</translation>
+    </message>
+    <message>
+        <source>the file ends within a record</source>
+        <translation>die Datei endet innerhalb eines Eintrags</translation>
+    </message>
+    <message>
+        <source>a record claims more bytes than a packet can have</source>
+        <translation>ein Eintrag gibt mehr Bytes an, als ein Paket haben kann</translation>
+    </message>
+    <message>
+        <source>a section header of no byte order</source>
+        <translation>ein Abschnittskopf ohne Bytereihenfolge</translation>
+    </message>
+    <message>
+        <source>a block whose length cannot be</source>
+        <translation>ein Block mit unmöglicher Länge</translation>
+    </message>
+    <message>
+        <source>a block whose lengths at its start and end differ</source>
+        <translation>ein Block mit verschiedenen Längen an Anfang und Ende</translation>
+    </message>
+    <message>
+        <source>a packet block too short for its fields</source>
+        <translation>ein Paketblock, zu kurz für seine Felder</translation>
+    </message>
+    <message>
+        <source>a packet of an interface not described, or longer than its block</source>
+        <translation>ein Paket einer nicht beschriebenen Schnittstelle oder länger als sein Block</translation>
+    </message>
+    <message>
+        <source>a packet too short for a CAN frame</source>
+        <translation>ein Paket, zu kurz für einen CAN-Frame</translation>
+    </message>
+    <message>
+        <source>a CAN frame whose length its packet cannot hold</source>
+        <translation>ein CAN-Frame, dessen Länge sein Paket nicht fasst</translation>
+    </message>
+    <message>
+        <source>a CAN FD frame of a length no frame has</source>
+        <translation>ein CAN-FD-Frame mit einer Länge, die kein Frame hat</translation>
+    </message>
 </context>
 <context>
     <name>BlfLog</name>
@@ -2970,6 +3030,85 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>%1 has the identifier of the message in line %2, which it replaces</source>
         <translation>%1 hat den Identifier der Botschaft in Zeile %2 und ersetzt sie</translation>
+    </message>
+</context>
+<context>
+    <name>TransportMessage</name>
+    <message>
+        <source>already in a session</source>
+        <translation>bereits in einer Sitzung</translation>
+    </message>
+    <message>
+        <source>lack of resources</source>
+        <translation>keine Ressourcen frei</translation>
+    </message>
+    <message>
+        <source>timeout</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>clear to send while sending</source>
+        <translation>Sendefreigabe während des Sendens</translation>
+    </message>
+    <message>
+        <source>maximum retransmissions reached</source>
+        <translation>höchste Zahl an Wiederholungen erreicht</translation>
+    </message>
+    <message>
+        <source>unexpected data packet</source>
+        <translation>unerwartetes Datenpaket</translation>
+    </message>
+    <message>
+        <source>bad sequence number</source>
+        <translation>falsche Folgenummer</translation>
+    </message>
+    <message>
+        <source>duplicate sequence number</source>
+        <translation>doppelte Folgenummer</translation>
+    </message>
+    <message>
+        <source>message too large</source>
+        <translation>Nachricht zu groß</translation>
+    </message>
+    <message>
+        <source>reason %1</source>
+        <translation>Grund %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes came before the frames stopped (timeout)</source>
+        <translation>%1 von %2 Bytes kamen, bevor die Frames ausblieben (Zeitüberschreitung)</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes came before the message ended (frames missing)</source>
+        <translation>%1 von %2 Bytes kamen, bevor die Nachricht endete (Frames fehlen)</translation>
+    </message>
+    <message>
+        <source>sequence number %1 came where %2 was due</source>
+        <translation>Folgenummer %1 kam, wo %2 fällig war</translation>
+    </message>
+    <message>
+        <source>data frames without the start of a message</source>
+        <translation>Daten-Frames ohne den Anfang einer Nachricht</translation>
+    </message>
+    <message>
+        <source>the receiver refused the message: flow control reported overflow</source>
+        <translation>der Empfänger lehnte die Nachricht ab: die Flusskontrolle meldete Überlauf</translation>
+    </message>
+    <message>
+        <source>announces %1 bytes, more than the %2 bytes a message may have</source>
+        <translation>kündigt %1 Bytes an, mehr als die %2 Bytes, die eine Nachricht haben darf</translation>
+    </message>
+    <message>
+        <source>announces %1 bytes, which a frame of %2 bytes cannot carry</source>
+        <translation>kündigt %1 Bytes an, die ein Frame von %2 Bytes nicht tragen kann</translation>
+    </message>
+    <message>
+        <source>connection aborted: %1</source>
+        <translation>Verbindung abgebrochen: %1</translation>
+    </message>
+    <message>
+        <source>after %1 x response pending</source>
+        <translation>nach %1 x Antwort ausstehend</translation>
     </message>
 </context>
 </TS>

@@ -88,7 +88,7 @@ TEST_F(LogFormatTest, AFilesFormatComesFromItsContentNotItsName)
         {"capture.cmr", "candump", ""},
         {"damaged.txt", "candump", ""},  // a bad frame is the reader's business
         {"list.trc", "receive list", ""},
-        {"notes.log", nullptr, "its content is in no format canrx reads (document, trace, receive journal, BLF, ASC, TRC, candump, receive list)"},
+        {"notes.log", nullptr, "its content is in no format canrx reads (document, trace, receive journal, BLF, pcap, pcapng, ASC, TRC, candump, receive list)"},
         {"empty.log", nullptr, "its content is in no format canrx reads"},
         {"folder.trc", nullptr, "it is a folder"},
         {"absent.log", nullptr, "No such file"},
@@ -258,10 +258,15 @@ TEST_F(LogFormatTest, WrittenLogsKeepEveryTimeInAnyOrderAndEveryFlag)
         const std::vector<LogRecord> back = ReadAll(path, result);
         EXPECT_TRUE(result) << format.name << ": " << result.Message();
         ASSERT_EQ(back.size(), records.size()) << format.name;
-        for (std::size_t i = 0; i < records.size(); ++i)
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            // A pcap record has no place for the direction (pcapng keeps it in the packet's flags).
+            LogRecord expected = records[i];
+            if (format.name == "pcap")
+                expected.telegram.SetInfo(expected.telegram.Info() & ~RxInfo::SelfReceived);
             EXPECT_EQ(Told(back[i]) + (back[i].errorState ? " esi" : ""),
-                      Told(records[i]) + (records[i].errorState ? " esi" : ""))
+                      Told(expected) + (expected.errorState ? " esi" : ""))
                 << format.name << " " << i;
+        }
     }
 }
 
