@@ -16,6 +16,7 @@
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
+#include "ui/MessagesPanel.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
 #include "ui/RedecodeRunner.h"
@@ -105,6 +106,8 @@ void MainWindow::OnRefreshTimer()
             CurrentView().OnUpdate(TelegramListView::HintRowCount);
         if (m_plot && m_plotDock->isVisible())
             m_plot->Refresh();
+        if (m_messagesDock->isVisible())
+            m_messagesPanel->Refresh();
         UpdateCommandStates();
         if (m_spanStatistics && m_spanStatistics->isVisible())
             if (const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store()))
