@@ -71,8 +71,8 @@ public:
     const AssemblerOptions& Options() const;
     // Takes effect for the next telegram; open sessions of pairs no longer known end.
     void SetDeclaredPairs(std::vector<DeclaredPair> pairs);
-    // J1939 parameter groups of a DBC name J1939 messages by their PGN (null: none).
-    // The database must outlive its use here.
+    // The 29-bit messages of a DBC name J1939 messages by their PGN (null: none). Read
+    // once: call again after the symbol file changed.
     void SetSymbols(const SymbolDatabase* symbols);
 
     // Reads one telegram. Error frames and events are passed over by the caller (or by

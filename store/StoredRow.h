@@ -37,6 +37,8 @@ public:
     uint32_t Identifier() const { return m_identifier; }
     bool IsExtended() const { return m_extras ? m_extras->extended != 0 : (m_bits & 1) != 0; }
     uint8_t Dlc() const { return m_dlc; }
+    // The channel of a log with several; 0 when none is known.
+    uint8_t Channel() const { return static_cast<uint8_t>(m_bits >> 2); }
     const std::array<uint8_t, 64>& Data() const { return m_data; }
     // A row the decoder made from a telegram whose raw row comes first.
     bool IsDecodedCopy() const

@@ -1,0 +1,55 @@
+#include "protocols/PayloadText.h"
+
+#include <cstdio>
+
+namespace canrx {
+
+std::string HexByteText(uint8_t value)
+{
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+std::string HexWord(uint16_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
+std::string HexBytes(std::span<const uint8_t> bytes)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (const uint8_t byte : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += Digits[byte >> 4];
+        text += Digits[byte & 0x0F];
+    }
+    return text;
+}
+
+std::string ValueText(std::span<const uint8_t> bytes)
+{
+    std::size_t end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == 0 || bytes[end - 1] == 0xFF || bytes[end - 1] == ' '))
+        --end;
+    bool printable = end > 0;
+    for (std::size_t i = 0; i < end && printable; ++i)
+        printable = bytes[i] >= 0x20 && bytes[i] < 0x7F;
+    if (!printable)
+        return HexBytes(bytes);
+    return "\"" + std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end)) + "\"";
+}
+
+std::string FixedText(double value, int decimals)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+} // namespace canrx
