@@ -111,6 +111,11 @@ MainWindow::~MainWindow()
         m_document->SetTitleListener({});
     m_state.Save(*this);
     m_state.SaveListFont(m_listFont);
+    // Closing hides the docks, which would ask this half-destroyed window for its commands.
+    m_messagesDock->disconnect(this);
+    delete m_messagesDock;
+    m_messagesDock = nullptr;
+    m_messagesPanel = nullptr;
     // The panel writes its file name back and waits for a read still running.
     delete m_symbolDock;
     m_symbolDock = nullptr;

@@ -176,9 +176,10 @@ TEST_F(MessagesViewTest, ATransferThatBreaksOffIsAnErrorRowAndNoTelegramIsLost)
         errors += error;
         const QVariant colour = rows.index(row, MessageListModel::DecodedColumn).data(Qt::ForegroundRole);
         EXPECT_EQ(colour.isValid() && colour.value<QColor>() == QColor(TelegramListModel::ErrorText), error) << row;
-        if (error)
+        if (error) {
             EXPECT_FALSE(rows.index(row, MessageListModel::DecodedColumn).data().toString().isEmpty())
                 << "an error row names its cause";
+        }
     }
     EXPECT_EQ(errors, 1);
 }
