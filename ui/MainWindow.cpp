@@ -200,6 +200,8 @@ void MainWindow::CreateSymbolPanel()
     m_symbolPanel->SetFilter(m_view.Display().filter);
     m_symbolPanel->onDatabaseChanged = [this] {
         RequestRedecode();
+        if (m_messagesPanel)
+            m_messagesPanel->SetSymbols(m_document ? &m_document->Symbols() : nullptr);
         RestartRebuildTimer();
         if (m_plot)
             m_plot->Resample();
@@ -259,6 +261,7 @@ void MainWindow::SetDocument(ShownDocument* document)
     m_files.SetDocument(document);
     m_symbolPanel->SetDocument(document);
     m_messagesPanel->SetStore(document ? &document->Store() : nullptr);
+    m_messagesPanel->SetSymbols(document ? &document->Symbols() : nullptr);
     if (m_plot)
         m_plot->SetDocument(document);
     ApplyDisplay();

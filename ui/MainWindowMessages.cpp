@@ -46,7 +46,7 @@ void MainWindow::ShowMessagesView(bool shown)
     m_messagesDock->setVisible(shown);
     if (shown) {
         m_messagesDock->raise();
-        resizeDocks({m_messagesDock}, {220 * m_context.pixelsPerInch / 96}, Qt::Vertical);
+        resizeDocks({m_messagesDock}, {260 * m_context.pixelsPerInch / 96}, Qt::Vertical);
     }
     m_context.settings.SetInt(m_context.section, MessagesViewKey::Shown, shown ? 1 : 0);
     UpdateCommandStates();

@@ -37,6 +37,8 @@ public:
     void Reset();
 
     void SetDeclaredPairs(std::vector<DeclaredPair> pairs);
+    // The symbol file's J1939 parameter groups name J1939 messages (null: none).
+    void SetSymbols(const SymbolDatabase* symbols) { m_assembler.SetSymbols(symbols); }
     const std::vector<DeclaredPair>& DeclaredPairs() const { return m_assembler.Options().declaredPairs; }
 
     // Sequence numbers of the messages kept: [Begin(), End()).

@@ -68,7 +68,6 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     // column sized to its contents would read every row.
     const QFontMetrics metrics = m_table->fontMetrics();
     const std::pair<int, const char*> widths[] = {
-        {MessageListModel::TimeColumn, "00.00.0000 00:00:00,000,000"},
         {MessageListModel::ChannelColumn, "Channel"},
         {MessageListModel::ProtocolColumn, "OBD-II__"},
         {MessageListModel::AddressColumn, "18DA00F1 -> 18DAF100"},
@@ -78,6 +77,7 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     };
     for (const auto& [column, sample] : widths)
         m_table->setColumnWidth(column, metrics.horizontalAdvance(QString::fromLatin1(sample)) + 12);
+    FitTimeColumn();
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +154,24 @@ void MessagesPanel::SetStore(const TelegramStore* store)
         const CellFormat format = store->CurrentCellFormat(ViewMode::Scroll);
         return QString::fromUtf8(AbsoluteTimeText(time, *format.locale, *format.timeZone));
     });
+    FitTimeColumn();
     Restart();
+}
+
+void MessagesPanel::SetSymbols(const SymbolDatabase* symbols)
+{
+    m_log.SetSymbols(symbols);
+    Restart();
+    if (isVisible())
+        Refresh();
+}
+
+void MessagesPanel::FitTimeColumn()
+{
+    // Any time reads as wide as the widest day and hour of the locale's format.
+    const TimeStamp sample{1703980799, 888, 888};  // 30 December 2023, 23:59:59
+    const QString text = m_model.CellText(TransportMessage{.time = sample}, MessageListModel::TimeColumn);
+    m_table->setColumnWidth(MessageListModel::TimeColumn, m_table->fontMetrics().horizontalAdvance(text) + 12);
 }
 
 void MessagesPanel::Refresh()
@@ -166,8 +183,11 @@ void MessagesPanel::Refresh()
     const bool atEnd = scroll->value() == scroll->maximum();
     for (const std::string& pair : m_model.Refresh())
         m_pair->addItem(QString::fromStdString(pair), QString::fromStdString(pair));
-    if (atEnd)
+    if (atEnd) {
+        // The rows are laid out now, not at the next paint, so the end is the new end.
+        m_table->doItemsLayout();
         m_table->scrollToBottom();
+    }
 }
 
 void MessagesPanel::ShowProtocol(std::optional<TransportProtocol> protocol)

@@ -25,6 +25,7 @@ class QTableView;
 namespace canrx {
 
 class SettingsStore;
+class SymbolDatabase;
 class TelegramStore;
 
 class MessagesPanel final : public QWidget {
@@ -33,6 +34,9 @@ public:
 
     // The store of the document shown (null: none); the messages start afresh.
     void SetStore(const TelegramStore* store);
+    // The symbol file names J1939 parameter groups; read again (and the messages made
+    // afresh) whenever the window's database changes.
+    void SetSymbols(const SymbolDatabase* symbols);
     // Reads what the store added since the last refresh and shows it.
     void Refresh();
     // The recording was cleared or replaced: the messages start afresh.
@@ -59,6 +63,7 @@ public:
 
 private:
     void ApplyFilter();
+    void FitTimeColumn();
     void OnSelectionChanged();
 
     SettingsStore& m_settings;
