@@ -100,14 +100,16 @@ void MainWindow::OnRefreshTimer()
         m_panes->ShowLosses(m_document->Store().Losses());
     if (m_frozen)
         ShowFrozenCount();
+    // Every tick, not only when telegrams came: the view refreshes at its own pace and
+    // catches up on a tick after the last telegram.
+    if (m_messagesDock->isVisible())
+        m_messagesPanel->Refresh();
     if (m_feed.TakeNewData()) {
         // Frozen, the list keeps the rows of its last refresh (commands still refresh it).
         if (!m_frozen)
             CurrentView().OnUpdate(TelegramListView::HintRowCount);
         if (m_plot && m_plotDock->isVisible())
             m_plot->Refresh();
-        if (m_messagesDock->isVisible())
-            m_messagesPanel->Refresh();
         UpdateCommandStates();
         if (m_spanStatistics && m_spanStatistics->isVisible())
             if (const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store()))

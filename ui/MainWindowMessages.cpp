@@ -30,7 +30,7 @@ void MainWindow::CreateMessagesPanel()
     // the stored state follow, and an opened view catches up with the recording at once.
     connect(m_messagesDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible)
-            m_messagesPanel->Refresh();
+            m_messagesPanel->Refresh(true);
         UpdateCommandStates();
     });
 }

@@ -4,6 +4,7 @@
 #include "store/CellText.h"
 #include "store/TelegramStore.h"
 #include "ui/DeclaredPairList.h"
+#include "ui/MessageDelegate.h"
 #include "ui/MessagesViewKeys.h"
 #include "ui/TelegramListModel.h"
 #include "ui/TextContexts.h"
@@ -56,6 +57,7 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("MessageList"));
     m_table->setModel(&m_model);
+    m_table->setItemDelegate(new MessageDelegate(m_model, m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setWordWrap(false);
@@ -130,7 +132,7 @@ bool MessagesPanel::DeclarePairs(const QString& text)
     // Pairs decide how every telegram is read: the recording is read again under them.
     Restart();
     if (isVisible())
-        Refresh();
+        Refresh(true);
     return true;
 }
 
@@ -163,7 +165,7 @@ void MessagesPanel::SetSymbols(const SymbolDatabase* symbols)
     m_log.SetSymbols(symbols);
     Restart();
     if (isVisible())
-        Refresh();
+        Refresh(true);
 }
 
 void MessagesPanel::FitTimeColumn()
@@ -174,8 +176,11 @@ void MessagesPanel::FitTimeColumn()
     m_table->setColumnWidth(MessageListModel::TimeColumn, m_table->fontMetrics().horizontalAdvance(text) + 12);
 }
 
-void MessagesPanel::Refresh()
+void MessagesPanel::Refresh(bool now)
 {
+    if (!now && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < RefreshPeriodMs)
+        return;
+    m_sinceRefresh.start();
     if (!m_store || !m_log.Follow(*m_store))
         return;
     // A list shown at its end stays there as messages arrive.

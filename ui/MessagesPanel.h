@@ -10,6 +10,7 @@
 #include "ui/MessageListModel.h"
 #include "ui/MessageLog.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,8 +38,12 @@ public:
     // The symbol file names J1939 parameter groups; read again (and the messages made
     // afresh) whenever the window's database changes.
     void SetSymbols(const SymbolDatabase* symbols);
-    // Reads what the store added since the last refresh and shows it.
-    void Refresh();
+    // Reads what the store added since the last refresh and shows it; called on every
+    // refresh tick, it does so at most once per RefreshPeriodMs unless `now`.
+    void Refresh(bool now = false);
+    // Messages complete a few at a time; a capture tool's packet list follows at this pace
+    // too, and each refresh repaints the whole list at the bus limit.
+    static constexpr int RefreshPeriodMs = 300;
     // The recording was cleared or replaced: the messages start afresh.
     void Restart();
 
@@ -76,6 +81,7 @@ private:
     QLineEdit* m_declared;
     QLabel* m_error;
     QTableView* m_table;
+    QElapsedTimer m_sinceRefresh;
 };
 
 } // namespace canrx
