@@ -60,5 +60,9 @@ OptionParser BenchWindowsSyntax();
 int BenchWindows(const ParsedOptions& options);
 OptionParser BenchLogsSyntax();
 int BenchLogs(const ParsedOptions& options);
+OptionParser MessagesSyntax();
+int Messages(const ParsedOptions& options);
+OptionParser BenchMessagesSyntax();
+int BenchMessages(const ParsedOptions& options);
 
 } // namespace canrx::cli

@@ -52,6 +52,8 @@ const std::map<std::string, Command>& CommandTable()
         {"symx-from-dbc", {SymxFromDbcSyntax, SymxFromDbc}},
         {"stats", {StatsSyntax, Stats}},
         {"decode", {DecodeSyntax, Decode}},
+        {"messages", {MessagesSyntax, Messages}},
+        {"bench messages", {BenchMessagesSyntax, BenchMessages}},
     };
     return commands;
 }

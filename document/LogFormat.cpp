@@ -4,6 +4,7 @@
 #include "document/BlfLog.h"
 #include "document/CandumpLog.h"
 #include "document/DocumentLogFormat.h"
+#include "document/PcapLog.h"
 #include "document/ReceiveJournal.h"
 #include "document/TextTrace.h"
 #include "document/TraceFile.h"
@@ -25,6 +26,7 @@ std::span<const LogFormat> LogFormats()
     // can read after them; XML, which takes any markup, last.
     static const std::vector<LogFormat> formats = {
         DocumentLogFormat(), TraceLogFormat(), JournalLogFormat(), BlfLogFormat(),
+        PcapLogFormat(), PcapngLogFormat(),
         AscLogFormat(),      TextTraceLogFormat(), CandumpLogFormat(), XmlReceiveListFormat(),
     };
     return formats;

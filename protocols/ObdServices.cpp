@@ -2,6 +2,7 @@
 
 #include "protocols/PayloadText.h"
 #include "protocols/UdsServices.h"
+#include "symbols/FileNumbers.h"
 
 namespace canrx {
 

@@ -45,11 +45,4 @@ std::string ValueText(std::span<const uint8_t> bytes)
     return "\"" + std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end)) + "\"";
 }
 
-std::string FixedText(double value, int decimals)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 } // namespace canrx

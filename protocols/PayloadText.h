@@ -13,7 +13,5 @@ std::string HexWord(uint16_t value);      // "F190"
 std::string HexBytes(std::span<const uint8_t> bytes);  // "01 02 03"
 // Printable ASCII (trailing NULs, spaces and 0xFF padding dropped) in quotes, else the bytes.
 std::string ValueText(std::span<const uint8_t> bytes);
-// A number with the given count of decimals and no locale: "1726.00".
-std::string FixedText(double value, int decimals);
 
 } // namespace canrx

@@ -1,0 +1,150 @@
+// canrx-cli bench messages [--telegrams N]
+//   The transport layer over 1,000,000 telegrams of mixed traffic, generated beforehand:
+//   UDS sessions on 0x7E0/0x7E8 (single frames and a VIN over several), OBD-II requests
+//   on 0x7DF with their answers, 29-bit diagnostics on 0x18DA, J1939 broadcast sessions
+//   (DM1), connections with clear to send, single-frame groups at a bus schedule, and
+//   plain 11-bit telegrams that carry no protocol. Reassembly and naming are timed
+//   (target 500 ms); the messages and their count per protocol are printed.
+
+#include "cli/Commands.h"
+#include "protocols/MessageAssembler.h"
+#include "protocols/TrafficSynthesis.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace canrx::cli {
+
+namespace {
+
+struct Generated {
+    std::vector<SynthFrame> frames;
+};
+
+std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> list)
+{
+    return std::vector<uint8_t>(list);
+}
+
+// One round of the traffic mix: about 100 telegrams.
+void AppendRound(std::vector<SynthFrame>& out, uint32_t round)
+{
+    const auto add = [&](std::vector<SynthFrame> frames) { out.insert(out.end(), frames.begin(), frames.end()); };
+    IsoTpSending request;  // 0x7E0, answered on 0x7E8
+    IsoTpSending response;
+    response.identifier = 0x7E8;
+    response.flowControlIdentifier = 0x7E0;
+    add(IsoTpFrames(Bytes({0x22, 0xF1, 0x90}), request));
+    std::vector<uint8_t> vin = Bytes({0x62, 0xF1, 0x90});
+    for (const char c : std::string("WDB1234567F890123"))
+        vin.push_back(static_cast<uint8_t>(c));
+    add(IsoTpFrames(vin, response));
+    add(IsoTpFrames(Bytes({0x3E, 0x80}), request));
+    IsoTpSending obd;
+    obd.identifier = 0x7DF;
+    obd.flowControlIdentifier.reset();
+    add(IsoTpFrames(Bytes({0x01, 0x0C}), obd));
+    add(IsoTpFrames(Bytes({0x41, 0x0C, static_cast<uint8_t>(round >> 2), static_cast<uint8_t>(round)}), response));
+    IsoTpSending fixed;
+    fixed.identifier = 0x18DA10F1;
+    fixed.extended = true;
+    fixed.flowControlIdentifier = 0x18DAF110;
+    add(IsoTpFrames(Bytes({0x19, 0x02, 0xFF}), fixed));
+    IsoTpSending fixedAnswer = fixed;
+    fixedAnswer.identifier = 0x18DAF110;
+    fixedAnswer.flowControlIdentifier = 0x18DA10F1;
+    std::vector<uint8_t> codes = Bytes({0x59, 0x02, 0xFF});
+    for (uint8_t i = 0; i < 10; ++i)
+        codes.insert(codes.end(), {0x01, i, 0x33, 0x08});
+    add(IsoTpFrames(codes, fixedAnswer));
+    std::vector<uint8_t> dm1 = Bytes({0x44, 0xFF});
+    for (uint8_t i = 0; i < 4; ++i)
+        dm1.insert(dm1.end(), {0x64, 0x00, static_cast<uint8_t>(0x01 + i), 0x03});
+    add(J1939BroadcastFrames(dm1, 0xFECA, 0x00));
+    add(J1939ConnectionFrames(std::vector<uint8_t>(60, static_cast<uint8_t>(round)), 0xFEEC, 0x00, 0xF9, 4));
+    for (uint8_t source = 0; source < 20; ++source) {
+        SynthFrame group;
+        group.identifier = J1939IdentifierOf(3, 0xF004, source, 0xFF);
+        group.extended = true;
+        group.data = Bytes({0xF0, 0x7D, 0x7D, 0x00, 0x1A, 0x00, 0x0F, 0x7D});
+        out.push_back(group);
+    }
+    for (uint32_t identifier = 0x100; out.size() % 100 != 0; ++identifier) {
+        SynthFrame plain;
+        plain.identifier = identifier;
+        plain.data = Bytes({1, 2, 3, 4, 5, 6, 7, 8});
+        out.push_back(plain);
+    }
+}
+
+} // namespace
+
+OptionParser BenchMessagesSyntax()
+{
+    OptionParser syntax("canrx-cli bench messages",
+                        "ISO-TP, UDS, OBD-II and J1939 reassembly over 1,000,000 telegrams of mixed traffic (target 500 ms)");
+    syntax.Whole("--telegrams", "N", 1, 100000000, "telegrams of traffic (default 1,000,000)").Takes("a positive number");
+    return syntax;
+}
+
+int BenchMessages(const ParsedOptions& options)
+{
+    const std::size_t count = options.Whole("--telegrams").value_or(1000000);
+    std::vector<SynthFrame> traffic;
+    traffic.reserve(count + 200);
+    for (uint32_t round = 0; traffic.size() < count; ++round)
+        AppendRound(traffic, round);
+    traffic.resize(count);
+    // The telegrams as the store hands them out: numbered, 100 µs apart (the bus limit
+    // of a classic 1 Mbit/s bus is about one in 110 µs).
+    std::vector<TransportFrame> frames(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint64_t micros = 1000000 + uint64_t(i) * 100;
+        frames[i].number = static_cast<uint32_t>(i + 1);
+        frames[i].time = TimeStamp{static_cast<uint32_t>(micros / 1000000), static_cast<uint16_t>(micros / 1000 % 1000),
+                                   static_cast<uint16_t>(micros % 1000)};
+        frames[i].identifier = traffic[i].identifier;
+        frames[i].extended = traffic[i].extended;
+        frames[i].fd = traffic[i].fd;
+        frames[i].data = traffic[i].data;
+    }
+    using Clock = std::chrono::steady_clock;
+    double best = 1e9;
+    std::map<std::string, std::size_t> perProtocol;
+    std::size_t errors = 0;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        MessageAssembler assembler;
+        std::size_t messages = 0;
+        perProtocol.clear();
+        errors = 0;
+        const auto start = Clock::now();
+        for (std::size_t i = 0; i < count; ++i) {
+            assembler.Feed(frames[i]);
+            // The window takes the messages as each refresh comes; here every 1,000 telegrams.
+            if (i % 1000 == 999 || i + 1 == count) {
+                if (i + 1 == count)
+                    assembler.Finish();
+                for (const TransportMessage& message : assembler.TakeMessages()) {
+                    ++messages;
+                    ++perProtocol[ProtocolName(message.protocol)];
+                    errors += message.IsError();
+                }
+            }
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        best = std::min(best, ms);
+        std::printf("  run %d: %zu telegrams, %zu messages in %.1f ms (%.0f ns per telegram)\n", repeat + 1, count,
+                    messages, ms, ms * 1e6 / double(count));
+    }
+    for (const auto& [protocol, number] : perProtocol)
+        std::printf("  %s: %zu messages\n", protocol.c_str(), number);
+    std::printf("  with errors: %zu\n", errors);
+    const double target = 500.0 * double(count) / 1e6;
+    std::printf("best %.1f ms (target <= %.0f ms): %s\n", best, target, best <= target ? "ok" : "TOO SLOW");
+    return best <= target ? 0 : 1;
+}
+
+} // namespace canrx::cli
