@@ -52,6 +52,7 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("pairsError"));
     m_error->setStyleSheet(QStringLiteral("color: #FF0000"));
+    m_error->setWordWrap(true);  // the German cause is longer than a narrow dock
     m_error->hide();
 
     m_table = new QTableView(this);
