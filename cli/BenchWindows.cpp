@@ -4,7 +4,9 @@
 // /proc/<pid>/stat (utime + stime) over a fixed span. Cases: scroll and overwrite mode
 // over the hub's counting sequence, both again with decoding on (the simulated vehicle
 // bus at the same rate, its symbol file loaded and decoded values shown), and an idle
-// window (link up, controller not started). Every case runs once per --bin folder in
+// window (link up, controller not started), and the simulated bus with its diagnostic
+// and J1939 sessions at the same rate, once with the Messages view closed and once open
+// (their difference is what the view costs). Every case runs once per --bin folder in
 // turn, so an old and a new build are compared in one run on the same machine state.
 //
 // The windows' profiles live in a private settings folder (XDG_CONFIG_HOME) written
@@ -15,7 +17,9 @@
 #include "cli/Commands.h"
 #include "cli/ScratchFolder.h"
 #include "hub/HubServer.h"
+#include "hub/SimulatedDiagnostics.h"
 #include "platform/QtPlatform.h"
+#include "ui/MessagesViewKeys.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/ViewSettingsKeys.h"
 
@@ -55,12 +59,13 @@ constexpr double BusLimit = 21277.0;
 constexpr double SimulatedBusPerSecond = 198.6;
 constexpr const char* ScreenSize = "1600x1000x24";
 
-enum class Traffic { Sequence, DecodedBus, Idle };
+enum class Traffic { Sequence, DecodedBus, DiagnosticBus, Idle };
 
 struct Case {
     std::string name;
     int viewMode = 0;  // 0 scroll, 1 overwrite
     Traffic traffic = Traffic::Sequence;
+    bool messagesView = false;
 };
 
 const std::vector<Case>& AllCases()
@@ -70,6 +75,8 @@ const std::vector<Case>& AllCases()
         {"overwrite", 1, Traffic::Sequence},
         {"scroll-decoded", 0, Traffic::DecodedBus},
         {"overwrite-decoded", 1, Traffic::DecodedBus},
+        {"scroll-diagnostics", 0, Traffic::DiagnosticBus},
+        {"scroll-messages", 0, Traffic::DiagnosticBus, true},
         {"idle", 0, Traffic::Idle},
     };
     return cases;
@@ -250,6 +257,7 @@ void WriteProfiles(const std::filesystem::path& configHome, const std::string& v
     for (int i = 0; i < windows; ++i) {
         const std::string section = SectionName(ProfileBaseName(std::nullopt, hub::HubStation(std::size_t(i)), version));
         settings->SetInt(section, ViewSettingsKey::ViewMode, run.viewMode);
+        settings->SetInt(section, MessagesViewKey::Shown, run.messagesView ? 1 : 0);
         if (run.traffic == Traffic::DecodedBus) {
             settings->SetString(section, KeySymbolFilesDir, (symbolFolder / "").string());
             settings->SetString(section, KeySymbolFileName, "SimulatedVehicle.symx");
@@ -297,6 +305,9 @@ Measurement RunOnce(const Options& options, const std::filesystem::path& bin, co
     QStringList arguments = {"--channels", QString::number(windows)};
     if (run.traffic == Traffic::DecodedBus)
         arguments << "--rate" << QString::number(BusLimit / SimulatedBusPerSecond, 'f', 4);
+    else if (run.traffic == Traffic::DiagnosticBus)
+        arguments << "--diagnostics" << "--rate"
+                  << QString::number(BusLimit / (SimulatedBusPerSecond + hub::SimulatedDiagnostics::TelegramsPerSecond), 'f', 4);
     else
         arguments << "--sequence" << QString::number(BusLimit, 'f', 0);
     if (run.traffic != Traffic::Idle)

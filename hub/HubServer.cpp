@@ -2,6 +2,7 @@
 
 #include "hub/SequenceSource.h"
 #include "hub/SimulatedBus.h"
+#include "hub/SimulatedDiagnostics.h"
 #include "hub/TraceSource.h"
 #include "link/Packages.h"
 #include "platform/TextCodec.h"
@@ -104,6 +105,8 @@ HubServer::HubServer(boost::asio::io_context& io, const HubOptions& options)
             if (replayed.channel != 0)
                 station.serialText = "channel " + std::to_string(replayed.channel);
         }
+        else if (options.diagnostics)
+            source = std::make_unique<SimulatedDiagnostics>(std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1)));
         else
             source = std::make_unique<SimulatedBus>(static_cast<uint32_t>(i + 1));
         m_channels.push_back(std::make_unique<HubChannel>(std::move(station), std::move(source), now, takeLimit));

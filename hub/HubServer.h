@@ -52,6 +52,8 @@ struct HubOptions {
     // CAN interfaces, one channel each, instead of every other source. Not with flood: a
     // live bus sets its own pace.
     std::vector<SocketCanChannel> socketCan;
+    // The simulated bus carries diagnostic and J1939 sessions besides (SimulatedDiagnostics).
+    bool diagnostics = false;
 };
 
 class HubServer : private HubSession::Owner {

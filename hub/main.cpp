@@ -49,6 +49,7 @@ OptionParser HubSyntax()
     syntax.Number("--sequence", "N", 1, 1e7,
                   "send N telegrams per second (identifier 0x100, DLC 8) whose data bytes 0-3 count up "
                   "(little-endian), instead of the simulated bus");
+    syntax.Switch("--diagnostics", "add UDS, OBD-II and J1939 sessions to the simulated bus");
     syntax.Number("--rate", "FACTOR", 0.001, 1e6, "run the source faster (>1) or slower (<1) than real time");
     syntax.Switch("--flood", "send telegrams as fast as each link takes them");
     syntax.Whole("--count", "N", 1, 1'000'000'000'000'000, "stop each channel's source after N telegrams");
@@ -122,6 +123,7 @@ int Run(int argc, char** argv)
     options.loop = parsed.Has("--loop");
     options.flood = parsed.Has("--flood");
     options.autostart = parsed.Has("--autostart");
+    options.diagnostics = parsed.Has("--diagnostics");
     options.name = parsed.Text("--name").value_or(options.name);
     const bool launch = !parsed.Has("--no-launch");
     std::vector<std::string> socketCan;

@@ -135,6 +135,14 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>M&amp;essages</source>
+        <translation>Nachri&amp;chten</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Nachrichten</translation>
+    </message>
+    <message>
         <source>%1 imported; some of it was left out (%2)</source>
         <translation>%1 importiert; einiges wurde ausgelassen (%2)</translation>
     </message>
@@ -3109,6 +3117,75 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>after %1 x response pending</source>
         <translation>nach %1 x Antwort ausstehend</translation>
+    </message>
+</context>
+<context>
+    <name>MessagesView</name>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Source -&gt; Target</source>
+        <translation>Quelle -&gt; Ziel</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Payload</source>
+        <translation>Nutzdaten</translation>
+    </message>
+    <message>
+        <source>Decoded</source>
+        <translation>Dekodiert</translation>
+    </message>
+    <message>
+        <source>All protocols</source>
+        <translation>Alle Protokolle</translation>
+    </message>
+    <message>
+        <source>All address pairs</source>
+        <translation>Alle Adresspaare</translation>
+    </message>
+    <message>
+        <source>e.g. 7E0:7E8 6F1:6F2x</source>
+        <translation>z. B. 7E0:7E8 6F1:6F2x</translation>
+    </message>
+    <message>
+        <source>ISO-TP pairs besides the usual diagnostic identifiers: sender:answerer in hex, separated by spaces;
+eight digits or above 7FF are extended identifiers, an x at the end means an address byte before the data</source>
+        <translation>ISO-TP-Paare neben den üblichen Diagnose-Identifiern: Sender:Antwortender hexadezimal, durch Leerzeichen getrennt;
+acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet ein Adressbyte vor den Daten</translation>
+    </message>
+    <message>
+        <source>&amp;Protocol:</source>
+        <translation>&amp;Protokoll:</translation>
+    </message>
+    <message>
+        <source>&amp;Address pair:</source>
+        <translation>&amp;Adresspaar:</translation>
+    </message>
+    <message>
+        <source>&amp;Declared pairs:</source>
+        <translation>&amp;Deklarierte Paare:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no address pair: write sender:answerer in hex, e.g. 7E0:7E8; the pairs declared before stay in force</source>
+        <translation>„%1“ ist kein Adresspaar: Sender:Antwortender hexadezimal angeben, z. B. 7E0:7E8; die zuvor deklarierten Paare bleiben gültig</translation>
     </message>
 </context>
 </TS>

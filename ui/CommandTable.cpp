@@ -78,6 +78,9 @@ const CommandRow Rows[] = {
      nullptr, [](const CommandContext& c) { return c.mode == ViewMode::Scroll; }},
     {Command::ModeOverwrite, QT_TRANSLATE_NOOP("MainWindow", "&Overwrite"), Qt::Key_F12, true,
      QStyle::SP_FileDialogDetailedView, nullptr, [](const CommandContext& c) { return c.mode == ViewMode::Overwrite; }},
+    // Beside the two modes, not one of them: the telegram list stays as it is.
+    {Command::MessagesView, QT_TRANSLATE_NOOP("MainWindow", "M&essages"), Qt::SHIFT | Qt::Key_F11, true,
+     QStyle::SP_FileDialogInfoView, nullptr, [](const CommandContext& c) { return c.messagesShown; }},
     {Command::TimeRelative, QT_TRANSLATE_NOOP("MainWindow", "Time Stamp &Relative"), NoKey, true, QStyle::SP_BrowserReload,
      nullptr, [](const CommandContext& c) { return c.relativeTime; }},
     {Command::MostRecent, QT_TRANSLATE_NOOP("MainWindow", "&Most recent"), NoKey, true, QStyle::SP_ArrowDown, nullptr,

@@ -49,6 +49,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     QMenu* view = bar.addMenu(MainWindowText::tr("&View"));
     view->addAction(Action(Command::ModeScroll));
     view->addAction(Action(Command::ModeOverwrite));
+    view->addAction(Action(Command::MessagesView));
     view->addSeparator();
     view->addAction(Action(Command::SymbolicDecoding));
     view->addAction(Action(Command::ShowTelegrams));
@@ -121,7 +122,7 @@ void BuildToolBar(MainToolBar& bar, const CommandTable& commands)
     bar.addSeparator();
     add({Command::SymbolicDecoding});
     bar.addSeparator();
-    add({Command::ModeScroll, Command::ModeOverwrite});
+    add({Command::ModeScroll, Command::ModeOverwrite, Command::MessagesView});
     bar.addSeparator();
     add({Command::TimeRelative, Command::MostRecent, Command::FreezeDisplay});
     bar.addSeparator();

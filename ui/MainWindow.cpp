@@ -13,6 +13,7 @@
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
+#include "ui/MessagesPanel.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
 #include "ui/RedecodeRunner.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
     CreateSymbolPanel();
+    CreateMessagesPanel();
     m_redecode = std::make_unique<RedecodeRunner>(*this, [this] {
         UpdateAllViews(TelegramListView::HintRowCount);
         if (m_plot)
@@ -89,6 +91,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     m_state.Restore(*this);
     // The panel's own width key wins over the width inside the saved bar state.
     resizeDocks({m_symbolDock}, {m_symbolPanel->StoredWidth(m_context.pixelsPerInch)}, Qt::Horizontal);
+    RestoreMessagesView();
 
     m_toolBar->SetControllerState(ControllerState::NotAvailable);
     m_refreshTimer.setInterval(RefreshPeriodMs);
@@ -108,6 +111,11 @@ MainWindow::~MainWindow()
         m_document->SetTitleListener({});
     m_state.Save(*this);
     m_state.SaveListFont(m_listFont);
+    // Closing hides the docks, which would ask this half-destroyed window for its commands.
+    m_messagesDock->disconnect(this);
+    delete m_messagesDock;
+    m_messagesDock = nullptr;
+    m_messagesPanel = nullptr;
     // The panel writes its file name back and waits for a read still running.
     delete m_symbolDock;
     m_symbolDock = nullptr;
@@ -192,6 +200,8 @@ void MainWindow::CreateSymbolPanel()
     m_symbolPanel->SetFilter(m_view.Display().filter);
     m_symbolPanel->onDatabaseChanged = [this] {
         RequestRedecode();
+        if (m_messagesPanel)
+            m_messagesPanel->SetSymbols(m_document ? &m_document->Symbols() : nullptr);
         RestartRebuildTimer();
         if (m_plot)
             m_plot->Resample();
@@ -250,6 +260,8 @@ void MainWindow::SetDocument(ShownDocument* document)
     m_feed.SetDocument(document);
     m_files.SetDocument(document);
     m_symbolPanel->SetDocument(document);
+    m_messagesPanel->SetStore(document ? &document->Store() : nullptr);
+    m_messagesPanel->SetSymbols(document ? &document->Symbols() : nullptr);
     if (m_plot)
         m_plot->SetDocument(document);
     ApplyDisplay();

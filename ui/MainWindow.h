@@ -40,6 +40,7 @@ class JournalKeeper;
 class JournalWriter;
 class SymbolEditor;
 class SymbolFilePanel;
+class MessagesPanel;
 class SignalPlot;
 struct PlottedSignal;
 class MainToolBar;
@@ -145,6 +146,13 @@ public:
     RedecodeRunner& Redecoding() const { return *m_redecode; }
     // The signal plot; null until something was plotted.
     SignalPlot* Plot() const { return m_plot; }
+    // The Messages view, docked below the lists; hidden until the user opens it.
+    MessagesPanel& Messages() const { return *m_messagesPanel; }
+    QDockWidget& MessagesDock() const { return *m_messagesDock; }
+    void ShowMessagesView(bool shown);
+    // Selects the rows of these telegrams in the scroll list and brings the first into
+    // view; false when the scroll list is not shown or holds none of them.
+    bool SelectTelegrams(const std::vector<uint32_t>& numbers);
     // Adds signals to the plot and shows it.
     void PlotSignals(const std::vector<PlottedSignal>& chosen);
     // The symbol editor the panel's Edit starts; null: none installed.
@@ -173,6 +181,8 @@ private:
     void CreateToolBar();
     void CreatePages();
     void CreateSymbolPanel();
+    void CreateMessagesPanel();
+    void RestoreMessagesView();
     void FillColumnsMenu(QMenu* menu);
     void FillRecentFilesMenu(QMenu* menu);
 
@@ -227,6 +237,8 @@ private:
     QStackedWidget* m_pages = nullptr;
     QDockWidget* m_symbolDock = nullptr;
     SymbolFilePanel* m_symbolPanel = nullptr;
+    QDockWidget* m_messagesDock = nullptr;
+    MessagesPanel* m_messagesPanel = nullptr;
     SpanStatisticsDialog* m_spanStatistics = nullptr;
     QDockWidget* m_plotDock = nullptr;
     SignalPlot* m_plot = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
+#include "ui/MessagesPanel.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
 #include "ui/RedecodeRunner.h"
@@ -66,6 +67,7 @@ void MainWindow::Execute(Command command)
     case Command::ExportCandump: ExportLog(".log"); break;
     case Command::ExportAsc: ExportLog(".asc"); break;
     case Command::ExportBlf: ExportLog(".blf"); break;
+    case Command::MessagesView: ShowMessagesView(!m_messagesDock->isVisible()); break;
     case Command::ImportCandump: m_files.ImportCommand(IDS_CANDUMP_FILTER); break;
     case Command::StartController:
         if (!status.started)
@@ -141,6 +143,8 @@ void MainWindow::OnDocumentChanged(DocumentChange change)
 {
     if (m_journal && change != DocumentChange::Added)
         m_journal->Writer().Restart();
+    if (change == DocumentChange::Restarted)
+        m_messagesPanel->Restart();
     if (change == DocumentChange::Replaced)
         SetDocument(m_document);
     else if (change != DocumentChange::Saved)
@@ -240,6 +244,7 @@ void MainWindow::OnClearView()
     TelegramStore& store = m_document->Store();
     store.Clear();
     store.ResetChangeMarks();
+    m_messagesPanel->Restart();
     if (m_journal)
         m_journal->Writer().Restart();
     UpdateAllViews(TelegramListView::HintRowCount);

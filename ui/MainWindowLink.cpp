@@ -16,6 +16,7 @@
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
+#include "ui/MessagesPanel.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
 #include "ui/RedecodeRunner.h"
@@ -99,6 +100,10 @@ void MainWindow::OnRefreshTimer()
         m_panes->ShowLosses(m_document->Store().Losses());
     if (m_frozen)
         ShowFrozenCount();
+    // Every tick, not only when telegrams came: the view refreshes at its own pace and
+    // catches up on a tick after the last telegram.
+    if (m_messagesDock->isVisible())
+        m_messagesPanel->Refresh();
     if (m_feed.TakeNewData()) {
         // Frozen, the list keeps the rows of its last refresh (commands still refresh it).
         if (!m_frozen)

@@ -104,6 +104,7 @@ void MainWindow::UpdateCommandStates()
     context.decoding = display.decoding.showDecoded;
     context.showRaw = display.decoding.showRaw;
     context.showUndefined = display.decoding.showUndefined;
+    context.messagesShown = m_messagesDock && m_messagesDock->isVisible();
     if (m_document) {
         context.hasRows = m_document->Store().GetItemCount() > 0;
         context.filterEnabled = m_document->ReceiveFilter().enabled != 0;

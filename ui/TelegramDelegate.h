@@ -35,6 +35,9 @@ public:
     // Off, the style draws every plain cell itself, as it draws the selected row: the two
     // must look the same, and a test compares them.
     void SetDirectCells(bool on) { m_directCells = on; }
+    // Whether the style draws a cell as its ground and then its text, nothing more, so
+    // that a delegate may draw plain cells itself.
+    static bool DrawsItemsPlainly(const QStyle* style);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -43,7 +46,6 @@ private:
     // A cell of text on its ground, drawn as the style draws it but without its layout
     // work; false when the style must paint the cell.
     bool PaintPlainCell(QPainter* painter, const QStyleOptionViewItem& option, const TelegramListModel::CellLook& look) const;
-    static bool DrawsItemsPlainly(const QStyle* style);
     QColor PlainTextOn(const QColor& ground) const;
     void PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;
     void PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const;

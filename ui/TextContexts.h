@@ -34,5 +34,8 @@ struct SymbolPanelText {
 struct KeyEditorText {
     Q_DECLARE_TR_FUNCTIONS(TelegramKeyEditor)
 };
+struct MessagesText {
+    Q_DECLARE_TR_FUNCTIONS(MessagesView)
+};
 
 } // namespace canrx

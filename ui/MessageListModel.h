@@ -1,0 +1,76 @@
+#pragma once
+// The table model of the Messages view: one row per message of a MessageLog that passes
+// the view's filter. A row holds only the message's sequence number; its texts are made
+// when the view asks for a visible cell. Refresh announces what the log gained as one
+// insertion at the end and what it dropped as one removal at the front, once per refresh
+// tick, so the view keeps its selection and scroll position at any rate; only a new
+// filter replaces the rows (a removal and an insertion, never a reset).
+// Needs QtGui but no widget.
+
+#include "protocols/TransportMessage.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace canrx {
+
+class MessageLog;
+
+class MessageListModel final : public QAbstractTableModel {
+public:
+    enum Column { TimeColumn, ChannelColumn, ProtocolColumn, AddressColumn, NameColumn, LengthColumn, PayloadColumn,
+                  DecodedColumn, ColumnCount };
+    // The payload column shows at most this many bytes; a message may carry megabytes.
+    static constexpr std::size_t ShownPayloadBytes = 64;
+
+    struct Filter {
+        std::optional<TransportProtocol> protocol;  // nothing: every protocol
+        std::string pair;                           // PairKey of the pair shown; empty: every pair
+        bool operator==(const Filter&) const = default;
+    };
+
+    explicit MessageListModel(const MessageLog& log, QObject* parent = nullptr);
+
+    // How a message's time reads (the lists' absolute time); the default shows seconds.
+    void SetTimeText(std::function<QString(const TimeStamp&)> timeText) { m_timeText = std::move(timeText); }
+
+    // Takes over what the log gained and dropped since the last call. Returns the address
+    // pairs met for the first time, for the view's pair filter.
+    std::vector<std::string> Refresh();
+    void SetFilter(const Filter& filter);
+    const Filter& CurrentFilter() const { return m_filter; }
+
+    // The message of a row; null outside the rows or once the log dropped it.
+    const TransportMessage* MessageAt(int row) const;
+
+    // Source and target as one unordered pair, so that a request and its answer share it:
+    // "7E0 <-> 7E8". Empty when the message names neither.
+    static std::string PairKey(const TransportMessage& message);
+    // A cell's text as shown.
+    QString CellText(const TransportMessage& message, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool Passes(const TransportMessage& message) const;
+
+    const MessageLog& m_log;
+    Filter m_filter;
+    std::function<QString(const TimeStamp&)> m_timeText;
+    std::deque<uint64_t> m_rows;  // sequence numbers, ascending
+    uint64_t m_readUntil = 0;     // the log's End() at the last refresh
+    std::set<std::string> m_pairs;
+};
+
+} // namespace canrx
