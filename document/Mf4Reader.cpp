@@ -383,7 +383,7 @@ bool Mf4Reader::Read(std::vector<LogRecord>& out, std::size_t maximum)
         ++m_report.recordCount;
         first->has = first->cursor->Next(first->record, first->micros);
     }
-    return out.size() - before == maximum && maximum > 0;
+    return out.size() > before;
 }
 
 Result Mf4Reader::Failure() const
