@@ -188,6 +188,7 @@ void Mf4DataStream::Restart()
     m_listedAt = 0;
     m_nextList = 0;
     m_lists = {};
+    m_blocks = {};
     m_plainLeft = 0;
     m_inflated.clear();
     m_inflatedAt = 0;
@@ -323,6 +324,11 @@ bool Mf4DataStream::NextBlock()
     while (!m_done) {
         const uint64_t link = NextBlockLink();
         if (link == 0) {
+            m_done = true;
+            return false;
+        }
+        if (!m_blocks.First(link)) {
+            m_file.Fault(Mf4::Id::DataList, link, Cause::ListLoop);
             m_done = true;
             return false;
         }

@@ -128,6 +128,7 @@ private:
     std::size_t m_listedAt = 0;
     uint64_t m_nextList = 0;
     Mf4Visited m_lists;
+    Mf4Visited m_blocks;  // a block listed twice would be read twice
     // The current block: plain bytes still in the file, or inflated ones.
     uint64_t m_plainAt = 0;
     uint64_t m_plainLeft = 0;

@@ -125,6 +125,8 @@ private:
     std::vector<uint64_t> m_indices;  // records of each frame group so far
     std::vector<std::pair<uint64_t, RecentSignals>> m_recent;  // by the CG's offset
     std::vector<uint8_t> m_payload;
+    static constexpr std::size_t MaximumRestarts = 64;
+    std::size_t m_restarts = 0;
     bool m_ended = false;
 };
 
@@ -189,8 +191,13 @@ std::optional<std::span<const uint8_t>> GroupCursor::Payload(std::size_t frameIn
 {
     const Mf4FrameGroup& frames = m_group.frames[frameIndex];
     if (Mf4DataStream* signal = m_signals[frameIndex].get()) {
-        if (offset < signal->Position())
+        if (offset < signal->Position()) {
+            // Writers name signal data in order; a file that goes back again and again
+            // would be read again and again.
+            if (++m_restarts > MaximumRestarts)
+                return std::nullopt;
             signal->Restart();
+        }
         if (!signal->Skip(offset - signal->Position()))
             return std::nullopt;
         const uint8_t* length = signal->Take(4);

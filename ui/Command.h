@@ -51,6 +51,7 @@ enum class Command {
     FreezeDisplay,
     ExportAsc,
     ExportBlf,
+    ExportMf4,
 };
 
 } // namespace canrx
