@@ -5,6 +5,8 @@
 #include "platform/Translatable.h"
 #include "store/LittleEndian.h"
 
+#include <zlib.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,8 +178,8 @@ Mf4DataStream::Mf4DataStream(const Mf4File& file, uint64_t link, bool unfinished
 
 Mf4DataStream::~Mf4DataStream()
 {
-    if (m_inflating)
-        inflateEnd(&m_zlib);
+    if (m_zipped.valid())
+        m_zipped.wait();
 }
 
 void Mf4DataStream::Restart()
@@ -189,6 +191,10 @@ void Mf4DataStream::Restart()
     m_nextList = 0;
     m_lists = {};
     m_blocks = {};
+    if (m_zipped.valid())
+        m_zipped.get();
+    m_ahead = false;
+    m_aheadHeader.reset();
     m_plainLeft = 0;
     m_inflated.clear();
     m_inflatedAt = 0;
@@ -319,33 +325,46 @@ uint64_t Mf4DataStream::NextBlockLink()
     return m_listed[m_listedAt++];
 }
 
+bool Mf4DataStream::Upcoming(uint64_t& link, std::optional<Mf4Block>& header)
+{
+    link = NextBlockLink();
+    if (link == 0)
+        return false;
+    if (!m_blocks.First(link)) {
+        m_file.Fault(Mf4::Id::DataList, link, Cause::ListLoop);
+        return false;
+    }
+    header = m_file.ReadHeader(link, {Mf4::Id::Data, Mf4::Id::SignalData, Mf4::Id::Zipped});
+    return header.has_value();
+}
+
 bool Mf4DataStream::NextBlock()
 {
     while (!m_done) {
-        const uint64_t link = NextBlockLink();
-        if (link == 0) {
-            m_done = true;
-            return false;
-        }
-        if (!m_blocks.First(link)) {
-            m_file.Fault(Mf4::Id::DataList, link, Cause::ListLoop);
-            m_done = true;
-            return false;
-        }
-        const std::optional<Mf4Block> header =
-            m_file.ReadHeader(link, {Mf4::Id::Data, Mf4::Id::SignalData, Mf4::Id::Zipped});
-        if (!header) {
+        uint64_t link = 0;
+        std::optional<Mf4Block> header;
+        if (m_ahead) {
+            m_ahead = false;
+            link = m_aheadLink;
+            header = std::move(m_aheadHeader);
+        } else if (!Upcoming(link, header) || (header->id == Mf4::Id::Zipped && !StartZipped(*header))) {
             m_done = true;
             return false;
         }
         m_inflated.clear();
         m_inflatedAt = 0;
         if (header->id == Mf4::Id::Zipped) {
-            if (!LoadZipped(*header)) {
+            if (!TakeZipped()) {
                 m_done = true;
                 return false;
             }
             m_segments.push_back({m_filledTo, link, true});
+            // The next block is looked at now: a compressed one inflates while this one is read.
+            m_ahead = Upcoming(m_aheadLink, m_aheadHeader);
+            if (m_ahead && m_aheadHeader->id == Mf4::Id::Zipped && !StartZipped(*m_aheadHeader))
+                m_ahead = false;
+            if (!m_ahead)
+                m_done = true;
         } else {
             const uint64_t start = link + Mf4::HeaderSize + header->links.size() * 8;
             const uint64_t available = m_file.Size() - std::min(m_file.Size(), start);
@@ -370,7 +389,44 @@ bool Mf4DataStream::NextBlock()
     return m_plainLeft > 0 || m_inflatedAt < m_inflated.size();
 }
 
-bool Mf4DataStream::LoadZipped(const Mf4Block& header)
+namespace {
+
+// Inflates at most `original` bytes and undoes a transposition in `columns`.
+Mf4DataStream::Zipped Inflate(uint64_t offset, std::vector<uint8_t> packed, std::size_t original, uint8_t method,
+                              uint32_t columns)
+{
+    Mf4DataStream::Zipped zipped;
+    zipped.offset = offset;
+    z_stream zlib{};
+    if (inflateInit(&zlib) != Z_OK) {
+        zipped.cause = Cause::Damaged;
+        return zipped;
+    }
+    // One byte more than declared tells a block that inflates beyond it.
+    zipped.bytes.resize(original + 1);
+    zlib.next_in = packed.data();
+    zlib.avail_in = static_cast<uInt>(packed.size());
+    zlib.next_out = zipped.bytes.data();
+    zlib.avail_out = static_cast<uInt>(zipped.bytes.size());
+    const int status = inflate(&zlib, Z_FINISH);
+    const std::size_t got = zipped.bytes.size() - zlib.avail_out;
+    const bool allRead = zlib.avail_in == 0;
+    inflateEnd(&zlib);
+    zipped.bytes.resize(std::min(got, original));
+    if (got > original)
+        zipped.cause = Cause::Beyond;
+    else if (status != Z_STREAM_END)
+        zipped.cause = got < original && allRead ? Cause::Fewer : Cause::Damaged;
+    else if (got < original)
+        zipped.cause = Cause::Fewer;
+    else if (method == Mf4::Dz::TransposedDeflate)
+        Untranspose(zipped.bytes, columns);
+    return zipped;
+}
+
+} // namespace
+
+bool Mf4DataStream::StartZipped(const Mf4Block& header)
 {
     const uint64_t at = header.offset;
     std::array<uint8_t, Mf4::HeaderSize + Mf4::Dz::FieldsSize> head{};
@@ -399,41 +455,25 @@ bool Mf4DataStream::LoadZipped(const Mf4Block& header)
         m_file.Fault(Mf4::Id::Zipped, at, header.length > m_file.Size() - at ? Cause::RunsPast : Cause::Short);
         return false;
     }
-    m_packed.resize(static_cast<std::size_t>(packed));
-    if (!m_file.ReadAt(at + head.size(), m_packed.data(), m_packed.size())) {
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(packed));
+    if (!m_file.ReadAt(at + head.size(), bytes.data(), bytes.size())) {
         m_file.Fault(Mf4::Id::Zipped, at, Cause::RunsPast);
         return false;
     }
     m_file.CountData(packed);
-    if (!m_inflating) {
-        if (inflateInit(&m_zlib) != Z_OK)
-            return false;
-        m_inflating = true;
-    }
-    inflateReset(&m_zlib);
-    // One byte more than declared tells a block that inflates beyond it.
-    m_inflated.resize(static_cast<std::size_t>(original) + 1);
-    m_zlib.next_in = m_packed.data();
-    m_zlib.avail_in = static_cast<uInt>(m_packed.size());
-    m_zlib.next_out = m_inflated.data();
-    m_zlib.avail_out = static_cast<uInt>(m_inflated.size());
-    const int status = inflate(&m_zlib, Z_FINISH);
-    const std::size_t got = m_inflated.size() - m_zlib.avail_out;
-    m_inflated.resize(std::min<std::size_t>(got, static_cast<std::size_t>(original)));
-    if (got > original) {
-        m_file.Fault(Mf4::Id::Zipped, at, Cause::Beyond);
+    m_zipped = std::async(std::launch::async, Inflate, at, std::move(bytes), static_cast<std::size_t>(original),
+                          method, columns);
+    return true;
+}
+
+bool Mf4DataStream::TakeZipped()
+{
+    Zipped zipped = m_zipped.get();
+    if (zipped.cause) {
+        m_file.Fault(Mf4::Id::Zipped, zipped.offset, zipped.cause);
         return false;
     }
-    if (status != Z_STREAM_END) {
-        m_file.Fault(Mf4::Id::Zipped, at, got < original && m_zlib.avail_in == 0 ? Cause::Fewer : Cause::Damaged);
-        return false;
-    }
-    if (got < original) {
-        m_file.Fault(Mf4::Id::Zipped, at, Cause::Fewer);
-        return false;
-    }
-    if (method == Mf4::Dz::TransposedDeflate)
-        Untranspose(m_inflated, columns);
+    m_inflated = std::move(zipped.bytes);
     return true;
 }
 

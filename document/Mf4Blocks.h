@@ -8,13 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include <zlib.h>
 
 namespace canrx {
 
@@ -105,11 +104,23 @@ public:
     // A block's length ran past the file's end: the file was cut.
     bool Cut() const { return m_cut; }
 
+    // A DZ block inflated; `cause` set when it could not be.
+    struct Zipped {
+        uint64_t offset = 0;
+        std::vector<uint8_t> bytes;
+        const char* cause = nullptr;
+    };
+
 private:
     bool Fill(std::size_t count);
     bool NextBlock();
     uint64_t NextBlockLink();
-    bool LoadZipped(const struct Mf4Block& header);
+    // The next block's link and header, checked; false at the end or at a fault.
+    bool Upcoming(uint64_t& link, std::optional<Mf4Block>& header);
+    // A DZ block's compressed bytes, read and checked; their inflating starts on another
+    // thread, so that it overlaps the reading of the block before.
+    bool StartZipped(const Mf4Block& header);
+    bool TakeZipped();
 
     struct Segment {
         uint64_t streamStart;
@@ -134,9 +145,11 @@ private:
     uint64_t m_plainLeft = 0;
     std::vector<uint8_t> m_inflated;
     std::size_t m_inflatedAt = 0;
-    std::vector<uint8_t> m_packed;
-    z_stream m_zlib{};
-    bool m_inflating = false;
+    // The next block, looked at ahead: a DZ block's inflating runs meanwhile.
+    bool m_ahead = false;
+    uint64_t m_aheadLink = 0;
+    std::optional<Mf4Block> m_aheadHeader;
+    std::future<Zipped> m_zipped;
     // Bytes taken from the blocks, not yet handed out.
     std::vector<uint8_t> m_buffer;
     std::size_t m_at = 0;
