@@ -224,7 +224,9 @@ bool GroupCursor::Decode(std::size_t frameIndex, const uint8_t* bytes, uint64_t 
     const Mf4FrameGroup& g = m_group.frames[frameIndex];
     const uint64_t index = m_indices[frameIndex]++;
     const double seconds = g.shift + g.scale * (g.virtualMaster ? double(index) : Mf4Number(g.master, bytes));
-    constexpr double Range = 1e10;
+    // Seconds since 1970 fit (a master counting from a start of 0), a sum with the
+    // start (at most LatestStart in Open) does not overflow.
+    constexpr double Range = 5e9;
     if (!(std::fabs(seconds) < Range)) {
         m_report.Skip(place, seconds < 0 ? Cause::Early : Cause::Late);
         return false;
@@ -355,7 +357,9 @@ Result Mf4Reader::Open()
     if (!header)
         return OpenFailure(CANRX_TRANSLATABLE("Mf4Log", "its header block cannot be read"));
     const std::span<const uint8_t> fields = header->fields;
-    auto start = static_cast<int64_t>(std::min<uint64_t>(ReadU64(fields, Mf4::Hd::StartNanoseconds), INT64_MAX));
+    // Beyond the year 2103 no time is kept anyway; the sum with a record's time stays in range.
+    constexpr uint64_t LatestStart = 4'200'000'000'000'000'000;
+    auto start = static_cast<int64_t>(std::min(ReadU64(fields, Mf4::Hd::StartNanoseconds), LatestStart));
     if (fields[Mf4::Hd::TimeFlags] & Mf4::Hd::LocalTime) {
         // Wall-clock time of the recording machine, read in this machine's zone.
         const int64_t seconds = start / 1000000000;
