@@ -72,13 +72,14 @@ std::optional<double> PythonReaderSeconds(std::string_view readerClass, const st
 OptionParser BenchLogsSyntax()
 {
     OptionParser syntax("canrx-cli bench logs",
-                        "write and read 1,000,000 classic frames as ASC and BLF; python-can's readers on the same "
-                        "files; a large BLF read in bounded memory");
+                        "write and read 1,000,000 classic frames as ASC, BLF and MF4; python-can's readers on the "
+                        "same files; a large BLF and a large MF4 read in bounded memory");
     syntax.Whole("--frames", "N", 1, 100'000'000, "frames in the generated logs (default 1,000,000)")
         .Takes("a positive number");
     syntax.Value("--keep", "DIR", "write the files into this folder and keep them (default: a scratch folder)");
     syntax.Switch("--no-python", "leave python-can's readers out");
-    syntax.Whole("--large-mb", "M", 0, 1'000'000, "size of the large BLF read for its memory (default 1024; 0 leaves it out)");
+    syntax.Whole("--large-mb", "M", 0, 1'000'000,
+                 "size of the large BLF and MF4 read for their memory (default 1024; 0 leaves them out)");
     syntax.Whole("--garbage", "GB", 1, 1000, "only read a sparse file of this many gigabytes of zeros as ASC")
         .Takes("a number of gigabytes");
     return syntax;
@@ -96,10 +97,13 @@ int BenchLogs(const ParsedOptions& options)
         return BenchAscGarbage(scratch.Path(), *garbage) ? ExitSuccess : ExitFailed;
     const bool python = !options.Has("--no-python");
     std::vector<LogRecord> records = BenchLogFrames(options.Whole("--frames").value_or(1'000'000));
-    if (!BenchAsc(scratch.Path(), records, python) || !BenchBlf(scratch.Path(), records, python))
+    if (!BenchAsc(scratch.Path(), records, python) || !BenchBlf(scratch.Path(), records, python)
+        || !BenchMf4(scratch.Path(), records))
         return ExitFailed;
     const std::size_t large = options.Whole("--large-mb").value_or(1024);
-    return large == 0 || BenchBlfLarge(scratch.Path(), records, large) ? ExitSuccess : ExitFailed;
+    return large == 0 || (BenchMf4Large(scratch.Path(), records, large) && BenchBlfLarge(scratch.Path(), records, large))
+               ? ExitSuccess
+               : ExitFailed;
 }
 
 } // namespace canrx::cli

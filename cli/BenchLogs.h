@@ -33,5 +33,8 @@ bool BenchAsc(const std::filesystem::path& folder, const std::vector<LogRecord>&
 bool BenchAscGarbage(const std::filesystem::path& folder, uint64_t gigabytes);
 bool BenchBlf(const std::filesystem::path& folder, const std::vector<LogRecord>& records, bool python);
 bool BenchBlfLarge(const std::filesystem::path& folder, std::vector<LogRecord>& records, std::size_t megabytes);
+// MF4 has no reader in python-can's Debian version to compare with.
+bool BenchMf4(const std::filesystem::path& folder, const std::vector<LogRecord>& records);
+bool BenchMf4Large(const std::filesystem::path& folder, const std::vector<LogRecord>& records, std::size_t megabytes);
 
 } // namespace canrx::cli

@@ -1,5 +1,5 @@
-// canrx-cli convert IN... -o OUT [--channel N]
-// canrx-cli convert IN... --to asc|blf|log|csv|cmr -o OUTDIR
+// canrx-cli convert IN... -o OUT [--channel N] [--compress]
+// canrx-cli convert IN... --to asc|blf|mf4|log|csv|cmr -o OUTDIR
 // Converts logs: each input's format is told by its content, the output's by OUT's
 // extension. Several inputs into one output are merged by time. Logs stream from the
 // readers into the format table's writer and the view's CSV streams row by row, so
@@ -94,7 +94,8 @@ ConvertedFile ConvertByWriter(const std::vector<std::filesystem::path>& inputs, 
     // Named before the writer makes its temporary file, which an interruption removes.
     SetInterruptedOutput(output);
     Result opened;
-    std::unique_ptr<LogWriter> writer = format.openWriter(output, opened);
+    std::unique_ptr<LogWriter> writer =
+        options.compress ? format.openCompressedWriter(output, opened) : format.openWriter(output, opened);
     if (!writer) {
         Reported(opened);
         return done;
@@ -155,13 +156,21 @@ ConvertedFile ConvertByWriter(const std::vector<std::filesystem::path>& inputs, 
 
 } // namespace
 
-bool OutputKnown(const std::filesystem::path& output)
+bool OutputKnown(const std::filesystem::path& output, bool compress)
 {
-    if (IsCsv(output) || LogFormatForExtension(output))
-        return true;
-    std::fprintf(stderr, "canrx-cli: no format writes '%s' files; the output's extension names the format\n",
-                 output.extension().c_str());
-    return false;
+    const LogFormat* format = LogFormatForExtension(output);
+    if (!IsCsv(output) && !format) {
+        std::fprintf(stderr, "canrx-cli: no format writes '%s' files; the output's extension names the format\n",
+                     output.extension().c_str());
+        return false;
+    }
+    if (compress && (!format || !format->openCompressedWriter)) {
+        std::fprintf(stderr, "canrx-cli: --compress: '%s' files are written in one form only; only .mf4 files are "
+                             "written compressed or not\n",
+                     output.extension().c_str());
+        return false;
+    }
+    return true;
 }
 
 ConvertedFile ConvertInto(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
@@ -187,10 +196,10 @@ OptionParser ConvertSyntax()
     syntax.Argument("IN", "a document or a log in any format canrx reads, told by its content; with --to also a "
                           "folder, whose files are each converted")
         .Repeatable();
-    syntax.Value("-o", "OUT", "the file to write: .cmr, .csv, .log (candump), .asc or .blf; several inputs are merged "
-                              "by time. With --to the folder the files are written into")
+    syntax.Value("-o", "OUT", "the file to write: .cmr, .csv, .log (candump), .asc, .blf or .mf4; several inputs are "
+                              "merged by time. With --to the folder the files are written into")
         .Required();
-    syntax.Choice("--to", {"asc", "blf", "log", "csv", "cmr"},
+    syntax.Choice("--to", {"asc", "blf", "mf4", "log", "csv", "cmr"},
                   "convert each input into the folder OUT, under its own name with this extension");
     syntax.Whole("--channel", "N", 1, UINT16_MAX, "take only this channel (default: every channel)")
         .Takes("a channel number from 1");
@@ -198,6 +207,8 @@ OptionParser ConvertSyntax()
                  "a .cmr keeps at most N telegrams, as the window's telegram limit does (default and most: 1000000); "
                  "those left out are counted in a warning")
         .Takes("a number of telegrams from 1 to 1000000");
+    syntax.Switch("--compress", "an .mf4 file's data deflated in DZ blocks (default: plain DT blocks, which every "
+                                "reader takes)");
     DeclareReportingSwitches(syntax);
     return syntax;
 }
@@ -213,6 +224,7 @@ int Convert(const ParsedOptions& parsed)
         options.channels.channel = static_cast<uint16_t>(*channel);
     options.reporting = ReportingSwitchesFrom(parsed);
     options.limit = static_cast<std::size_t>(parsed.Whole("--limit").value_or(TelegramStore::MaxTelegramLimit));
+    options.compress = parsed.Has("--compress");
     if (options.to)
         return ConvertBatch(options);
     std::error_code ignored;
@@ -221,7 +233,7 @@ int Convert(const ParsedOptions& parsed)
                      options.output.c_str());
         return ExitUsage;
     }
-    if (!OutputKnown(options.output))
+    if (!OutputKnown(options.output, options.compress))
         return ExitUsage;
     return ConvertInto(options.inputs, options.output, options).written ? ExitSuccess : ExitFailed;
 }

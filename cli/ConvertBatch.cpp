@@ -48,6 +48,8 @@ bool ExpandInputs(const std::vector<std::filesystem::path>& given, std::vector<s
 int ConvertBatch(const ConvertOptions& options)
 {
     const std::string extension = "." + *options.to;
+    if (!OutputKnown("batch" + extension, options.compress))
+        return ExitUsage;
     std::error_code error;
     if (std::filesystem::exists(options.output, error) && !std::filesystem::is_directory(options.output, error)) {
         std::fprintf(stderr, "canrx-cli: with --to, -o names the folder to write into; %s is a file\n",

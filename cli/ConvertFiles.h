@@ -18,10 +18,11 @@ namespace canrx::cli {
 struct ConvertOptions {
     std::vector<std::filesystem::path> inputs;
     std::filesystem::path output;
-    std::optional<std::string> to;  // the format of a batch: asc, blf, log, csv, cmr
+    std::optional<std::string> to;  // the format of a batch: asc, blf, mf4, log, csv, cmr
     LogChannelChoice channels;
     ReportingSwitches reporting;
     std::size_t limit = 0;  // telegrams a .cmr keeps (--limit)
+    bool compress = false;  // the format's compressed form (--compress, MF4)
 };
 
 // What converting inputs into one output came to.
@@ -31,8 +32,9 @@ struct ConvertedFile {
     std::size_t warnings = 0;
 };
 
-// Whether a format writes the output's extension (.csv included); said why when not.
-bool OutputKnown(const std::filesystem::path& output);
+// Whether a format writes the output's extension (.csv included), compressed when
+// `compress`; said why when not.
+bool OutputKnown(const std::filesystem::path& output, bool compress);
 // Every input into `output`, whose extension names the format written.
 ConvertedFile ConvertInto(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
                           const ConvertOptions& options);

@@ -4,6 +4,7 @@
 #include "document/BlfLog.h"
 #include "document/CandumpLog.h"
 #include "document/DocumentLogFormat.h"
+#include "document/Mf4Log.h"
 #include "document/PcapLog.h"
 #include "document/ReceiveJournal.h"
 #include "document/TextTrace.h"
@@ -25,7 +26,7 @@ std::span<const LogFormat> LogFormats()
     // Binary formats with a magic first; the text formats that take any first line they
     // can read after them; XML, which takes any markup, last.
     static const std::vector<LogFormat> formats = {
-        DocumentLogFormat(), TraceLogFormat(), JournalLogFormat(), BlfLogFormat(),
+        DocumentLogFormat(), TraceLogFormat(), JournalLogFormat(), BlfLogFormat(), Mf4LogFormat(),
         PcapLogFormat(), PcapngLogFormat(),
         AscLogFormat(),      TextTraceLogFormat(), CandumpLogFormat(), XmlReceiveListFormat(),
     };

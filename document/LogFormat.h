@@ -164,6 +164,10 @@ struct LogFormat {
     // The message a failed import starts with, in English as the string table holds it
     // (context "StringTable"); null for the general one naming the format.
     const char* importFailedText = nullptr;
+    // For a format whose data may be written compressed or not (MF4): the writer of the
+    // compressed form, which a conversion asks for; openWriter writes the plain one. Null
+    // for the others.
+    std::unique_ptr<LogWriter> (*openCompressedWriter)(const std::filesystem::path& path, Result& result) = nullptr;
 };
 
 inline constexpr std::size_t LogHeadSize = 4096;

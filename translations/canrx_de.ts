@@ -179,6 +179,10 @@ von einer anderen Anwendung verwendet.</translation>
         <translation>&amp;BLF-Log...</translation>
     </message>
     <message>
+        <source>&amp;MF4 Log...</source>
+        <translation>&amp;MF4-Log...</translation>
+    </message>
+    <message>
         <source>CSV files, every data byte of CAN FD (*.csv)</source>
         <translation>CSV-Dateien, jedes Datenbyte von CAN FD (*.csv)</translation>
     </message>
@@ -2072,6 +2076,18 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
 <context>
     <name>LogFormat</name>
     <message>
+        <source>a time before 1970</source>
+        <translation>eine Zeit vor 1970</translation>
+    </message>
+    <message>
+        <source>data bytes missing from the signal data</source>
+        <translation>Datenbytes, die in den Signaldaten fehlen</translation>
+    </message>
+    <message>
+        <source>channel groups of other buses and of measurement signals</source>
+        <translation>Kanalgruppen anderer Busse und von Messsignalen</translation>
+    </message>
+    <message>
         <source>%1 records of the %2 log carry no telegram and were passed over: %3</source>
         <translation>%1 Einträge des %2-Logs enthalten kein Telegramm und wurden übergangen: %3</translation>
     </message>
@@ -2386,6 +2402,137 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>a CAN FD frame of a length no frame has</source>
         <translation>ein CAN-FD-Frame mit einer Länge, die kein Frame hat</translation>
+    </message>
+</context>
+<context>
+    <name>Mf4Log</name>
+    <message>
+        <source>a link points past the file&apos;s end</source>
+        <translation>ein Verweis zeigt hinter das Dateiende</translation>
+    </message>
+    <message>
+        <source>a link points to no block of the kind expected there</source>
+        <translation>ein Verweis zeigt auf keinen Block der dort erwarteten Art</translation>
+    </message>
+    <message>
+        <source>the block is shorter than its links and fields</source>
+        <translation>der Block ist kürzer als seine Verweise und Felder</translation>
+    </message>
+    <message>
+        <source>the block declares a size no writer gives it</source>
+        <translation>der Block gibt eine Größe an, die ihm kein Schreiber gibt</translation>
+    </message>
+    <message>
+        <source>the block runs past the file&apos;s end</source>
+        <translation>der Block reicht über das Dateiende hinaus</translation>
+    </message>
+    <message>
+        <source>the list of data blocks leads back into itself</source>
+        <translation>die Liste der Datenblöcke führt in sich selbst zurück</translation>
+    </message>
+    <message>
+        <source>the list names more data blocks than it has links</source>
+        <translation>die Liste nennt mehr Datenblöcke, als sie Verweise hat</translation>
+    </message>
+    <message>
+        <source>the compressed block&apos;s method is unknown</source>
+        <translation>das Verfahren des komprimierten Blocks ist unbekannt</translation>
+    </message>
+    <message>
+        <source>the compressed block declares more than 32 MiB, more than any writer puts into one</source>
+        <translation>der komprimierte Block gibt mehr als 32 MiB an, mehr als irgendein Schreiber in einen legt</translation>
+    </message>
+    <message>
+        <source>the compressed block inflates beyond its declared size</source>
+        <translation>der komprimierte Block entpackt sich über seine angegebene Größe hinaus</translation>
+    </message>
+    <message>
+        <source>the compressed block holds fewer bytes than it declares</source>
+        <translation>der komprimierte Block enthält weniger Bytes, als er angibt</translation>
+    </message>
+    <message>
+        <source>the compressed block&apos;s data are damaged</source>
+        <translation>die Daten des komprimierten Blocks sind beschädigt</translation>
+    </message>
+    <message>
+        <source>the compressed block transposes in zero columns</source>
+        <translation>der komprimierte Block transponiert in null Spalten</translation>
+    </message>
+    <message>
+        <source>the chain of blocks leads back into itself</source>
+        <translation>die Kette der Blöcke führt in sich selbst zurück</translation>
+    </message>
+    <message>
+        <source>the data group&apos;s record IDs have a size of no kind</source>
+        <translation>die Datensatz-IDs der Datengruppe haben eine Größe, die es nicht gibt</translation>
+    </message>
+    <message>
+        <source>the channel group&apos;s records have a size of zero</source>
+        <translation>die Datensätze der Kanalgruppe haben die Größe null</translation>
+    </message>
+    <message>
+        <source>the channel group&apos;s records are larger than 1 MiB</source>
+        <translation>die Datensätze der Kanalgruppe sind größer als 1 MiB</translation>
+    </message>
+    <message>
+        <source>the channel lies past the end of its record</source>
+        <translation>der Kanal liegt hinter dem Ende seines Datensatzes</translation>
+    </message>
+    <message>
+        <source>the channel group of CAN frames has no time channel</source>
+        <translation>die Kanalgruppe der CAN-Frames hat keinen Zeitkanal</translation>
+    </message>
+    <message>
+        <source>the time channel&apos;s conversion is not linear</source>
+        <translation>die Umrechnung des Zeitkanals ist nicht linear</translation>
+    </message>
+    <message>
+        <source>the data group holds several channel groups but its records carry no record IDs</source>
+        <translation>die Datengruppe enthält mehrere Kanalgruppen, aber ihre Datensätze tragen keine Datensatz-IDs</translation>
+    </message>
+    <message>
+        <source>a record ID that no channel group of the data group has</source>
+        <translation>eine Datensatz-ID, die keine Kanalgruppe der Datengruppe hat</translation>
+    </message>
+    <message>
+        <source>a signal data record larger than 1 MiB</source>
+        <translation>ein Signaldatensatz größer als 1 MiB</translation>
+    </message>
+    <message>
+        <source>the data end inside a record</source>
+        <translation>die Daten enden innerhalb eines Datensatzes</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: the compressor could not be started</source>
+        <translation>%1 kann nicht geschrieben werden: der Packer konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>not an MF4 file (it does not begin with an MDF 4 identification)</source>
+        <translation>keine MF4-Datei (sie beginnt nicht mit einer MDF-4-Kennung)</translation>
+    </message>
+    <message>
+        <source>its header block cannot be read</source>
+        <translation>ihr Kopfblock kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>cannot read all of %1: the %2 block at offset %3: %4</source>
+        <translation>%1 kann nicht ganz gelesen werden: der %2-Block bei Offset %3: %4</translation>
+    </message>
+    <message>
+        <source>%1 was not finalized by the program that recorded it; it was read up to its end</source>
+        <translation>%1 wurde vom aufzeichnenden Programm nicht abgeschlossen; die Datei wurde bis zu ihrem Ende gelesen</translation>
     </message>
 </context>
 <context>

@@ -52,6 +52,7 @@ enum class Command {
     ExportAsc,
     ExportBlf,
     MessagesView,
+    ExportMf4,
 };
 
 } // namespace canrx

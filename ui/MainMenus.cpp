@@ -25,6 +25,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     exports->addAction(Action(Command::ExportCandump));
     exports->addAction(Action(Command::ExportAsc));
     exports->addAction(Action(Command::ExportBlf));
+    exports->addAction(Action(Command::ExportMf4));
     QMenu* import = file->addMenu(MainWindowText::tr("&Import"));
     import->addAction(Action(Command::ImportXml));
     import->addAction(Action(Command::ImportTrace));

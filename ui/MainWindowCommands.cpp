@@ -68,6 +68,7 @@ void MainWindow::Execute(Command command)
     case Command::ExportAsc: ExportLog(".asc"); break;
     case Command::ExportBlf: ExportLog(".blf"); break;
     case Command::MessagesView: ShowMessagesView(!m_messagesDock->isVisible()); break;
+    case Command::ExportMf4: ExportLog(".mf4"); break;
     case Command::ImportCandump: m_files.ImportCommand(IDS_CANDUMP_FILTER); break;
     case Command::StartController:
         if (!status.started)

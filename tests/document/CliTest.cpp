@@ -378,6 +378,18 @@ TEST_F(CliTest, ConvertWritesTheOutputsFormatFromInputsOfAnyFormat)
     const auto backBytes = test::FileBytes(folder / "back.log");
     EXPECT_EQ(std::string(backBytes.begin(), backBytes.end()),
               "(1700000000.000100) can0 100#01\n(1700000000.000300) can0 101#R3\n");
+    // MF4, plain and with its data deflated, reads back to the same log.
+    for (const char* compress : {"", " --compress"}) {
+        ASSERT_EQ(Cli("convert '" + Path("two buses.txt") + "'" + compress + " -o " + Path("buses.mf4")).status, 0);
+        const CliRun mf4 = Cli("convert " + Path("buses.mf4") + " -o " + Path("buses.log"));
+        ASSERT_EQ(mf4.status, 0) << mf4.output;
+        const auto mf4Bytes = test::FileBytes(folder / "buses.log");
+        EXPECT_EQ(std::string(mf4Bytes.begin(), mf4Bytes.end()),
+                  "(1700000000.000100) can0 100#01\n"
+                  "(1700000000.000200) can1 200#0202 T\n"
+                  "(1700000000.000300) can0 101#R3\n")
+            << compress;
+    }
     // The other commands take --channel too; a document holds one channel, written as can0.
     const CliRun exported = Cli("export-candump '" + Path("two buses.txt") + "' --channel 2 -o " + Path("x2.log"));
     ASSERT_EQ(exported.status, 0) << exported.output;
@@ -399,6 +411,7 @@ TEST_F(CliTest, ConvertRefusesWhatItCannotReadOrWriteAndWritesNothing)
         {Path("missing.log") + " -o " + Path("out.log"), 1, Path("missing.log")},
         {Path("in.log") + " --channel 2 -o " + Path("out.log"), 1, "holds no telegram on channel 2"},
         {Path("in.log") + " -o " + Path("out.xyz"), 2, "no format writes '.xyz' files"},
+        {Path("in.log") + " --compress -o " + Path("out.log"), 2, "--compress: '.log' files are written in one form only"},
         {Path("in.log") + " -o " + Path("in.log"), 1, "writing it would destroy the input"},
         {Path("in.log") + " --channel 0 -o " + Path("out.log"), 2, "--channel needs a channel number from 1"},
         {"-o " + Path("out.log"), 2, "missing argument IN"},

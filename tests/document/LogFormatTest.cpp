@@ -88,7 +88,7 @@ TEST_F(LogFormatTest, AFilesFormatComesFromItsContentNotItsName)
         {"capture.cmr", "candump", ""},
         {"damaged.txt", "candump", ""},  // a bad frame is the reader's business
         {"list.trc", "receive list", ""},
-        {"notes.log", nullptr, "its content is in no format canrx reads (document, trace, receive journal, BLF, pcap, pcapng, ASC, TRC, candump, receive list)"},
+        {"notes.log", nullptr, "its content is in no format canrx reads (document, trace, receive journal, BLF, MF4, pcap, pcapng, ASC, TRC, candump, receive list)"},
         {"empty.log", nullptr, "its content is in no format canrx reads"},
         {"folder.trc", nullptr, "it is a folder"},
         {"absent.log", nullptr, "No such file"},

@@ -1,0 +1,162 @@
+#pragma once
+// Reading MF4 blocks: a file read by offset with every block's header, links and size
+// checked against the file before use, and the data of a data group (or of signal data)
+// as one stream of bytes over its DT, SD and DZ blocks, however they are listed (DL
+// chains, HL heads). The first fault met is kept, naming the block and its offset; what
+// was read before it stays good.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace canrx {
+
+struct Mf4Fault {
+    uint32_t block = 0;   // the block's id, Mf4::Id
+    uint64_t offset = 0;  // where it is, or where the link to it pointed
+    const char* cause = nullptr;  // English; translated where it is reported
+};
+
+struct Mf4Block {
+    uint32_t id = 0;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    std::vector<uint64_t> links;
+    std::vector<uint8_t> fields;
+    uint64_t Link(std::size_t index) const { return index < links.size() ? links[index] : 0; }
+};
+
+class Mf4File {
+public:
+    Mf4File() = default;
+    ~Mf4File();
+    Mf4File(const Mf4File&) = delete;
+    Mf4File& operator=(const Mf4File&) = delete;
+
+    // errno on failure.
+    int Open(const std::filesystem::path& path);
+    uint64_t Size() const { return m_size; }
+    bool ReadAt(uint64_t offset, uint8_t* into, std::size_t count) const;
+    // Data bytes read so far, for progress.
+    uint64_t DataRead() const { return m_dataRead; }
+    void CountData(uint64_t bytes) const { m_dataRead += bytes; }
+
+    // The block at `offset`, which must be one of `ids`, with its fields (at least
+    // `leastFields` of them); null with a fault kept otherwise.
+    std::optional<Mf4Block> ReadBlock(uint64_t offset, std::initializer_list<uint32_t> ids,
+                                      std::size_t leastFields = 0) const;
+    // Just the header: id and length, checked as ReadBlock checks them, the length not
+    // against the file's end (a data block's end is its reader's concern).
+    std::optional<Mf4Block> ReadHeader(uint64_t offset, std::initializer_list<uint32_t> ids) const;
+    // A TX or MD block's text; empty when there is none or it cannot be read (a name is
+    // no reason to stop).
+    std::string Text(uint64_t offset) const;
+
+    void Fault(uint32_t block, uint64_t offset, const char* cause) const;
+    const std::optional<Mf4Fault>& FirstFault() const { return m_fault; }
+
+private:
+    int m_descriptor = -1;
+    uint64_t m_size = 0;
+    mutable uint64_t m_dataRead = 0;
+    mutable std::optional<Mf4Fault> m_fault;
+};
+
+// Guards a walk along links against a loop.
+class Mf4Visited {
+public:
+    // False when `offset` was seen before.
+    bool First(uint64_t offset) { return m_seen.insert(offset).second; }
+
+private:
+    std::unordered_set<uint64_t> m_seen;
+};
+
+// The bytes of a data group's data blocks (or a channel's signal data), in order.
+class Mf4DataStream {
+public:
+    // `link`: a DT/SD, DZ, DL or HL block, or 0 for none. `unfinished`: the file's writer
+    // did not finish it, so the last data block's length may be missing.
+    Mf4DataStream(const Mf4File& file, uint64_t link, bool unfinished);
+    ~Mf4DataStream();
+    Mf4DataStream(const Mf4DataStream&) = delete;
+    Mf4DataStream& operator=(const Mf4DataStream&) = delete;
+
+    // The next `count` bytes, contiguous; null at the end of the data or at a fault (which
+    // the file keeps). Valid until the next call.
+    const uint8_t* Take(std::size_t count);
+    // Whether any byte is left.
+    bool More();
+    // Skips `count` bytes; false when fewer are left.
+    bool Skip(uint64_t count);
+    // From the beginning again.
+    void Restart();
+    // The stream offset of the next byte.
+    uint64_t Position() const { return m_position; }
+    // Where the next byte is in the file (the DZ block's offset for compressed data).
+    uint64_t Place() const;
+    // A block's length ran past the file's end: the file was cut.
+    bool Cut() const { return m_cut; }
+
+    // A DZ block inflated; `cause` set when it could not be.
+    struct Zipped {
+        uint64_t offset = 0;
+        std::vector<uint8_t> bytes;
+        const char* cause = nullptr;
+    };
+
+private:
+    bool Fill(std::size_t count);
+    bool NextBlock();
+    uint64_t NextBlockLink();
+    // The next block's link and header, checked; false at the end or at a fault.
+    bool Upcoming(uint64_t& link, std::optional<Mf4Block>& header);
+    // A DZ block's compressed bytes, read and checked; their inflating starts on another
+    // thread, so that it overlaps the reading of the block before.
+    bool StartZipped(const Mf4Block& header);
+    bool TakeZipped();
+
+    struct Segment {
+        uint64_t streamStart;
+        uint64_t fileOffset;
+        bool compressed;
+    };
+
+    const Mf4File& m_file;
+    const uint64_t m_link;
+    const bool m_unfinished;
+    bool m_started = false;
+    bool m_done = false;
+    bool m_cut = false;
+    // The blocks still to come: from a DL chain or the single link.
+    std::vector<uint64_t> m_listed;
+    std::size_t m_listedAt = 0;
+    uint64_t m_nextList = 0;
+    Mf4Visited m_lists;
+    Mf4Visited m_blocks;  // a block listed twice would be read twice
+    // The current block: plain bytes still in the file, or inflated ones.
+    uint64_t m_plainAt = 0;
+    uint64_t m_plainLeft = 0;
+    std::vector<uint8_t> m_inflated;
+    std::size_t m_inflatedAt = 0;
+    // The next block, looked at ahead: a DZ block's inflating runs meanwhile.
+    bool m_ahead = false;
+    uint64_t m_aheadLink = 0;
+    std::optional<Mf4Block> m_aheadHeader;
+    std::future<Zipped> m_zipped;
+    // Bytes taken from the blocks, not yet handed out.
+    std::vector<uint8_t> m_buffer;
+    std::size_t m_at = 0;
+    std::size_t m_end = 0;
+    uint64_t m_position = 0;
+    uint64_t m_filledTo = 0;  // stream offset of m_buffer[m_end]
+    std::vector<Segment> m_segments;
+};
+
+} // namespace canrx
