@@ -12,19 +12,19 @@
 namespace canrx {
 namespace {
 
-using test::Telegram;
+using test::Frame;
 
 // EngineSpeed raw 12004 (3001 rpm), Gear 3 ("D"), Torque raw -20 (-10 Nm).
-const ListEntry FastInD = Telegram(0x100, {0xE4, 0x2E, 0x03, 0xEC, 0xFF, 0, 0, 0});
+const ListEntry FastInD = Frame(0x100, {0xE4, 0x2E, 0x03, 0xEC, 0xFF, 0, 0, 0});
 // EngineSpeed raw 12000 (3000 rpm), Gear 2 ("N"), Torque 0.
-const ListEntry AtLimitInN = Telegram(0x100, {0xE0, 0x2E, 0x02, 0, 0, 0, 0, 0});
+const ListEntry AtLimitInN = Frame(0x100, {0xE0, 0x2E, 0x02, 0, 0, 0, 0, 0});
 // SteeringAngle raw -900 (-90 deg), Motorola: 0xFC7C.
-const ListEntry SteeredLeft = Telegram(0x200, {0xFC, 0x7C, 0, 0, 0, 0, 0, 0});
-const ListEntry Unknown = Telegram(0x7FF, {1, 2, 3});
+const ListEntry SteeredLeft = Frame(0x200, {0xFC, 0x7C, 0, 0, 0, 0, 0, 0});
+const ListEntry Unknown = Frame(0x7FF, {1, 2, 3});
 
 ListEntry Climate(float temperature)
 {
-    ListEntry telegram = Telegram(0x300, {0, 0, 0, 0, 0, 0, 0, 0});
+    ListEntry telegram = Frame(0x300, {0, 0, 0, 0, 0, 0, 0, 0});
     std::memcpy(telegram.data.data(), &temperature, sizeof temperature);
     return telegram;
 }
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"NaNIsUnknown", "Temperature > 0 or Temperature <= 0", Climate(NaN), std::nullopt},
         MatchCase{"OverflowIsUnknown", "Temperature * 1e300 * 1e300 > 0", Climate(1.0f), std::nullopt},
         MatchCase{"UndefinedIdentifier", "EngineSpeed > 0", Unknown, std::nullopt},
-        MatchCase{"TooShortTelegram", "Torque == 0", Telegram(0x100, {0xE0, 0x2E, 0x02}), std::nullopt}),
+        MatchCase{"TooShortTelegram", "Torque == 0", Frame(0x100, {0xE0, 0x2E, 0x02}), std::nullopt}),
     [](const testing::TestParamInfo<MatchCase>& param) { return std::string(param.param.name); });
 
 struct ErrorCase {

@@ -43,7 +43,7 @@ inline std::shared_ptr<SymbolDatabase> LoadDbc(const std::string& text)
     return database;
 }
 
-inline ListEntry Telegram(uint32_t identifier, std::initializer_list<uint8_t> bytes, uint8_t channel = 0)
+inline ListEntry Frame(uint32_t identifier, std::initializer_list<uint8_t> bytes, uint8_t channel = 0)
 {
     ListEntry telegram;
     telegram.identifier = identifier;
