@@ -1,4 +1,5 @@
 // canrx-cli find-signal FILE --between T1:T2 (--changed|--unchanged|--increased|--decreased|--equals N) [...]
+//   [--limit N]
 // Lists the identifier/bit-range pairs (1-32 bits, Intel and Motorola, unsigned and
 // signed) of a recording that behaved as the conditions say, each condition narrowing
 // what the ones before it left (analysis/BehaviourSearch.h). Times are seconds from the
@@ -32,72 +33,73 @@ bool ParseSeconds(std::string_view text, double& value)
     return error == std::errc() && end == text.data() + text.size() && value >= 0 && value < 1e9;
 }
 
-// The conditions in the order given; the option parser keeps options apart, so the
-// order that gives each behaviour its span is read here. Nothing (message printed)
-// for a wrong word.
-std::optional<FindSignalRequest> ParseConditions(const std::vector<std::string>& words)
+// The conditions in the order the command line gives them: a behaviour takes the span of
+// the --between before it. Nothing (message printed) when a behaviour has no span.
+std::optional<FindSignalRequest> ConditionsOf(const ParsedOptions& options)
 {
     FindSignalRequest request;
     std::optional<std::pair<double, double>> span;
-    auto fail = [](const std::string& what) {
-        std::fprintf(stderr, "canrx-cli: %s\n", what.c_str());
-        return std::nullopt;
-    };
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        const bool hasValue = i + 1 < words.size();
-        if (word == "--between") {
-            if (!hasValue)
-                return fail("--between needs a span T1:T2 in seconds");
-            const std::string& value = words[++i];
+    for (const auto& [option, value] : options.Sequence()) {
+        if (option == "--between") {
             const std::size_t colon = value.find(':');
             double from = 0;
             double to = 0;
-            if (colon == std::string::npos || !ParseSeconds(std::string_view(value).substr(0, colon), from) ||
-                !ParseSeconds(std::string_view(value).substr(colon + 1), to))
-                return fail("--between needs a span T1:T2 in seconds, not '" + value + "'");
-            if (to < from)
-                return fail("--between " + value + " ends before it begins");
+            ParseSeconds(std::string_view(value).substr(0, colon), from);
+            ParseSeconds(std::string_view(value).substr(colon + 1), to);
+            if (to < from) {
+                std::fprintf(stderr, "canrx-cli: --between %s ends before it begins\n", value.c_str());
+                return std::nullopt;
+            }
             span = {from, to};
             continue;
         }
-        if (word == "--limit") {
-            uint64_t limit = 0;
-            const std::string value = hasValue ? words[++i] : std::string();
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), limit);
-            if (error != std::errc() || end != value.data() + value.size() || limit == 0)
-                return fail("--limit needs a positive number" + (value.empty() ? std::string() : ", not '" + value + "'"));
-            request.limit = static_cast<std::size_t>(limit);
+        BehaviourCondition condition;
+        if (option == "--changed")
+            condition.behaviour = Behaviour::Changed;
+        else if (option == "--unchanged")
+            condition.behaviour = Behaviour::Unchanged;
+        else if (option == "--increased")
+            condition.behaviour = Behaviour::Increased;
+        else if (option == "--decreased")
+            condition.behaviour = Behaviour::Decreased;
+        else if (option == "--equals") {
+            condition.behaviour = Behaviour::Equals;
+            std::from_chars(value.data(), value.data() + value.size(), condition.value);
+        } else {
             continue;
         }
-        BehaviourCondition condition;
-        if (word == "--changed")
-            condition.behaviour = Behaviour::Changed;
-        else if (word == "--unchanged")
-            condition.behaviour = Behaviour::Unchanged;
-        else if (word == "--increased")
-            condition.behaviour = Behaviour::Increased;
-        else if (word == "--decreased")
-            condition.behaviour = Behaviour::Decreased;
-        else if (word == "--equals") {
-            condition.behaviour = Behaviour::Equals;
-            const std::string value = hasValue ? words[++i] : std::string();
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), condition.value);
-            if (value.empty() || error != std::errc() || end != value.data() + value.size())
-                return fail("--equals needs a whole number" + (value.empty() ? std::string() : ", not '" + value + "'"));
-        } else {
-            return fail("unknown option '" + word + "'");
+        if (!span) {
+            std::fprintf(stderr, "canrx-cli: %s needs a --between T1:T2 before it\n", option.c_str());
+            return std::nullopt;
         }
-        if (!span)
-            return fail(word + " needs a --between T1:T2 before it");
         condition.from = span->first;
         condition.to = span->second;
         request.conditions.push_back(condition);
     }
-    if (request.conditions.empty())
-        return fail("missing condition: --between T1:T2 and one of --changed, --unchanged, --increased, "
-                    "--decreased, --equals N");
+    if (request.conditions.empty()) {
+        std::fprintf(stderr, "canrx-cli: missing condition: --between T1:T2 and one of --changed, --unchanged, "
+                             "--increased, --decreased, --equals N\n");
+        return std::nullopt;
+    }
+    if (const auto limit = options.Whole("--limit"))
+        request.limit = static_cast<std::size_t>(*limit);
     return request;
+}
+
+bool IsSpan(const std::string& value)
+{
+    const std::size_t colon = value.find(':');
+    double from = 0;
+    double to = 0;
+    return colon != std::string::npos && ParseSeconds(std::string_view(value).substr(0, colon), from) &&
+           ParseSeconds(std::string_view(value).substr(colon + 1), to);
+}
+
+bool IsWholeNumber(const std::string& value)
+{
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return !value.empty() && error == std::errc() && end == value.data() + value.size();
 }
 
 void PrintCandidates(const BehaviourSearch& search, std::size_t limit)
@@ -107,7 +109,9 @@ void PrintCandidates(const BehaviourSearch& search, std::size_t limit)
         for (std::size_t i = 0; i < candidate.behaviours.size(); ++i) {
             const BehaviourCondition& condition = search.Conditions()[i];
             line += i == 0 ? "  " : "; ";
-            line += BehaviourName(condition) + " " + CandidateBehaviourText(condition, candidate.behaviours[i]);
+            line += BehaviourName(condition);
+            if (const std::string did = CandidateBehaviourText(condition, candidate.behaviours[i]); !did.empty())
+                line += " " + did;
         }
         std::printf("%s\n", line.c_str());
     }
@@ -119,48 +123,44 @@ OptionParser FindSignalSyntax()
 {
     OptionParser syntax("canrx-cli find-signal", "bit ranges of a recording that behaved as the conditions say");
     syntax.Argument("FILE", "the recording: a document or any log the format table reads");
-    syntax.Argument("CONDITION", "--between T1:T2 followed by a behaviour, as often as needed").Rest();
+    syntax.Group("conditions, narrowing in the order given");
+    syntax.Value("--between", "T1:T2", "the span of the behaviours after it, in seconds from the first telegram")
+        .Repeatable()
+        .Takes("a span T1:T2 in seconds")
+        .Accepts(IsSpan);
+    syntax.Switch("--changed", "took more than one value in the span");
+    syntax.Switch("--unchanged", "one value throughout");
+    syntax.Switch("--increased", "never went down and ended higher");
+    syntax.Switch("--decreased", "never went up and ended lower");
+    syntax.Value("--equals", "N", "was N throughout").Repeatable().Takes("a whole number").Accepts(IsWholeNumber);
+    syntax.Group("");
+    syntax.Whole("--limit", "N", 1, UINT32_MAX, "print at most N candidates").Takes("a positive number");
+    DeclareReportingSwitches(syntax);
     syntax.Epilogue(
-        "Conditions, narrowing in the order given (a behaviour takes the span of the --between before it):\n"
-        "  --between T1:T2   seconds from the recording's first telegram\n"
-        "  --changed         took more than one value in the span\n"
-        "  --unchanged       one value throughout\n"
-        "  --increased       never went down and ended higher\n"
-        "  --decreased       never went up and ended lower\n"
-        "  --equals N        was N throughout\n"
-        "  --limit N         print at most N candidates\n"
+        "Candidates are bit ranges of 1 to 32 bits of every identifier, Intel and Motorola, unsigned and signed. "
         "One candidate a line: identifier, bit range as DBC writes it (start|length@1 Intel, @0 Motorola, "
-        "+ unsigned, - signed) and what it did. Exit status: 0 with candidates, 1 when an input cannot be read "
-        "or a condition leaves none (the candidates before it are listed), 2 for a usage error.");
+        "+ unsigned, - signed) and what it did in each condition. Exit status: 0 with candidates, 1 when the "
+        "input cannot be read or a condition leaves none (named; the candidates before it are listed), 2 for "
+        "a usage error.");
     return syntax;
 }
 
 int FindSignal(const ParsedOptions& options)
 {
-    const std::vector<std::string>& arguments = options.Arguments();
-    const std::vector<std::string> words(arguments.begin() + 1, arguments.end());
-    // The conditions take the rest of the line, so the parser leaves a --help among them.
-    for (const std::string& word : words) {
-        if (word == "--help" || word == "-h") {
-            std::fputs(FindSignalSyntax().Usage().c_str(), stdout);
-            return ExitSuccess;
-        }
-    }
-    const auto request = ParseConditions(words);
+    const auto request = ConditionsOf(options);
     if (!request)
         return ExitUsage;
 
     LogTelegrams telegrams;
-    if (!telegrams.Open({arguments[0]}, ReportingSwitches{}))
+    if (!telegrams.Open({options.Arguments()[0]}, ReportingSwitchesFrom(options)))
         return ExitFailed;
     BehaviourRecording recording;
     ListEntry telegram;
     while (telegrams.Next(telegram)) {
-        const std::size_t bytes = DlcToByteCount(telegram.dlc);
         if (telegram.frameType == FrameType::Remote)
             continue;
         recording.Add(MessageKey(telegram), static_cast<double>(telegram.time.TotalMicros()) / 1e6,
-                      std::span<const uint8_t>(telegram.data.data(), bytes));
+                      std::span<const uint8_t>(telegram.data.data(), DlcToByteCount(telegram.dlc)));
     }
     if (!telegrams.Finish())
         return ExitFailed;
