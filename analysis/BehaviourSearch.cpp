@@ -1,5 +1,6 @@
 #include "analysis/BehaviourSearch.h"
 
+#include "platform/Translatable.h"
 #include "symbols/DbcPlacement.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ BehaviourSearch::BehaviourSearch(const BehaviourRecording& recording) : m_record
 Result BehaviourSearch::Narrow(const BehaviourCondition& condition)
 {
     if (condition.to < condition.from)
-        return Result::Failure("the span ends before it begins");
+        return Result::Failure(Translated("BehaviourSearch", "the span ends before it begins"));
     const auto& identifiers = m_recording.Identifiers();
     Step next;
     if (m_steps.empty()) {
@@ -194,8 +195,9 @@ Result BehaviourSearch::Narrow(const BehaviourCondition& condition)
         }
     }
     if (next.candidates.empty())
-        return Result::Failure("no candidate " + BehaviourName(condition) + " between " + SecondsText(condition.from) +
-                               " s and " + SecondsText(condition.to) + " s; the candidates stay as they were");
+        return Result::Failure(Substituted(
+            Translated("BehaviourSearch", "no candidate %1 between %2 s and %3 s; the candidates stay as they were"),
+            {BehaviourName(condition), SecondsText(condition.from), SecondsText(condition.to)}));
     next.candidates.shrink_to_fit();
     m_steps.push_back(std::move(next));
     m_conditions.push_back(condition);

@@ -1,6 +1,7 @@
 #include "analysis/Expression.h"
 
 #include "analysis/ExpressionTree.h"
+#include "platform/Translatable.h"
 #include "symbols/SignalExtraction.h"
 
 #include <algorithm>
@@ -341,7 +342,7 @@ std::optional<bool> SignalCondition::Evaluate(const ListEntry& telegram) const
 
 std::string ExpressionErrorText(const ExpressionError& error)
 {
-    return "column " + std::to_string(error.position + 1) + ": " + error.message;
+    return Substituted(Translated("SignalCondition", "column %1: %2"), {std::to_string(error.position + 1), error.message});
 }
 
 } // namespace canrx

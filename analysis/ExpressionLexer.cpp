@@ -1,5 +1,7 @@
 #include "analysis/ExpressionLexer.h"
 
+#include "platform/Translatable.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -58,7 +60,7 @@ std::variant<Token, ExpressionError> ReadNumber(std::string_view text, std::size
         while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end])))
             ++end;
         if (end == at + 2)
-            return MakeError(ExpressionError::Kind::BadNumber, at, "a hexadecimal number needs digits after \"0x\"");
+            return MakeError(ExpressionError::Kind::BadNumber, at, Text("a hexadecimal number needs digits after \"0x\""));
     } else {
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
             ++end;
@@ -80,14 +82,14 @@ std::variant<Token, ExpressionError> ReadNumber(std::string_view text, std::size
     }
     if (end < text.size() && IsNamePart(text[end]) && text[end] != '.')
         return MakeError(ExpressionError::Kind::BadNumber, at,
-                         "\"" + std::string(text.substr(at, end + 1 - at)) + "\" is not a number");
+                         Text("\"%1\" is not a number", {text.substr(at, end + 1 - at)}));
     const std::string digits(text.substr(at, end - at));
     errno = 0;
     char* parsedEnd = nullptr;
     token.number = hex ? static_cast<double>(std::strtoull(digits.c_str() + 2, &parsedEnd, 16))
                        : std::strtod(digits.c_str(), &parsedEnd);
     if (errno == ERANGE || !std::isfinite(token.number))
-        return MakeError(ExpressionError::Kind::BadNumber, at, "the number " + digits + " is too large");
+        return MakeError(ExpressionError::Kind::BadNumber, at, Text("the number %1 is too large", {digits}));
     token.length = end - at;
     return token;
 }
@@ -105,12 +107,17 @@ std::variant<Token, ExpressionError> ReadText(std::string_view text, std::size_t
         ++i;
     }
     if (i >= text.size())
-        return MakeError(ExpressionError::Kind::Syntax, at, "the text has no closing quote");
+        return MakeError(ExpressionError::Kind::Syntax, at, Text("the text has no closing quote"));
     token.length = i + 1 - at;
     return token;
 }
 
 } // namespace
+
+std::string Text(const char* english, std::initializer_list<std::string_view> arguments)
+{
+    return Substituted(Translated(Context, english), arguments);
+}
 
 ExpressionError MakeError(ExpressionError::Kind kind, std::size_t position, std::string what)
 {
@@ -184,7 +191,7 @@ std::variant<std::vector<Token>, ExpressionError> Tokenize(std::string_view text
         }
         if (!matched)
             return MakeError(ExpressionError::Kind::Syntax, at,
-                             "unexpected character \"" + std::string(1, c) + "\"");
+                             Text("unexpected character \"%1\"", {std::string_view(&text[at], 1)}));
     }
     Token end;
     end.kind = TokenKind::End;
@@ -197,13 +204,11 @@ std::string Describe(const Token& token)
 {
     switch (token.kind) {
     case TokenKind::End:
-        return "the end of the condition";
+        return Text("the end of the condition");
     case TokenKind::Number:
-        return "a number";
+        return Text("a number");
     case TokenKind::Text:
-        return "a text";
-    case TokenKind::Name:
-        return "\"" + token.text + "\"";
+        return Text("a text");
     default:
         return "\"" + token.text + "\"";
     }

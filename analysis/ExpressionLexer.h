@@ -5,6 +5,7 @@
 #include "analysis/Expression.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,5 +37,10 @@ std::variant<std::vector<Token>, ExpressionError> Tokenize(std::string_view text
 std::string Describe(const Token& token);
 
 ExpressionError MakeError(ExpressionError::Kind kind, std::size_t position, std::string what);
+
+// The messages' translation context.
+inline constexpr const char* Context = "SignalCondition";
+// A message in the user's language with %1, %2 ... filled in.
+std::string Text(const char* english, std::initializer_list<std::string_view> arguments = {});
 
 } // namespace canrx::expression

@@ -1,5 +1,6 @@
 #include "analysis/ExpressionLexer.h"
 #include "analysis/ExpressionTree.h"
+#include "platform/Translatable.h"
 
 #include <cctype>
 #include <cmath>
@@ -38,15 +39,15 @@ constexpr FunctionName Functions[] = {
     {"round", NodeKind::Round, 1}, {"floor", NodeKind::Floor, 1}, {"ceil", NodeKind::Ceil, 1},
 };
 
-const char* TypeName(ValueType type)
+std::string TypeName(ValueType type)
 {
     switch (type) {
     case ValueType::Number:
-        return "a number";
+        return Translated(Context, "a number");
     case ValueType::Text:
-        return "a text";
+        return Translated(Context, "a text");
     case ValueType::Truth:
-        return "a condition";
+        return Translated(Context, "a condition");
     }
     return "";
 }
@@ -59,8 +60,8 @@ public:
     {
         const int root = ParseOr();
         if (Peek().kind != TokenKind::End)
-            Fail(Kind::Syntax, Peek().position, "expected an operator or the end, found " + Describe(Peek()));
-        Expect(root, ValueType::Truth, "the whole expression must be a condition, such as a comparison");
+            Fail(Kind::Syntax, Peek().position, Text("expected an operator or the end, found %1", {Describe(Peek())}));
+        Expect(root, ValueType::Truth, "the whole expression must be a condition, such as a comparison, not %2", "");
         return {std::move(m_nodes)};
     }
 
@@ -80,11 +81,12 @@ private:
         return true;
     }
 
-    void Expect(int node, ValueType type, const std::string& why)
+    // `why` names the operator as %1 and what it was given as %2.
+    void Expect(int node, ValueType type, const char* why, std::string_view what)
     {
         const Node& n = m_nodes[static_cast<std::size_t>(node)];
         if (n.type != type)
-            Fail(Kind::TypeMismatch, n.position, why + ", not " + TypeName(n.type));
+            Fail(Kind::TypeMismatch, n.position, Text(why, {what, TypeName(n.type)}));
     }
 
     int Add(Node node)
@@ -98,7 +100,7 @@ private:
         // Each parenthesis and "not" descends once more; a pasted wall of them must not
         // exhaust the stack.
         if (++m_depth > MaxDepth)
-            Fail(Kind::Syntax, Peek().position, "the condition nests too deeply");
+            Fail(Kind::Syntax, Peek().position, Text("the condition nests too deeply"));
         int left = ParseAnd();
         while (Peek().kind == TokenKind::Or) {
             const Token op = Take();
@@ -122,9 +124,9 @@ private:
 
     int Logical(NodeKind kind, const Token& op, int left, int right)
     {
-        const std::string why = "\"" + op.text + "\" joins conditions";
-        Expect(left, ValueType::Truth, why);
-        Expect(right, ValueType::Truth, why);
+        const char* why = CANRX_TRANSLATABLE("SignalCondition", "\"%1\" joins conditions, not %2");
+        Expect(left, ValueType::Truth, why, op.text);
+        Expect(right, ValueType::Truth, why, op.text);
         return Add(Node{.kind = kind, .type = ValueType::Truth, .position = op.position, .left = left, .right = right});
     }
 
@@ -133,10 +135,11 @@ private:
         if (Peek().kind == TokenKind::Not) {
             const Token op = Take();
             if (++m_depth > MaxDepth)
-                Fail(Kind::Syntax, op.position, "the condition nests too deeply");
+                Fail(Kind::Syntax, op.position, Text("the condition nests too deeply"));
             const int operand = ParseNot();
             --m_depth;
-            Expect(operand, ValueType::Truth, "\"" + op.text + "\" takes a condition");
+            Expect(operand, ValueType::Truth, CANRX_TRANSLATABLE("SignalCondition", "\"%1\" takes a condition, not %2"),
+                   op.text);
             return Add(Node{.kind = NodeKind::Not, .type = ValueType::Truth, .position = op.position, .left = operand});
         }
         return ParseComparison();
@@ -171,14 +174,14 @@ private:
         const Token op = Take();
         const int right = ParseSum();
         if (ComparisonOf(Peek().kind))
-            Fail(Kind::Syntax, Peek().position, "comparisons do not chain: join them with \"and\"");
+            Fail(Kind::Syntax, Peek().position, Text("comparisons do not chain: join them with \"and\""));
         const Node& l = m_nodes[static_cast<std::size_t>(left)];
         const Node& r = m_nodes[static_cast<std::size_t>(right)];
         if (l.type == ValueType::Text || r.type == ValueType::Text)
             return TextComparison(op, *comparison, left, right);
-        const std::string why = "\"" + op.text + "\" compares numbers";
-        Expect(left, ValueType::Number, why);
-        Expect(right, ValueType::Number, why);
+        const char* why = CANRX_TRANSLATABLE("SignalCondition", "\"%1\" compares numbers, not %2");
+        Expect(left, ValueType::Number, why, op.text);
+        Expect(right, ValueType::Number, why, op.text);
         return Add(Node{.kind = NodeKind::Compare, .type = ValueType::Truth, .position = op.position,
                         .comparison = *comparison, .left = left, .right = right});
     }
@@ -189,13 +192,13 @@ private:
         const Node& text = m_nodes[static_cast<std::size_t>(textLeft ? left : right)];
         const Node& other = m_nodes[static_cast<std::size_t>(textLeft ? right : left)];
         if (comparison != Comparison::Equal && comparison != Comparison::NotEqual)
-            Fail(Kind::TypeMismatch, op.position, "a text can only be compared with \"==\" or \"!=\"");
+            Fail(Kind::TypeMismatch, op.position, Text("a text can only be compared with \"==\" or \"!=\""));
         if (other.kind != NodeKind::Signal)
-            Fail(Kind::TypeMismatch, other.position, "a text compares with a signal's value text, not with " +
-                                                         std::string(TypeName(other.type)));
+            Fail(Kind::TypeMismatch, other.position,
+                 Text("a text compares with a signal's value text, not with %1", {TypeName(other.type)}));
         if (!m_hasTexts[other.signal])
             Fail(Kind::TypeMismatch, text.position,
-                 "the signal \"" + m_names[other.signal] + "\" has no value texts to compare \"" + text.text + "\" with");
+                 Text("the signal \"%1\" has no value texts to compare \"%2\" with", {m_names[other.signal], text.text}));
         return Add(Node{.kind = NodeKind::CompareText, .type = ValueType::Truth, .position = op.position,
                         .signal = other.signal, .text = text.text, .comparison = comparison});
     }
@@ -235,13 +238,13 @@ private:
 
     int Arithmetic(NodeKind kind, const Token& op, int left, int right)
     {
-        const std::string why = "\"" + op.text + "\" calculates with numbers";
-        Expect(left, ValueType::Number, why);
-        Expect(right, ValueType::Number, why);
+        const char* why = CANRX_TRANSLATABLE("SignalCondition", "\"%1\" calculates with numbers, not %2");
+        Expect(left, ValueType::Number, why, op.text);
+        Expect(right, ValueType::Number, why, op.text);
         const Node& divisor = m_nodes[static_cast<std::size_t>(right)];
         if ((kind == NodeKind::Divide || kind == NodeKind::Modulo) && divisor.kind == NodeKind::Number &&
             divisor.number == 0.0)
-            Fail(Kind::DivisionByZero, divisor.position, "division by zero");
+            Fail(Kind::DivisionByZero, divisor.position, Text("division by zero"));
         return Add(Node{.kind = kind, .type = ValueType::Number, .position = op.position, .left = left, .right = right});
     }
 
@@ -250,10 +253,11 @@ private:
         if (Peek().kind == TokenKind::Minus) {
             const Token op = Take();
             if (++m_depth > MaxDepth)
-                Fail(Kind::Syntax, op.position, "the condition nests too deeply");
+                Fail(Kind::Syntax, op.position, Text("the condition nests too deeply"));
             const int operand = ParseUnary();
             --m_depth;
-            Expect(operand, ValueType::Number, "\"-\" takes a number");
+            Expect(operand, ValueType::Number, CANRX_TRANSLATABLE("SignalCondition", "\"%1\" takes a number, not %2"),
+                   "-");
             Node& n = m_nodes[static_cast<std::size_t>(operand)];
             if (n.kind == NodeKind::Number) {
                 // A negative literal stays a literal, so "x / -0" is still found constant.
@@ -280,7 +284,7 @@ private:
         case TokenKind::LeftParen: {
             const int inner = ParseOr();
             if (!Accept(TokenKind::RightParen))
-                Fail(Kind::Syntax, Peek().position, "expected \")\", found " + Describe(Peek()));
+                Fail(Kind::Syntax, Peek().position, Text("expected \")\", found %1", {Describe(Peek())}));
             return inner;
         }
         case TokenKind::Name:
@@ -288,7 +292,7 @@ private:
                 return ParseCall(token);
             return SignalNode(token);
         default:
-            Fail(Kind::Syntax, token.position, "expected a signal, a number or \"(\", found " + Describe(token));
+            Fail(Kind::Syntax, token.position, Text("expected a signal, a number or \"(\", found %1", {Describe(token)}));
         }
     }
 
@@ -300,20 +304,21 @@ private:
                 function = &candidate;
         }
         if (!function)
-            Fail(Kind::Syntax, name.position, "unknown function \"" + name.text + "\" (known: abs, min, max, round, floor, ceil)");
+            Fail(Kind::Syntax, name.position,
+                 Text("unknown function \"%1\" (known: abs, min, max, round, floor, ceil)", {name.text}));
         Take();  // "("
-        const std::string why = std::string(function->name) + "() takes numbers";
+        const char* why = CANRX_TRANSLATABLE("SignalCondition", "%1() takes numbers, not %2");
         const int first = ParseSum();
-        Expect(first, ValueType::Number, why);
+        Expect(first, ValueType::Number, why, function->name);
         int second = -1;
         if (function->arguments == 2) {
             if (!Accept(TokenKind::Comma))
-                Fail(Kind::Syntax, Peek().position, std::string(function->name) + "() takes two arguments");
+                Fail(Kind::Syntax, Peek().position, Text("%1() takes two arguments", {function->name}));
             second = ParseSum();
-            Expect(second, ValueType::Number, why);
+            Expect(second, ValueType::Number, why, function->name);
         }
         if (!Accept(TokenKind::RightParen))
-            Fail(Kind::Syntax, Peek().position, "expected \")\", found " + Describe(Peek()));
+            Fail(Kind::Syntax, Peek().position, Text("expected \")\", found %1", {Describe(Peek())}));
         return Add(Node{.kind = function->kind, .type = ValueType::Number, .position = name.position, .left = first,
                         .right = second});
     }
@@ -322,7 +327,7 @@ private:
     {
         const auto info = m_resolve(name.text);
         if (!info) {
-            ExpressionError error = MakeError(Kind::UnknownSignal, name.position, "unknown signal \"" + name.text + "\"");
+            ExpressionError error = MakeError(Kind::UnknownSignal, name.position, Text("unknown signal \"%1\"", {name.text}));
             error.signal = name.text;
             throw ParseFault{std::move(error)};
         }
@@ -354,7 +359,7 @@ std::variant<ParsedCondition, ExpressionError> Parse(std::string_view text, cons
     if (auto* error = std::get_if<ExpressionError>(&tokens))
         return *error;
     if (std::get<std::vector<Token>>(tokens).size() == 1)
-        return MakeError(Kind::Syntax, 0, "the condition is empty");
+        return MakeError(Kind::Syntax, 0, Text("the condition is empty"));
     try {
         return Parser(std::move(std::get<std::vector<Token>>(tokens)), resolve).Run();
     } catch (const ParseFault& fault) {
