@@ -55,7 +55,8 @@ struct ExpressionError {
 class CompiledExpression;  // the evaluation tree, private to Expression.cpp
 
 // A parsed condition bound to the signals of a set of symbol databases. It keeps
-// pointers into them: compile it again whenever a database changes or is replaced.
+// pointers to the set and into its databases: the set must outlive it, and it is
+// compiled again whenever a database changes or is replaced.
 class SignalCondition final : public TelegramCondition {
 public:
     // Parses and binds. Errors: syntax (with position), an unknown signal (named), a

@@ -14,6 +14,7 @@
 #include "symbols/SymbolDatabaseSet.h"
 #include "symbols/SymbolFileKinds.h"
 
+#include <algorithm>
 #include <chrono>
 #include <array>
 #include <cmath>
@@ -87,9 +88,19 @@ double ValueSearchMilliseconds(double seconds)
         for (const ListEntry& telegram : telegrams)
             matches += condition.Matches(telegram);
     });
-    std::printf("  search by value   %zu telegrams, %zu matches: %8.1f ms (target <= 500)\n", telegrams.size(), matches,
-                ns / 1e6);
-    return ns / 1e6;
+    std::printf("  search by value   %zu telegrams of 500 messages, %zu matches: %8.1f ms (target <= 500)\n",
+                telegrams.size(), matches, ns / 1e6);
+    // The worst case: every telegram carries the condition's signals and is read.
+    for (std::size_t i = 0; i < telegrams.size(); ++i)
+        telegrams[i].identifier = i % 2 ? 256u : 512u;
+    const double allNs = NanosecondsPerPass(seconds, [&] {
+        matches = 0;
+        for (const ListEntry& telegram : telegrams)
+            matches += condition.Matches(telegram);
+    });
+    std::printf("  search by value   %zu telegrams that all carry its signals, %zu matches: %8.1f ms (target <= 500)\n",
+                telegrams.size(), matches, allNs / 1e6);
+    return std::max(ns, allNs) / 1e6;
 }
 
 // 2000 telegrams per identifier over 100 s: a counter in byte 0, a slow 16-bit wave in
