@@ -60,7 +60,7 @@ std::variant<Token, ExpressionError> ReadNumber(std::string_view text, std::size
         while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end])))
             ++end;
         if (end == at + 2)
-            return MakeError(ExpressionError::Kind::BadNumber, at, Text("a hexadecimal number needs digits after \"0x\""));
+            return MakeError(ExpressionError::Kind::BadNumber, at, Text(CANRX_TRANSLATABLE("SignalCondition", "a hexadecimal number needs digits after \"0x\"")));
     } else {
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
             ++end;
@@ -82,14 +82,14 @@ std::variant<Token, ExpressionError> ReadNumber(std::string_view text, std::size
     }
     if (end < text.size() && IsNamePart(text[end]) && text[end] != '.')
         return MakeError(ExpressionError::Kind::BadNumber, at,
-                         Text("\"%1\" is not a number", {text.substr(at, end + 1 - at)}));
+                         Text(CANRX_TRANSLATABLE("SignalCondition", "\"%1\" is not a number"), {text.substr(at, end + 1 - at)}));
     const std::string digits(text.substr(at, end - at));
     errno = 0;
     char* parsedEnd = nullptr;
     token.number = hex ? static_cast<double>(std::strtoull(digits.c_str() + 2, &parsedEnd, 16))
                        : std::strtod(digits.c_str(), &parsedEnd);
     if (errno == ERANGE || !std::isfinite(token.number))
-        return MakeError(ExpressionError::Kind::BadNumber, at, Text("the number %1 is too large", {digits}));
+        return MakeError(ExpressionError::Kind::BadNumber, at, Text(CANRX_TRANSLATABLE("SignalCondition", "the number %1 is too large"), {digits}));
     token.length = end - at;
     return token;
 }
@@ -107,7 +107,7 @@ std::variant<Token, ExpressionError> ReadText(std::string_view text, std::size_t
         ++i;
     }
     if (i >= text.size())
-        return MakeError(ExpressionError::Kind::Syntax, at, Text("the text has no closing quote"));
+        return MakeError(ExpressionError::Kind::Syntax, at, Text(CANRX_TRANSLATABLE("SignalCondition", "the text has no closing quote")));
     token.length = i + 1 - at;
     return token;
 }
@@ -191,7 +191,7 @@ std::variant<std::vector<Token>, ExpressionError> Tokenize(std::string_view text
         }
         if (!matched)
             return MakeError(ExpressionError::Kind::Syntax, at,
-                             Text("unexpected character \"%1\"", {std::string_view(&text[at], 1)}));
+                             Text(CANRX_TRANSLATABLE("SignalCondition", "unexpected character \"%1\""), {std::string_view(&text[at], 1)}));
     }
     Token end;
     end.kind = TokenKind::End;
@@ -204,11 +204,11 @@ std::string Describe(const Token& token)
 {
     switch (token.kind) {
     case TokenKind::End:
-        return Text("the end of the condition");
+        return Text(CANRX_TRANSLATABLE("SignalCondition", "the end of the condition"));
     case TokenKind::Number:
-        return Text("a number");
+        return Text(CANRX_TRANSLATABLE("SignalCondition", "a number"));
     case TokenKind::Text:
-        return Text("a text");
+        return Text(CANRX_TRANSLATABLE("SignalCondition", "a text"));
     default:
         return "\"" + token.text + "\"";
     }

@@ -40,7 +40,8 @@ ExpressionError MakeError(ExpressionError::Kind kind, std::size_t position, std:
 
 // The messages' translation context.
 inline constexpr const char* Context = "SignalCondition";
-// A message in the user's language with %1, %2 ... filled in.
+// A message in the user's language with %1, %2 ... filled in; `english` is marked with
+// CANRX_TRANSLATABLE under Context where it is written.
 std::string Text(const char* english, std::initializer_list<std::string_view> arguments = {});
 
 } // namespace canrx::expression

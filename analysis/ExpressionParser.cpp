@@ -43,11 +43,11 @@ std::string TypeName(ValueType type)
 {
     switch (type) {
     case ValueType::Number:
-        return Translated(Context, "a number");
+        return Translated("SignalCondition", "a number");
     case ValueType::Text:
-        return Translated(Context, "a text");
+        return Translated("SignalCondition", "a text");
     case ValueType::Truth:
-        return Translated(Context, "a condition");
+        return Translated("SignalCondition", "a condition");
     }
     return "";
 }
@@ -60,7 +60,7 @@ public:
     {
         const int root = ParseOr();
         if (Peek().kind != TokenKind::End)
-            Fail(Kind::Syntax, Peek().position, Text("expected an operator or the end, found %1", {Describe(Peek())}));
+            Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "expected an operator or the end, found %1"), {Describe(Peek())}));
         Expect(root, ValueType::Truth, "the whole expression must be a condition, such as a comparison, not %2", "");
         return {std::move(m_nodes)};
     }
@@ -100,7 +100,7 @@ private:
         // Each parenthesis and "not" descends once more; a pasted wall of them must not
         // exhaust the stack.
         if (++m_depth > MaxDepth)
-            Fail(Kind::Syntax, Peek().position, Text("the condition nests too deeply"));
+            Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
         int left = ParseAnd();
         while (Peek().kind == TokenKind::Or) {
             const Token op = Take();
@@ -135,7 +135,7 @@ private:
         if (Peek().kind == TokenKind::Not) {
             const Token op = Take();
             if (++m_depth > MaxDepth)
-                Fail(Kind::Syntax, op.position, Text("the condition nests too deeply"));
+                Fail(Kind::Syntax, op.position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
             const int operand = ParseNot();
             --m_depth;
             Expect(operand, ValueType::Truth, CANRX_TRANSLATABLE("SignalCondition", "\"%1\" takes a condition, not %2"),
@@ -174,7 +174,7 @@ private:
         const Token op = Take();
         const int right = ParseSum();
         if (ComparisonOf(Peek().kind))
-            Fail(Kind::Syntax, Peek().position, Text("comparisons do not chain: join them with \"and\""));
+            Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "comparisons do not chain: join them with \"and\"")));
         const Node& l = m_nodes[static_cast<std::size_t>(left)];
         const Node& r = m_nodes[static_cast<std::size_t>(right)];
         if (l.type == ValueType::Text || r.type == ValueType::Text)
@@ -192,13 +192,13 @@ private:
         const Node& text = m_nodes[static_cast<std::size_t>(textLeft ? left : right)];
         const Node& other = m_nodes[static_cast<std::size_t>(textLeft ? right : left)];
         if (comparison != Comparison::Equal && comparison != Comparison::NotEqual)
-            Fail(Kind::TypeMismatch, op.position, Text("a text can only be compared with \"==\" or \"!=\""));
+            Fail(Kind::TypeMismatch, op.position, Text(CANRX_TRANSLATABLE("SignalCondition", "a text can only be compared with \"==\" or \"!=\"")));
         if (other.kind != NodeKind::Signal)
             Fail(Kind::TypeMismatch, other.position,
-                 Text("a text compares with a signal's value text, not with %1", {TypeName(other.type)}));
+                 Text(CANRX_TRANSLATABLE("SignalCondition", "a text compares with a signal's value text, not with %1"), {TypeName(other.type)}));
         if (!m_hasTexts[other.signal])
             Fail(Kind::TypeMismatch, text.position,
-                 Text("the signal \"%1\" has no value texts to compare \"%2\" with", {m_names[other.signal], text.text}));
+                 Text(CANRX_TRANSLATABLE("SignalCondition", "the signal \"%1\" has no value texts to compare \"%2\" with"), {m_names[other.signal], text.text}));
         return Add(Node{.kind = NodeKind::CompareText, .type = ValueType::Truth, .position = op.position,
                         .signal = other.signal, .text = text.text, .comparison = comparison});
     }
@@ -244,7 +244,7 @@ private:
         const Node& divisor = m_nodes[static_cast<std::size_t>(right)];
         if ((kind == NodeKind::Divide || kind == NodeKind::Modulo) && divisor.kind == NodeKind::Number &&
             divisor.number == 0.0)
-            Fail(Kind::DivisionByZero, divisor.position, Text("division by zero"));
+            Fail(Kind::DivisionByZero, divisor.position, Text(CANRX_TRANSLATABLE("SignalCondition", "division by zero")));
         return Add(Node{.kind = kind, .type = ValueType::Number, .position = op.position, .left = left, .right = right});
     }
 
@@ -253,7 +253,7 @@ private:
         if (Peek().kind == TokenKind::Minus) {
             const Token op = Take();
             if (++m_depth > MaxDepth)
-                Fail(Kind::Syntax, op.position, Text("the condition nests too deeply"));
+                Fail(Kind::Syntax, op.position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
             const int operand = ParseUnary();
             --m_depth;
             Expect(operand, ValueType::Number, CANRX_TRANSLATABLE("SignalCondition", "\"%1\" takes a number, not %2"),
@@ -284,7 +284,7 @@ private:
         case TokenKind::LeftParen: {
             const int inner = ParseOr();
             if (!Accept(TokenKind::RightParen))
-                Fail(Kind::Syntax, Peek().position, Text("expected \")\", found %1", {Describe(Peek())}));
+                Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "expected \")\", found %1"), {Describe(Peek())}));
             return inner;
         }
         case TokenKind::Name:
@@ -292,7 +292,7 @@ private:
                 return ParseCall(token);
             return SignalNode(token);
         default:
-            Fail(Kind::Syntax, token.position, Text("expected a signal, a number or \"(\", found %1", {Describe(token)}));
+            Fail(Kind::Syntax, token.position, Text(CANRX_TRANSLATABLE("SignalCondition", "expected a signal, a number or \"(\", found %1"), {Describe(token)}));
         }
     }
 
@@ -305,7 +305,7 @@ private:
         }
         if (!function)
             Fail(Kind::Syntax, name.position,
-                 Text("unknown function \"%1\" (known: abs, min, max, round, floor, ceil)", {name.text}));
+                 Text(CANRX_TRANSLATABLE("SignalCondition", "unknown function \"%1\" (known: abs, min, max, round, floor, ceil)"), {name.text}));
         Take();  // "("
         const char* why = CANRX_TRANSLATABLE("SignalCondition", "%1() takes numbers, not %2");
         const int first = ParseSum();
@@ -313,12 +313,12 @@ private:
         int second = -1;
         if (function->arguments == 2) {
             if (!Accept(TokenKind::Comma))
-                Fail(Kind::Syntax, Peek().position, Text("%1() takes two arguments", {function->name}));
+                Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "%1() takes two arguments"), {function->name}));
             second = ParseSum();
             Expect(second, ValueType::Number, why, function->name);
         }
         if (!Accept(TokenKind::RightParen))
-            Fail(Kind::Syntax, Peek().position, Text("expected \")\", found %1", {Describe(Peek())}));
+            Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "expected \")\", found %1"), {Describe(Peek())}));
         return Add(Node{.kind = function->kind, .type = ValueType::Number, .position = name.position, .left = first,
                         .right = second});
     }
@@ -327,7 +327,7 @@ private:
     {
         const auto info = m_resolve(name.text);
         if (!info) {
-            ExpressionError error = MakeError(Kind::UnknownSignal, name.position, Text("unknown signal \"%1\"", {name.text}));
+            ExpressionError error = MakeError(Kind::UnknownSignal, name.position, Text(CANRX_TRANSLATABLE("SignalCondition", "unknown signal \"%1\""), {name.text}));
             error.signal = name.text;
             throw ParseFault{std::move(error)};
         }
@@ -359,7 +359,7 @@ std::variant<ParsedCondition, ExpressionError> Parse(std::string_view text, cons
     if (auto* error = std::get_if<ExpressionError>(&tokens))
         return *error;
     if (std::get<std::vector<Token>>(tokens).size() == 1)
-        return MakeError(Kind::Syntax, 0, Text("the condition is empty"));
+        return MakeError(Kind::Syntax, 0, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition is empty")));
     try {
         return Parser(std::move(std::get<std::vector<Token>>(tokens)), resolve).Run();
     } catch (const ParseFault& fault) {
