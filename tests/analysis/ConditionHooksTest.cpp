@@ -2,6 +2,7 @@
 // store and the real reception gate, beside their own tests, which stay as they were.
 
 #include "analysis/Expression.h"
+#include "store/Find.h"
 #include "store/ReceptionGate.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -80,6 +81,26 @@ TEST_F(ConditionHooks, TriggerConditionNarrowsTheIdentifierAndDataConditions)
     trigger.condition = static_cast<uint32_t>(TriggerCondition::ErrorFrame);
     gate.SetTrigger(trigger.ToBlock());
     EXPECT_TRUE(gate.Fulfils({GateTelegram::Kind::ErrorFrame, 0, false, {}}));
+}
+
+TEST_F(ConditionHooks, FindNextAndPreviousWalkToTheRowsOfMatchingTelegramsWrappingAround)
+{
+    auto store = MakeStore(true);
+    symbols->Message(0x100, "Speed", {"v"});
+    symbols->ShowRaw(ShowRawMode::None);
+    const SymbolDatabaseSet databases =
+        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(database, [](const SymbolDatabase*) {}));
+    for (const uint8_t speed : {10, 50, 20, 60})
+        Add(*store, Telegram(0x100, {speed}));
+    ASSERT_EQ(store->GetItemCount(), 4);
+    const auto condition = Condition("v >= 50", databases);
+    const auto rowAt = [&](int index, ListEntry& row) { return store->GetEntry(index, row); };
+    const auto matches = [&](const ListEntry& row) { return condition->Matches(row); };
+    EXPECT_EQ(FindRowWhere(matches, 0, 0, 4, rowAt), 1);
+    EXPECT_EQ(FindRowWhere(matches, 0, 1, 4, rowAt), 3);
+    EXPECT_EQ(FindRowWhere(matches, 0, 3, 4, rowAt), 1) << "wraps around";
+    EXPECT_EQ(FindRowWhere(matches, 1, 1, 4, rowAt), 3) << "upwards, wrapping";
+    EXPECT_EQ(FindRowWhere([](const ListEntry&) { return false; }, 0, 0, 4, rowAt), std::nullopt);
 }
 
 } // namespace
