@@ -64,5 +64,11 @@ OptionParser MessagesSyntax();
 int Messages(const ParsedOptions& options);
 OptionParser BenchMessagesSyntax();
 int BenchMessages(const ParsedOptions& options);
+OptionParser SearchSyntax();
+int Search(const ParsedOptions& options);
+OptionParser FindSignalSyntax();
+int FindSignal(const ParsedOptions& options);
+OptionParser BenchSearchSyntax();
+int BenchSearch(const ParsedOptions& options);
 
 } // namespace canrx::cli

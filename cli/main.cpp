@@ -54,6 +54,9 @@ const std::map<std::string, Command>& CommandTable()
         {"decode", {DecodeSyntax, Decode}},
         {"messages", {MessagesSyntax, Messages}},
         {"bench messages", {BenchMessagesSyntax, BenchMessages}},
+        {"search", {SearchSyntax, Search}},
+        {"find-signal", {FindSignalSyntax, FindSignal}},
+        {"bench search", {BenchSearchSyntax, BenchSearch}},
     };
     return commands;
 }

@@ -3335,4 +3335,138 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
         <translation>„%1“ ist kein Adresspaar: Sender:Antwortender hexadezimal angeben, z. B. 7E0:7E8; die zuvor deklarierten Paare bleiben gültig</translation>
     </message>
 </context>
+<context>
+    <name>SignalCondition</name>
+    <message>
+        <source>a number</source>
+        <translation>eine Zahl</translation>
+    </message>
+    <message>
+        <source>a text</source>
+        <translation>ein Text</translation>
+    </message>
+    <message>
+        <source>a condition</source>
+        <translation>eine Bedingung</translation>
+    </message>
+    <message>
+        <source>the end of the condition</source>
+        <translation>das Ende der Bedingung</translation>
+    </message>
+    <message>
+        <source>a hexadecimal number needs digits after &quot;0x&quot;</source>
+        <translation>Eine Hexadezimalzahl braucht Ziffern nach &quot;0x&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>&quot;%1&quot; ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>the number %1 is too large</source>
+        <translation>Die Zahl %1 ist zu groß</translation>
+    </message>
+    <message>
+        <source>the text has no closing quote</source>
+        <translation>Dem Text fehlt das schließende Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>unexpected character &quot;%1&quot;</source>
+        <translation>Unerwartetes Zeichen &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>expected an operator or the end, found %1</source>
+        <translation>Operator oder Ende erwartet, gefunden: %1</translation>
+    </message>
+    <message>
+        <source>the whole expression must be a condition, such as a comparison, not %2</source>
+        <translation>Der ganze Ausdruck muss eine Bedingung sein, etwa ein Vergleich, nicht %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; joins conditions, not %2</source>
+        <translation>&quot;%1&quot; verknüpft Bedingungen, nicht %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; takes a condition, not %2</source>
+        <translation>&quot;%1&quot; erwartet eine Bedingung, nicht %2</translation>
+    </message>
+    <message>
+        <source>comparisons do not chain: join them with &quot;and&quot;</source>
+        <translation>Vergleiche lassen sich nicht verketten: mit &quot;and&quot; verknüpfen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; compares numbers, not %2</source>
+        <translation>&quot;%1&quot; vergleicht Zahlen, nicht %2</translation>
+    </message>
+    <message>
+        <source>a text can only be compared with &quot;==&quot; or &quot;!=&quot;</source>
+        <translation>Ein Text lässt sich nur mit &quot;==&quot; oder &quot;!=&quot; vergleichen</translation>
+    </message>
+    <message>
+        <source>a text compares with a signal's value text, not with %1</source>
+        <translation>Ein Text wird mit dem Wertetext eines Signals verglichen, nicht mit %1</translation>
+    </message>
+    <message>
+        <source>the signal &quot;%1&quot; has no value texts to compare &quot;%2&quot; with</source>
+        <translation>Das Signal &quot;%1&quot; hat keine Wertetexte, mit denen &quot;%2&quot; verglichen werden könnte</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; calculates with numbers, not %2</source>
+        <translation>&quot;%1&quot; rechnet mit Zahlen, nicht mit %2</translation>
+    </message>
+    <message>
+        <source>division by zero</source>
+        <translation>Division durch null</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; takes a number, not %2</source>
+        <translation>&quot;%1&quot; erwartet eine Zahl, nicht %2</translation>
+    </message>
+    <message>
+        <source>expected &quot;)&quot;, found %1</source>
+        <translation>&quot;)&quot; erwartet, gefunden: %1</translation>
+    </message>
+    <message>
+        <source>expected a signal, a number or &quot;(&quot;, found %1</source>
+        <translation>Signal, Zahl oder &quot;(&quot; erwartet, gefunden: %1</translation>
+    </message>
+    <message>
+        <source>unknown function &quot;%1&quot; (known: abs, min, max, round, floor, ceil)</source>
+        <translation>Unbekannte Funktion &quot;%1&quot; (bekannt: abs, min, max, round, floor, ceil)</translation>
+    </message>
+    <message>
+        <source>%1() takes numbers, not %2</source>
+        <translation>%1() erwartet Zahlen, nicht %2</translation>
+    </message>
+    <message>
+        <source>%1() takes two arguments</source>
+        <translation>%1() erwartet zwei Argumente</translation>
+    </message>
+    <message>
+        <source>unknown signal &quot;%1&quot;</source>
+        <translation>Unbekanntes Signal &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the condition nests too deeply</source>
+        <translation>Die Bedingung ist zu tief verschachtelt</translation>
+    </message>
+    <message>
+        <source>the condition is empty</source>
+        <translation>Die Bedingung ist leer</translation>
+    </message>
+    <message>
+        <source>column %1: %2</source>
+        <translation>Spalte %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>BehaviourSearch</name>
+    <message>
+        <source>the span ends before it begins</source>
+        <translation>Der Zeitraum endet, bevor er beginnt</translation>
+    </message>
+    <message>
+        <source>no candidate %1 between %2 s and %3 s; the candidates stay as they were</source>
+        <translation>Kein Kandidat %1 zwischen %2 s und %3 s; die Kandidaten bleiben, wie sie waren</translation>
+    </message>
+</context>
 </TS>

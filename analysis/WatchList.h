@@ -1,0 +1,87 @@
+#pragma once
+// The watch panel's core: chosen signals and, for each, what it did since the last
+// reset - current value, minimum, maximum, mean, how often it changed, when it last
+// changed and how many telegrams carried it. Fed telegram by telegram (live) or from a
+// whole store (a recording); a telegram costs one hash lookup plus the signals of its
+// message that are watched.
+
+#include "symbols/SignalSampler.h"
+#include "symbols/SymbolRecords.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace canrx {
+
+class SymbolDatabase;
+class TelegramStore;
+struct ListEntry;
+
+struct WatchStatistics {
+    uint64_t telegrams = 0;  // carrying the signal (its placement present)
+    uint64_t changes = 0;    // telegrams whose value differed from the one before
+    uint64_t numbers = 0;    // values that were numbers (not NaN): min, max and mean are of these
+    std::optional<double> current;
+    double minimum = 0.0;    // meaningful once numbers is not 0
+    double maximum = 0.0;
+    double sum = 0.0;
+    std::optional<double> lastChangeTime;  // seconds of the telegram clock
+    // The last telegram that carried the signal, so its text (an enumeration entry, the
+    // user's decimal separator) is made only when shown.
+    std::array<uint8_t, 64> lastData{};
+    uint8_t lastDlc = 0;
+
+    double Mean() const { return numbers ? sum / static_cast<double>(numbers) : 0.0; }
+    // Takes one value. NaN (a float signal's) counts as a telegram and a change from a
+    // number, but leaves minimum, maximum and mean alone.
+    void Take(double value, double time);
+};
+
+class WatchList {
+public:
+    // False when the placement is watched already.
+    bool Add(PlottedSignal signal);
+    void Remove(std::size_t index);
+    void RemoveAll();
+    std::size_t Count() const { return m_items.size(); }
+    const PlottedSignal& Signal(std::size_t index) const { return m_items[index].signal; }
+    const WatchStatistics& Statistics(std::size_t index) const { return m_items[index].statistics; }
+
+    // One CAN telegram; the database decides which watched signals it carries.
+    void Take(const ListEntry& telegram, const SymbolDatabase& database);
+    // The rows the store gained since the last update (all of them after a reset, a
+    // restart or a cleared store); returns whether any statistics changed.
+    bool Update(const TelegramStore& store, const SymbolDatabase& database);
+    // Statistics back to nothing; the list stays. Live: from the next telegram on.
+    void Reset();
+    // The next Update reads the whole store again (another document, another database).
+    void Restart();
+
+    // The current value as the list would show it (with unit); empty before any value.
+    // `database` decodes as the list's rows do (its locale gives the decimal separator).
+    std::string CurrentText(std::size_t index, const SymbolDatabase& database) const;
+
+    // Saved with the settings: one line per signal, "key<TAB>signal name", key in hex.
+    std::string SavedText() const;
+    // Signals of the saved text found in the database (by key and name); the others are
+    // named in `missing` (may be null) and left out.
+    void Restore(std::string_view text, const SymbolDatabase& database, std::vector<std::string>* missing);
+
+private:
+    struct Item {
+        PlottedSignal signal;
+        WatchStatistics statistics;
+    };
+    void Reindex();
+
+    std::vector<Item> m_items;
+    std::unordered_map<uint32_t, std::vector<std::size_t>> m_byKey;
+    uint32_t m_lastNumber = 0;
+};
+
+} // namespace canrx
