@@ -4,7 +4,9 @@
 // /proc/<pid>/stat (utime + stime) over a fixed span. Cases: scroll and overwrite mode
 // over the hub's counting sequence, both again with decoding on (the simulated vehicle
 // bus at the same rate, its symbol file loaded and decoded values shown), and an idle
-// window (link up, controller not started). Every case runs once per --bin folder in
+// window (link up, controller not started), and overwrite mode on the decoded bus with the
+// tools that help find a signal at work (changed bytes lighting up, a watch panel of 20
+// signals), to be read against the plain overwrite-decoded case. Every case runs once per --bin folder in
 // turn, so an old and a new build are compared in one run on the same machine state.
 //
 // The windows' profiles live in a private settings folder (XDG_CONFIG_HOME) written
@@ -16,6 +18,11 @@
 #include "cli/ScratchFolder.h"
 #include "hub/HubServer.h"
 #include "platform/QtPlatform.h"
+#include "analysis/WatchList.h"
+#include "platform/Locale.h"
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolFile.h"
+#include "ui/FindingSettingsKeys.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/ViewSettingsKeys.h"
 
@@ -61,7 +68,10 @@ struct Case {
     std::string name;
     int viewMode = 0;  // 0 scroll, 1 overwrite
     Traffic traffic = Traffic::Sequence;
+    bool finding = false;  // change highlighting on and a watch panel of WatchedSignals signals
 };
+
+constexpr std::size_t WatchedSignals = 20;
 
 const std::vector<Case>& AllCases()
 {
@@ -70,6 +80,7 @@ const std::vector<Case>& AllCases()
         {"overwrite", 1, Traffic::Sequence},
         {"scroll-decoded", 0, Traffic::DecodedBus},
         {"overwrite-decoded", 1, Traffic::DecodedBus},
+        {"overwrite-finding", 1, Traffic::DecodedBus, true},
         {"idle", 0, Traffic::Idle},
     };
     return cases;
@@ -239,6 +250,23 @@ std::string HubVersion(const std::filesystem::path& bin)
     return line.section(' ', 1, 1).toStdString();
 }
 
+// The watch panel's saved list: the first placements of the symbol file.
+std::string WatchedSignalsText(const std::filesystem::path& symbols)
+{
+    const FixedLocaleFormat locale;
+    SymbolDatabase database(locale);
+    SymbolFileSideData side;
+    if (!ReadSymbolFile(symbols, database, side))
+        return {};
+    WatchList list;
+    for (const SymbolMessage& message : database.Messages())
+        for (const SymbolSignalRef& ref : message.signalRefs)
+            if (list.Count() < WatchedSignals)
+                if (const auto signal = PlottedSignalOf(database, message.key, ref))
+                    list.Add(*signal);
+    return list.SavedText();
+}
+
 // The profiles of the first `windows` channels: mode, and with decoding the symbol
 // folder, its file and decoded values shown.
 void WriteProfiles(const std::filesystem::path& configHome, const std::string& version, int windows,
@@ -254,6 +282,11 @@ void WriteProfiles(const std::filesystem::path& configHome, const std::string& v
             settings->SetString(section, KeySymbolFilesDir, (symbolFolder / "").string());
             settings->SetString(section, KeySymbolFileName, "SimulatedVehicle.symx");
             settings->SetInt(section, ViewSettingsKey::ShowDecoded, 1);
+        }
+        if (run.finding) {
+            settings->SetInt(section, FindingSettingsKey::HighlightOn, 1);
+            settings->SetString(section, FindingSettingsKey::WatchedSignals,
+                                WatchedSignalsText(symbolFolder / "SimulatedVehicle.symx"));
         }
     }
 }

@@ -45,15 +45,22 @@ bool RowMatchesFindKey(const ListEntry& row, const FindKey& key)
 std::optional<int> FindRow(const FindKey& key, int selectedRow, int rowCount,
                            const std::function<bool(int, ListEntry&)>& rowAt)
 {
+    return FindRowWhere([&key](const ListEntry& row) { return RowMatchesFindKey(row, key); }, key.direction,
+                        selectedRow, rowCount, rowAt);
+}
+
+std::optional<int> FindRowWhere(const std::function<bool(const ListEntry&)>& matches, int direction, int selectedRow,
+                                int rowCount, const std::function<bool(int, ListEntry&)>& rowAt)
+{
     if (rowCount <= 0)
         return std::nullopt;
-    const int step = key.direction == 0 ? 1 : -1;
+    const int step = direction == 0 ? 1 : -1;
     auto wrap = [rowCount](int index) { return index >= rowCount ? 0 : (index < 0 ? rowCount - 1 : index); };
     const int start = wrap(selectedRow + step);
     ListEntry row;
     int index = start;
     do {
-        if (rowAt(index, row) && RowMatchesFindKey(row, key))
+        if (rowAt(index, row) && matches(row))
             return index;
         index = wrap(index + step);
     } while (index != start);

@@ -43,5 +43,8 @@ bool RowMatchesFindKey(const ListEntry& row, const FindKey& key);
 // and stops when it reaches its starting row again. rowAt fills a row by index.
 std::optional<int> FindRow(const FindKey& key, int selectedRow, int rowCount,
                            const std::function<bool(int, ListEntry&)>& rowAt);
+// The same walk for any test of a row; direction 0 downwards, 1 upwards.
+std::optional<int> FindRowWhere(const std::function<bool(const ListEntry&)>& matches, int direction, int selectedRow,
+                                int rowCount, const std::function<bool(int, ListEntry&)>& rowAt);
 
 } // namespace canrx

@@ -135,6 +135,50 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>&amp;Highlight Changes</source>
+        <translation>Änderungen &amp;hervorheben</translation>
+    </message>
+    <message>
+        <source>Change Hi&amp;ghlighting</source>
+        <translation>Änderungs&amp;hervorhebung</translation>
+    </message>
+    <message>
+        <source>Fade Over %1 s</source>
+        <translation>Über %1 s ausblenden</translation>
+    </message>
+    <message>
+        <source>Mark Changed &amp;Bits</source>
+        <translation>Geänderte &amp;Bits markieren</translation>
+    </message>
+    <message>
+        <source>&amp;Dim Bytes That Never Changed</source>
+        <translation>Nie geänderte Bytes &amp;abblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Marks</source>
+        <translation>Markierungen &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Changed Bits of the Selected Row Are &amp;Noise</source>
+        <translation>Geänderte Bits der gewählten Zeile sind &amp;Rauschen</translation>
+    </message>
+    <message>
+        <source>Bits the Symbol Files &amp;Explain Are Noise</source>
+        <translation>Von den Symboldateien &amp;erklärte Bits sind Rauschen</translation>
+    </message>
+    <message>
+        <source>&amp;Forget All Noise</source>
+        <translation>Alles Rauschen &amp;vergessen</translation>
+    </message>
+    <message>
+        <source>&amp;Watch</source>
+        <translation>&amp;Beobachten</translation>
+    </message>
+    <message>
+        <source>Signal Watch</source>
+        <translation>Signalbeobachtung</translation>
+    </message>
+    <message>
         <source>%1 imported; some of it was left out (%2)</source>
         <translation>%1 importiert; einiges wurde ausgelassen (%2)</translation>
     </message>
@@ -739,6 +783,14 @@ Std-Abw.: %4</translation>
 <context>
     <name>SymbolFilePanel</name>
     <message>
+        <source>Watch</source>
+        <translation>Beobachten</translation>
+    </message>
+    <message>
+        <source>Adds the selected signals to the signal watch panel.</source>
+        <translation>Fügt die gewählten Signale der Signalbeobachtung hinzu.</translation>
+    </message>
+    <message>
         <source>No application is set up to open %1.</source>
         <translation>Kein Programm ist zum Öffnen von %1 eingerichtet.</translation>
     </message>
@@ -1227,6 +1279,22 @@ Diese Angaben werden im Dokument gespeichert</translation>
 </context>
 <context>
     <name>FindDialog</name>
+    <message>
+        <source>Or a condition on decoded signals:</source>
+        <translation>Oder eine Bedingung an dekodierte Signale:</translation>
+    </message>
+    <message>
+        <source>e.g. EngineSpeed &gt; 3000 and Gear == &quot;D&quot;</source>
+        <translation>z. B. EngineSpeed &gt; 3000 and Gear == &quot;D&quot;</translation>
+    </message>
+    <message>
+        <source>A condition on signals needs a symbol file.</source>
+        <translation>Eine Bedingung an Signale braucht eine Symboldatei.</translation>
+    </message>
+    <message>
+        <source>No telegram meets the condition %1.</source>
+        <translation>Kein Telegramm erfüllt die Bedingung %1.</translation>
+    </message>
     <message>
         <source>Find</source>
         <translation>Suchen</translation>
@@ -2970,6 +3038,69 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>%1 has the identifier of the message in line %2, which it replaces</source>
         <translation>%1 hat den Identifier der Botschaft in Zeile %2 und ersetzt sie</translation>
+    </message>
+</context>
+<context>
+    <name>SignalWatchPanel</name>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Änderungen</translation>
+    </message>
+    <message>
+        <source>Last Change</source>
+        <translation>Letzte Änderung</translation>
+    </message>
+    <message>
+        <source>Telegrams</source>
+        <translation>Telegramme</translation>
+    </message>
+    <message>
+        <source>Signal or Message.Signal</source>
+        <translation>Signal oder Nachricht.Signal</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>R&amp;eset</source>
+        <translation>&amp;Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Start the figures afresh</source>
+        <translation>Die Werte neu beginnen</translation>
+    </message>
+    <message>
+        <source>Not in the symbol files: %1</source>
+        <translation>Nicht in den Symboldateien: %1</translation>
+    </message>
+    <message>
+        <source>No signal &quot;%1&quot; in the symbol files</source>
+        <translation>Kein Signal „%1“ in den Symboldateien</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
     </message>
 </context>
 </TS>

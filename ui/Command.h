@@ -51,6 +51,8 @@ enum class Command {
     FreezeDisplay,
     ExportAsc,
     ExportBlf,
+    HighlightChanges,
+    WatchSignals,
 };
 
 } // namespace canrx

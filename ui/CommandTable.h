@@ -36,6 +36,7 @@ struct CommandContext {
     bool decoding = false;
     ShowRawMode showRaw = ShowRawMode::All;
     bool showUndefined = false;
+    bool highlightChanges = false;
 };
 
 class CommandTable {

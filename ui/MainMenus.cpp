@@ -49,12 +49,15 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     QMenu* view = bar.addMenu(MainWindowText::tr("&View"));
     view->addAction(Action(Command::ModeScroll));
     view->addAction(Action(Command::ModeOverwrite));
+    view->addAction(Action(Command::HighlightChanges));
+    filled.highlighting = view->addMenu(MainWindowText::tr("Change Hi&ghlighting"));
     view->addSeparator();
     view->addAction(Action(Command::SymbolicDecoding));
     view->addAction(Action(Command::ShowTelegrams));
     view->addMenu(ShowTelegramsMenu(commands, view));
     view->addAction(Action(Command::ShowUndefined));
     view->addAction(Action(Command::Plot));
+    view->addAction(Action(Command::WatchSignals));
     view->addSeparator();
     view->addAction(Action(Command::TimeRelative));
     view->addAction(Action(Command::MostRecent));
@@ -121,7 +124,7 @@ void BuildToolBar(MainToolBar& bar, const CommandTable& commands)
     bar.addSeparator();
     add({Command::SymbolicDecoding});
     bar.addSeparator();
-    add({Command::ModeScroll, Command::ModeOverwrite});
+    add({Command::ModeScroll, Command::ModeOverwrite, Command::HighlightChanges});
     bar.addSeparator();
     add({Command::TimeRelative, Command::MostRecent, Command::FreezeDisplay});
     bar.addSeparator();

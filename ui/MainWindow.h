@@ -27,6 +27,7 @@
 #include <filesystem>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -36,7 +37,9 @@ class QStackedWidget;
 
 namespace canrx {
 
+class ChangeHighlighting;
 class JournalKeeper;
+class SignalWatchPanel;
 class JournalWriter;
 class SymbolEditor;
 class SymbolFilePanel;
@@ -159,6 +162,15 @@ public:
     // The statistics of the selected stretch of the scroll list; null until first asked.
     SpanStatisticsDialog* SpanStatistics() const { return m_spanStatistics; }
 
+    // Changed bytes lighting up in the overwrite list.
+    ChangeHighlighting& Highlighting() const { return *m_highlighting; }
+    // The signal watch panel and its dock.
+    SignalWatchPanel& Watch() const { return *m_watch; }
+    QDockWidget& WatchDock() const { return *m_watchDock; }
+    // Adds the signals of the selected row (or the symbol-file panel's selection) to the
+    // watch panel and shows it.
+    void WatchChosenSignals();
+
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
 
@@ -173,6 +185,10 @@ private:
     void CreateToolBar();
     void CreatePages();
     void CreateSymbolPanel();
+    // The tools that help find a signal: change highlighting, the watch panel.
+    void CreateFindingTools();
+    // The message key of the current view's current row, if it shows a telegram.
+    std::optional<uint32_t> SelectedMessageKey() const;
     void FillColumnsMenu(QMenu* menu);
     void FillRecentFilesMenu(QMenu* menu);
 
@@ -201,6 +217,8 @@ private:
     void OnShowTelegrams(ShowRawMode mode);
     void OnFont();
     void OnPlot();
+    // What Plot and Watch take: the selected row's signals, else the symbol-file panel's.
+    std::vector<PlottedSignal> ChosenSignals() const;
     void OnResetWindowLayout();
     void OnProgramSettings();
     void OnDocumentSettings(DocumentSettingsDialog::Page page);
@@ -238,6 +256,10 @@ private:
     std::unique_ptr<JournalKeeper> m_journal;
     QMenu* m_columnsMenu = nullptr;
     QMenu* m_recentFilesMenu = nullptr;
+    QMenu* m_highlightMenu = nullptr;
+    std::unique_ptr<ChangeHighlighting> m_highlighting;
+    QDockWidget* m_watchDock = nullptr;
+    SignalWatchPanel* m_watch = nullptr;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;
     QFont m_listFont;

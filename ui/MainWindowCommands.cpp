@@ -8,6 +8,8 @@
 #include "document/LogFormat.h"
 #include "document/ReceiveJournal.h"
 #include "platform/StringTable.h"
+#include "ui/ChangeHighlighting.h"
+#include "ui/SignalWatchPanel.h"
 #include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
@@ -132,6 +134,11 @@ void MainWindow::Execute(Command command)
     case Command::Settings: OnProgramSettings(); break;
     case Command::SpanStatistics: OnSpanStatistics(); break;
     case Command::FreezeDisplay: OnFreezeDisplay(!m_frozen); break;
+    case Command::WatchSignals: WatchChosenSignals(); break;
+    case Command::HighlightChanges:
+        m_highlighting->SetOn(!m_highlighting->On());
+        UpdateCommandStates();
+        break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();
@@ -148,6 +155,8 @@ void MainWindow::OnDocumentChanged(DocumentChange change)
     // Imported rows carry numbers of their own: the plot reads the store afresh.
     if (m_plot && (change == DocumentChange::Restarted || change == DocumentChange::Added))
         m_plot->Resample();
+    if (change == DocumentChange::Restarted || change == DocumentChange::Added)
+        m_watch->OnDatabaseChanged();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -240,6 +249,8 @@ void MainWindow::OnClearView()
     TelegramStore& store = m_document->Store();
     store.Clear();
     store.ResetChangeMarks();
+    m_highlighting->Highlighter().Clear();
+    m_watch->Refresh();
     if (m_journal)
         m_journal->Writer().Restart();
     UpdateAllViews(TelegramListView::HintRowCount);
@@ -288,6 +299,11 @@ void MainWindow::OnPlot()
 {
     if (!m_document)
         return;
+    PlotSignals(ChosenSignals());
+}
+
+std::vector<PlottedSignal> MainWindow::ChosenSignals() const
+{
     // The list's selected row, or else what the symbol-file panel has selected.
     std::vector<PlottedSignal> chosen;
     ListEntry row;
@@ -296,7 +312,7 @@ void MainWindow::OnPlot()
         chosen = PlottedSignalsOfRow(m_document->Symbols(), row);
     if (chosen.empty())
         chosen = m_symbolPanel->SelectedSignals();
-    PlotSignals(chosen);
+    return chosen;
 }
 
 void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)

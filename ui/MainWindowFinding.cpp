@@ -1,0 +1,80 @@
+// The window's tools that help find a signal: changed bytes lighting up in the overwrite
+// list, and the signal watch panel.
+
+#include "MainWindow.h"
+
+#include "store/TelegramDecoder.h"
+#include "ui/ChangeHighlighting.h"
+#include "ui/SignalWatchPanel.h"
+#include "ui/TextContexts.h"
+#include "ui/ShownDocument.h"
+#include "ui/SymbolFilePanel.h"
+#include "ui/TelegramDelegate.h"
+#include "ui/TelegramListView.h"
+
+#include <QDockWidget>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+namespace canrx {
+
+void MainWindow::CreateFindingTools()
+{
+    ChangeHighlighting::Hooks hooks;
+    hooks.selectedKey = [this] { return SelectedMessageKey(); };
+    hooks.symbols = [this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; };
+    hooks.repaint = [this] {
+        for (TelegramListView* view : m_views)
+            view->viewport()->update();
+    };
+    m_highlighting = std::make_unique<ChangeHighlighting>(m_context.settings, m_context.section, std::move(hooks));
+    m_feed.SetHighlighter(&m_highlighting->Highlighter());
+    m_find.SetSymbols([this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; });
+    for (TelegramListView* view : m_views)
+        view->Delegate().SetHighlighter(&m_highlighting->Highlighter());
+    if (m_highlightMenu) {
+        m_highlightMenu->setObjectName(QStringLiteral("ChangeHighlightingMenu"));
+        connect(m_highlightMenu, &QMenu::aboutToShow, this, [this] { m_highlighting->FillMenu(*m_highlightMenu); });
+        m_highlighting->FillMenu(*m_highlightMenu);
+    }
+
+    m_watchDock = new QDockWidget(MainWindowText::tr("Signal Watch"), this);
+    m_watchDock->setObjectName(QStringLiteral("SignalWatchDock"));
+    m_watch = new SignalWatchPanel(m_context.settings, m_context.section, m_watchDock);
+    m_watchDock->setWidget(m_watch);
+    addDockWidget(Qt::BottomDockWidgetArea, m_watchDock);
+    // A saved list shows at once; the window's saved layout, restored later, has the last word.
+    m_watchDock->setVisible(m_watch->AnyWatched());
+    m_watch->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
+    m_symbolPanel->onWatch = [this](const std::vector<PlottedSignal>& chosen) {
+        m_watch->AddSignals(chosen);
+        m_watchDock->show();
+        m_watchDock->raise();
+    };
+    // Hidden, the panel skips the refresh ticks; shown again, it catches up at once.
+    connect(m_watchDock, &QDockWidget::visibilityChanged, m_watch, [this](bool visible) {
+        if (visible)
+            m_watch->Refresh();
+    });
+}
+
+void MainWindow::WatchChosenSignals()
+{
+    if (!m_document)
+        return;
+    m_watch->AddSignals(ChosenSignals());
+    m_watchDock->show();
+    m_watchDock->raise();
+}
+
+std::optional<uint32_t> MainWindow::SelectedMessageKey() const
+{
+    TelegramListView& view = CurrentView();
+    const QModelIndex current = view.selectionModel() ? view.selectionModel()->currentIndex() : QModelIndex();
+    ListEntry entry;
+    if (!current.isValid() || !view.Model().RowEntry(current.row(), entry) || entry.kind != EntryKind::Message)
+        return std::nullopt;
+    return MessageKey(entry);
+}
+
+} // namespace canrx
