@@ -91,8 +91,12 @@ public:
         uint8_t maxBytes = 0;              // the longest telegram's byte count
         std::vector<double> times;         // seconds from the first telegram
         std::vector<uint8_t> byteCounts;
-        std::vector<uint8_t> data;         // stride bytes per telegram
+        // stride bytes per telegram, then Padding zero bytes: a bit range is read as a
+        // whole 8-byte window (and a byte beyond), which may reach past the last telegram.
+        std::vector<uint8_t> data;
+        const uint8_t* Row(std::size_t index) const { return data.data() + index * stride; }
     };
+    static constexpr std::size_t Padding = 72;
     const std::vector<Identifier>& Identifiers() const { return m_identifiers; }
 
 private:
@@ -125,24 +129,30 @@ public:
         BitRange range;
         std::vector<CandidateBehaviour> behaviours;  // one per condition, in order
     };
-    // The candidates left, by identifier, then start bit, length, order and sign.
+    // The first `limit` candidates left, by identifier, then start bit, length, order and
+    // sign, each with what it did in every condition.
     std::vector<Candidate> Candidates(std::size_t limit = SIZE_MAX) const;
 
-    // Compact form of a candidate while the search runs.
+    // Compact form of a candidate while the search runs; what it did is worked out again
+    // only for the candidates listed, so millions of them cost 8 bytes each.
     struct Packed {
         uint32_t identifier = 0;  // position in the recording's identifiers
         uint16_t startBit = 0;
         uint8_t length = 1;
-        uint8_t flags = 0;        // 1 Motorola, 2 signed
-        CandidateBehaviour behaviour;
+        uint8_t flags = 0;        // PackedMotorola, PackedSigned
     };
+    static constexpr uint8_t PackedMotorola = 1;
+    static constexpr uint8_t PackedSigned = 2;
 
 private:
     struct Step {
         std::vector<Packed> candidates;
     };
 
+    BitRange RangeOf(const Packed& packed) const;
+
     const BehaviourRecording& m_recording;
+    std::vector<uint32_t> m_identifierOrder;  // recording positions by message key
     std::vector<BehaviourCondition> m_conditions;
     std::vector<Step> m_steps;  // the candidates after each condition
 };

@@ -25,8 +25,9 @@ struct ListEntry;
 struct WatchStatistics {
     uint64_t telegrams = 0;  // carrying the signal (its placement present)
     uint64_t changes = 0;    // telegrams whose value differed from the one before
+    uint64_t numbers = 0;    // values that were numbers (not NaN): min, max and mean are of these
     std::optional<double> current;
-    double minimum = 0.0;    // meaningful once current holds a value
+    double minimum = 0.0;    // meaningful once numbers is not 0
     double maximum = 0.0;
     double sum = 0.0;
     std::optional<double> lastChangeTime;  // seconds of the telegram clock
@@ -35,7 +36,7 @@ struct WatchStatistics {
     std::array<uint8_t, 64> lastData{};
     uint8_t lastDlc = 0;
 
-    double Mean() const { return telegrams ? sum / static_cast<double>(telegrams) : 0.0; }
+    double Mean() const { return numbers ? sum / static_cast<double>(numbers) : 0.0; }
     // Takes one value. NaN (a float signal's) counts as a telegram and a change from a
     // number, but leaves minimum, maximum and mean alone.
     void Take(double value, double time);
@@ -62,6 +63,7 @@ public:
     void Restart();
 
     // The current value as the list would show it (with unit); empty before any value.
+    // `database` decodes as the list's rows do (its locale gives the decimal separator).
     std::string CurrentText(std::size_t index, const SymbolDatabase& database) const;
 
     // Saved with the settings: one line per signal, "key<TAB>signal name", key in hex.

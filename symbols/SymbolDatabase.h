@@ -59,6 +59,8 @@ public:
     const std::vector<SymbolSignal>& Signals() const { return m_signals; }
 
     bool AnyMessageDisabled() const override { return m_disabledMessages > 0; }
+    // How the database writes numbers.
+    const LocaleFormat& Locale() const { return m_locale; }
 
     // Decoding.
     std::string MessageName(const ListEntry& telegram) const override;

@@ -1,0 +1,253 @@
+#include "analysis/BehaviourSearch.h"
+
+#include "symbols/DbcPlacement.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <numeric>
+
+namespace canrx {
+
+namespace {
+
+using Identifier = BehaviourRecording::Identifier;
+using Packed = BehaviourSearch::Packed;
+
+constexpr unsigned MaxLength = 32;
+
+// Calls visit(startBit, length, flags) for every candidate range of an identifier whose
+// telegrams hold up to `bytes` data bytes, in the listed order. Ranges that read the
+// same bits the same way are offered once: a Motorola range within one byte is the
+// Intel range of those bits, and a one-bit range is neither ordered nor signed.
+template <typename Visit>
+void ForEachRange(unsigned bytes, Visit visit)
+{
+    const unsigned bits = 8 * bytes;
+    for (unsigned start = 0; start < bits; ++start) {
+        for (unsigned length = 1; length <= MaxLength; ++length) {
+            for (uint8_t flags = 0; flags < 4; ++flags) {
+                const bool motorola = flags & BehaviourSearch::PackedMotorola;
+                const bool isSigned = flags & BehaviourSearch::PackedSigned;
+                if (length == 1 && flags != 0)
+                    continue;
+                const auto placement = PlaceDbcSignal(start, length, motorola, isSigned);
+                if (!placement || placement->bytesNeeded > bytes)
+                    continue;
+                if (motorola && start % 8 + 1 >= length)
+                    continue;
+                visit(static_cast<uint16_t>(start), static_cast<uint8_t>(length), flags);
+            }
+        }
+    }
+}
+
+// The telegrams of an identifier within a condition's span, and what they have in
+// common: which bits changed at all, and the shortest telegram.
+struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    uint8_t shortest = 0;
+    std::array<uint8_t, DbcMaxDataBytes + 8> changedBits{};
+};
+
+Span SpanOf(const Identifier& identifier, const BehaviourCondition& condition)
+{
+    Span span;
+    span.begin = static_cast<std::size_t>(
+        std::lower_bound(identifier.times.begin(), identifier.times.end(), condition.from) - identifier.times.begin());
+    span.end = static_cast<std::size_t>(
+        std::upper_bound(identifier.times.begin(), identifier.times.end(), condition.to) - identifier.times.begin());
+    if (span.begin >= span.end)
+        return span;
+    span.shortest = *std::min_element(identifier.byteCounts.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                                      identifier.byteCounts.begin() + static_cast<std::ptrdiff_t>(span.end));
+    const std::size_t words = identifier.stride / 8;
+    std::array<uint64_t, 8> changed{};
+    for (std::size_t row = span.begin + 1; row < span.end; ++row) {
+        const uint8_t* previous = identifier.Row(row - 1);
+        const uint8_t* current = identifier.Row(row);
+        for (std::size_t w = 0; w < words; ++w) {
+            uint64_t a;
+            uint64_t b;
+            std::memcpy(&a, previous + 8 * w, 8);
+            std::memcpy(&b, current + 8 * w, 8);
+            changed[w] |= a ^ b;
+        }
+    }
+    std::memcpy(span.changedBits.data(), changed.data(), identifier.stride);
+    return span;
+}
+
+int64_t ValueAt(const uint8_t* row, const DbcBitPlacement& placement)
+{
+    return static_cast<int64_t>(DbcSignedBits(DbcRawBits(row, placement), placement));
+}
+
+// Whether a candidate behaved as the condition says within the span.
+bool Behaves(const Identifier& identifier, const Span& span, const DbcBitPlacement& placement,
+             const BehaviourCondition& condition)
+{
+    if (span.begin >= span.end || placement.bytesNeeded > span.shortest)
+        return false;
+    const bool changed = DbcRawBits(span.changedBits.data(), placement) != 0;
+    switch (condition.behaviour) {
+    case Behaviour::Changed:
+        return changed;
+    case Behaviour::Unchanged:
+        return !changed;
+    case Behaviour::Equals:
+        return !changed && ValueAt(identifier.Row(span.begin), placement) == condition.value;
+    case Behaviour::Increased:
+    case Behaviour::Decreased: {
+        if (!changed)
+            return false;
+        const bool up = condition.behaviour == Behaviour::Increased;
+        int64_t previous = ValueAt(identifier.Row(span.begin), placement);
+        const int64_t first = previous;
+        for (std::size_t row = span.begin + 1; row < span.end; ++row) {
+            const int64_t value = ValueAt(identifier.Row(row), placement);
+            if (up ? value < previous : value > previous)
+                return false;
+            previous = value;
+        }
+        return up ? previous > first : previous < first;
+    }
+    }
+    return false;
+}
+
+DbcBitPlacement PlacementOf(const Packed& packed)
+{
+    return *PlaceDbcSignal(packed.startBit, packed.length, packed.flags & BehaviourSearch::PackedMotorola,
+                           packed.flags & BehaviourSearch::PackedSigned);
+}
+
+CandidateBehaviour BehaviourOf(const Identifier& identifier, const DbcBitPlacement& placement,
+                               const BehaviourCondition& condition)
+{
+    CandidateBehaviour behaviour;
+    const Span span = SpanOf(identifier, condition);
+    if (span.begin >= span.end)
+        return behaviour;
+    behaviour.first = ValueAt(identifier.Row(span.begin), placement);
+    behaviour.last = ValueAt(identifier.Row(span.end - 1), placement);
+    std::array<int64_t, 3> seen{};
+    for (std::size_t row = span.begin; row < span.end && behaviour.distinctValues < seen.size(); ++row) {
+        const int64_t value = ValueAt(identifier.Row(row), placement);
+        if (std::find(seen.begin(), seen.begin() + behaviour.distinctValues, value) == seen.begin() + behaviour.distinctValues)
+            seen[behaviour.distinctValues++] = value;
+    }
+    return behaviour;
+}
+
+} // namespace
+
+BehaviourSearch::BehaviourSearch(const BehaviourRecording& recording) : m_recording(recording)
+{
+    const auto& identifiers = recording.Identifiers();
+    m_identifierOrder.resize(identifiers.size());
+    std::iota(m_identifierOrder.begin(), m_identifierOrder.end(), 0u);
+    std::sort(m_identifierOrder.begin(), m_identifierOrder.end(),
+              [&](uint32_t a, uint32_t b) { return identifiers[a].key < identifiers[b].key; });
+}
+
+Result BehaviourSearch::Narrow(const BehaviourCondition& condition)
+{
+    if (condition.to < condition.from)
+        return Result::Failure("the span ends before it begins");
+    const auto& identifiers = m_recording.Identifiers();
+    Step next;
+    if (m_steps.empty()) {
+        // Every range of every identifier, generated one identifier at a time so that only
+        // the survivors are ever held.
+        for (const uint32_t index : m_identifierOrder) {
+            const Identifier& identifier = identifiers[index];
+            const Span span = SpanOf(identifier, condition);
+            if (span.begin >= span.end)
+                continue;
+            ForEachRange(identifier.maxBytes, [&](uint16_t start, uint8_t length, uint8_t flags) {
+                const Packed packed{index, start, length, flags};
+                if (Behaves(identifier, span, PlacementOf(packed), condition))
+                    next.candidates.push_back(packed);
+            });
+        }
+    } else {
+        const std::vector<Packed>& current = m_steps.back().candidates;
+        std::size_t at = 0;
+        while (at < current.size()) {
+            const Identifier& identifier = identifiers[current[at].identifier];
+            const Span span = SpanOf(identifier, condition);
+            const uint32_t index = current[at].identifier;
+            for (; at < current.size() && current[at].identifier == index; ++at) {
+                if (Behaves(identifier, span, PlacementOf(current[at]), condition))
+                    next.candidates.push_back(current[at]);
+            }
+        }
+    }
+    if (next.candidates.empty())
+        return Result::Failure("no candidate " + BehaviourName(condition) + " between " + std::to_string(condition.from) +
+                               " s and " + std::to_string(condition.to) + " s; the candidates stay as they were");
+    next.candidates.shrink_to_fit();
+    m_steps.push_back(std::move(next));
+    m_conditions.push_back(condition);
+    return Result::Success();
+}
+
+bool BehaviourSearch::Undo()
+{
+    if (m_steps.empty())
+        return false;
+    m_steps.pop_back();
+    m_conditions.pop_back();
+    return true;
+}
+
+void BehaviourSearch::Restart()
+{
+    m_steps.clear();
+    m_conditions.clear();
+}
+
+std::size_t BehaviourSearch::CandidateCount() const
+{
+    if (!m_steps.empty())
+        return m_steps.back().candidates.size();
+    std::size_t count = 0;
+    for (const Identifier& identifier : m_recording.Identifiers())
+        ForEachRange(identifier.maxBytes, [&](uint16_t, uint8_t, uint8_t) { ++count; });
+    return count;
+}
+
+BitRange BehaviourSearch::RangeOf(const Packed& packed) const
+{
+    BitRange range;
+    range.messageKey = m_recording.Identifiers()[packed.identifier].key;
+    range.startBit = packed.startBit;
+    range.length = packed.length;
+    range.motorola = packed.flags & PackedMotorola;
+    range.isSigned = packed.flags & PackedSigned;
+    return range;
+}
+
+std::vector<BehaviourSearch::Candidate> BehaviourSearch::Candidates(std::size_t limit) const
+{
+    std::vector<Candidate> listed;
+    if (m_steps.empty())
+        return listed;
+    const std::vector<Packed>& current = m_steps.back().candidates;
+    const std::size_t count = std::min(limit, current.size());
+    listed.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Packed& packed = current[i];
+        const Identifier& identifier = m_recording.Identifiers()[packed.identifier];
+        const DbcBitPlacement placement = PlacementOf(packed);
+        Candidate candidate{RangeOf(packed), {}};
+        for (const BehaviourCondition& condition : m_conditions)
+            candidate.behaviours.push_back(BehaviourOf(identifier, placement, condition));
+        listed.push_back(std::move(candidate));
+    }
+    return listed;
+}
+
+} // namespace canrx

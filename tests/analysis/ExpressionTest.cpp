@@ -1,0 +1,2 @@
+#include "analysis/Expression.h"
+#include <gtest/gtest.h>
