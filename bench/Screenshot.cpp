@@ -10,8 +10,8 @@
 // SCENE: window (overwrite list, the default), decoded (decoded overwrite list), panel
 // (scroll list with the symbol-file panel), settings-display, settings-filter,
 // settings-trigger, find, program-settings, span-statistics (the statistics of a span of
-// the scroll list), plot (decoded scroll list with a plot of three signals and its
-// cursor), filter-preview (what a filter and a trigger would have done to the recording),
+// the scroll list), plot (decoded scroll list with a plot of three signals, its cursor
+// and the two placed cursors), filter-preview (what a filter and a trigger would have done to the recording),
 // highlight (the overwrite list with changed bytes and bits lit), watch (the decoded
 // overwrite list with a signal watch panel).
 
@@ -191,6 +191,8 @@ int main(int argc, char** argv)
         SignalPlot& shown = *frame.Plot();
         shown.SetTimeRange(0, 6);
         shown.SetCursorTime(3.3);
+        shown.SetMarker(0, 1.5);
+        shown.SetMarker(1, 4.5);
     } else if (watch) {
         const SymbolDatabase& database = document.Symbols();
         std::vector<PlottedSignal> chosen;

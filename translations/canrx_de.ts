@@ -1528,6 +1528,22 @@ Diese Angaben werden im Dokument gespeichert</translation>
 <context>
     <name>SignalPlot</name>
     <message>
+        <source>Export CSV...</source>
+        <translation>CSV exportieren...</translation>
+    </message>
+    <message>
+        <source>Saves the values of the shown time span as CSV</source>
+        <translation>Speichert die Werte der gezeigten Zeitspanne als CSV</translation>
+    </message>
+    <message>
+        <source>Click to place cursor A, Shift+click for cursor B.</source>
+        <translation>Klicken setzt Cursor A, Umschalt+Klicken Cursor B.</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
         <source>Time (s)</source>
         <translation>Zeit (s)</translation>
     </message>
@@ -1582,6 +1598,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>PNG pictures (*.png)</source>
         <translation>PNG-Bilder (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
     </message>
 </context>
 <context>

@@ -10,12 +10,18 @@
 
 namespace canrx {
 
-std::variant<SignalCondition, ExpressionError> CompileCondition(std::string_view text, const SymbolDatabase& database)
+std::variant<BoundCondition, ExpressionError> BoundCondition::Compile(std::string_view text,
+                                                                      const SymbolDatabase& database)
 {
-    // The window owns its database; the set only borrows it for the compile.
-    const SymbolDatabaseSet set =
-        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(&database, [](const SymbolDatabase*) {}));
-    return SignalCondition::Compile(text, set);
+    BoundCondition bound;
+    // The window owns its database; the set only borrows it.
+    bound.m_databases = std::make_unique<SymbolDatabaseSet>(
+        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(&database, [](const SymbolDatabase*) {})));
+    auto compiled = SignalCondition::Compile(text, *bound.m_databases);
+    if (auto* error = std::get_if<ExpressionError>(&compiled))
+        return std::move(*error);
+    bound.m_condition = std::make_unique<SignalCondition>(std::move(std::get<SignalCondition>(compiled)));
+    return bound;
 }
 
 ExpressionEdit::ExpressionEdit(std::function<const SymbolDatabase*()> symbols, QWidget* parent)
@@ -65,29 +71,29 @@ void ExpressionEdit::ShowError(const QString& text)
     m_error->setVisible(!text.isEmpty());
 }
 
-std::optional<SignalCondition> ExpressionEdit::Check()
+bool ExpressionEdit::Check()
 {
     if (Empty()) {
         ShowError({});
-        return std::nullopt;
+        return true;
     }
     const SymbolDatabase* database = m_symbols ? m_symbols() : nullptr;
     if (!database || database->Messages().empty()) {
         ShowError(FindText::tr("A condition on signals needs a symbol file."));
-        return std::nullopt;
+        return false;
     }
     const std::string text = m_line->text().toStdString();
-    auto compiled = CompileCondition(text, *database);
+    const auto compiled = BoundCondition::Compile(text, *database);
     if (auto* error = std::get_if<ExpressionError>(&compiled)) {
         ShowError(QString::fromStdString(ExpressionErrorText(*error)));
         // The position counts bytes of the UTF-8 text; the cursor counts characters.
         const int at = int(QString::fromUtf8(text.substr(0, std::min(error->position, text.size()))).size());
         m_line->setFocus();
         m_line->setCursorPosition(at);
-        return std::nullopt;
+        return false;
     }
     ShowError({});
-    return std::move(std::get<SignalCondition>(compiled));
+    return true;
 }
 
 } // namespace canrx

@@ -19,8 +19,19 @@ namespace canrx {
 
 class SymbolDatabase;
 
-// A condition bound to the one symbol database a window decodes with.
-std::variant<SignalCondition, ExpressionError> CompileCondition(std::string_view text, const SymbolDatabase& database);
+class SymbolDatabaseSet;
+
+// A condition bound to the one symbol database a window decodes with, together with the
+// set it reads that database through (a condition keeps pointers into its set).
+class BoundCondition {
+public:
+    static std::variant<BoundCondition, ExpressionError> Compile(std::string_view text, const SymbolDatabase& database);
+    bool Matches(const ListEntry& row) const { return m_condition->Matches(row); }
+
+private:
+    std::unique_ptr<SymbolDatabaseSet> m_databases;
+    std::unique_ptr<SignalCondition> m_condition;
+};
 
 class ExpressionEdit final : public QWidget {
 public:
@@ -30,9 +41,9 @@ public:
     QString Text() const;
     void SetText(const QString& text);
     bool Empty() const;
-    // Compiles the text. An error is shown under the entry and the cursor put where it
-    // starts; nothing then. An empty text is no condition and no error.
-    std::optional<SignalCondition> Check();
+    // Compiles the text; false when it does not compile: the error is shown under the
+    // entry and the cursor put where it starts. An empty text is no condition and no error.
+    bool Check();
     // The last error shown; empty once the text is right.
     QString Error() const;
 

@@ -149,14 +149,14 @@ std::optional<int> FindCommands::SearchCondition(TelegramListView& view, bool& f
         failed = true;
         return std::nullopt;
     }
-    auto compiled = CompileCondition(m_condition.toStdString(), *database);
+    const auto compiled = BoundCondition::Compile(m_condition.toStdString(), *database);
     if (const auto* error = std::get_if<ExpressionError>(&compiled)) {
         failed = true;
         m_boxes.Show(QString::fromStdString(ExpressionErrorText(*error)).toStdString(), MessageIcon::Warning,
                      MessageButtons::Ok);
         return std::nullopt;
     }
-    const SignalCondition& condition = std::get<SignalCondition>(compiled);
+    const BoundCondition& condition = std::get<BoundCondition>(compiled);
     TelegramListModel& model = view.Model();
     const std::optional<int> selected = SelectedRow(view);
     // A decoded telegram shows several rows of one identifier and data: its first row stands for it.

@@ -78,12 +78,8 @@ void FindDialog::OfferCondition(std::function<const SymbolDatabase*()> symbols, 
 
 void FindDialog::accept()
 {
-    m_accepted.reset();
-    if (m_condition && !m_condition->Empty()) {
-        m_accepted = m_condition->Check();
-        if (!m_accepted)
-            return;
-    }
+    if (m_condition && !m_condition->Check())
+        return;
     QDialog::accept();
 }
 

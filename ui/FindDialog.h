@@ -5,13 +5,11 @@
 // Offered a symbol database, it also takes a condition on decoded signals instead of the
 // key; a condition that does not compile keeps the dialog open with the fault named.
 
-#include "analysis/Expression.h"
 #include "store/Find.h"
 
 #include <QDialog>
 
 #include <functional>
-#include <optional>
 
 class QPushButton;
 class QRadioButton;
@@ -40,8 +38,6 @@ public:
 
     // Adds the entry of a condition on signals, showing `text`.
     void OfferCondition(std::function<const SymbolDatabase*()> symbols, const QString& text);
-    // The condition accepted with the dialog; nothing when none was entered.
-    std::optional<SignalCondition> TakeCondition() { return std::move(m_accepted); }
     // The condition's text as entered (empty: none); null before OfferCondition.
     ExpressionEdit* Condition() const { return m_condition; }
 
@@ -62,7 +58,6 @@ private:
     QRadioButton* m_down;
     QPushButton* m_findNext;
     ExpressionEdit* m_condition = nullptr;
-    std::optional<SignalCondition> m_accepted;
 };
 
 } // namespace canrx

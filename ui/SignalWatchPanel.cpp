@@ -67,11 +67,12 @@ QVariant WatchTableModel::data(const QModelIndex& index, int role) const
     const std::size_t row = std::size_t(index.row());
     const PlottedSignal& signal = m_list.Signal(row);
     const WatchStatistics& figures = m_list.Statistics(row);
-    const bool any = figures.current.has_value();
+    // Minimum, maximum and mean are of the values that were numbers (a float signal may send NaN).
+    const bool any = figures.numbers > 0;
     switch (index.column()) {
     case Signal: return QString::fromStdString(signal.name);
     case Value:
-        return m_database && any ? QString::fromStdString(m_list.CurrentText(row, *m_database)) : QString();
+        return m_database && figures.current ? QString::fromStdString(m_list.CurrentText(row, *m_database)) : QString();
     case Minimum: return any ? Number(figures.minimum) : QString();
     case Maximum: return any ? Number(figures.maximum) : QString();
     case Mean: return any ? Number(figures.Mean()) : QString();

@@ -371,7 +371,7 @@ void TelegramDelegate::PaintHighlightedData(QPainter* painter, const QStyleOptio
     for (int n = 0; n < count; ++n)
         if (m_bytes[std::size_t(n)].unchanged) {
             const auto [begin, end] = m_spans[std::size_t(n)];
-            painter->fillRect(QRectF(begin - 1, cell.top() + 1, end - begin + 2, cell.height() - 2), veil);
+            painter->fillRect(QRectF(begin - 1, cell.top() + 3, end - begin + 2, cell.height() - 6), veil);
         }
 }
 

@@ -175,7 +175,7 @@ bool IsDark(const QPalette& palette)
 
 QColor ChangeHighlightColour(const QPalette& palette)
 {
-    return IsDark(palette) ? QColor(135, 95, 0) : QColor(255, 205, 70);
+    return IsDark(palette) ? QColor(115, 78, 0) : QColor(255, 205, 70);
 }
 
 QColor ChangedBitColour(const QPalette& palette)

@@ -15,12 +15,14 @@
 #include "ui/SignalPlot.h"
 #include "ui/SignalWatchPanel.h"
 #include "ui/SymbolFilePanel.h"
+#include "ui/TelegramKeyEditor.h"
 #include "ui/TelegramListView.h"
 #include "ui/Themes.h"
 
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -58,18 +60,18 @@ protected:
 
     QModelIndex DataCell(const QString& identifier)
     {
-        TelegramListModel& model = List().Model();
+        TelegramListModel& list = List().Model();
         int idColumn = -1;
         int dataColumn = -1;
-        for (int column = 0; column < model.columnCount(); ++column) {
-            if (model.CellColumnOf(column) == CellColumn::IdOrName)
+        for (int column = 0; column < list.columnCount(); ++column) {
+            if (list.CellColumnOf(column) == CellColumn::IdOrName)
                 idColumn = column;
-            if (model.CellColumnOf(column) == CellColumn::Data)
+            if (list.CellColumnOf(column) == CellColumn::Data)
                 dataColumn = column;
         }
-        for (int row = 0; row < model.rowCount(); ++row)
-            if (model.index(row, idColumn).data().toString() == identifier)
-                return model.index(row, dataColumn);
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.index(row, idColumn).data().toString() == identifier)
+                return list.index(row, dataColumn);
         return {};
     }
 
@@ -128,16 +130,17 @@ TEST_F(FindingWindowTest, BitsMarkedAsNoiseNoLongerLightUp)
     options.fadeMs = HighlightOptions::MinFadeMs;
     frame->Highlighting().SetOptions(options);
 
-    // Byte 0 counts up on its own: reset, let it move, and call what moved noise.
-    Receive({Telegram(0x200, {0, 7})});
+    // Byte 0 counts up on its own: reset, let it move, and call what moved noise. The
+    // light fades on the telegrams' clock.
+    const uint64_t start = 1700000000000000ull;
+    Receive({Telegram(0x200, {0, 7}, 0, start)});
     frame->Highlighting().Highlighter().ResetMarks();
-    Receive({Telegram(0x200, {1, 7}), Telegram(0x200, {2, 7})});
+    Receive({Telegram(0x200, {1, 7}, 0, start + 100000), Telegram(0x200, {2, 7}, 0, start + 200000)});
     List().selectionModel()->setCurrentIndex(DataCell(QStringLiteral("200")),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(frame->Highlighting().MarkChangedBitsAsNoise());
-    uitest::Turn(2 * HighlightOptions::MinFadeMs);
-
-    Receive({Telegram(0x200, {3, 8})});
+    List().selectionModel()->clear();  // a selected row is drawn as selected, not lit
+    Receive({Telegram(0x200, {3, 8}, 0, start + 2000000)});
     const QModelIndex cell = DataCell(QStringLiteral("200"));
     EXPECT_EQ(ByteGround(cell, 0), Base()) << "noise";
     EXPECT_NE(ByteGround(cell, 1), Base()) << "the signal looked for";
@@ -190,8 +193,8 @@ TEST_F(FindingWindowTest, TheWatchPanelFollowsItsSignalLiveAndKeepsItInTheSettin
     EXPECT_EQ(watch.Message(), QString());
 
     Receive({Telegram(Pedal, {10}), Telegram(Pedal, {20}), Telegram(Pedal, {20}), Telegram(Pedal, {5})});
-    const WatchTableModel& model = watch.Model();
-    auto cell = [&](int column) { return model.index(0, column).data().toString().toStdString(); };
+    const WatchTableModel& figures = watch.Model();
+    auto cell = [&](int column) { return figures.index(0, column).data().toString().toStdString(); };
     EXPECT_EQ(cell(WatchTableModel::Signal), "Pressure");
     EXPECT_NE(cell(WatchTableModel::Value).find('5'), std::string::npos) << cell(WatchTableModel::Value);
     EXPECT_NE(cell(WatchTableModel::Value).find("bar"), std::string::npos);
@@ -209,8 +212,7 @@ TEST_F(FindingWindowTest, TheWatchPanelFollowsItsSignalLiveAndKeepsItInTheSettin
     EXPECT_EQ(cell(WatchTableModel::Minimum), "40");
 
     // A double click plots the signal.
-    const QRect row = watch.Table().visualRect(model.index(0, 0));
-    QTest::mouseDClick(watch.Table().viewport(), Qt::LeftButton, {}, row.center());
+    emit watch.Table().doubleClicked(figures.index(0, 0));
     ASSERT_NE(frame->Plot(), nullptr);
 
     // The next window of the same settings watches it again.
