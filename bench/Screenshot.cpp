@@ -43,6 +43,7 @@
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLocale>
 #include <QPixmap>
 #include <QItemSelectionModel>

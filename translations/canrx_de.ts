@@ -135,6 +135,10 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Find Signal by &amp;Behaviour...</source>
+        <translation>Signal nach &amp;Verhalten suchen...</translation>
+    </message>
+    <message>
         <source>&amp;Highlight Changes</source>
         <translation>Änderungen &amp;hervorheben</translation>
     </message>
@@ -3121,6 +3125,101 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>Value</source>
         <translation>Wert</translation>
+    </message>
+</context>
+<context>
+    <name>BehaviourSearchDialog</name>
+    <message>
+        <source>changed</source>
+        <translation>hat sich geändert</translation>
+    </message>
+    <message>
+        <source>did not change</source>
+        <translation>hat sich nicht geändert</translation>
+    </message>
+    <message>
+        <source>increased</source>
+        <translation>ist gestiegen</translation>
+    </message>
+    <message>
+        <source>decreased</source>
+        <translation>ist gefallen</translation>
+    </message>
+    <message>
+        <source>equals</source>
+        <translation>ist gleich</translation>
+    </message>
+    <message>
+        <source>Find a Signal by Its Behaviour</source>
+        <translation>Ein Signal nach seinem Verhalten suchen</translation>
+    </message>
+    <message>
+        <source>From the &amp;Selected Rows</source>
+        <translation>Aus den &amp;gewählten Zeilen</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Between:</source>
+        <translation>Zwischen:</translation>
+    </message>
+    <message>
+        <source>The quantity:</source>
+        <translation>Die Größe:</translation>
+    </message>
+    <message>
+        <source>&amp;Narrow</source>
+        <translation>&amp;Eingrenzen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Start &amp;Over</source>
+        <translation>&amp;Neu beginnen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy as DBC Line</source>
+        <translation>Als DBC-Zeile &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Candidate</source>
+        <translation>Kandidat</translation>
+    </message>
+    <message>
+        <source>What it did</source>
+        <translation>Was er tat</translation>
+    </message>
+    <message>
+        <source>%1 telegrams of %2 identifiers over %3 s</source>
+        <translation>%1 Telegramme von %2 Kennungen über %3 s</translation>
+    </message>
+    <message>
+        <source>Say what the quantity did between two times, then Narrow.</source>
+        <translation>Sagen Sie, was die Größe zwischen zwei Zeiten tat, und grenzen Sie dann ein.</translation>
+    </message>
+    <message>
+        <source>The span ends before it begins.</source>
+        <translation>Die Spanne endet, bevor sie beginnt.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no whole number.</source>
+        <translation>„%1“ ist keine ganze Zahl.</translation>
+    </message>
+    <message>
+        <source>Select the rows of the span in the scroll list first.</source>
+        <translation>Wählen Sie zuerst die Zeilen der Spanne in der fortlaufenden Liste.</translation>
+    </message>
+    <message>
+        <source>%1 candidates after %2 conditions</source>
+        <translation>%1 Kandidaten nach %2 Bedingungen</translation>
     </message>
 </context>
 </TS>

@@ -53,6 +53,7 @@ enum class Command {
     ExportBlf,
     HighlightChanges,
     WatchSignals,
+    BehaviourSearch,
 };
 
 } // namespace canrx

@@ -123,6 +123,8 @@ const CommandRow Rows[] = {
      [](const CommandContext& c) { return c.hasDocument && c.decoding; }},
     {Command::WatchSignals, QT_TRANSLATE_NOOP("MainWindow", "&Watch"), NoKey, false, NoIcon,
      [](const CommandContext& c) { return c.hasDocument; }},
+    {Command::BehaviourSearch, QT_TRANSLATE_NOOP("MainWindow", "Find Signal by &Behaviour..."), NoKey, false, NoIcon,
+     HasRows},
     {Command::KeyboardShortcuts, QT_TRANSLATE_NOOP("MainWindow", "&Keyboard Shortcuts"), NoKey, false, NoIcon},
     {Command::About, QT_TRANSLATE_NOOP("MainWindow", "&About"), NoKey, false, NoIcon},
 };

@@ -43,6 +43,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     edit->addAction(Action(Command::Find));
     edit->addAction(Action(Command::FindNext));
     edit->addAction(Action(Command::FindPrevious));
+    edit->addAction(Action(Command::BehaviourSearch));
     edit->addSeparator();
     edit->addAction(Action(Command::ClearView));
 

@@ -38,6 +38,7 @@ class QStackedWidget;
 namespace canrx {
 
 class ChangeHighlighting;
+class BehaviourSearchDialog;
 class JournalKeeper;
 class SignalWatchPanel;
 class JournalWriter;
@@ -170,6 +171,9 @@ public:
     // Adds the signals of the selected row (or the symbol-file panel's selection) to the
     // watch panel and shows it.
     void WatchChosenSignals();
+    // The search for a signal by its behaviour; null until first opened.
+    BehaviourSearchDialog* BehaviourSearch() const { return m_behaviourSearch; }
+    void OnBehaviourSearch();
 
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
@@ -260,6 +264,7 @@ private:
     std::unique_ptr<ChangeHighlighting> m_highlighting;
     QDockWidget* m_watchDock = nullptr;
     SignalWatchPanel* m_watch = nullptr;
+    BehaviourSearchDialog* m_behaviourSearch = nullptr;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;
     QFont m_listFont;

@@ -135,6 +135,7 @@ void MainWindow::Execute(Command command)
     case Command::SpanStatistics: OnSpanStatistics(); break;
     case Command::FreezeDisplay: OnFreezeDisplay(!m_frozen); break;
     case Command::WatchSignals: WatchChosenSignals(); break;
+    case Command::BehaviourSearch: OnBehaviourSearch(); break;
     case Command::HighlightChanges:
         m_highlighting->SetOn(!m_highlighting->On());
         UpdateCommandStates();

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "store/TelegramDecoder.h"
+#include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/SignalWatchPanel.h"
 #include "ui/TextContexts.h"
@@ -56,6 +57,31 @@ void MainWindow::CreateFindingTools()
         if (visible)
             m_watch->Refresh();
     });
+}
+
+void MainWindow::OnBehaviourSearch()
+{
+    if (!m_document)
+        return;
+    // Opened again, it reads the recording as it is now.
+    delete m_behaviourSearch;
+    BehaviourSearchDialog::Hooks hooks;
+    hooks.selectedSpan = [this]() -> std::optional<std::pair<double, double>> {
+        TelegramListView& view = CurrentView();
+        std::optional<std::pair<double, double>> span;
+        ListEntry row;
+        for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
+            if (!view.Model().RowEntry(index.row(), row) || row.kind != EntryKind::Message)
+                continue;
+            const double time = double(row.time.TotalMicros()) / 1e6;
+            span = span ? std::pair{std::min(span->first, time), std::max(span->second, time)} : std::pair{time, time};
+        }
+        return span;
+    };
+    m_behaviourSearch = new BehaviourSearchDialog(m_document->Store(), std::move(hooks), this);
+    m_behaviourSearch->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_behaviourSearch, &QObject::destroyed, this, [this] { m_behaviourSearch = nullptr; });
+    m_behaviourSearch->show();
 }
 
 void MainWindow::WatchChosenSignals()

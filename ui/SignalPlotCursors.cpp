@@ -91,7 +91,9 @@ void SignalPlot::UpdateMarkerReadOut()
                                                    : QString());
         return;
     }
-    const QLocale locale;
+    // Without thousands separators, as the other read-out and the list write numbers.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const auto number = [&](double value) { return locale.toString(value, 'g', 10); };
     QStringList parts;
     const char* names[] = {"A", "B"};

@@ -1,6 +1,8 @@
 #include "SignalWatchPanel.h"
 
 #include "platform/SettingsStore.h"
+#include "store/CellText.h"
+#include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/FindingSettingsKeys.h"
 #include "ui/ShownDocument.h"
@@ -53,7 +55,10 @@ int WatchTableModel::columnCount(const QModelIndex& parent) const
 
 QString WatchTableModel::Number(double value) const
 {
-    return std::isnan(value) ? QStringLiteral("NaN") : QLocale().toString(value, 'g', 10);
+    // Without thousands separators, as the list writes its numbers.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return std::isnan(value) ? QStringLiteral("NaN") : locale.toString(value, 'g', 7);
 }
 
 QVariant WatchTableModel::data(const QModelIndex& index, int role) const
@@ -76,14 +81,16 @@ QVariant WatchTableModel::data(const QModelIndex& index, int role) const
     case Minimum: return any ? Number(figures.minimum) : QString();
     case Maximum: return any ? Number(figures.maximum) : QString();
     case Mean: return any ? Number(figures.Mean()) : QString();
-    case Changes: return QLocale().toString(qulonglong(figures.changes));
+    case Changes: return QString::number(figures.changes);
     case LastChange: {
         if (!figures.lastChangeTime)
             return QString();
+        if (m_timeText)
+            return m_timeText(*figures.lastChangeTime);
         const auto ms = qint64(std::llround(*figures.lastChangeTime * 1000.0));
         return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz"));
     }
-    case Telegrams: return QLocale().toString(qulonglong(figures.telegrams));
+    case Telegrams: return QString::number(figures.telegrams);
     default: return {};
     }
 }
@@ -180,6 +187,16 @@ QString SignalWatchPanel::Message() const
 void SignalWatchPanel::SetDocument(ShownDocument* document)
 {
     m_document = document;
+    m_model->SetTimeText([this](double seconds) {
+        if (!m_document)
+            return QString();
+        // The time of day as the list's time column shows it.
+        const double whole = std::floor(seconds);
+        const auto micros = std::min<uint32_t>(999999, uint32_t(std::llround((seconds - whole) * 1e6)));
+        const TimeStamp stamp{uint32_t(whole), uint16_t(micros / 1000), uint16_t(micros % 1000)};
+        const CellFormat format = m_document->Store().CurrentCellFormat(ViewMode::Scroll);
+        return QString::fromStdString(AbsoluteTimeText(stamp, *format.locale, *format.timeZone));
+    });
     OnDatabaseChanged();
 }
 

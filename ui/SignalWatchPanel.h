@@ -30,6 +30,8 @@ public:
 
     explicit WatchTableModel(const WatchList& list, QObject* parent = nullptr) : QAbstractTableModel(parent), m_list(list) {}
     void SetDatabase(const SymbolDatabase* database) { m_database = database; }
+    // Writes a time of the telegram clock (seconds) as the list's time column does.
+    void SetTimeText(std::function<QString(double)> timeText) { m_timeText = std::move(timeText); }
     // The list's rows came or went.
     void Reset();
     // The figures changed: every cell is drawn anew.
@@ -45,6 +47,7 @@ private:
 
     const WatchList& m_list;
     const SymbolDatabase* m_database = nullptr;
+    std::function<QString(double)> m_timeText;
 };
 
 class SignalWatchPanel final : public QWidget {

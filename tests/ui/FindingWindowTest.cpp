@@ -1,7 +1,7 @@
 // The tools that help find a signal, in a window linked to the in-test main application:
 // changed data bytes light up in the overwrite list (on the light and the dark look) and
 // noise stops them, the watch panel follows its signals as telegrams arrive, and Find
-// takes a condition on decoded signals.
+// takes a condition on decoded signals; the search by behaviour finds a hidden counter.
 
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
@@ -9,6 +9,7 @@
 #include "tests/ui/DialogTestWindow.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
+#include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/MainWindow.h"
 #include "ui/RedecodeRunner.h"
@@ -19,7 +20,10 @@
 #include "ui/TelegramListView.h"
 #include "ui/Themes.h"
 
+#include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QTreeWidget>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace canrx {
@@ -260,6 +265,56 @@ TEST_F(FindingWindowTest, FindTakesAConditionOnSignalsAndNamesItsFaultWithItsCol
     ASSERT_TRUE(List().Model().RowEntry(List().selectionModel()->selectedRows().front().row(), found));
     EXPECT_EQ(found.data[0], 20);
     EXPECT_TRUE(boxes.ShownMessages().empty());
+}
+
+TEST_F(FindingWindowTest, TheSearchByBehaviourFindsAHiddenRisingValueAndKeepsTheListWhenNothingFits)
+{
+    Open();
+    // 0x321 carries a value rising by 5 in bits 16-25 (Intel); 0x100 a byte that toggles.
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 40; ++i) {
+        const unsigned value = 5u * i;
+        telegrams.push_back(Telegram(0x321, {0x11, 0x22, uint8_t(value), uint8_t(value >> 8), 0x33}, 0, start + 50000ull * i));
+        telegrams.push_back(Telegram(0x100, {uint8_t(i % 2 ? 0xFF : 0)}, 0, start + 50000ull * i + 1000));
+    }
+    Receive(telegrams);
+    server.SendStatus(false);
+
+    frame->Execute(Command::BehaviourSearch);
+    ASSERT_NE(frame->BehaviourSearch(), nullptr);
+    BehaviourSearchDialog& dialog = *frame->BehaviourSearch();
+    EXPECT_EQ(dialog.Recording().TelegramCount(), 80u);
+    dialog.FromEdit().setValue(0.2);
+    dialog.ToEdit().setValue(1.8);
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Increased)));
+    ASSERT_TRUE(dialog.Narrow()) << dialog.Status().toStdString();
+    const BitRange hidden{MakeMessageKey(0x321, false), 16, 10, false, false};
+    const auto candidates = dialog.Search().Candidates();
+    EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
+                            [&](const BehaviourSearch::Candidate& c) { return c.range == hidden; }));
+    EXPECT_FALSE(std::any_of(candidates.begin(), candidates.end(), [](const BehaviourSearch::Candidate& c) {
+        return c.range.messageKey == 0x100;
+    })) << "a toggling byte never rose steadily";
+    EXPECT_GT(dialog.List().topLevelItemCount(), 0);
+
+    // A value that is no number, and a condition no candidate meets: named, list kept.
+    const std::size_t kept = dialog.Search().CandidateCount();
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Equals)));
+    dialog.ValueEdit().setText(QStringLiteral("5x"));
+    EXPECT_FALSE(dialog.Narrow());
+    EXPECT_TRUE(dialog.Status().contains(QStringLiteral("5x"))) << dialog.Status().toStdString();
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Unchanged)));
+    dialog.FromEdit().setValue(0.0);
+    dialog.ToEdit().setValue(2.0);
+    EXPECT_FALSE(dialog.Narrow());
+    EXPECT_FALSE(dialog.Status().isEmpty());
+    EXPECT_EQ(dialog.Search().CandidateCount(), kept);
+    EXPECT_EQ(dialog.Search().Conditions().size(), 1u);
+
+    // The current candidate goes out as a DBC signal line.
+    EXPECT_TRUE(dialog.CurrentDbcLine().startsWith(QStringLiteral(" SG_ "))) << dialog.CurrentDbcLine().toStdString();
+    dialog.close();
 }
 
 } // namespace
