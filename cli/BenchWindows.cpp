@@ -4,9 +4,10 @@
 // /proc/<pid>/stat (utime + stime) over a fixed span. Cases: scroll and overwrite mode
 // over the hub's counting sequence, both again with decoding on (the simulated vehicle
 // bus at the same rate, its symbol file loaded and decoded values shown), and an idle
-// window (link up, controller not started), and overwrite mode on the decoded bus with the
-// tools that help find a signal at work (changed bytes lighting up, a watch panel of 20
-// signals), to be read against the plain overwrite-decoded case. Every case runs once per --bin folder in
+// window (link up, controller not started), and the tools that help find a signal at work:
+// overwrite mode over the counting sequence with changed bytes lighting up (read against
+// "overwrite"), and on the decoded bus with lighting up and a watch panel of 20 signals
+// (read against "overwrite-decoded"). Every case runs once per --bin folder in
 // turn, so an old and a new build are compared in one run on the same machine state.
 //
 // The windows' profiles live in a private settings folder (XDG_CONFIG_HOME) written
@@ -68,7 +69,8 @@ struct Case {
     std::string name;
     int viewMode = 0;  // 0 scroll, 1 overwrite
     Traffic traffic = Traffic::Sequence;
-    bool finding = false;  // change highlighting on and a watch panel of WatchedSignals signals
+    bool highlight = false;  // changed bytes light up
+    bool watch = false;      // a watch panel of WatchedSignals signals
 };
 
 constexpr std::size_t WatchedSignals = 20;
@@ -80,7 +82,8 @@ const std::vector<Case>& AllCases()
         {"overwrite", 1, Traffic::Sequence},
         {"scroll-decoded", 0, Traffic::DecodedBus},
         {"overwrite-decoded", 1, Traffic::DecodedBus},
-        {"overwrite-finding", 1, Traffic::DecodedBus, true},
+        {"overwrite-highlight", 1, Traffic::Sequence, true},
+        {"overwrite-finding", 1, Traffic::DecodedBus, true, true},
         {"idle", 0, Traffic::Idle},
     };
     return cases;
@@ -283,11 +286,11 @@ void WriteProfiles(const std::filesystem::path& configHome, const std::string& v
             settings->SetString(section, KeySymbolFileName, "SimulatedVehicle.symx");
             settings->SetInt(section, ViewSettingsKey::ShowDecoded, 1);
         }
-        if (run.finding) {
+        if (run.highlight)
             settings->SetInt(section, FindingSettingsKey::HighlightOn, 1);
+        if (run.watch)
             settings->SetString(section, FindingSettingsKey::WatchedSignals,
                                 WatchedSignalsText(symbolFolder / "SimulatedVehicle.symx"));
-        }
     }
 }
 

@@ -101,14 +101,16 @@ void MainWindow::OnRefreshTimer()
         m_panes->ShowLosses(m_document->Store().Losses());
     if (m_frozen)
         ShowFrozenCount();
+    // Every tick: figures held back by the panel's own pace show once it allows.
+    if (m_watchDock->isVisible())
+        m_watch->Refresh();
     if (m_feed.TakeNewData()) {
         // Frozen, the list keeps the rows of its last refresh (commands still refresh it).
         if (!m_frozen)
             CurrentView().OnUpdate(TelegramListView::HintRowCount);
         if (m_plot && m_plotDock->isVisible())
             m_plot->Refresh();
-        if (m_watchDock->isVisible())
-            m_watch->Refresh();
+
         UpdateCommandStates();
         if (m_spanStatistics && m_spanStatistics->isVisible())
             if (const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store()))

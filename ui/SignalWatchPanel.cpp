@@ -229,7 +229,12 @@ void SignalWatchPanel::Refresh()
     if (!m_document || m_list.Count() == 0)
         return;
     if (m_list.Update(m_document->Store(), m_document->Symbols()))
+        m_unshown = true;
+    if (m_unshown && (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= ShowPeriodMs)) {
         m_model->FiguresChanged();
+        m_sinceShown.start();
+        m_unshown = false;
+    }
 }
 
 void SignalWatchPanel::AddSignals(const std::vector<PlottedSignal>& chosen)
@@ -277,6 +282,7 @@ void SignalWatchPanel::ResetFigures()
 {
     m_list.Reset();
     m_model->FiguresChanged();
+    m_sinceShown.start();
 }
 
 std::optional<PlottedSignal> FindSignalByName(const SymbolDatabase& database, std::string_view name)

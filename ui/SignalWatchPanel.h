@@ -8,6 +8,7 @@
 #include "analysis/WatchList.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -59,8 +60,11 @@ public:
     void SetDocument(ShownDocument* document);
     // The symbol files changed: the figures start afresh, saved signals are looked up again.
     void OnDatabaseChanged();
-    // Takes what the store gained since the last call (a refresh tick).
+    // Takes what the store gained since the last call (a refresh tick). The figures are
+    // drawn anew at most every ShowPeriodMs: nobody reads faster, and each redraw lays
+    // out every cell of the table.
     void Refresh();
+    static constexpr int ShowPeriodMs = 300;
 
     // Adds signals; those watched already are left as they are.
     void AddSignals(const std::vector<PlottedSignal>& chosen);
@@ -96,6 +100,8 @@ private:
     QTableView* m_table = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_message = nullptr;
+    QElapsedTimer m_sinceShown;
+    bool m_unshown = false;  // figures changed since they were last drawn
 };
 
 // The placement a typed name stands for: "Signal" (the first message that carries it) or
