@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <sstream>
 
 namespace canrx {
 
@@ -117,6 +118,13 @@ bool Behaves(const Identifier& identifier, const Span& span, const DbcBitPlaceme
     return false;
 }
 
+std::string SecondsText(double seconds)
+{
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
 DbcBitPlacement PlacementOf(const Packed& packed)
 {
     return *PlaceDbcSignal(packed.startBit, packed.length, packed.flags & BehaviourSearch::PackedMotorola,
@@ -186,8 +194,8 @@ Result BehaviourSearch::Narrow(const BehaviourCondition& condition)
         }
     }
     if (next.candidates.empty())
-        return Result::Failure("no candidate " + BehaviourName(condition) + " between " + std::to_string(condition.from) +
-                               " s and " + std::to_string(condition.to) + " s; the candidates stay as they were");
+        return Result::Failure("no candidate " + BehaviourName(condition) + " between " + SecondsText(condition.from) +
+                               " s and " + SecondsText(condition.to) + " s; the candidates stay as they were");
     next.candidates.shrink_to_fit();
     m_steps.push_back(std::move(next));
     m_conditions.push_back(condition);

@@ -68,7 +68,8 @@ struct CandidateBehaviour {
     uint32_t distinctValues = 0;  // counted up to a few; 3 means "3 or more"
 };
 
-// "12 -> 480", "7", "3 values from 0 to 7" for the CLI and the window.
+// What a candidate did, beside the condition's name: "12 -> 480" (increased), "7"
+// (unchanged), "3 or more values, 0 -> 7" (changed), nothing for "equals N".
 std::string CandidateBehaviourText(const BehaviourCondition& condition, const CandidateBehaviour& behaviour);
 
 // The telegrams of a recording, grouped by identifier and kept for the search: data

@@ -70,8 +70,9 @@ std::string CandidateBehaviourText(const BehaviourCondition& condition, const Ca
 {
     switch (condition.behaviour) {
     case Behaviour::Unchanged:
-    case Behaviour::Equals:
         return std::to_string(behaviour.first);
+    case Behaviour::Equals:
+        return {};
     case Behaviour::Increased:
     case Behaviour::Decreased:
         return std::to_string(behaviour.first) + " -> " + std::to_string(behaviour.last);

@@ -60,5 +60,11 @@ OptionParser BenchWindowsSyntax();
 int BenchWindows(const ParsedOptions& options);
 OptionParser BenchLogsSyntax();
 int BenchLogs(const ParsedOptions& options);
+OptionParser SearchSyntax();
+int Search(const ParsedOptions& options);
+OptionParser FindSignalSyntax();
+int FindSignal(const ParsedOptions& options);
+OptionParser BenchSearchSyntax();
+int BenchSearch(const ParsedOptions& options);
 
 } // namespace canrx::cli

@@ -52,6 +52,9 @@ const std::map<std::string, Command>& CommandTable()
         {"symx-from-dbc", {SymxFromDbcSyntax, SymxFromDbc}},
         {"stats", {StatsSyntax, Stats}},
         {"decode", {DecodeSyntax, Decode}},
+        {"search", {SearchSyntax, Search}},
+        {"find-signal", {FindSignalSyntax, FindSignal}},
+        {"bench search", {BenchSearchSyntax, BenchSearch}},
     };
     return commands;
 }

@@ -246,6 +246,7 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
             if (equals != std::string::npos)
                 return fail(name + " takes no value, not '" + argument.substr(equals + 1) + "'");
             values.assign(1, std::string());
+            parsed.m_sequence.emplace_back(name, std::string());
             continue;
         }
         std::string value;
@@ -259,6 +260,7 @@ ParsedOptions OptionParser::Parse(const std::vector<std::string>& arguments) con
             return fail(std::move(error));
         if (!option->repeatable)
             values.clear();
+        parsed.m_sequence.emplace_back(name, value);
         values.push_back(std::move(value));
     }
     i = arguments.size();  // a --help among the rest is the command's own

@@ -40,6 +40,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace canrx {
@@ -64,6 +65,9 @@ public:
 
     // The arguments that are not options, in order; their count is what was declared.
     const std::vector<std::string>& Arguments() const { return m_arguments; }
+    // Every option given, with its value (empty for a switch), in the order of the command
+    // line: for a command whose options are steps taken in turn.
+    const std::vector<std::pair<std::string, std::string>>& Sequence() const { return m_sequence; }
 
 private:
     friend class OptionParser;
@@ -74,6 +78,7 @@ private:
     bool m_helpAsked = false;
     std::map<std::string, std::vector<std::string>> m_values;  // every declared option
     std::vector<std::string> m_arguments;
+    std::vector<std::pair<std::string, std::string>> m_sequence;
 };
 
 class OptionParser {

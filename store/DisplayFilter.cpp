@@ -6,10 +6,12 @@
 namespace canrx {
 
 bool IsDisplayFilterInUse(const TelegramDecoder& decoder, const DecodingSwitches& decoding,
-                          const DisplayFilterSettings& filter)
+                          const DisplayFilterSettings& filter, const TelegramCondition* condition)
 {
     if (!decoding.showDecoded)
         return false;
+    if (condition)
+        return true;
     if (decoding.showRaw != ShowRawMode::All || !decoding.showUndefined)
         return true;
     if (decoder.AnyMessageDisabled())
@@ -26,8 +28,11 @@ std::string LowerCase(std::string_view text)
 }
 
 bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DecodingSwitches& decoding,
-                   const DisplayFilterSettings& filter, std::string_view lowerText, const CellFormat& format)
+                   const DisplayFilterSettings& filter, std::string_view lowerText, const CellFormat& format,
+                   const TelegramCondition* condition)
 {
+    if (condition && row.kind == EntryKind::Message && !condition->Matches(row))
+        return false;
     const ShowRawMode showRaw = decoding.showRaw;
     if (!row.Has(EntryFlags::DecodingApplied))
         return PlainRowPasses(row.kind, showRaw);

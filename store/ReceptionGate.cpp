@@ -33,13 +33,13 @@ bool ReceptionGate::Fulfils(const GateTelegram& telegram) const
     };
     switch (static_cast<TriggerCondition>(m_trigger.condition)) {
     case TriggerCondition::Identifier:
-        return sameIdentifier();
+        return sameIdentifier() && MeetsSignalCondition(telegram);
     case TriggerCondition::Data: {
         if (!sameIdentifier())
             return false;
         const std::size_t count = std::min<std::size_t>({m_trigger.dlc, 8, telegram.data.size()});
         return std::equal(m_trigger.data.begin(), m_trigger.data.begin() + static_cast<long>(count),
-                          telegram.data.begin());
+                          telegram.data.begin()) && MeetsSignalCondition(telegram);
     }
     case TriggerCondition::ErrorFrame:
         return telegram.kind == GateTelegram::Kind::ErrorFrame;
@@ -47,6 +47,20 @@ bool ReceptionGate::Fulfils(const GateTelegram& telegram) const
         return telegram.kind == GateTelegram::Kind::Overrun;
     }
     return false;
+}
+
+bool ReceptionGate::MeetsSignalCondition(const GateTelegram& telegram) const
+{
+    if (!m_condition)
+        return true;
+    ListEntry frame;
+    frame.kind = EntryKind::Message;
+    frame.identifier = telegram.identifier;
+    frame.extended = telegram.extended ? 1 : 0;
+    const std::size_t count = std::min(telegram.data.size(), frame.data.size());
+    std::copy_n(telegram.data.begin(), count, frame.data.begin());
+    frame.dlc = count <= 8 ? static_cast<uint8_t>(count) : FdLengthCode(count).value_or(15);
+    return m_condition->Matches(frame);
 }
 
 ReceptionGate::Outcome ReceptionGate::Take(const GateTelegram& telegram)

@@ -7,9 +7,11 @@
 // edited settings would have done, so both answer alike.
 
 #include "store/IdentifierFilter.h"
+#include "store/TelegramCondition.h"
 #include "store/Trigger.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace canrx {
@@ -38,6 +40,9 @@ public:
     void SetFilter(const IdentifierFilterBlock& filter) { m_filter = filter; }
     // Arms the trigger when it is enabled and forgets a countdown under way.
     void SetTrigger(const TriggerBlock& trigger);
+    // A condition on the telegram's signals that the identifier and data conditions
+    // must meet as well; the error-frame and overrun conditions ignore it. Null: none.
+    void SetSignalCondition(std::shared_ptr<const TelegramCondition> condition) { m_condition = std::move(condition); }
 
     // The filter alone: events, error frames, overruns and extended frames always pass.
     bool Passes(const GateTelegram& telegram) const;
@@ -49,8 +54,11 @@ public:
     TriggerBehaviour Behaviour() const { return static_cast<TriggerBehaviour>(m_trigger.behaviour); }
 
 private:
+    bool MeetsSignalCondition(const GateTelegram& telegram) const;
+
     IdentifierFilterBlock m_filter;
     TriggerSettings m_trigger;
+    std::shared_ptr<const TelegramCondition> m_condition;
     bool m_armed = false;
     int m_remainingAfter = -1;  // telegrams still passed before the behaviour; -1 idle
 };

@@ -249,9 +249,14 @@ void TelegramStore::RebuildFilteredLists()
         bool passes = false;
         if (!(stored.Flags() & EntryFlags::DecodingApplied)) {
             passes = PlainRowPasses(stored.Kind(), showRaw);
+            if (passes && m_displayCondition && stored.Kind() == EntryKind::Message) {
+                stored.UnpackInto(row);
+                passes = m_displayCondition->Matches(row);
+            }
         } else {
             stored.UnpackInto(row);
-            passes = PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format);
+            passes = PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format,
+                                   m_displayCondition.get());
         }
         if (passes)
             m_filteredScroll.push_back(stored);
@@ -565,13 +570,18 @@ void TelegramStore::SetMarkChanges(bool on)
 
 bool TelegramStore::IsDisplayFilterInUse() const
 {
-    return canrx::IsDisplayFilterInUse(*m_decoder, m_display.decoding, m_display.filter);
+    return canrx::IsDisplayFilterInUse(*m_decoder, m_display.decoding, m_display.filter, m_displayCondition.get());
+}
+
+void TelegramStore::SetDisplayCondition(std::shared_ptr<const TelegramCondition> condition)
+{
+    m_displayCondition = std::move(condition);
 }
 
 bool TelegramStore::PassesDisplayFilter(const ListEntry& row) const
 {
     return PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText,
-                         CurrentCellFormat(ViewMode::Scroll));
+                         CurrentCellFormat(ViewMode::Scroll), m_displayCondition.get());
 }
 
 std::vector<ListEntry> TelegramStore::FilterGroup(const OverwriteGroup& group) const
@@ -581,7 +591,8 @@ std::vector<ListEntry> TelegramStore::FilterGroup(const OverwriteGroup& group) c
         return passing;
     const CellFormat format = CurrentCellFormat(ViewMode::Overwrite);
     for (std::size_t i = 0; i < group.size(); ++i) {
-        if (PassesRowTest(group[i], *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format))
+        if (PassesRowTest(group[i], *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format,
+                          m_displayCondition.get()))
             passing.push_back(group[i]);
     }
     return passing;

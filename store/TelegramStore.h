@@ -166,6 +166,10 @@ public:
 
     // Display filter.
     bool IsDisplayFilterInUse() const;
+    // A condition on the telegrams' signals the display filter adds to its own tests
+    // while decoding is on; null for none. Takes effect with RebuildFilteredLists.
+    void SetDisplayCondition(std::shared_ptr<const TelegramCondition> condition);
+    const TelegramCondition* DisplayCondition() const { return m_displayCondition.get(); }
     bool PassesDisplayFilter(const ListEntry& row) const;  // as the scroll view shows it
     std::vector<ListEntry> FilterGroup(const OverwriteGroup& group) const;
 
@@ -253,6 +257,7 @@ private:
 
     DisplayOptions m_display;
     std::string m_lowerFilterText;  // the display filter's text, lower-cased once
+    std::shared_ptr<const TelegramCondition> m_displayCondition;
     bool m_suspended = false;
 
     // Scratch space reused per telegram so that adding allocates nothing in steady state.

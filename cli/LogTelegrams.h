@@ -1,0 +1,44 @@
+#pragma once
+// The telegrams of one or more logs as search commands read them: every format the
+// format table reads, several inputs merged by time, one row at a time as the list
+// would hold it (numbered, with its channel). What the inputs left out is reported as
+// every command reports it (cli/InputReport.h).
+
+#include "cli/InputReport.h"
+#include "document/LogFormat.h"
+#include "document/LogMerge.h"
+#include "store/ListEntry.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace canrx::cli {
+
+class LogTelegrams {
+public:
+    // False, with the message printed, when an input cannot be opened or holds a
+    // receive window's lists rather than a recording.
+    bool Open(const std::vector<std::filesystem::path>& inputs, ReportingSwitches reporting);
+
+    // The next CAN telegram, events and error frames passed over; false at the end.
+    bool Next(ListEntry& telegram);
+
+    // Reports what the inputs left out; false (message printed) when an input could not
+    // be read at all or, under --strict, once anything was left out.
+    bool Finish();
+
+private:
+    std::vector<std::filesystem::path> m_inputs;
+    std::vector<const LogFormat*> m_formats;
+    std::unique_ptr<LogMerge> m_merge;
+    InputWarnings m_warnings;
+    std::vector<LogRecord> m_piece;
+    std::size_t m_next = 0;
+    bool m_more = true;
+    uint32_t m_counter = 0;
+};
+
+} // namespace canrx::cli

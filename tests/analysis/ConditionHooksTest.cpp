@@ -1,0 +1,86 @@
+// A signal condition where the display filter and the trigger take it: with the real
+// store and the real reception gate, beside their own tests, which stay as they were.
+
+#include "analysis/Expression.h"
+#include "store/ReceptionGate.h"
+#include "tests/store/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace canrx {
+namespace {
+
+using namespace canrx::test;
+
+std::shared_ptr<const TelegramCondition> Condition(const char* text, const SymbolDatabaseSet& databases)
+{
+    auto compiled = SignalCondition::Compile(text, databases);
+    EXPECT_TRUE(std::holds_alternative<SignalCondition>(compiled));
+    return std::make_shared<SignalCondition>(std::move(std::get<SignalCondition>(compiled)));
+}
+
+class ConditionHooks : public ::testing::Test, public StoreFixture {};
+
+TEST_F(ConditionHooks, DisplayFilterShowsEveryRowOfTheTelegramsThatMeetTheCondition)
+{
+    auto store = MakeStore(true);
+    symbols->Message(0x100, "Speed", {"v", "odo"});
+    symbols->Message(0x200, "Brake", {"p"});
+    const SymbolDatabaseSet databases =
+        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(database, [](const SymbolDatabase*) {}));
+    store->SetDisplayCondition(Condition("v > 40", databases));
+    Add(*store, Telegram(0x100, {50, 7}));
+    Add(*store, Telegram(0x100, {30, 7}));
+    Add(*store, Telegram(0x200, {1}));
+    Add(*store, EventRecord(EntryKind::Pause));
+    // The first telegram's raw row and two signal rows, and the event.
+    EXPECT_EQ(store->ScrollSize(), 9u);
+    EXPECT_EQ(store->GetItemCount(), 4);
+    ListEntry entry;
+    ASSERT_TRUE(store->GetEntry(0, entry));
+    EXPECT_EQ(entry.data[0], 50);
+
+    // With the text filter too, both must hold; without the condition all is as before.
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.filter = {"odo", false, true, true}; });
+    store->RebuildFilteredLists();
+    EXPECT_EQ(store->GetItemCount(), 3) << "raw row, the odo row, the event";
+    store->SetDisplayCondition(nullptr);
+    store->RebuildFilteredLists();
+    EXPECT_EQ(store->GetItemCount(), 6) << "three raw rows, two odo rows, the event";
+
+    // Decoding off: no filter at all, as before.
+    store->SetDisplayCondition(Condition("v > 40", databases));
+    symbols->Decoding(false);
+    store->RebuildFilteredLists();
+    EXPECT_FALSE(store->IsDisplayFilterInUse());
+}
+
+TEST_F(ConditionHooks, TriggerConditionNarrowsTheIdentifierAndDataConditions)
+{
+    auto owned = MakeDatabase();
+    symbols->Message(0x100, "Speed", {"v", "odo"});
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(std::move(owned));
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.condition = static_cast<uint32_t>(TriggerCondition::Identifier);
+    trigger.identifier = 0x100;
+    ReceptionGate gate({}, trigger.ToBlock());
+    const std::array<uint8_t, 2> slow{30, 0};
+    const std::array<uint8_t, 2> fast{50, 0};
+    const GateTelegram slowFrame{GateTelegram::Kind::Frame, 0x100, false, slow};
+    const GateTelegram fastFrame{GateTelegram::Kind::Frame, 0x100, false, fast};
+    EXPECT_TRUE(gate.Fulfils(slowFrame)) << "without a condition, as before";
+    gate.SetSignalCondition(Condition("v > 40", databases));
+    EXPECT_FALSE(gate.Fulfils(slowFrame));
+    EXPECT_TRUE(gate.Fulfils(fastFrame));
+    EXPECT_FALSE(gate.Take(slowFrame).fulfilsTrigger);
+    EXPECT_TRUE(gate.Take(fastFrame).fulfilsTrigger);
+
+    // An error-frame trigger ignores it.
+    trigger.condition = static_cast<uint32_t>(TriggerCondition::ErrorFrame);
+    gate.SetTrigger(trigger.ToBlock());
+    EXPECT_TRUE(gate.Fulfils({GateTelegram::Kind::ErrorFrame, 0, false, {}}));
+}
+
+} // namespace
+} // namespace canrx
