@@ -135,6 +135,10 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Shows only telegrams that meet this condition on their signals (Return applies it).</source>
+        <translation>Zeigt nur Telegramme, deren Signale diese Bedingung erfüllen (Eingabetaste wendet sie an).</translation>
+    </message>
+    <message>
         <source>Find Signal by &amp;Behaviour...</source>
         <translation>Signal nach &amp;Verhalten suchen...</translation>
     </message>

@@ -42,6 +42,10 @@ ExpressionEdit::ExpressionEdit(std::function<const SymbolDatabase*()> symbols, Q
     layout->addWidget(m_line);
     layout->addWidget(m_error);
     connect(m_line, &QLineEdit::textEdited, this, [this] { ShowError({}); });
+    connect(m_line, &QLineEdit::returnPressed, this, [this] {
+        if (onEntered)
+            onEntered();
+    });
 }
 
 QString ExpressionEdit::Text() const

@@ -23,10 +23,10 @@ class SymbolDatabaseSet;
 
 // A condition bound to the one symbol database a window decodes with, together with the
 // set it reads that database through (a condition keeps pointers into its set).
-class BoundCondition {
+class BoundCondition final : public TelegramCondition {
 public:
     static std::variant<BoundCondition, ExpressionError> Compile(std::string_view text, const SymbolDatabase& database);
-    bool Matches(const ListEntry& row) const { return m_condition->Matches(row); }
+    bool Matches(const ListEntry& row) const override { return m_condition->Matches(row); }
 
 private:
     std::unique_ptr<SymbolDatabaseSet> m_databases;
@@ -48,6 +48,9 @@ public:
     QString Error() const;
 
     QLineEdit& Line() const { return *m_line; }
+
+    // Return pressed in the entry.
+    std::function<void()> onEntered;
 
 private:
     void ShowError(const QString& text);

@@ -204,6 +204,12 @@ void MainWindow::CreateSymbolPanel()
             m_highlighting->OnSymbolsChanged();
         if (m_watch)
             m_watch->OnDatabaseChanged();
+        // A condition reads its signals through the database it was bound to: bind it anew,
+        // or drop it when the new database lacks a signal (the fault shows under the entry).
+        if (m_document && m_document->Store().DisplayCondition()) {
+            m_document->Store().SetDisplayCondition(nullptr);
+            ApplyDisplayCondition();
+        }
     };
     m_symbolPanel->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
     m_symbolPanel->onFilterChanged = [this](const DisplayFilterSettings& filter) {

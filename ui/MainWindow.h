@@ -39,6 +39,7 @@ namespace canrx {
 
 class ChangeHighlighting;
 class BehaviourSearchDialog;
+class ExpressionEdit;
 class JournalKeeper;
 class SignalWatchPanel;
 class JournalWriter;
@@ -171,6 +172,10 @@ public:
     // Adds the signals of the selected row (or the symbol-file panel's selection) to the
     // watch panel and shows it.
     void WatchChosenSignals();
+    // The display filter's condition on signals, under the symbol-file panel's filter.
+    ExpressionEdit& DisplayCondition() const { return *m_displayCondition; }
+    // Takes the entry's condition for the display filter; false when it does not compile.
+    bool ApplyDisplayCondition();
     // The search for a signal by its behaviour; null until first opened.
     BehaviourSearchDialog* BehaviourSearch() const { return m_behaviourSearch; }
     void OnBehaviourSearch();
@@ -265,6 +270,7 @@ private:
     QDockWidget* m_watchDock = nullptr;
     SignalWatchPanel* m_watch = nullptr;
     BehaviourSearchDialog* m_behaviourSearch = nullptr;
+    ExpressionEdit* m_displayCondition = nullptr;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;
     QFont m_listFont;

@@ -4,8 +4,10 @@
 #include "MainWindow.h"
 
 #include "store/TelegramDecoder.h"
+#include "store/TelegramStore.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
+#include "ui/ExpressionEdit.h"
 #include "ui/SignalWatchPanel.h"
 #include "ui/TextContexts.h"
 #include "ui/ShownDocument.h"
@@ -15,6 +17,7 @@
 
 #include <QDockWidget>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace canrx {
@@ -44,6 +47,14 @@ void MainWindow::CreateFindingTools()
     m_watch = new SignalWatchPanel(m_context.settings, m_context.section, m_watchDock);
     m_watchDock->setWidget(m_watch);
     addDockWidget(Qt::BottomDockWidgetArea, m_watchDock);
+    m_displayCondition = new ExpressionEdit([this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; },
+                                            m_symbolPanel);
+    m_displayCondition->setObjectName(QStringLiteral("DisplayCondition"));
+    m_displayCondition->Line().setToolTip(
+        MainWindowText::tr("Shows only telegrams that meet this condition on their signals (Return applies it)."));
+    m_displayCondition->onEntered = [this] { ApplyDisplayCondition(); };
+    m_symbolPanel->AddUnderFilter(m_displayCondition);
+
     // A saved list shows at once; the window's saved layout, restored later, has the last word.
     m_watchDock->setVisible(m_watch->AnyWatched());
     m_watch->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
@@ -57,6 +68,25 @@ void MainWindow::CreateFindingTools()
         if (visible)
             m_watch->Refresh();
     });
+}
+
+bool MainWindow::ApplyDisplayCondition()
+{
+    if (!m_document)
+        return false;
+    TelegramStore& store = m_document->Store();
+    std::shared_ptr<const TelegramCondition> condition;
+    if (!m_displayCondition->Empty()) {
+        if (!m_displayCondition->Check()) {
+            // What was shown stays shown until the condition is right.
+            return false;
+        }
+        auto compiled = BoundCondition::Compile(m_displayCondition->Text().toStdString(), m_document->Symbols());
+        condition = std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled)));
+    }
+    store.SetDisplayCondition(std::move(condition));
+    RestartRebuildTimer(FilterRebuildDelayMs);
+    return true;
 }
 
 void MainWindow::OnBehaviourSearch()

@@ -91,6 +91,8 @@ public:
     void SetNumberFormat(bool identifierHex, bool dataHex);
     // Shows the filter settings without reporting them as changed.
     void SetFilter(const DisplayFilterSettings& filter);
+    // Puts an entry under the filter bar (the display filter's condition on signals).
+    void AddUnderFilter(QWidget* entry);
 
     // The database was replaced or a message switched: views refresh and rebuild.
     std::function<void()> onDatabaseChanged;

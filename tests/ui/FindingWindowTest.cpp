@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace canrx {
 namespace {
@@ -315,6 +316,43 @@ TEST_F(FindingWindowTest, TheSearchByBehaviourFindsAHiddenRisingValueAndKeepsThe
     // The current candidate goes out as a DBC signal line.
     EXPECT_TRUE(dialog.CurrentDbcLine().startsWith(QStringLiteral(" SG_ "))) << dialog.CurrentDbcLine().toStdString();
     dialog.close();
+}
+
+TEST_F(FindingWindowTest, TheDisplayFilterTakesAConditionOnSignalsAndKeepsTheLastGoodOneOnAFault)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    WritePedalSymbols(folder / "Pedal.symx");
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    Receive({Telegram(Pedal, {10}), Telegram(Pedal, {20}), Telegram(Pedal, {30})});
+    auto shownPressures = [&] {
+        std::set<int> values;
+        ListEntry row;
+        for (int i = 0; i < List().Model().rowCount(); ++i)
+            if (List().Model().RowEntry(i, row) && row.kind == EntryKind::Message && row.identifier == Pedal)
+                values.insert(row.data[0]);
+        return values;
+    };
+    ASSERT_EQ(shownPressures(), (std::set<int>{10, 20, 30}));
+
+    ExpressionEdit& entry = frame->DisplayCondition();
+    entry.Line().setText(QStringLiteral("Pressure > 15"));
+    QTest::keyClick(&entry.Line(), Qt::Key_Return);
+    ASSERT_TRUE(Wait([&] { return shownPressures() == std::set<int>{20, 30}; }));
+
+    // A fault is named with its column; the list keeps the condition it had.
+    entry.Line().setText(QStringLiteral("Pressure >"));
+    QTest::keyClick(&entry.Line(), Qt::Key_Return);
+    EXPECT_TRUE(entry.Error().contains(QStringLiteral("column"))) << entry.Error().toStdString();
+    uitest::Turn(3 * MainWindow::FilterRebuildDelayMs);
+    EXPECT_EQ(shownPressures(), (std::set<int>{20, 30}));
+
+    entry.Line().clear();
+    QTest::keyClick(&entry.Line(), Qt::Key_Return);
+    ASSERT_TRUE(Wait([&] { return shownPressures() == std::set<int>{10, 20, 30}; }));
 }
 
 } // namespace
