@@ -521,7 +521,7 @@ int BenchWindows(const ParsedOptions& parsed)
     for (std::size_t b = 0; b < options.bins.size(); ++b)
         std::printf("  build %zu: %s\n", b + 1, options.bins[b].c_str());
     std::printf("columns per build: window mean, window max, hub, dropped (telegrams the hub withheld)\n");
-    std::string header = "case                N  ";
+    std::string header = "case                 N  ";
     for (std::size_t b = 0; b < options.bins.size(); ++b) {
         char column[64];
         std::snprintf(column, sizeof column, "| build %-2zu  win%%   max%%   hub%%  dropped ", b + 1);
@@ -536,7 +536,7 @@ int BenchWindows(const ParsedOptions& parsed)
             if (idle && windows != options.windowCounts.front())
                 continue;  // an idle window costs the same beside others
             char lead[32];
-            std::snprintf(lead, sizeof lead, "%-18s %2d  ", run.name.c_str(), windows);
+            std::snprintf(lead, sizeof lead, "%-19s %2d  ", run.name.c_str(), windows);
             std::string line = lead;
             // One hold for the row: the builds compared in it run back to back.
             const FileLock lock(options.lockPath);
