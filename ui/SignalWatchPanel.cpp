@@ -123,6 +123,11 @@ SignalWatchPanel::SignalWatchPanel(SettingsStore& settings, std::string section,
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    // Wide enough for a date and time as the list writes them; measuring every cell
+    // anew on each refresh would cost more than the figures themselves.
+    m_table->setColumnWidth(WatchTableModel::LastChange,
+                            m_table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000  00:00:00,000,000")) + 16);
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && onPlot)
             onPlot({m_list.Signal(std::size_t(index.row()))});
