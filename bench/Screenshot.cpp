@@ -10,8 +10,10 @@
 // SCENE: window (overwrite list, the default), decoded (decoded overwrite list), panel
 // (scroll list with the symbol-file panel), settings-display, settings-filter,
 // settings-trigger, find, program-settings, span-statistics (the statistics of a span of
-// the scroll list), plot (decoded scroll list with a plot of three signals and its
-// cursor), filter-preview (what a filter and a trigger would have done to the recording).
+// the scroll list), plot (decoded scroll list with a plot of three signals, its cursor
+// and the two placed cursors), filter-preview (what a filter and a trigger would have done to the recording),
+// highlight (the overwrite list with changed bytes and bits lit), watch (the decoded
+// overwrite list with a signal watch panel).
 
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
@@ -25,6 +27,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/Application.h"
+#include "ui/ChangeHighlighting.h"
 #include "ui/DocumentSettingsDialog.h"
 #include "ui/FindDialog.h"
 #include "ui/MainWindow.h"
@@ -32,6 +35,7 @@
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/ReceptionPreviewDialog.h"
 #include "ui/SignalPlot.h"
+#include "ui/SignalWatchPanel.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
@@ -39,6 +43,7 @@
 #include "ui/WindowDocument.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLocale>
 #include <QPixmap>
 #include <QItemSelectionModel>
@@ -106,7 +111,9 @@ int main(int argc, char** argv)
         frame.MakeDocumentEnvironment(StoreEnvironment{locale, timeZone, colours}), boxes,
         [] { return std::string(); });
     const bool spanStatistics = scene == QLatin1String("span-statistics");
-    frame.View().Display().decoding.showDecoded = scene != QLatin1String("window") && !spanStatistics;
+    const bool highlight = scene == QLatin1String("highlight");
+    const bool watch = scene == QLatin1String("watch");
+    frame.View().Display().decoding.showDecoded = scene != QLatin1String("window") && !spanStatistics && !highlight;
     frame.SetDocument(&document);
     if (theme) {
         if (!ThemeFamilyOf(*theme)) {
@@ -116,7 +123,14 @@ int main(int argc, char** argv)
         frame.InstallTheme(*theme);
     }
     const bool plot = scene == QLatin1String("plot");
-    frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, plot ? 820 : 560);
+    frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, plot || watch ? 820 : 560);
+    if (highlight) {
+        HighlightOptions options;
+        options.on = true;
+        options.bits = true;
+        options.fadeMs = HighlightOptions::MaxFadeMs;
+        frame.Highlighting().SetOptions(options);
+    }
     frame.show();
     while (frame.SymbolPanel().Loading())
         app.processEvents(QEventLoop::AllEvents, 10);
@@ -178,6 +192,19 @@ int main(int argc, char** argv)
         SignalPlot& shown = *frame.Plot();
         shown.SetTimeRange(0, 6);
         shown.SetCursorTime(3.3);
+        shown.SetMarker(0, 1.5);
+        shown.SetMarker(1, 4.5);
+    } else if (watch) {
+        const SymbolDatabase& database = document.Symbols();
+        std::vector<PlottedSignal> chosen;
+        for (const SymbolMessage& message : database.Messages())
+            for (const SymbolSignalRef& ref : message.signalRefs)
+                if (chosen.size() < 8)
+                    if (auto signal = PlottedSignalOf(database, message.key, ref))
+                        chosen.push_back(*signal);
+        frame.Watch().AddSignals(chosen);
+        frame.WatchDock().show();
+        Settle(frame);
     } else if (scene == QLatin1String("filter-preview")) {
         IdentifierFilterBlock filter;
         filter.enabled = 1;
@@ -197,7 +224,7 @@ int main(int argc, char** argv)
         preview.resize(520, 460);
         Settle(preview);
         return preview.grab().save(out) ? 0 : 1;
-    } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded")) {
+    } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded") && !highlight) {
         std::fprintf(stderr, "ui_screenshot: unknown scene %s\n", qPrintable(scene));
         return 1;
     }

@@ -4,9 +4,12 @@
 // /proc/<pid>/stat (utime + stime) over a fixed span. Cases: scroll and overwrite mode
 // over the hub's counting sequence, both again with decoding on (the simulated vehicle
 // bus at the same rate, its symbol file loaded and decoded values shown), and an idle
-// window (link up, controller not started), and the simulated bus with its diagnostic
+// window (link up, controller not started), the simulated bus with its diagnostic
 // and J1939 sessions at the same rate, once with the Messages view closed and once open
-// (their difference is what the view costs). Every case runs once per --bin folder in
+// (their difference is what the view costs), and the tools that help find a signal at work:
+// overwrite mode over the counting sequence with changed bytes lighting up (read against
+// "overwrite"), and on the decoded bus with lighting up and a watch panel of 20 signals
+// (read against "overwrite-decoded"). Every case runs once per --bin folder in
 // turn, so an old and a new build are compared in one run on the same machine state.
 //
 // The windows' profiles live in a private settings folder (XDG_CONFIG_HOME) written
@@ -19,6 +22,11 @@
 #include "hub/HubServer.h"
 #include "hub/SimulatedDiagnostics.h"
 #include "platform/QtPlatform.h"
+#include "analysis/WatchList.h"
+#include "platform/Locale.h"
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolFile.h"
+#include "ui/FindingSettingsKeys.h"
 #include "ui/MessagesViewKeys.h"
 #include "ui/SymbolFileChoice.h"
 #include "ui/ViewSettingsKeys.h"
@@ -65,8 +73,12 @@ struct Case {
     std::string name;
     int viewMode = 0;  // 0 scroll, 1 overwrite
     Traffic traffic = Traffic::Sequence;
+    bool highlight = false;  // changed bytes light up
+    bool watch = false;      // a watch panel of WatchedSignals signals
     bool messagesView = false;
 };
+
+constexpr std::size_t WatchedSignals = 20;
 
 const std::vector<Case>& AllCases()
 {
@@ -76,7 +88,9 @@ const std::vector<Case>& AllCases()
         {"scroll-decoded", 0, Traffic::DecodedBus},
         {"overwrite-decoded", 1, Traffic::DecodedBus},
         {"scroll-diagnostics", 0, Traffic::DiagnosticBus},
-        {"scroll-messages", 0, Traffic::DiagnosticBus, true},
+        {"scroll-messages", 0, Traffic::DiagnosticBus, false, false, true},
+        {"overwrite-highlight", 1, Traffic::Sequence, true},
+        {"overwrite-finding", 1, Traffic::DecodedBus, true, true},
         {"idle", 0, Traffic::Idle},
     };
     return cases;
@@ -246,6 +260,23 @@ std::string HubVersion(const std::filesystem::path& bin)
     return line.section(' ', 1, 1).toStdString();
 }
 
+// The watch panel's saved list: the first placements of the symbol file.
+std::string WatchedSignalsText(const std::filesystem::path& symbols)
+{
+    const FixedLocaleFormat locale;
+    SymbolDatabase database(locale);
+    SymbolFileSideData side;
+    if (!ReadSymbolFile(symbols, database, side))
+        return {};
+    WatchList list;
+    for (const SymbolMessage& message : database.Messages())
+        for (const SymbolSignalRef& ref : message.signalRefs)
+            if (list.Count() < WatchedSignals)
+                if (const auto signal = PlottedSignalOf(database, message.key, ref))
+                    list.Add(*signal);
+    return list.SavedText();
+}
+
 // The profiles of the first `windows` channels: mode, and with decoding the symbol
 // folder, its file and decoded values shown.
 void WriteProfiles(const std::filesystem::path& configHome, const std::string& version, int windows,
@@ -263,6 +294,11 @@ void WriteProfiles(const std::filesystem::path& configHome, const std::string& v
             settings->SetString(section, KeySymbolFileName, "SimulatedVehicle.symx");
             settings->SetInt(section, ViewSettingsKey::ShowDecoded, 1);
         }
+        if (run.highlight)
+            settings->SetInt(section, FindingSettingsKey::HighlightOn, 1);
+        if (run.watch)
+            settings->SetString(section, FindingSettingsKey::WatchedSignals,
+                                WatchedSignalsText(symbolFolder / "SimulatedVehicle.symx"));
     }
 }
 
@@ -496,7 +532,7 @@ int BenchWindows(const ParsedOptions& parsed)
     for (std::size_t b = 0; b < options.bins.size(); ++b)
         std::printf("  build %zu: %s\n", b + 1, options.bins[b].c_str());
     std::printf("columns per build: window mean, window max, hub, dropped (telegrams the hub withheld)\n");
-    std::string header = "case                N  ";
+    std::string header = "case                 N  ";
     for (std::size_t b = 0; b < options.bins.size(); ++b) {
         char column[64];
         std::snprintf(column, sizeof column, "| build %-2zu  win%%   max%%   hub%%  dropped ", b + 1);
@@ -511,7 +547,7 @@ int BenchWindows(const ParsedOptions& parsed)
             if (idle && windows != options.windowCounts.front())
                 continue;  // an idle window costs the same beside others
             char lead[32];
-            std::snprintf(lead, sizeof lead, "%-18s %2d  ", run.name.c_str(), windows);
+            std::snprintf(lead, sizeof lead, "%-19s %2d  ", run.name.c_str(), windows);
             std::string line = lead;
             // One hold for the row: the builds compared in it run back to back.
             const FileLock lock(options.lockPath);

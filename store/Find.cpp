@@ -45,8 +45,8 @@ bool RowMatchesFindKey(const ListEntry& row, const FindKey& key)
 std::optional<int> FindRow(const FindKey& key, int selectedRow, int rowCount,
                            const std::function<bool(int, ListEntry&)>& rowAt)
 {
-    return FindRowWhere([&](const ListEntry& row) { return RowMatchesFindKey(row, key); }, key.direction, selectedRow,
-                        rowCount, rowAt);
+    return FindRowWhere([&key](const ListEntry& row) { return RowMatchesFindKey(row, key); }, key.direction,
+                        selectedRow, rowCount, rowAt);
 }
 
 std::optional<int> FindRowWhere(const std::function<bool(const ListEntry&)>& matches, int direction, int selectedRow,

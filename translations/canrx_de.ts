@@ -143,6 +143,58 @@ von einer anderen Anwendung verwendet.</translation>
         <translation>Nachrichten</translation>
     </message>
     <message>
+        <source>Shows only telegrams that meet this condition on their signals (Return applies it).</source>
+        <translation>Zeigt nur Telegramme, deren Signale diese Bedingung erfüllen (Eingabetaste wendet sie an).</translation>
+    </message>
+    <message>
+        <source>Find Signal by &amp;Behaviour...</source>
+        <translation>Signal nach &amp;Verhalten suchen...</translation>
+    </message>
+    <message>
+        <source>&amp;Highlight Changes</source>
+        <translation>Änderungen &amp;hervorheben</translation>
+    </message>
+    <message>
+        <source>Change Hi&amp;ghlighting</source>
+        <translation>Änderungs&amp;hervorhebung</translation>
+    </message>
+    <message>
+        <source>Fade Over %1 s</source>
+        <translation>Über %1 s ausblenden</translation>
+    </message>
+    <message>
+        <source>Mark Changed &amp;Bits</source>
+        <translation>Geänderte &amp;Bits markieren</translation>
+    </message>
+    <message>
+        <source>&amp;Dim Bytes That Never Changed</source>
+        <translation>Nie geänderte Bytes &amp;abblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Marks</source>
+        <translation>Markierungen &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Changed Bits of the Selected Row Are &amp;Noise</source>
+        <translation>Geänderte Bits der gewählten Zeile sind &amp;Rauschen</translation>
+    </message>
+    <message>
+        <source>Bits the Symbol Files &amp;Explain Are Noise</source>
+        <translation>Von den Symboldateien &amp;erklärte Bits sind Rauschen</translation>
+    </message>
+    <message>
+        <source>&amp;Forget All Noise</source>
+        <translation>Alles Rauschen &amp;vergessen</translation>
+    </message>
+    <message>
+        <source>&amp;Watch</source>
+        <translation>&amp;Beobachten</translation>
+    </message>
+    <message>
+        <source>Signal Watch</source>
+        <translation>Signalbeobachtung</translation>
+    </message>
+    <message>
         <source>%1 imported; some of it was left out (%2)</source>
         <translation>%1 importiert; einiges wurde ausgelassen (%2)</translation>
     </message>
@@ -751,6 +803,14 @@ Std-Abw.: %4</translation>
 <context>
     <name>SymbolFilePanel</name>
     <message>
+        <source>Watch</source>
+        <translation>Beobachten</translation>
+    </message>
+    <message>
+        <source>Adds the selected signals to the signal watch panel.</source>
+        <translation>Fügt die gewählten Signale der Signalbeobachtung hinzu.</translation>
+    </message>
+    <message>
         <source>No application is set up to open %1.</source>
         <translation>Kein Programm ist zum Öffnen von %1 eingerichtet.</translation>
     </message>
@@ -1240,6 +1300,22 @@ Diese Angaben werden im Dokument gespeichert</translation>
 <context>
     <name>FindDialog</name>
     <message>
+        <source>Or a condition on decoded signals:</source>
+        <translation>Oder eine Bedingung an dekodierte Signale:</translation>
+    </message>
+    <message>
+        <source>e.g. EngineSpeed &gt; 3000 and Gear == &quot;D&quot;</source>
+        <translation>z. B. EngineSpeed &gt; 3000 and Gear == &quot;D&quot;</translation>
+    </message>
+    <message>
+        <source>A condition on signals needs a symbol file.</source>
+        <translation>Eine Bedingung an Signale braucht eine Symboldatei.</translation>
+    </message>
+    <message>
+        <source>No telegram meets the condition %1.</source>
+        <translation>Kein Telegramm erfüllt die Bedingung %1.</translation>
+    </message>
+    <message>
         <source>Find</source>
         <translation>Suchen</translation>
     </message>
@@ -1472,6 +1548,22 @@ Diese Angaben werden im Dokument gespeichert</translation>
 <context>
     <name>SignalPlot</name>
     <message>
+        <source>Export CSV...</source>
+        <translation>CSV exportieren...</translation>
+    </message>
+    <message>
+        <source>Saves the values of the shown time span as CSV</source>
+        <translation>Speichert die Werte der gezeigten Zeitspanne als CSV</translation>
+    </message>
+    <message>
+        <source>Click to place cursor A, Shift+click for cursor B.</source>
+        <translation>Klicken setzt Cursor A, Umschalt+Klicken Cursor B.</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
         <source>Time (s)</source>
         <translation>Zeit (s)</translation>
     </message>
@@ -1526,6 +1618,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>PNG pictures (*.png)</source>
         <translation>PNG-Bilder (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
     </message>
 </context>
 <context>
@@ -3467,6 +3563,164 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>no candidate %1 between %2 s and %3 s; the candidates stay as they were</source>
         <translation>Kein Kandidat %1 zwischen %2 s und %3 s; die Kandidaten bleiben, wie sie waren</translation>
+    </message>
+</context>
+<context>
+    <name>SignalWatchPanel</name>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>Mittelwert</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Änderungen</translation>
+    </message>
+    <message>
+        <source>Last Change</source>
+        <translation>Letzte Änderung</translation>
+    </message>
+    <message>
+        <source>Telegrams</source>
+        <translation>Telegramme</translation>
+    </message>
+    <message>
+        <source>Signal or Message.Signal</source>
+        <translation>Signal oder Nachricht.Signal</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>R&amp;eset</source>
+        <translation>&amp;Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Start the figures afresh</source>
+        <translation>Die Werte neu beginnen</translation>
+    </message>
+    <message>
+        <source>Not in the symbol files: %1</source>
+        <translation>Nicht in den Symboldateien: %1</translation>
+    </message>
+    <message>
+        <source>No signal &quot;%1&quot; in the symbol files</source>
+        <translation>Kein Signal „%1“ in den Symboldateien</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>Signal</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Wert</translation>
+    </message>
+</context>
+<context>
+    <name>BehaviourSearchDialog</name>
+    <message>
+        <source>changed</source>
+        <translation>hat sich geändert</translation>
+    </message>
+    <message>
+        <source>did not change</source>
+        <translation>hat sich nicht geändert</translation>
+    </message>
+    <message>
+        <source>increased</source>
+        <translation>ist gestiegen</translation>
+    </message>
+    <message>
+        <source>decreased</source>
+        <translation>ist gefallen</translation>
+    </message>
+    <message>
+        <source>equals</source>
+        <translation>ist gleich</translation>
+    </message>
+    <message>
+        <source>Find a Signal by Its Behaviour</source>
+        <translation>Ein Signal nach seinem Verhalten suchen</translation>
+    </message>
+    <message>
+        <source>From the &amp;Selected Rows</source>
+        <translation>Aus den &amp;gewählten Zeilen</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>value</source>
+        <translation>Wert</translation>
+    </message>
+    <message>
+        <source>Between:</source>
+        <translation>Zwischen:</translation>
+    </message>
+    <message>
+        <source>The quantity:</source>
+        <translation>Die Größe:</translation>
+    </message>
+    <message>
+        <source>&amp;Narrow</source>
+        <translation>&amp;Eingrenzen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Start &amp;Over</source>
+        <translation>&amp;Neu beginnen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy as DBC Line</source>
+        <translation>Als DBC-Zeile &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Candidate</source>
+        <translation>Kandidat</translation>
+    </message>
+    <message>
+        <source>What it did</source>
+        <translation>Was er tat</translation>
+    </message>
+    <message>
+        <source>%1 telegrams of %2 identifiers over %3 s</source>
+        <translation>%1 Telegramme von %2 Kennungen über %3 s</translation>
+    </message>
+    <message>
+        <source>Say what the quantity did between two times, then Narrow.</source>
+        <translation>Sagen Sie, was die Größe zwischen zwei Zeiten tat, und grenzen Sie dann ein.</translation>
+    </message>
+    <message>
+        <source>The span ends before it begins.</source>
+        <translation>Die Spanne endet, bevor sie beginnt.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no whole number.</source>
+        <translation>„%1“ ist keine ganze Zahl.</translation>
+    </message>
+    <message>
+        <source>Select the rows of the span in the scroll list first.</source>
+        <translation>Wählen Sie zuerst die Zeilen der Spanne in der fortlaufenden Liste.</translation>
+    </message>
+    <message>
+        <source>%1 candidates after %2 conditions</source>
+        <translation>%1 Kandidaten nach %2 Bedingungen</translation>
     </message>
 </context>
 </TS>

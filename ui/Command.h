@@ -53,6 +53,9 @@ enum class Command {
     ExportBlf,
     MessagesView,
     ExportMf4,
+    HighlightChanges,
+    WatchSignals,
+    BehaviourSearch,
 };
 
 } // namespace canrx

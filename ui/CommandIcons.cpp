@@ -138,6 +138,15 @@ void Paint(QPainter& painter, Glyph glyph, const QColor& ink, const QColor& acce
         DrawMagnifier(painter, ink);
         DrawArrow(painter, accent, false);
         break;
+    case Glyph::HighlightChanges:
+        // A row of data bytes, the middle one lit.
+        painter.fillRect(QRectF(5.5, 4, 5, 8), QColor(255, 190, 40));
+        painter.setPen(QPen(ink, 1.2));
+        for (const double x : {1.5, 7.0, 12.5}) {
+            painter.drawLine(QPointF(x, 5.5), QPointF(x + 2, 5.5));
+            painter.drawLine(QPointF(x, 10.5), QPointF(x + 2, 10.5));
+        }
+        break;
     case Glyph::Freeze: {
         // A snowflake: three strokes through the middle, each with a fork at its ends.
         painter.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap));

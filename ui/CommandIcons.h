@@ -25,6 +25,7 @@ enum class Glyph {
     FindNext,
     FindPrevious,
     Freeze,
+    HighlightChanges,
 };
 
 // Empty for Glyph::None.

@@ -89,6 +89,9 @@ const CommandRow Rows[] = {
     // The list stops showing what arrives; the store keeps receiving.
     {Command::FreezeDisplay, QT_TRANSLATE_NOOP("MainWindow", "Free&ze Display"), Qt::Key_F4, true, Glyph::Freeze,
      HasDocument, [](const CommandContext& c) { return c.frozen; }},
+    // Changed data bytes light up in the overwrite list.
+    {Command::HighlightChanges, QT_TRANSLATE_NOOP("MainWindow", "&Highlight Changes"), NoKey, true, Glyph::HighlightChanges,
+     nullptr, [](const CommandContext& c) { return c.highlightChanges; }},
     {Command::IdentifierHex, QT_TRANSLATE_NOOP("MainWindow", "CAN &ID hex"), NoKey, true, Glyph::IdentifierHex, nullptr,
      [](const CommandContext& c) { return c.identifierHex; }},
     {Command::DataHex, QT_TRANSLATE_NOOP("MainWindow", "Data &hex"), NoKey, true, Glyph::DataHex, nullptr,
@@ -122,6 +125,10 @@ const CommandRow Rows[] = {
      [](const CommandContext& c) { return c.hasDocument && c.hasRows && c.mode == ViewMode::Scroll; }},
     {Command::Plot, QT_TRANSLATE_NOOP("MainWindow", "&Plot"), NoKey, false, NoIcon,
      [](const CommandContext& c) { return c.hasDocument && c.decoding; }},
+    {Command::WatchSignals, QT_TRANSLATE_NOOP("MainWindow", "&Watch"), NoKey, false, NoIcon,
+     [](const CommandContext& c) { return c.hasDocument; }},
+    {Command::BehaviourSearch, QT_TRANSLATE_NOOP("MainWindow", "Find Signal by &Behaviour..."), NoKey, false, NoIcon,
+     HasRows},
     {Command::KeyboardShortcuts, QT_TRANSLATE_NOOP("MainWindow", "&Keyboard Shortcuts"), NoKey, false, NoIcon},
     {Command::About, QT_TRANSLATE_NOOP("MainWindow", "&About"), NoKey, false, NoIcon},
 };

@@ -37,6 +37,7 @@ struct CommandContext {
     ShowRawMode showRaw = ShowRawMode::All;
     bool showUndefined = false;
     bool messagesShown = false;
+    bool highlightChanges = false;
 };
 
 class CommandTable {

@@ -2,8 +2,10 @@
 
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
+#include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
 #include "ui/TelegramListView.h"
+#include "ui/TextContexts.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -72,14 +74,18 @@ void FindCommands::Find(TelegramListView& view)
     const DisplayOptions& display = view.Model().Store()->Display();
     // The dialog goes with the window should the window go while it is open.
     QPointer<FindDialog> dialog = new FindDialog(key, display.identifierHex, display.dataHex, m_settings, &m_window);
+    if (m_symbols)
+        dialog->OfferCondition(m_symbols, m_condition);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog)
         return;
     const FindKey entered = dialog->Key();
+    const QString condition = dialog->Condition() ? dialog->Condition()->Text().trimmed() : QString();
     delete dialog;
     if (!accepted)
         return;
     m_lastKey = entered;
+    m_condition = condition;
     Search(view);
 }
 
@@ -101,12 +107,26 @@ void FindCommands::Search(TelegramListView& view)
         view.OnUpdate(TelegramListView::HintRowCount);
     // The store counts its rows now; a frozen list shows those of its last refresh.
     const std::optional<int> selected = SelectedRow(view);
-    const std::optional<int> inStore = store.Find(m_lastKey, selected ? view.Model().StoreRow(*selected) : -1);
-    const std::optional<int> found =
-        inStore && view.Model().RowOfStoreRow(*inStore) >= 0 ? std::optional<int>(view.Model().RowOfStoreRow(*inStore)) : std::nullopt;
-    m_lastKey.found = found.has_value();
+    std::optional<int> found;
+    bool failed = false;
+    if (!m_condition.isEmpty()) {
+        found = SearchCondition(view, failed);
+    } else {
+        const std::optional<int> inStore = store.Find(m_lastKey, selected ? view.Model().StoreRow(*selected) : -1);
+        if (inStore && view.Model().RowOfStoreRow(*inStore) >= 0)
+            found = view.Model().RowOfStoreRow(*inStore);
+    }
+    // A condition that no longer compiles was named already; Find Next opens the dialog.
+    m_lastKey.found = found.has_value() || (!m_condition.isEmpty() && !failed);
+    if (failed)
+        return;
     if (!found) {
         m_lastFoundRow.reset();
+        if (!m_condition.isEmpty()) {
+            m_boxes.Show(FindText::tr("No telegram meets the condition %1.").arg(m_condition).toStdString(),
+                         MessageIcon::Warning, MessageButtons::Ok);
+            return;
+        }
         const char* text = m_lastKey.kind == FindKind::Identifier
                              ? QT_TRANSLATE_NOOP("FindDialog", "The requested CAN-ID can not be found.")
                              : QT_TRANSLATE_NOOP("FindDialog", "The requested search key can not be found.");
@@ -120,6 +140,33 @@ void FindCommands::Search(TelegramListView& view)
     view.clearSelection();
     view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view.ShowRow(*found);
+}
+
+std::optional<int> FindCommands::SearchCondition(TelegramListView& view, bool& failed)
+{
+    const SymbolDatabase* database = m_symbols ? m_symbols() : nullptr;
+    if (!database) {
+        failed = true;
+        return std::nullopt;
+    }
+    const auto compiled = BoundCondition::Compile(m_condition.toStdString(), *database);
+    if (const auto* error = std::get_if<ExpressionError>(&compiled)) {
+        failed = true;
+        m_boxes.Show(QString::fromStdString(ExpressionErrorText(*error)).toStdString(), MessageIcon::Warning,
+                     MessageButtons::Ok);
+        return std::nullopt;
+    }
+    const BoundCondition& condition = std::get<BoundCondition>(compiled);
+    TelegramListModel& model = view.Model();
+    const std::optional<int> selected = SelectedRow(view);
+    // A decoded telegram shows several rows of one identifier and data: its first row stands for it.
+    return FindRowWhere(
+        [&condition](const ListEntry& row) {
+            return row.kind == EntryKind::Message && (!row.Has(EntryFlags::DecodingApplied) || row.subIndex == 0)
+                && condition.Matches(row);
+        },
+        m_lastKey.direction, selected.value_or(-1), model.rowCount(),
+        [&model](int index, ListEntry& row) { return model.RowEntry(index, row); });
 }
 
 } // namespace canrx

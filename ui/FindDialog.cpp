@@ -2,6 +2,7 @@
 
 #include "app/Version.h"
 #include "platform/SettingsStore.h"
+#include "ui/ExpressionEdit.h"
 #include "ui/TelegramKeyEditor.h"
 #include "ui/TextContexts.h"
 
@@ -9,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -47,6 +49,7 @@ FindDialog::FindDialog(const FindKey& key, bool identifierHex, bool dataHex, Set
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* fields = new QVBoxLayout;
+    fields->setObjectName(QStringLiteral("FindFields"));
     fields->addWidget(m_editor);
     fields->addWidget(direction);
     fields->addStretch(1);
@@ -56,6 +59,28 @@ FindDialog::FindDialog(const FindKey& key, bool identifierHex, bool dataHex, Set
 
     if (const auto geometry = m_settings.GetBinary(PositionsSection(), PositionEntry))
         restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()), qsizetype(geometry->size())));
+}
+
+void FindDialog::OfferCondition(std::function<const SymbolDatabase*()> symbols, const QString& text)
+{
+    auto* group = new QGroupBox(FindText::tr("Or a condition on decoded signals:"), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    m_condition = new ExpressionEdit(std::move(symbols), group);
+    m_condition->SetText(text);
+    groupLayout->addWidget(m_condition);
+    // The key means nothing while a condition is entered.
+    const auto follow = [this] { m_editor->setEnabled(m_condition->Empty()); };
+    connect(&m_condition->Line(), &QLineEdit::textChanged, this, follow);
+    follow();
+    if (auto* fields = findChild<QVBoxLayout*>(QStringLiteral("FindFields")))
+        fields->insertWidget(1, group);
+}
+
+void FindDialog::accept()
+{
+    if (m_condition && !m_condition->Check())
+        return;
+    QDialog::accept();
 }
 
 FindKey FindDialog::Key() const

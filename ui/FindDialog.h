@@ -2,17 +2,23 @@
 // The find dialog: collects the search key (an identifier, a data pattern or a kind of
 // event) and the direction. "Find Next" accepts the dialog; the window keeps the key and
 // runs the search. Position and size are kept in the settings between sessions.
+// Offered a symbol database, it also takes a condition on decoded signals instead of the
+// key; a condition that does not compile keeps the dialog open with the fault named.
 
 #include "store/Find.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QPushButton;
 class QRadioButton;
 
 namespace canrx {
 
+class ExpressionEdit;
 class SettingsStore;
+class SymbolDatabase;
 class TelegramKeyEditor;
 
 class FindDialog final : public QDialog {
@@ -30,6 +36,13 @@ public:
     // The key as entered, with the chosen direction.
     FindKey Key() const;
 
+    // Adds the entry of a condition on signals, showing `text`.
+    void OfferCondition(std::function<const SymbolDatabase*()> symbols, const QString& text);
+    // The condition's text as entered (empty: none); null before OfferCondition.
+    ExpressionEdit* Condition() const { return m_condition; }
+
+    void accept() override;
+
     TelegramKeyEditor& Editor() const { return *m_editor; }
     QRadioButton& MoveUp() const { return *m_up; }
     QRadioButton& MoveDown() const { return *m_down; }
@@ -44,6 +57,7 @@ private:
     QRadioButton* m_up;
     QRadioButton* m_down;
     QPushButton* m_findNext;
+    ExpressionEdit* m_condition = nullptr;
 };
 
 } // namespace canrx

@@ -44,6 +44,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     edit->addAction(Action(Command::Find));
     edit->addAction(Action(Command::FindNext));
     edit->addAction(Action(Command::FindPrevious));
+    edit->addAction(Action(Command::BehaviourSearch));
     edit->addSeparator();
     edit->addAction(Action(Command::ClearView));
 
@@ -51,12 +52,15 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     view->addAction(Action(Command::ModeScroll));
     view->addAction(Action(Command::ModeOverwrite));
     view->addAction(Action(Command::MessagesView));
+    view->addAction(Action(Command::HighlightChanges));
+    filled.highlighting = view->addMenu(MainWindowText::tr("Change Hi&ghlighting"));
     view->addSeparator();
     view->addAction(Action(Command::SymbolicDecoding));
     view->addAction(Action(Command::ShowTelegrams));
     view->addMenu(ShowTelegramsMenu(commands, view));
     view->addAction(Action(Command::ShowUndefined));
     view->addAction(Action(Command::Plot));
+    view->addAction(Action(Command::WatchSignals));
     view->addSeparator();
     view->addAction(Action(Command::TimeRelative));
     view->addAction(Action(Command::MostRecent));
@@ -123,7 +127,7 @@ void BuildToolBar(MainToolBar& bar, const CommandTable& commands)
     bar.addSeparator();
     add({Command::SymbolicDecoding});
     bar.addSeparator();
-    add({Command::ModeScroll, Command::ModeOverwrite, Command::MessagesView});
+    add({Command::ModeScroll, Command::ModeOverwrite, Command::MessagesView, Command::HighlightChanges});
     bar.addSeparator();
     add({Command::TimeRelative, Command::MostRecent, Command::FreezeDisplay});
     bar.addSeparator();

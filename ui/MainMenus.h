@@ -14,6 +14,7 @@ class MainToolBar;
 struct FilledMenus {
     QMenu* recentFiles = nullptr;
     QMenu* columns = nullptr;
+    QMenu* highlighting = nullptr;  // the change highlighting's choices
 };
 
 // Fills the menu bar (the Debug menu only in debug mode).

@@ -4,6 +4,8 @@
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
+#include "ui/ChangeHighlighting.h"
+#include "ui/SignalWatchPanel.h"
 #include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
@@ -82,6 +84,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     });
     CreateMenus();
     CreateToolBar();
+    CreateFindingTools();
     m_panes = std::make_unique<StatusPanes>(*statusBar());
     if (!m_context.journalFolder.empty())
         m_journal = std::make_unique<JournalKeeper>(m_context.journalFolder, m_feed, *m_panes, m_context.boxes);
@@ -131,6 +134,7 @@ void MainWindow::CreateMenus()
     const FilledMenus filled = BuildMenuBar(*menuBar(), m_commands, m_context.debugMode);
     m_columnsMenu = filled.columns;
     m_recentFilesMenu = filled.recentFiles;
+    m_highlightMenu = filled.highlighting;
     connect(m_recentFilesMenu, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(m_recentFilesMenu); });
     connect(m_columnsMenu, &QMenu::aboutToShow, this, [this] { FillColumnsMenu(m_columnsMenu); });
     FillColumnsMenu(m_columnsMenu);
@@ -176,7 +180,8 @@ void MainWindow::CreatePages()
         m_views[page] = new TelegramListView(*m_layout, m_view, m_pages);
         m_views[page]->setObjectName(page == 0 ? QStringLiteral("ListPlain") : QStringLiteral("ListDecoded"));
         m_views[page]->SetStation(&m_context.model.Station());
-        m_views[page]->SetContextActions({m_commands.Action(Command::Copy), m_commands.Action(Command::Plot)});
+        m_views[page]->SetContextActions({m_commands.Action(Command::Copy), m_commands.Action(Command::Plot),
+                                          m_commands.Action(Command::WatchSignals)});
         m_views[page]->SetTopDroppedHandler([this](uint32_t newTop) {
             m_panes->ShowMessage(
                 newTop ? MainWindowText::tr("The telegram limit dropped the telegram at the top of the list; it now starts at No. %1")
@@ -205,6 +210,16 @@ void MainWindow::CreateSymbolPanel()
         RestartRebuildTimer();
         if (m_plot)
             m_plot->Resample();
+        if (m_highlighting)
+            m_highlighting->OnSymbolsChanged();
+        if (m_watch)
+            m_watch->OnDatabaseChanged();
+        // A condition reads its signals through the database it was bound to: bind it anew,
+        // or drop it when the new database lacks a signal (the fault shows under the entry).
+        if (m_document && m_document->Store().DisplayCondition()) {
+            m_document->Store().SetDisplayCondition(nullptr);
+            ApplyDisplayCondition();
+        }
     };
     m_symbolPanel->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
     m_symbolPanel->onFilterChanged = [this](const DisplayFilterSettings& filter) {
@@ -258,6 +273,10 @@ void MainWindow::SetDocument(ShownDocument* document)
     UpdateTitle();
     m_context.model.SetDocument(document);
     m_feed.SetDocument(document);
+    if (m_highlighting)
+        m_highlighting->Highlighter().Clear();
+    if (m_watch)
+        m_watch->SetDocument(document);
     m_files.SetDocument(document);
     m_symbolPanel->SetDocument(document);
     m_messagesPanel->SetStore(document ? &document->Store() : nullptr);

@@ -27,6 +27,7 @@
 #include <filesystem>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -36,7 +37,11 @@ class QStackedWidget;
 
 namespace canrx {
 
+class ChangeHighlighting;
+class BehaviourSearchDialog;
+class ExpressionEdit;
 class JournalKeeper;
+class SignalWatchPanel;
 class JournalWriter;
 class SymbolEditor;
 class SymbolFilePanel;
@@ -167,6 +172,22 @@ public:
     // The statistics of the selected stretch of the scroll list; null until first asked.
     SpanStatisticsDialog* SpanStatistics() const { return m_spanStatistics; }
 
+    // Changed bytes lighting up in the overwrite list.
+    ChangeHighlighting& Highlighting() const { return *m_highlighting; }
+    // The signal watch panel and its dock.
+    SignalWatchPanel& Watch() const { return *m_watch; }
+    QDockWidget& WatchDock() const { return *m_watchDock; }
+    // Adds the signals of the selected row (or the symbol-file panel's selection) to the
+    // watch panel and shows it.
+    void WatchChosenSignals();
+    // The display filter's condition on signals, under the symbol-file panel's filter.
+    ExpressionEdit& DisplayCondition() const { return *m_displayCondition; }
+    // Takes the entry's condition for the display filter; false when it does not compile.
+    bool ApplyDisplayCondition();
+    // The search for a signal by its behaviour; null until first opened.
+    BehaviourSearchDialog* BehaviourSearch() const { return m_behaviourSearch; }
+    void OnBehaviourSearch();
+
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
 
@@ -183,6 +204,10 @@ private:
     void CreateSymbolPanel();
     void CreateMessagesPanel();
     void RestoreMessagesView();
+    // The tools that help find a signal: change highlighting, the watch panel.
+    void CreateFindingTools();
+    // The message key of the current view's current row, if it shows a telegram.
+    std::optional<uint32_t> SelectedMessageKey() const;
     void FillColumnsMenu(QMenu* menu);
     void FillRecentFilesMenu(QMenu* menu);
 
@@ -211,6 +236,8 @@ private:
     void OnShowTelegrams(ShowRawMode mode);
     void OnFont();
     void OnPlot();
+    // What Plot and Watch take: the selected row's signals, else the symbol-file panel's.
+    std::vector<PlottedSignal> ChosenSignals() const;
     void OnResetWindowLayout();
     void OnProgramSettings();
     void OnDocumentSettings(DocumentSettingsDialog::Page page);
@@ -250,6 +277,12 @@ private:
     std::unique_ptr<JournalKeeper> m_journal;
     QMenu* m_columnsMenu = nullptr;
     QMenu* m_recentFilesMenu = nullptr;
+    QMenu* m_highlightMenu = nullptr;
+    std::unique_ptr<ChangeHighlighting> m_highlighting;
+    QDockWidget* m_watchDock = nullptr;
+    SignalWatchPanel* m_watch = nullptr;
+    BehaviourSearchDialog* m_behaviourSearch = nullptr;
+    ExpressionEdit* m_displayCondition = nullptr;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;
     QFont m_listFont;

@@ -8,6 +8,8 @@
 #include "document/LogFormat.h"
 #include "document/ReceiveJournal.h"
 #include "platform/StringTable.h"
+#include "ui/ChangeHighlighting.h"
+#include "ui/SignalWatchPanel.h"
 #include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
@@ -135,6 +137,12 @@ void MainWindow::Execute(Command command)
     case Command::Settings: OnProgramSettings(); break;
     case Command::SpanStatistics: OnSpanStatistics(); break;
     case Command::FreezeDisplay: OnFreezeDisplay(!m_frozen); break;
+    case Command::WatchSignals: WatchChosenSignals(); break;
+    case Command::BehaviourSearch: OnBehaviourSearch(); break;
+    case Command::HighlightChanges:
+        m_highlighting->SetOn(!m_highlighting->On());
+        UpdateCommandStates();
+        break;
     }
     m_symbolPanel->SetNumberFormat(display.identifierHex, display.dataHex);
     UpdateCommandStates();
@@ -153,6 +161,8 @@ void MainWindow::OnDocumentChanged(DocumentChange change)
     // Imported rows carry numbers of their own: the plot reads the store afresh.
     if (m_plot && (change == DocumentChange::Restarted || change == DocumentChange::Added))
         m_plot->Resample();
+    if (change == DocumentChange::Restarted || change == DocumentChange::Added)
+        m_watch->OnDatabaseChanged();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -246,6 +256,8 @@ void MainWindow::OnClearView()
     store.Clear();
     store.ResetChangeMarks();
     m_messagesPanel->Restart();
+    m_highlighting->Highlighter().Clear();
+    m_watch->Refresh();
     if (m_journal)
         m_journal->Writer().Restart();
     UpdateAllViews(TelegramListView::HintRowCount);
@@ -294,6 +306,11 @@ void MainWindow::OnPlot()
 {
     if (!m_document)
         return;
+    PlotSignals(ChosenSignals());
+}
+
+std::vector<PlottedSignal> MainWindow::ChosenSignals() const
+{
     // The list's selected row, or else what the symbol-file panel has selected.
     std::vector<PlottedSignal> chosen;
     ListEntry row;
@@ -302,7 +319,7 @@ void MainWindow::OnPlot()
         chosen = PlottedSignalsOfRow(m_document->Symbols(), row);
     if (chosen.empty())
         chosen = m_symbolPanel->SelectedSignals();
-    PlotSignals(chosen);
+    return chosen;
 }
 
 void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)

@@ -7,6 +7,8 @@
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
+#include "ui/ChangeHighlighting.h"
+#include "ui/SignalWatchPanel.h"
 #include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
@@ -104,16 +106,23 @@ void MainWindow::OnRefreshTimer()
     // catches up on a tick after the last telegram.
     if (m_messagesDock->isVisible())
         m_messagesPanel->Refresh();
+    // Every tick: figures held back by the panel's own pace show once it allows.
+    if (m_watchDock->isVisible())
+        m_watch->Refresh();
     if (m_feed.TakeNewData()) {
         // Frozen, the list keeps the rows of its last refresh (commands still refresh it).
         if (!m_frozen)
             CurrentView().OnUpdate(TelegramListView::HintRowCount);
         if (m_plot && m_plotDock->isVisible())
             m_plot->Refresh();
+
         UpdateCommandStates();
         if (m_spanStatistics && m_spanStatistics->isVisible())
             if (const std::optional<NumberRange> numbers = ShownNumberRange(m_document->Store()))
                 m_spanStatistics->SetNumberRange(numbers->first, numbers->last);
+    } else if (!m_frozen && m_highlighting->Highlighter().Fading() && m_view.Display().mode == ViewMode::Overwrite) {
+        // The bus went quiet: the last changes still fade out.
+        CurrentView().viewport()->update();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
+#include "ui/ChangeHighlighting.h"
 #include "ui/JournalKeeper.h"
 #include "link/MainAppLink.h"
 #include "platform/MessageBoxes.h"
@@ -105,6 +106,7 @@ void MainWindow::UpdateCommandStates()
     context.showRaw = display.decoding.showRaw;
     context.showUndefined = display.decoding.showUndefined;
     context.messagesShown = m_messagesDock && m_messagesDock->isVisible();
+    context.highlightChanges = m_highlighting && m_highlighting->On();
     if (m_document) {
         context.hasRows = m_document->Store().GetItemCount() > 0;
         context.filterEnabled = m_document->ReceiveFilter().enabled != 0;

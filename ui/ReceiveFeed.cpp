@@ -5,6 +5,7 @@
 #include "link/MainAppLink.h"
 #include "store/BusLoad.h"
 #include "store/TelegramStore.h"
+#include "ui/ChangeHighlighter.h"
 #include "ui/ShownDocument.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
         m_drain.pop_front();
         if (m_journal)
             m_journal->Append(record);
+        if (m_highlighter)
+            m_highlighter->Take(record);
         if (const uint64_t busNanos = BusNanoseconds(record, store.ChannelBitRates())) {
             m_busLoad.Add(record.Time(), busNanos);
             frames = true;

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace canrx {
 
+class ChangeHighlighter;
 class JournalWriter;
 class ShownDocument;
 class MainAppLink;
@@ -39,6 +40,8 @@ public:
     void SetDocument(ShownDocument* document) { m_document = document; }
     // Every record taken goes to the journal first; null keeps none.
     void SetJournal(JournalWriter* journal) { m_journal = journal; }
+    // Every record taken is shown to the change highlighting; null: none.
+    void SetHighlighter(ChangeHighlighter* highlighter) { m_highlighter = highlighter; }
     // Takes every waiting record. An agreed close does not stop reception: until the
     // window is gone, what arrives belongs to the recording.
     Drained Drain();
@@ -65,6 +68,7 @@ private:
     MainAppLink& m_link;
     ShownDocument* m_document = nullptr;
     JournalWriter* m_journal = nullptr;
+    ChangeHighlighter* m_highlighter = nullptr;
     std::deque<RxTelegram> m_drain;
     std::unique_ptr<QProgressDialog> m_progress;
     bool m_newData = false;

@@ -39,6 +39,8 @@ void SignalChartView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         m_dragX = int(event->position().x());
+        m_pressX = m_dragX;
+        m_dragged = false;
         setFocus();
         event->accept();
         return;
@@ -52,6 +54,7 @@ void SignalChartView::mouseMoveEvent(QMouseEvent* event)
     if (m_dragX >= 0 && (event->buttons() & Qt::LeftButton)) {
         if (x != m_dragX)
             onDrag(x - m_dragX);
+        m_dragged = m_dragged || std::abs(x - m_pressX) > 2;
         m_dragX = x;
     }
     onCursor(x);
@@ -60,8 +63,12 @@ void SignalChartView::mouseMoveEvent(QMouseEvent* event)
 
 void SignalChartView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        if (!m_dragged && m_pressX >= 0 && onPlace)
+            onPlace(m_pressX, event->modifiers() & Qt::ShiftModifier);
         m_dragX = -1;
+        m_pressX = -1;
+    }
     QChartView::mouseReleaseEvent(event);
 }
 

@@ -21,6 +21,8 @@ public:
     // Pans by pixels of the plot area, while dragging.
     std::function<void(int pixels)> onDrag;
     std::function<void(int x)> onCursor;
+    // A click that did not drag places cursor A, with Shift cursor B.
+    std::function<void(int x, bool second)> onPlace;
     std::function<void()> onLeave;
     std::function<void()> onFitAll;
     std::function<void()> onFollow;
@@ -35,6 +37,8 @@ protected:
 
 private:
     int m_dragX = -1;
+    int m_pressX = -1;
+    bool m_dragged = false;
 };
 
 } // namespace canrx

@@ -95,6 +95,8 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_followAction->setToolTip(PlotText::tr("Keeps the newest values in view (End)"));
     m_exportAction = m_toolBar->addAction(PlotText::tr("Export PNG..."), this, [this] { OnExport(); });
     m_exportAction->setToolTip(PlotText::tr("Saves the plot as a picture"));
+    m_exportCsvAction = m_toolBar->addAction(PlotText::tr("Export CSV..."), this, [this] { OnExportCsv(); });
+    m_exportCsvAction->setToolTip(PlotText::tr("Saves the values of the shown time span as CSV"));
     m_clearAction = m_toolBar->addAction(PlotText::tr("Remove Signals"), this, [this] { RemoveAll(); });
     m_clearAction->setToolTip(PlotText::tr("Removes every signal from the plot"));
 
@@ -110,6 +112,8 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     layout->addWidget(m_toolBar);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_readOut);
+    CreateMarkers();
+    layout->addWidget(m_markerReadOut);
 
     m_view->onZoom = [this](double factor, int x) {
         ZoomTime(factor, x >= 0 ? std::optional<double>(TimeAtX(x)) : std::nullopt);
@@ -392,6 +396,8 @@ void SignalPlot::Redraw()
         m_cursor.reset();
     UpdateCursorLine();
     UpdateReadOut();
+    UpdateMarkerLines();
+    UpdateMarkerReadOut();
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> SignalPlot::ShownSegments(const SignalSamples& samples, double from,

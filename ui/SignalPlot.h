@@ -4,7 +4,9 @@
 // and shows a loaded recording the same way. The time axis zooms and pans with the
 // mouse and the keyboard, a cursor reads out the time and every shown signal's value
 // there, a click on a legend entry hides or shows its signal, and the picture can be
-// saved as PNG.
+// saved as PNG. Two cursors the user places (a click: A, Shift+click: B) read out the
+// time between them and each signal's values at both with their difference; the samples
+// of the shown span can be saved as CSV.
 //
 // A million samples are never handed to the chart: each redraw thins the shown span to
 // a few points per pixel column (DecimateMinMax), and the samples themselves grow on the
@@ -16,6 +18,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -71,6 +74,16 @@ public:
     std::optional<double> CursorTime() const { return m_cursor; }
     QString ReadOut() const;
 
+    // The placed cursors, A (0) and B (1), at plot times.
+    void SetMarker(int which, double time);
+    void ClearMarkers();
+    std::optional<double> Marker(int which) const { return m_markers[std::size_t(which)]; }
+    // Times, Δt and each shown signal at A and B with its difference; empty without a cursor.
+    QString MarkerReadOut() const;
+    // The samples of the shown signals within the shown span, one line per sample:
+    // time (s), signal, value, unit.
+    Result ExportVisibleCsv(const QString& path) const;
+
     void SetSignalShown(std::size_t index, bool shown);
     bool SignalShown(std::size_t index) const;
     // Points the chart holds for a signal after the last redraw, over all its lines.
@@ -91,6 +104,7 @@ public:
     QAction* FollowAction() const { return m_followAction; }
     QAction* ExportAction() const { return m_exportAction; }
     QAction* ClearAction() const { return m_clearAction; }
+    QAction* ExportCsvAction() const { return m_exportCsvAction; }
 
 protected:
     // A new look of the window gives the chart the matching chart theme.
@@ -105,6 +119,12 @@ private:
     void UpdateCursorLine();
     void UpdateReadOut();
     void OnExport();
+    void OnExportCsv();
+    void CreateMarkers();
+    void UpdateMarkerLines();
+    void UpdateMarkerReadOut();
+    // The value of a shown signal at a plot time, as the read-out takes it.
+    std::optional<double> ValueAt(std::size_t index, double time) const;
     void ShowMarkerState(std::size_t index);
     // A value axis's title runs along the plot's height: a long unit on a low plot gets a
     // smaller font before it is cut.
@@ -138,6 +158,10 @@ private:
     bool m_following = true;
     std::optional<double> m_cursor;
     bool m_redrawing = false;
+    std::array<std::optional<double>, 2> m_markers;
+    std::array<QGraphicsLineItem*, 2> m_markerLines{};
+    QLabel* m_markerReadOut = nullptr;
+    QAction* m_exportCsvAction = nullptr;
 };
 
 } // namespace canrx

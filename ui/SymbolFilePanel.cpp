@@ -196,6 +196,12 @@ void SymbolFilePanel::CreateToolBars()
     SetFilter({});
 }
 
+void SymbolFilePanel::AddUnderFilter(QWidget* entry)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->insertWidget(layout->indexOf(m_filterBar) + 1, entry);
+}
+
 void SymbolFilePanel::UpdateCommands()
 {
     const bool selected = !m_selectedFile.empty();

@@ -91,6 +91,8 @@ public:
     void SetNumberFormat(bool identifierHex, bool dataHex);
     // Shows the filter settings without reporting them as changed.
     void SetFilter(const DisplayFilterSettings& filter);
+    // Puts an entry under the filter bar (the display filter's condition on signals).
+    void AddUnderFilter(QWidget* entry);
 
     // The database was replaced or a message switched: views refresh and rebuild.
     std::function<void()> onDatabaseChanged;
@@ -98,6 +100,8 @@ public:
     std::function<void(const DisplayFilterSettings&)> onFilterChanged;
     // The user chose Plot for the selected signals.
     std::function<void(const std::vector<PlottedSignal>&)> onPlot;
+    // Watch in the context menu: the selected signals go to the watch panel.
+    std::function<void(const std::vector<PlottedSignal>&)> onWatch;
 
     // Commands, as the tool bar, the context menus and a double-click run them.
     void Execute(PanelCommand command);
@@ -186,6 +190,7 @@ private:
     QComboBox* m_files = nullptr;
     QAction* m_actions[5] = {};
     QAction* m_plotAction = nullptr;
+    QAction* m_watchAction = nullptr;
     QLineEdit* m_filterText = nullptr;
     QAction* m_filterActions[3] = {};
     QTreeView* m_tree = nullptr;

@@ -34,6 +34,13 @@ void SymbolFilePanel::CreateTree()
         if (onPlot)
             onPlot(SelectedSignals());
     });
+    m_watchAction = new QAction(SymbolPanelText::tr("Watch"), this);
+    m_watchAction->setObjectName(QStringLiteral("PanelWatch"));
+    m_watchAction->setToolTip(SymbolPanelText::tr("Adds the selected signals to the signal watch panel."));
+    connect(m_watchAction, &QAction::triggered, this, [this] {
+        if (onWatch)
+            onWatch(SelectedSignals());
+    });
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
     connect(m_tree, &QTreeView::doubleClicked, this, [this] { Execute(PanelCommand::Edit); });
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
@@ -51,6 +58,7 @@ std::unique_ptr<QMenu> SymbolFilePanel::MakeContextMenu(bool onItem)
     if (onItem) {
         menu->addAction(Action(PanelCommand::Edit));
         menu->addAction(m_plotAction);
+        menu->addAction(m_watchAction);
         menu->addSeparator();
         for (PanelCommand command : {PanelCommand::New, PanelCommand::Add, PanelCommand::Delete})
             menu->addAction(Action(command));

@@ -125,6 +125,11 @@ void TelegramDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         PaintEventRow(painter, option, index, look.eventKind);
         return;
     }
+    if (look.dataBytes != 0 && m_highlighter && !(option.state & QStyle::State_Selected)
+        && m_highlighter->Looks(look.highlightKey, look.dataBytes, m_bytes)) {
+        PaintHighlightedData(painter, option, index, look);
+        return;
+    }
     if (look.changeMask != 0 && !(option.state & QStyle::State_Selected)) {
         PaintMarkedText(painter, option, index, look.changeMask);
         return;
@@ -261,10 +266,11 @@ void TelegramDelegate::PaintTypeLabels(QPainter* painter, const QRect& cell, int
 }
 
 void TelegramDelegate::PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                       uint32_t mask) const
+                                       uint32_t mask, bool fillGround) const
 {
     painter->save();
-    painter->fillRect(option.rect, option.palette.base());
+    if (fillGround)
+        painter->fillRect(option.rect, option.palette.base());
     painter->setClipRect(option.rect);
     painter->setFont(option.font);
     const QString text = index.data(Qt::DisplayRole).toString();
@@ -285,6 +291,88 @@ void TelegramDelegate::PaintMarkedText(QPainter* painter, const QStyleOptionView
         x += metrics.horizontalAdvance(c);
     }
     painter->restore();
+}
+
+void TelegramDelegate::ByteSpans(const QStyleOptionViewItem& option, const TelegramListModel::CellLook& look) const
+{
+    if (option.font != m_advanceFont || m_advances[int('0')] == 0) {
+        m_advanceFont = option.font;
+        const QFontMetricsF metrics(option.font);
+        for (int c = 32; c < 128; ++c)
+            m_advances[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
+    }
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+    qreal width = 0;
+    for (const QChar c : look.text)
+        width += c.unicode() < 128 ? m_advances[c.unicode()] : 0;
+    qreal x = textRect.x();
+    if (look.alignment & Qt::AlignRight)
+        x += textRect.width() - width;
+    else if (look.alignment & Qt::AlignHCenter)
+        x += (textRect.width() - width) / 2;
+    const int step = look.byteChars + 1;
+    const int length = int(look.text.size());
+    for (int n = 0; n < look.dataBytes; ++n) {
+        const qreal begin = x;
+        for (int i = 0; i < look.byteChars && n * step + i < length; ++i) {
+            const char16_t c = look.text[n * step + i].unicode();
+            x += c < 128 ? m_advances[c] : 0;
+        }
+        m_spans[std::size_t(n)] = {begin, x};
+        if ((n + 1) * step - 1 < length)
+            x += m_advances[std::size_t(' ')];
+    }
+}
+
+void TelegramDelegate::PaintHighlightedData(QPainter* painter, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index, const TelegramListModel::CellLook& look) const
+{
+    const QColor ground = look.background.isValid() ? look.background : option.palette.color(QPalette::Base);
+    painter->fillRect(option.rect, ground);
+    ByteSpans(option, look);
+    const QColor lit = ChangeHighlightColour(option.palette);
+    const QColor bit = ChangedBitColour(option.palette);
+    const int count = std::min<int>(look.dataBytes, int(m_bytes.size()));
+    const QRectF cell(option.rect);
+    // The ground reaches half a blank either side, so that neighbouring lit bytes join.
+    const qreal pad = m_advances[std::size_t(' ')] / 2;
+    for (int n = 0; n < count; ++n) {
+        const ByteHighlight& byte = m_bytes[std::size_t(n)];
+        if (byte.strength <= 0)
+            continue;
+        const auto [begin, end] = m_spans[std::size_t(n)];
+        const QRectF area(begin - pad, cell.top() + 1, end - begin + 2 * pad, cell.height() - 2);
+        const qreal s = byte.strength;
+        painter->fillRect(area, QColor::fromRgbF(float(ground.redF() + (lit.redF() - ground.redF()) * s),
+                                                 float(ground.greenF() + (lit.greenF() - ground.greenF()) * s),
+                                                 float(ground.blueF() + (lit.blueF() - ground.blueF()) * s)));
+        // The byte's bits under it, the most significant first as the digits read.
+        if (byte.bits != 0) {
+            const qreal width = (end - begin) / 8;
+            for (int b = 0; b < 8; ++b)
+                if ((byte.bits >> (7 - b)) & 1)
+                    painter->fillRect(QRectF(begin + b * width, cell.bottom() - 2, std::max<qreal>(1, width - 0.5), 2), bit);
+        }
+    }
+    TelegramListModel::CellLook onGround = look;
+    onGround.background = QColor();  // drawn above
+    if (look.changeMask != 0)
+        PaintMarkedText(painter, option, index, look.changeMask, false);
+    else if (!PaintPlainCell(painter, option, onGround)) {
+        QStyleOptionViewItem text = option;
+        text.backgroundBrush = Qt::NoBrush;
+        QStyledItemDelegate::paint(painter, text, index);
+    }
+    // Bytes that never changed since the marks were reset step back towards the ground.
+    QColor veil = ground;
+    veil.setAlphaF(0.55f);
+    for (int n = 0; n < count; ++n)
+        if (m_bytes[std::size_t(n)].unchanged) {
+            const auto [begin, end] = m_spans[std::size_t(n)];
+            painter->fillRect(QRectF(begin - 1, cell.top() + 3, end - begin + 2, cell.height() - 6), veil);
+        }
 }
 
 } // namespace canrx

@@ -6,6 +6,7 @@
 // readable on its ground is moved towards the palette's text colour.
 
 #include "ui/CellTextPainter.h"
+#include "ui/ChangeHighlighter.h"
 #include "ui/TelegramListModel.h"
 
 #include <QFont>
@@ -39,6 +40,9 @@ public:
     // that a delegate may draw plain cells itself.
     static bool DrawsItemsPlainly(const QStyle* style);
 
+    // Lights up the changed bytes of the overwrite list's Data cells; null: never.
+    void SetHighlighter(const ChangeHighlighter* highlighter) { m_highlighter = highlighter; }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
@@ -50,7 +54,13 @@ private:
     void PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;
     void PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const;
     void PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                         uint32_t mask) const;
+                         uint32_t mask, bool fillGround = true) const;
+    // A Data cell whose bytes the highlighter draws: lit grounds, the text, dimmed bytes.
+    void PaintHighlightedData(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                              const TelegramListModel::CellLook& look) const;
+    // Where each byte's characters begin and end in the cell, for a text laid out as the
+    // plain cell lays it out.
+    void ByteSpans(const QStyleOptionViewItem& option, const TelegramListModel::CellLook& look) const;
 
     // The labels' font and each label's width, for the pixel size they were made for:
     // the same for every row until the row height changes.
@@ -70,6 +80,12 @@ private:
     // the same for nearly every cell.
     mutable QColor m_plainGround;
     mutable QColor m_plainText;
+    const ChangeHighlighter* m_highlighter = nullptr;
+    mutable std::array<ByteHighlight, 64> m_bytes{};
+    mutable std::array<std::pair<qreal, qreal>, 64> m_spans{};
+    // Advances of the characters of a data text, for the font they were measured in.
+    mutable QFont m_advanceFont;
+    mutable std::array<qreal, 128> m_advances{};
 };
 
 } // namespace canrx

@@ -1,6 +1,7 @@
 #include "TelegramListModel.h"
 
 #include "link/StationRecord.h"
+#include "store/TelegramDecoder.h"
 #include "store/TelegramStore.h"
 #include "ui/ColumnLayout.h"
 #include "ui/ListColumns.h"
@@ -417,6 +418,13 @@ bool TelegramListModel::Look(const QModelIndex& index, CellLook& look) const
     look.foreground = Foreground(*entry);
     look.background = Background(*entry);
     look.changeMask = ChangeMask(*entry, cell);
+    look.dataBytes = 0;
+    if (m_mode == ViewMode::Overwrite && cell == CellColumn::Data && entry->kind == EntryKind::Message
+        && !entry->Has(EntryFlags::DecodingApplied) && entry->frameType != FrameType::Remote) {
+        look.highlightKey = MessageKey(*entry);
+        look.dataBytes = DlcToByteCount(entry->dlc);
+        look.byteChars = m_store->Display().dataHex ? 2 : 3;
+    }
     look.typeLabels = cell == CellColumn::Type ? TypeLabels(*entry, m_store->CurrentCellFormat(m_mode)) : 0;
     look.text = look.eventKind != 0 || cell == CellColumn::Type ? QString() : CellString(index.row(), index.column());
     return true;

@@ -109,6 +109,11 @@ public:
         int eventKind = 0;
         int typeLabels = 0;
         uint32_t changeMask = 0;
+        // The Data cell of a key row in the overwrite list: the telegram's key for the
+        // change highlighting and how its bytes are laid out in the text (0 bytes: none).
+        uint32_t highlightKey = 0;
+        uint8_t dataBytes = 0;
+        uint8_t byteChars = 2;  // characters of a byte, one blank between bytes
     };
     bool Look(const QModelIndex& index, CellLook& look) const;
 

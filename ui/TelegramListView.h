@@ -32,6 +32,7 @@ public:
     TelegramListView(ColumnLayout& layout, ViewSettings& settings, QWidget* parent = nullptr);
 
     TelegramListModel& Model() { return *m_model; }
+    TelegramDelegate& Delegate() const { return *m_delegate; }
     void SetStore(TelegramStore* store);
     void SetStation(const StationRecord* station) { m_model->SetStation(station); }
 

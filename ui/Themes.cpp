@@ -173,6 +173,16 @@ bool IsDark(const QPalette& palette)
     return palette.color(QPalette::Base).lightness() < 128;
 }
 
+QColor ChangeHighlightColour(const QPalette& palette)
+{
+    return IsDark(palette) ? QColor(115, 78, 0) : QColor(255, 205, 70);
+}
+
+QColor ChangedBitColour(const QPalette& palette)
+{
+    return IsDark(palette) ? QColor(255, 185, 40) : QColor(205, 95, 0);
+}
+
 QChart::ChartTheme ChartThemeOf(const QPalette& palette)
 {
     const QColor window = palette.color(QPalette::Window);

@@ -44,6 +44,12 @@ bool DesktopPrefersDark();
 // Whether a palette draws light text on dark ground.
 bool IsDark(const QPalette& palette);
 
+// The ground of a data byte that just changed, and the mark of a changed bit, on a light
+// or a dark palette: amber, strong enough to be seen at a glance, with the palette's text
+// still readable on it.
+QColor ChangeHighlightColour(const QPalette& palette);
+QColor ChangedBitColour(const QPalette& palette);
+
 // The chart theme that matches a palette, so that the plot wears the window's look.
 QChart::ChartTheme ChartThemeOf(const QPalette& palette);
 

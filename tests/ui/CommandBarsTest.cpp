@@ -78,7 +78,7 @@ TEST_F(CommandBarsTest, ViewCommandsCarryTheirMarksAndTheMenuShowsMarksNotIcons)
     for (Command command : {Command::ModeScroll, Command::ModeOverwrite, Command::SymbolicDecoding,
                             Command::TimeRelative, Command::MostRecent, Command::IdentifierHex, Command::DataHex,
                             Command::ShowTelegrams, Command::ShowUndefined, Command::StartController,
-                            Command::Filter, Command::Trigger}) {
+                            Command::Filter, Command::Trigger, Command::HighlightChanges}) {
         SCOPED_TRACE(Action(command)->text().toStdString());
         EXPECT_TRUE(Action(command)->isCheckable());
         EXPECT_FALSE(Action(command)->isIconVisibleInMenu());

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QImage>
 #include <QLocale>
+#include <QFile>
 #include <QTest>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -310,6 +311,46 @@ TEST_F(SignalPlotTest, ThePictureGoesToAPngFileAndAFailedSaveSaysWhere)
 
     const QString blocked = dir.filePath(QStringLiteral("missing/plot.png"));
     const Result failed = Plot().ExportPicture(blocked);
+    EXPECT_FALSE(failed.Ok());
+    EXPECT_NE(failed.Message().find(blocked.toStdString()), std::string::npos) << failed.Message();
+}
+
+TEST_F(SignalPlotTest, TwoPlacedCursorsReadOutTheirDifferencesAndTheShownSpanGoesToCsv)
+{
+    Receive(0, 50);
+    frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), [&] {
+        ListEntry raw;
+        Store().GetEntry(0, raw, true);
+        return raw;
+    }()));
+    Plot().resize(800, 400);
+    uitest::Turn(50);
+
+    // A click places A, Shift+click B; a drag places neither.
+    QTest::mouseClick(Plot().ChartView().viewport(), Qt::LeftButton, {}, PositionOf(0.105));
+    QTest::mouseClick(Plot().ChartView().viewport(), Qt::LeftButton, Qt::ShiftModifier, PositionOf(0.305));
+    ASSERT_TRUE(Plot().Marker(0) && Plot().Marker(1));
+    EXPECT_NEAR(*Plot().Marker(0), 0.105, 0.002);
+    EXPECT_NEAR(*Plot().Marker(1), 0.305, 0.002);
+    const QString readOut = Plot().MarkerReadOut();
+    EXPECT_TRUE(readOut.contains(QStringLiteral("Δt = 0"))) << readOut.toStdString();
+    EXPECT_TRUE(readOut.contains(QStringLiteral("Speed: 20 → 60 (Δ 40)"))) << readOut.toStdString();
+    EXPECT_TRUE(readOut.contains(QStringLiteral("Temp: -30 → -10 (Δ 20)"))) << readOut.toStdString();
+
+    // The shown span only, both signals, one sample a line.
+    Plot().SetTimeRange(0.1, 0.2);
+    const QString path = dir.filePath(QStringLiteral("shown.csv"));
+    ASSERT_TRUE(Plot().ExportVisibleCsv(path).Ok());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 2 * 11);
+    EXPECT_EQ(lines[0], QStringLiteral("time_s,signal,value,unit"));
+    EXPECT_EQ(lines[1], QStringLiteral("0.100000,Speed,20,km/h"));
+    EXPECT_EQ(lines[12], QStringLiteral("0.100000,Temp,-30,degC"));
+
+    const QString blocked = dir.filePath(QStringLiteral("missing/shown.csv"));
+    const Result failed = Plot().ExportVisibleCsv(blocked);
     EXPECT_FALSE(failed.Ok());
     EXPECT_NE(failed.Message().find(blocked.toStdString()), std::string::npos) << failed.Message();
 }

@@ -278,7 +278,7 @@ TEST_F(SymbolPanelTest, TheTreesContextMenuBeginsWithEdit)
             shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return shown;
     };
-    EXPECT_EQ(texts(true), (QStringList{"Edit", "Plot", "-", "New", "Add", "Delete", "-", "Open folder"}));
+    EXPECT_EQ(texts(true), (QStringList{"Edit", "Plot", "Watch", "-", "New", "Add", "Delete", "-", "Open folder"}));
     EXPECT_EQ(texts(false), (QStringList{"New", "Edit", "Add", "Delete", "-", "Open folder"}));
 }
 

@@ -1,0 +1,359 @@
+// The tools that help find a signal, in a window linked to the in-test main application:
+// changed data bytes light up in the overwrite list (on the light and the dark look) and
+// noise stops them, the watch panel follows its signals as telegrams arrive, and Find
+// takes a condition on decoded signals; the search by behaviour finds a hidden counter.
+
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolFile.h"
+#include "tests/ui/DialogTestWindow.h"
+#include "ui/ExpressionEdit.h"
+#include "ui/FindDialog.h"
+#include "ui/BehaviourSearchDialog.h"
+#include "ui/ChangeHighlighting.h"
+#include "ui/MainWindow.h"
+#include "ui/RedecodeRunner.h"
+#include "ui/SignalPlot.h"
+#include "ui/SignalWatchPanel.h"
+#include "ui/SymbolFilePanel.h"
+#include "ui/TelegramKeyEditor.h"
+#include "ui/TelegramListView.h"
+#include "ui/Themes.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace canrx {
+namespace {
+
+namespace fs = std::filesystem;
+using uitest::Telegram;
+using uitest::Wait;
+
+constexpr uint32_t Pedal = 0x100;
+
+class FindingWindowTest : public uitest::DialogWindowTest {
+protected:
+    void Open(const fs::path& symbolFolder = {})
+    {
+        ASSERT_TRUE(LinkedWindow::Open({.section = "Options (finding-test_v1)", .symbolFolder = symbolFolder},
+                                       uitest::ControllerAtLinkUp::Started, uitest::LinkUpSettings::Leave));
+    }
+
+    void Receive(const std::vector<WireTelegram>& telegrams)
+    {
+        const uint32_t until = Store().TelegramCounter() + uint32_t(telegrams.size());
+        server.SendTelegrams(telegrams);
+        ASSERT_TRUE(Wait([&] { return Store().TelegramCounter() == until; }));
+        uitest::Turn(3 * MainWindow::RefreshPeriodMs);
+    }
+
+    TelegramListView& List() { return frame->CurrentView(); }
+
+    QModelIndex DataCell(const QString& identifier)
+    {
+        TelegramListModel& list = List().Model();
+        int idColumn = -1;
+        int dataColumn = -1;
+        for (int column = 0; column < list.columnCount(); ++column) {
+            if (list.CellColumnOf(column) == CellColumn::IdOrName)
+                idColumn = column;
+            if (list.CellColumnOf(column) == CellColumn::Data)
+                dataColumn = column;
+        }
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.index(row, idColumn).data().toString() == identifier)
+                return list.index(row, dataColumn);
+        return {};
+    }
+
+    // The colour of the ground behind data byte `n` of a cell, above its digits.
+    QColor ByteGround(const QModelIndex& cell, int n)
+    {
+        const QImage image = List().viewport()->grab().toImage();
+        const QRect rect = List().visualRect(cell);
+        const QString text = cell.data().toString();
+        const QFontMetricsF metrics(List().font());
+        const int margin = List().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &List()) + 1;
+        const qreal x = rect.left() + margin + metrics.horizontalAdvance(text.left(3 * n))
+                      + metrics.horizontalAdvance(text.mid(3 * n, 2)) / 2;
+        return image.pixelColor(int(x) * image.width() / List().viewport()->width(), (rect.top() + 2) * image.height() / List().viewport()->height());
+    }
+
+    QColor Base() { return List().palette().color(QPalette::Base); }
+};
+
+TEST_F(FindingWindowTest, AChangedByteIsDrawnLitAndAnUnchangedOneNotOnTheLightAndTheDarkLook)
+{
+    Open();
+    frame->Execute(Command::ModeOverwrite);
+    HighlightOptions options = frame->Highlighting().Highlighter().Options();
+    options.fadeMs = HighlightOptions::MaxFadeMs;
+    frame->Highlighting().SetOptions(options);
+    frame->Execute(Command::HighlightChanges);
+    ASSERT_TRUE(frame->Action(Command::HighlightChanges)->isChecked());
+
+    for (const uint32_t theme : {ThemedFallbackCode, DarkFallbackCode}) {
+        SCOPED_TRACE(theme);
+        frame->InstallTheme(theme);
+        const uint8_t value = theme == DarkFallbackCode ? 0x20 : 0x10;
+        Receive({Telegram(0x123, {1, 2, 3}), Telegram(0x123, {1, value, 3})});
+        const QModelIndex cell = DataCell(QStringLiteral("123"));
+        ASSERT_TRUE(cell.isValid());
+        EXPECT_NE(ByteGround(cell, 1), Base()) << "the changed byte";
+        EXPECT_EQ(ByteGround(cell, 0), Base()) << "a byte that kept its value";
+        EXPECT_EQ(ByteGround(cell, 2), Base());
+        // The palette's text stays readable on the lit ground.
+        EXPECT_GE(ContrastRatio(List().palette().color(QPalette::Text), ChangeHighlightColour(List().palette())), 4.5);
+    }
+
+    // Off, nothing lights up.
+    frame->Execute(Command::HighlightChanges);
+    Receive({Telegram(0x123, {1, 0x30, 3})});
+    EXPECT_EQ(ByteGround(DataCell(QStringLiteral("123")), 1), Base());
+}
+
+TEST_F(FindingWindowTest, BitsMarkedAsNoiseNoLongerLightUp)
+{
+    Open();
+    frame->Execute(Command::ModeOverwrite);
+    HighlightOptions options = frame->Highlighting().Highlighter().Options();
+    options.on = true;
+    options.fadeMs = HighlightOptions::MinFadeMs;
+    frame->Highlighting().SetOptions(options);
+
+    // Byte 0 counts up on its own: reset, let it move, and call what moved noise. The
+    // light fades on the telegrams' clock.
+    const uint64_t start = 1700000000000000ull;
+    Receive({Telegram(0x200, {0, 7}, 0, start)});
+    frame->Highlighting().Highlighter().ResetMarks();
+    Receive({Telegram(0x200, {1, 7}, 0, start + 100000), Telegram(0x200, {2, 7}, 0, start + 200000)});
+    List().selectionModel()->setCurrentIndex(DataCell(QStringLiteral("200")),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(frame->Highlighting().MarkChangedBitsAsNoise());
+    List().selectionModel()->clear();  // a selected row is drawn as selected, not lit
+    Receive({Telegram(0x200, {3, 8}, 0, start + 2000000)});
+    const QModelIndex cell = DataCell(QStringLiteral("200"));
+    EXPECT_EQ(ByteGround(cell, 0), Base()) << "noise";
+    EXPECT_NE(ByteGround(cell, 1), Base()) << "the signal looked for";
+}
+
+// A symbol file that knows the pedal telegram with one byte "Pressure".
+void WritePedalSymbols(const fs::path& path)
+{
+    const FixedLocaleFormat locale;
+    SymbolDatabase symbols(locale);
+    SymbolSignal byte;
+    byte.id = 1;
+    byte.name = "Pressure";
+    byte.unit = "bar";
+    byte.length = 8;
+    byte.ApplyAutomaticRange();
+    symbols.AddSignal(1, byte);
+    SymbolMessage pedal;
+    pedal.name = "Brake";
+    pedal.signalRefs = {{1, 0, SignalKind::Plain, 0}};
+    symbols.SetMessage(Pedal, pedal);
+    ASSERT_TRUE(WriteSymbolFile(path, symbols, {}, 0));
+}
+
+TEST_F(FindingWindowTest, TheWatchPanelFollowsItsSignalLiveAndKeepsItInTheSettings)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    WritePedalSymbols(folder / "Pedal.symx");
+    auto openDecoding = [&] {
+        Open(folder);
+        ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+        frame->Execute(Command::SymbolicDecoding);
+        ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+        frame->WatchDock().show();
+    };
+    openDecoding();
+    SignalWatchPanel& watch = frame->Watch();
+
+    // A typed name the symbol files do not know is named, and the list stays as it was.
+    watch.NameEdit().setText(QStringLiteral("Presure"));
+    QTest::keyClick(&watch.NameEdit(), Qt::Key_Return);
+    EXPECT_EQ(watch.List().Count(), 0u);
+    EXPECT_TRUE(watch.Message().contains(QStringLiteral("Presure"))) << watch.Message().toStdString();
+    EXPECT_EQ(watch.NameEdit().text(), QStringLiteral("Presure")) << "what was typed stays to be corrected";
+
+    watch.NameEdit().setText(QStringLiteral("Brake.Pressure"));
+    QTest::keyClick(&watch.NameEdit(), Qt::Key_Return);
+    ASSERT_EQ(watch.List().Count(), 1u);
+    EXPECT_EQ(watch.Message(), QString());
+
+    Receive({Telegram(Pedal, {10}), Telegram(Pedal, {20}), Telegram(Pedal, {20}), Telegram(Pedal, {5})});
+    const WatchTableModel& figures = watch.Model();
+    auto cell = [&](int column) { return figures.index(0, column).data().toString().toStdString(); };
+    EXPECT_EQ(cell(WatchTableModel::Signal), "Pressure");
+    EXPECT_NE(cell(WatchTableModel::Value).find('5'), std::string::npos) << cell(WatchTableModel::Value);
+    EXPECT_NE(cell(WatchTableModel::Value).find("bar"), std::string::npos);
+    EXPECT_EQ(cell(WatchTableModel::Minimum), "5");
+    EXPECT_EQ(cell(WatchTableModel::Maximum), "20");
+    EXPECT_EQ(cell(WatchTableModel::Mean), "13.75");
+    EXPECT_EQ(cell(WatchTableModel::Changes), "2");
+    EXPECT_EQ(cell(WatchTableModel::Telegrams), "4");
+    EXPECT_FALSE(cell(WatchTableModel::LastChange).empty());
+
+    // Reset starts the figures afresh; what arrives then counts.
+    watch.ResetFigures();
+    Receive({Telegram(Pedal, {40})});
+    EXPECT_EQ(cell(WatchTableModel::Telegrams), "1");
+    EXPECT_EQ(cell(WatchTableModel::Minimum), "40");
+
+    // A double click plots the signal.
+    emit watch.Table().doubleClicked(figures.index(0, 0));
+    ASSERT_NE(frame->Plot(), nullptr);
+
+    // The next window of the same settings watches it again.
+    Close();
+    openDecoding();
+    ASSERT_TRUE(Wait([&] { return frame->Watch().List().Count() == 1; }));
+    EXPECT_EQ(frame->Watch().List().Signal(0).name, "Pressure");
+}
+
+TEST_F(FindingWindowTest, FindTakesAConditionOnSignalsAndNamesItsFaultWithItsColumn)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    WritePedalSymbols(folder / "Pedal.symx");
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    Receive({Telegram(Pedal, {10}), Telegram(0x300, {99}), Telegram(Pedal, {20}), Telegram(Pedal, {30})});
+    server.SendStatus(false);
+
+    QString fault;
+    ASSERT_TRUE(RunModal<FindDialog>(Command::Find, [&](FindDialog& dialog) {
+        ASSERT_NE(dialog.Condition(), nullptr);
+        // Unknown signal: the dialog stays open and names it with its column.
+        dialog.Condition()->Line().setText(QStringLiteral("Pressure > 15 and Presure < 3"));
+        dialog.FindNextButton().click();
+        EXPECT_TRUE(dialog.isVisible());
+        fault = dialog.Condition()->Error();
+        EXPECT_EQ(dialog.Condition()->Line().cursorPosition(), 18);
+        EXPECT_FALSE(dialog.Editor().isEnabled()) << "the condition stands for the key";
+        dialog.Condition()->Line().setText(QStringLiteral("Pressure > 15"));
+        dialog.FindNextButton().click();
+    }));
+    EXPECT_TRUE(fault.contains(QStringLiteral("Presure")) && fault.contains(QStringLiteral("19")))
+        << fault.toStdString();
+    ListEntry found;
+    const QModelIndexList selected = List().selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    ASSERT_TRUE(List().Model().RowEntry(selected.front().row(), found));
+    EXPECT_EQ(found.data[0], 20);
+    // Find Next goes on with the condition, Find Previous goes back.
+    frame->Execute(Command::FindNext);
+    ASSERT_TRUE(List().Model().RowEntry(List().selectionModel()->selectedRows().front().row(), found));
+    EXPECT_EQ(found.data[0], 30);
+    frame->Execute(Command::FindPrevious);
+    ASSERT_TRUE(List().Model().RowEntry(List().selectionModel()->selectedRows().front().row(), found));
+    EXPECT_EQ(found.data[0], 20);
+    EXPECT_TRUE(boxes.ShownMessages().empty());
+}
+
+TEST_F(FindingWindowTest, TheSearchByBehaviourFindsAHiddenRisingValueAndKeepsTheListWhenNothingFits)
+{
+    Open();
+    // 0x321 carries a value rising by 5 in bits 16-25 (Intel); 0x100 a byte that toggles.
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 40; ++i) {
+        const unsigned value = 5u * i;
+        telegrams.push_back(Telegram(0x321, {0x11, 0x22, uint8_t(value), uint8_t(value >> 8), 0x33}, 0, start + 50000ull * i));
+        telegrams.push_back(Telegram(0x100, {uint8_t(i % 2 ? 0xFF : 0)}, 0, start + 50000ull * i + 1000));
+    }
+    Receive(telegrams);
+    server.SendStatus(false);
+
+    frame->Execute(Command::BehaviourSearch);
+    ASSERT_NE(frame->BehaviourSearch(), nullptr);
+    BehaviourSearchDialog& dialog = *frame->BehaviourSearch();
+    EXPECT_EQ(dialog.Recording().TelegramCount(), 80u);
+    dialog.FromEdit().setValue(0.2);
+    dialog.ToEdit().setValue(1.8);
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Increased)));
+    ASSERT_TRUE(dialog.Narrow()) << dialog.Status().toStdString();
+    const BitRange hidden{MakeMessageKey(0x321, false), 16, 10, false, false};
+    const auto candidates = dialog.Search().Candidates();
+    EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
+                            [&](const BehaviourSearch::Candidate& c) { return c.range == hidden; }));
+    EXPECT_FALSE(std::any_of(candidates.begin(), candidates.end(), [](const BehaviourSearch::Candidate& c) {
+        return c.range.messageKey == 0x100;
+    })) << "a toggling byte never rose steadily";
+    EXPECT_GT(dialog.List().topLevelItemCount(), 0);
+
+    // A value that is no number, and a condition no candidate meets: named, list kept.
+    const std::size_t kept = dialog.Search().CandidateCount();
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Equals)));
+    dialog.ValueEdit().setText(QStringLiteral("5x"));
+    EXPECT_FALSE(dialog.Narrow());
+    EXPECT_TRUE(dialog.Status().contains(QStringLiteral("5x"))) << dialog.Status().toStdString();
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Unchanged)));
+    dialog.FromEdit().setValue(0.0);
+    dialog.ToEdit().setValue(2.0);
+    EXPECT_FALSE(dialog.Narrow());
+    EXPECT_FALSE(dialog.Status().isEmpty());
+    EXPECT_EQ(dialog.Search().CandidateCount(), kept);
+    EXPECT_EQ(dialog.Search().Conditions().size(), 1u);
+
+    // The current candidate goes out as a DBC signal line.
+    EXPECT_TRUE(dialog.CurrentDbcLine().startsWith(QStringLiteral(" SG_ "))) << dialog.CurrentDbcLine().toStdString();
+    dialog.close();
+}
+
+TEST_F(FindingWindowTest, TheDisplayFilterTakesAConditionOnSignalsAndKeepsTheLastGoodOneOnAFault)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    WritePedalSymbols(folder / "Pedal.symx");
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    Receive({Telegram(Pedal, {10}), Telegram(Pedal, {20}), Telegram(Pedal, {30})});
+    auto shownPressures = [&] {
+        std::set<int> values;
+        ListEntry row;
+        for (int i = 0; i < List().Model().rowCount(); ++i)
+            if (List().Model().RowEntry(i, row) && row.kind == EntryKind::Message && row.identifier == Pedal)
+                values.insert(row.data[0]);
+        return values;
+    };
+    ASSERT_EQ(shownPressures(), (std::set<int>{10, 20, 30}));
+
+    ExpressionEdit& entry = frame->DisplayCondition();
+    entry.Line().setText(QStringLiteral("Pressure > 15"));
+    QTest::keyClick(&entry.Line(), Qt::Key_Return);
+    ASSERT_TRUE(Wait([&] { return shownPressures() == std::set<int>{20, 30}; }));
+
+    // A fault is named with its column; the list keeps the condition it had.
+    entry.Line().setText(QStringLiteral("Pressure >"));
+    QTest::keyClick(&entry.Line(), Qt::Key_Return);
+    EXPECT_TRUE(entry.Error().contains(QStringLiteral("column"))) << entry.Error().toStdString();
+    uitest::Turn(3 * MainWindow::FilterRebuildDelayMs);
+    EXPECT_EQ(shownPressures(), (std::set<int>{20, 30}));
+
+    entry.Line().clear();
+    QTest::keyClick(&entry.Line(), Qt::Key_Return);
+    ASSERT_TRUE(Wait([&] { return shownPressures() == std::set<int>{10, 20, 30}; }));
+}
+
+} // namespace
+} // namespace canrx

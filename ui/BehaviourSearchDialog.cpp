@@ -1,0 +1,254 @@
+#include "BehaviourSearchDialog.h"
+
+#include "store/TelegramStore.h"
+#include "symbols/SymbolRecords.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+
+namespace canrx {
+
+namespace {
+
+struct BehaviourText {
+    Q_DECLARE_TR_FUNCTIONS(BehaviourSearchDialog)
+};
+
+constexpr Behaviour Choices[] = {Behaviour::Changed, Behaviour::Unchanged, Behaviour::Increased, Behaviour::Decreased,
+                                 Behaviour::Equals};
+
+QString ChoiceText(Behaviour behaviour)
+{
+    switch (behaviour) {
+    case Behaviour::Changed: return BehaviourText::tr("changed");
+    case Behaviour::Unchanged: return BehaviourText::tr("did not change");
+    case Behaviour::Increased: return BehaviourText::tr("increased");
+    case Behaviour::Decreased: return BehaviourText::tr("decreased");
+    case Behaviour::Equals: return BehaviourText::tr("equals");
+    }
+    return {};
+}
+
+} // namespace
+
+BehaviourSearchDialog::BehaviourSearchDialog(const TelegramStore& store, Hooks hooks, QWidget* parent)
+    : QDialog(parent), m_store(store), m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("BehaviourSearchDialog"));
+    setWindowTitle(BehaviourText::tr("Find a Signal by Its Behaviour"));
+    setSizeGripEnabled(true);
+
+    m_summary = new QLabel(this);
+    m_from = new QDoubleSpinBox(this);
+    m_to = new QDoubleSpinBox(this);
+    for (QDoubleSpinBox* edit : {m_from, m_to}) {
+        edit->setDecimals(3);
+        edit->setSuffix(QStringLiteral(" s"));
+        edit->setRange(0, 1e9);
+    }
+    auto* selection = new QPushButton(BehaviourText::tr("From the &Selected Rows"), this);
+    connect(selection, &QPushButton::clicked, this, [this] { TakeSelectedSpan(); });
+    auto* span = new QHBoxLayout;
+    span->addWidget(m_from);
+    span->addWidget(new QLabel(BehaviourText::tr("to"), this));
+    span->addWidget(m_to);
+    span->addWidget(selection);
+
+    m_behaviour = new QComboBox(this);
+    for (const Behaviour behaviour : Choices)
+        m_behaviour->addItem(ChoiceText(behaviour), int(behaviour));
+    m_value = new QLineEdit(this);
+    m_value->setPlaceholderText(BehaviourText::tr("value"));
+    const auto followChoice = [this] {
+        m_value->setEnabled(Behaviour(m_behaviour->currentData().toInt()) == Behaviour::Equals);
+    };
+    connect(m_behaviour, &QComboBox::currentIndexChanged, this, followChoice);
+    followChoice();
+    auto* what = new QHBoxLayout;
+    what->addWidget(m_behaviour, 1);
+    what->addWidget(m_value);
+
+    auto* form = new QFormLayout;
+    form->addRow(BehaviourText::tr("Between:"), span);
+    form->addRow(BehaviourText::tr("The quantity:"), what);
+
+    auto* narrow = new QPushButton(BehaviourText::tr("&Narrow"), this);
+    narrow->setDefault(true);
+    connect(narrow, &QPushButton::clicked, this, [this] { Narrow(); });
+    m_undo = new QPushButton(BehaviourText::tr("&Undo"), this);
+    connect(m_undo, &QPushButton::clicked, this, [this] { Undo(); });
+    auto* restart = new QPushButton(BehaviourText::tr("Start &Over"), this);
+    connect(restart, &QPushButton::clicked, this, [this] { StartOver(); });
+    auto* copy = new QPushButton(BehaviourText::tr("&Copy as DBC Line"), this);
+    connect(copy, &QPushButton::clicked, this, [this] {
+        if (const QString line = CurrentDbcLine(); !line.isEmpty())
+            QApplication::clipboard()->setText(line);
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(narrow);
+    buttons->addWidget(m_undo);
+    buttons->addWidget(restart);
+    buttons->addStretch(1);
+    buttons->addWidget(copy);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("BehaviourStatus"));
+    m_status->setWordWrap(true);
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({BehaviourText::tr("Candidate"), BehaviourText::tr("What it did")});
+    m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_summary);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(m_status);
+    layout->addWidget(m_list, 1);
+    resize(620, 480);
+
+    ReadRecording();
+}
+
+BehaviourSearchDialog::~BehaviourSearchDialog() = default;
+
+void BehaviourSearchDialog::ReadRecording()
+{
+    m_search.reset();
+    m_recording = BehaviourRecording();
+    const std::size_t size = m_store.ScrollSize();
+    for (std::size_t index = 0; index < size; ++index) {
+        const StoredRow& row = m_store.ScrollRowAt(index);
+        if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Frame() == FrameType::Remote)
+            continue;
+        const std::size_t count = DlcToByteCount(row.Dlc());
+        m_recording.Add(MakeMessageKey(row.Identifier(), row.IsExtended()), double(row.Time().TotalMicros()) / 1e6,
+                        std::span(row.Data()).first(count));
+    }
+    m_search = std::make_unique<BehaviourSearch>(m_recording);
+    const QLocale locale;
+    m_summary->setText(BehaviourText::tr("%1 telegrams of %2 identifiers over %3 s")
+                           .arg(locale.toString(qulonglong(m_recording.TelegramCount())))
+                           .arg(locale.toString(qulonglong(m_recording.IdentifierCount())))
+                           .arg(locale.toString(m_recording.Duration(), 'f', 3)));
+    m_to->setValue(m_recording.Duration());
+    ShowStatus(BehaviourText::tr("Say what the quantity did between two times, then Narrow."));
+    ShowCandidates();
+}
+
+std::optional<BehaviourCondition> BehaviourSearchDialog::Condition()
+{
+    BehaviourCondition condition;
+    condition.from = m_from->value();
+    condition.to = m_to->value();
+    condition.behaviour = Behaviour(m_behaviour->currentData().toInt());
+    if (condition.to < condition.from) {
+        ShowStatus(BehaviourText::tr("The span ends before it begins."));
+        return std::nullopt;
+    }
+    if (condition.behaviour == Behaviour::Equals) {
+        const std::string text = m_value->text().trimmed().toStdString();
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, condition.value);
+        if (text.empty() || error != std::errc() || stop != end) {
+            ShowStatus(BehaviourText::tr("\"%1\" is no whole number.").arg(m_value->text()));
+            m_value->setFocus();
+            return std::nullopt;
+        }
+    }
+    return condition;
+}
+
+bool BehaviourSearchDialog::Narrow()
+{
+    const std::optional<BehaviourCondition> condition = Condition();
+    if (!condition)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Result narrowed = m_search->Narrow(*condition);
+    QApplication::restoreOverrideCursor();
+    if (!narrowed) {
+        ShowStatus(QString::fromStdString(narrowed.Message()));
+        return false;
+    }
+    ShowCandidates();
+    return true;
+}
+
+void BehaviourSearchDialog::Undo()
+{
+    if (m_search->Undo())
+        ShowCandidates();
+}
+
+void BehaviourSearchDialog::StartOver()
+{
+    ReadRecording();
+}
+
+void BehaviourSearchDialog::TakeSelectedSpan()
+{
+    const auto span = m_hooks.selectedSpan ? m_hooks.selectedSpan() : std::nullopt;
+    if (!span) {
+        ShowStatus(BehaviourText::tr("Select the rows of the span in the scroll list first."));
+        return;
+    }
+    m_from->setValue(std::max(0.0, span->first - m_recording.FirstTime()));
+    m_to->setValue(std::max(0.0, span->second - m_recording.FirstTime()));
+}
+
+void BehaviourSearchDialog::ShowStatus(const QString& text)
+{
+    m_status->setText(text);
+}
+
+QString BehaviourSearchDialog::Status() const
+{
+    return m_status->text();
+}
+
+void BehaviourSearchDialog::ShowCandidates()
+{
+    m_list->clear();
+    m_listed.clear();
+    m_undo->setEnabled(!m_search->Conditions().empty());
+    if (!m_search->Started())
+        return;
+    const auto& conditions = m_search->Conditions();
+    for (const BehaviourSearch::Candidate& candidate : m_search->Candidates(ListedCandidates)) {
+        QStringList did;
+        for (std::size_t i = 0; i < candidate.behaviours.size() && i < conditions.size(); ++i)
+            did << QString::fromStdString(CandidateBehaviourText(conditions[i], candidate.behaviours[i]));
+        new QTreeWidgetItem(m_list, {QString::fromStdString(CandidateText(candidate.range)), did.join(QStringLiteral("; "))});
+        m_listed.push_back(candidate.range);
+    }
+    const QLocale locale;
+    ShowStatus(BehaviourText::tr("%1 candidates after %2 conditions").arg(locale.toString(qulonglong(m_search->CandidateCount())))
+                   .arg(conditions.size()));
+    if (m_list->topLevelItemCount() > 0)
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+}
+
+QString BehaviourSearchDialog::CurrentDbcLine() const
+{
+    const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
+    if (row < 0 || std::size_t(row) >= m_listed.size())
+        return {};
+    return QString::fromStdString(DbcSignalLine(m_listed[std::size_t(row)], "Found"));
+}
+
+} // namespace canrx

@@ -1,0 +1,136 @@
+// The window's tools that help find a signal: changed bytes lighting up in the overwrite
+// list, and the signal watch panel.
+
+#include "MainWindow.h"
+
+#include "store/TelegramDecoder.h"
+#include "store/TelegramStore.h"
+#include "ui/BehaviourSearchDialog.h"
+#include "ui/ChangeHighlighting.h"
+#include "ui/ExpressionEdit.h"
+#include "ui/SignalWatchPanel.h"
+#include "ui/TextContexts.h"
+#include "ui/ShownDocument.h"
+#include "ui/SymbolFilePanel.h"
+#include "ui/TelegramDelegate.h"
+#include "ui/TelegramListView.h"
+
+#include <QDockWidget>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace canrx {
+
+void MainWindow::CreateFindingTools()
+{
+    ChangeHighlighting::Hooks hooks;
+    hooks.selectedKey = [this] { return SelectedMessageKey(); };
+    hooks.symbols = [this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; };
+    hooks.repaint = [this] {
+        for (TelegramListView* view : m_views)
+            view->viewport()->update();
+    };
+    m_highlighting = std::make_unique<ChangeHighlighting>(m_context.settings, m_context.section, std::move(hooks));
+    m_feed.SetHighlighter(&m_highlighting->Highlighter());
+    m_find.SetSymbols([this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; });
+    for (TelegramListView* view : m_views)
+        view->Delegate().SetHighlighter(&m_highlighting->Highlighter());
+    if (m_highlightMenu) {
+        m_highlightMenu->setObjectName(QStringLiteral("ChangeHighlightingMenu"));
+        connect(m_highlightMenu, &QMenu::aboutToShow, this, [this] { m_highlighting->FillMenu(*m_highlightMenu); });
+        m_highlighting->FillMenu(*m_highlightMenu);
+    }
+
+    m_watchDock = new QDockWidget(MainWindowText::tr("Signal Watch"), this);
+    m_watchDock->setObjectName(QStringLiteral("SignalWatchDock"));
+    m_watch = new SignalWatchPanel(m_context.settings, m_context.section, m_watchDock);
+    m_watchDock->setWidget(m_watch);
+    addDockWidget(Qt::BottomDockWidgetArea, m_watchDock);
+    m_displayCondition = new ExpressionEdit([this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; },
+                                            m_symbolPanel);
+    m_displayCondition->setObjectName(QStringLiteral("DisplayCondition"));
+    m_displayCondition->Line().setToolTip(
+        MainWindowText::tr("Shows only telegrams that meet this condition on their signals (Return applies it)."));
+    m_displayCondition->onEntered = [this] { ApplyDisplayCondition(); };
+    m_symbolPanel->AddUnderFilter(m_displayCondition);
+
+    // A saved list shows at once; the window's saved layout, restored later, has the last word.
+    m_watchDock->setVisible(m_watch->AnyWatched());
+    m_watch->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
+    m_symbolPanel->onWatch = [this](const std::vector<PlottedSignal>& chosen) {
+        m_watch->AddSignals(chosen);
+        m_watchDock->show();
+        m_watchDock->raise();
+    };
+    // Hidden, the panel skips the refresh ticks; shown again, it catches up at once.
+    connect(m_watchDock, &QDockWidget::visibilityChanged, m_watch, [this](bool visible) {
+        if (visible)
+            m_watch->Refresh();
+    });
+}
+
+bool MainWindow::ApplyDisplayCondition()
+{
+    if (!m_document)
+        return false;
+    TelegramStore& store = m_document->Store();
+    std::shared_ptr<const TelegramCondition> condition;
+    if (!m_displayCondition->Empty()) {
+        if (!m_displayCondition->Check()) {
+            // What was shown stays shown until the condition is right.
+            return false;
+        }
+        auto compiled = BoundCondition::Compile(m_displayCondition->Text().toStdString(), m_document->Symbols());
+        condition = std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled)));
+    }
+    store.SetDisplayCondition(std::move(condition));
+    RestartRebuildTimer(FilterRebuildDelayMs);
+    return true;
+}
+
+void MainWindow::OnBehaviourSearch()
+{
+    if (!m_document)
+        return;
+    // Opened again, it reads the recording as it is now.
+    delete m_behaviourSearch;
+    BehaviourSearchDialog::Hooks hooks;
+    hooks.selectedSpan = [this]() -> std::optional<std::pair<double, double>> {
+        TelegramListView& view = CurrentView();
+        std::optional<std::pair<double, double>> span;
+        ListEntry row;
+        for (const QModelIndex& index : view.selectionModel()->selectedRows()) {
+            if (!view.Model().RowEntry(index.row(), row) || row.kind != EntryKind::Message)
+                continue;
+            const double time = double(row.time.TotalMicros()) / 1e6;
+            span = span ? std::pair{std::min(span->first, time), std::max(span->second, time)} : std::pair{time, time};
+        }
+        return span;
+    };
+    m_behaviourSearch = new BehaviourSearchDialog(m_document->Store(), std::move(hooks), this);
+    m_behaviourSearch->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_behaviourSearch, &QObject::destroyed, this, [this] { m_behaviourSearch = nullptr; });
+    m_behaviourSearch->show();
+}
+
+void MainWindow::WatchChosenSignals()
+{
+    if (!m_document)
+        return;
+    m_watch->AddSignals(ChosenSignals());
+    m_watchDock->show();
+    m_watchDock->raise();
+}
+
+std::optional<uint32_t> MainWindow::SelectedMessageKey() const
+{
+    TelegramListView& view = CurrentView();
+    const QModelIndex current = view.selectionModel() ? view.selectionModel()->currentIndex() : QModelIndex();
+    ListEntry entry;
+    if (!current.isValid() || !view.Model().RowEntry(current.row(), entry) || entry.kind != EntryKind::Message)
+        return std::nullopt;
+    return MessageKey(entry);
+}
+
+} // namespace canrx
