@@ -235,6 +235,14 @@ von einer anderen Anwendung verwendet.</translation>
         <translation>&amp;MF4-Log...</translation>
     </message>
     <message>
+        <source>&amp;pcap Capture...</source>
+        <translation>&amp;pcap-Mitschnitt...</translation>
+    </message>
+    <message>
+        <source>pcap&amp;ng Capture...</source>
+        <translation>pcap&amp;ng-Mitschnitt...</translation>
+    </message>
+    <message>
         <source>CSV files, every data byte of CAN FD (*.csv)</source>
         <translation>CSV-Dateien, jedes Datenbyte von CAN FD (*.csv)</translation>
     </message>

@@ -53,6 +53,8 @@ enum class Command {
     ExportBlf,
     MessagesView,
     ExportMf4,
+    ExportPcap,
+    ExportPcapng,
     HighlightChanges,
     WatchSignals,
     BehaviourSearch,

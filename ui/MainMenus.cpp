@@ -26,6 +26,8 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     exports->addAction(Action(Command::ExportAsc));
     exports->addAction(Action(Command::ExportBlf));
     exports->addAction(Action(Command::ExportMf4));
+    exports->addAction(Action(Command::ExportPcap));
+    exports->addAction(Action(Command::ExportPcapng));
     QMenu* import = file->addMenu(MainWindowText::tr("&Import"));
     import->addAction(Action(Command::ImportXml));
     import->addAction(Action(Command::ImportTrace));

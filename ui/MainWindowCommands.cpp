@@ -71,6 +71,8 @@ void MainWindow::Execute(Command command)
     case Command::ExportBlf: ExportLog(".blf"); break;
     case Command::MessagesView: ShowMessagesView(!m_messagesDock->isVisible()); break;
     case Command::ExportMf4: ExportLog(".mf4"); break;
+    case Command::ExportPcap: ExportLog(".pcap"); break;
+    case Command::ExportPcapng: ExportLog(".pcapng"); break;
     case Command::ImportCandump: m_files.ImportCommand(IDS_CANDUMP_FILTER); break;
     case Command::StartController:
         if (!status.started)

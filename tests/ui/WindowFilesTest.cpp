@@ -5,6 +5,7 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/LogChannelDialog.h"
 
+#include <QDir>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -157,7 +158,7 @@ TEST_F(WindowTest, FileExportWritesEveryFormatTheTableWritesOnTheWindowsChannel)
         SCOPED_TRACE(name.toStdString());
         QAction* action = nullptr;
         for (QAction* offered : exports->actions())
-            if (offered->text().remove(QLatin1Char('&')).startsWith(name))
+            if (offered->text().remove(QLatin1Char('&')).startsWith(name + QLatin1Char(' ')))
                 action = offered;
         ASSERT_NE(action, nullptr) << "File > Export offers it";
         const QString path = dir.filePath(QStringLiteral("export") + QString::fromUtf8(format.extension.data()));
@@ -167,15 +168,20 @@ TEST_F(WindowTest, FileExportWritesEveryFormatTheTableWritesOnTheWindowsChannel)
         EXPECT_TRUE(boxes.ShownMessages().empty()) << boxes.ShownMessages().front().text;
         Result opened;
         std::unique_ptr<LogReader> reader = format.openReader(path.toStdString(), opened);
-        ASSERT_TRUE(reader) << opened.Message();
+        ASSERT_TRUE(reader) << opened.Message() << " / " << QDir(dir.path()).entryList().join(QLatin1Char(' ')).toStdString();
         std::vector<LogRecord> records;
         while (reader->Read(records, 100)) {
         }
         std::erase_if(records, [](const LogRecord& record) { return record.telegram.Kind() != EntryKind::Message; });
         ASSERT_EQ(records.size(), 2u);
-        // A candump log names interfaces, which its reader numbers as they come.
+        // A candump log and a pcapng capture name interfaces, which their readers number as
+        // they come.
         if (format.name == "candump")
             EXPECT_NE(FileBytes(path.toStdString()).find(" can2 "), std::string::npos);
+        else if (format.name == "pcapng")
+            EXPECT_NE(FileBytes(path.toStdString()).find("can2"), std::string::npos);
+        else if (format.name == "pcap")
+            EXPECT_EQ(records[0].channel, 1u) << "a pcap file has one interface";
         else
             EXPECT_EQ(records[0].channel, 3u);
         EXPECT_EQ(records[1].telegram.Identifier(), 0x101u);
