@@ -260,8 +260,14 @@ void J1939Reassembler::End(uint64_t key, TransportError cause)
         return;
     Session& session = found->second;
     TransportMessage& message = session.message;
-    if (!session.stray && cause != TransportError::None && session.received < message.length)
-        MarkIncomplete(message, cause, session.received, message.length);
+    // An end of message or a broadcast's count reached does not make up for packets that
+    // never came.
+    const bool missing = session.received < message.length
+                      || (session.keepData && message.payload.size() < message.length);
+    if (!session.stray && missing)
+        MarkIncomplete(message, cause != TransportError::None ? cause : TransportError::MissingFrames,
+                       session.keepData ? std::min<uint64_t>(session.received, message.payload.size()) : session.received,
+                       message.length);
     if (!session.stray)
         Complete(message, session.pgn);
     else

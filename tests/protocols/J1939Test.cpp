@@ -144,6 +144,16 @@ TEST(J1939ErrorTest, AbortEndsTheConnectionWithItsReason)
     EXPECT_EQ(messages[0].frames.size(), 5u);
 }
 
+TEST(J1939ErrorTest, AnEndOfMessageBeforeTheLastPacketLeavesTheMessageIncomplete)
+{
+    auto frames = J1939ConnectionFrames(Counting(50), 0xFF00, 0x17, 0x21, 2);
+    frames.erase(frames.end() - 2);  // the last data packet, before the end of message
+    const auto messages = Assemble([&](Bus& bus) { bus.Send(frames); });
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].error, TransportError::MissingFrames);
+    EXPECT_EQ(messages[0].errorText, "49 of 50 bytes came before the message ended (frames missing)");
+}
+
 TEST(J1939ErrorTest, InterleavedBroadcastsOfSeveralSendersStayApart)
 {
     const auto a = J1939BroadcastFrames(Counting(30, 1), 0xFECA, 0x00);
