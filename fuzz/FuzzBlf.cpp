@@ -30,22 +30,8 @@ std::vector<canrx::LogRecord> ReadAll(const std::filesystem::path& path, bool& f
 {
     static const canrx::FixedTimeZone zone(-60);
     canrx::Result opened;
-    std::vector<canrx::LogRecord> records;
     auto reader = canrx::OpenBlfReader(path, zone, opened);
-    failed = !opened;
-    if (!reader)
-        return records;
-    std::size_t calls = 0;
-    while (reader->Read(records, 97))
-        FUZZ_CHECK(++calls <= records.size() / 97 + 2);
-    const canrx::LogReadReport& report = reader->Report();
-    CheckLogReadReport(report);
-    FUZZ_CHECK(std::is_sorted(report.channels.begin(), report.channels.end()));
-    FUZZ_CHECK(reader->BytesRead() <= reader->BytesTotal());
-    failed = !reader->Failure();
-    if (failed)
-        FUZZ_CHECK(!reader->Failure().Message().empty());
-    return records;
+    return ReadWholeLog(std::move(reader), opened, failed);
 }
 
 } // namespace
@@ -59,15 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     bool failed = false;
     const std::vector<canrx::LogRecord> records = ReadAll(input, failed);
-    for (const auto& record : records) {
-        const auto& telegram = record.telegram;
-        const auto kind = telegram.Kind();
-        FUZZ_CHECK(kind == canrx::EntryKind::Message || kind == canrx::EntryKind::Error);
-        FUZZ_CHECK(!telegram.Time().IsNoTime() && telegram.Time().milliseconds < 1000
-                   && telegram.Time().microseconds < 1000);
-        if (kind == canrx::EntryKind::Message)
-            FUZZ_CHECK(telegram.Identifier() <= (telegram.IsExtended() ? 0x1FFFFFFFu : 0x7FFu));
-    }
+    CheckFramesAndErrors(records);
 
     static const canrx::FixedTimeZone zone(-60);
     canrx::Result opened;

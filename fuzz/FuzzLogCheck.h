@@ -9,6 +9,8 @@
 #include "store/EntryKind.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 // The report names at most the first few places of each cause and counts every damaged
 // and passed record once, by cause and by kind.
@@ -58,4 +60,45 @@ inline void CheckLogReader(canrx::LogReader& reader)
     CheckLogReadReport(report);
     FUZZ_CHECK(std::is_sorted(report.channels.begin(), report.channels.end()));
     FUZZ_CHECK(reader.BytesRead() == reader.BytesTotal());
+}
+
+// Reads a whole log 97 records at a time with the checks every reader keeps; `failed` when
+// it could not be opened or stopped at a fault, which it then names. A reader whose batch
+// may come back empty after records it passed over or skipped gets that many calls more.
+inline std::vector<canrx::LogRecord> ReadWholeLog(std::unique_ptr<canrx::LogReader> reader,
+                                                  const canrx::Result& opened, bool& failed,
+                                                  bool emptyBatchesAfterSkips = false)
+{
+    std::vector<canrx::LogRecord> records;
+    failed = !opened;
+    if (!reader)
+        return records;
+    std::size_t calls = 0;
+    while (reader->Read(records, 97)) {
+        const auto& report = reader->Report();
+        FUZZ_CHECK(++calls <= records.size() / 97 + 2
+                                  + (emptyBatchesAfterSkips ? report.passedCount + report.skippedCount : 0));
+    }
+    const canrx::LogReadReport& report = reader->Report();
+    CheckLogReadReport(report);
+    FUZZ_CHECK(std::is_sorted(report.channels.begin(), report.channels.end()));
+    FUZZ_CHECK(reader->BytesRead() <= reader->BytesTotal());
+    failed = !reader->Failure();
+    if (failed)
+        FUZZ_CHECK(!reader->Failure().Message().empty());
+    return records;
+}
+
+// Every record read is a frame with an identifier of its format or an error record.
+inline void CheckFramesAndErrors(const std::vector<canrx::LogRecord>& records)
+{
+    for (const auto& record : records) {
+        const auto& telegram = record.telegram;
+        const auto kind = telegram.Kind();
+        FUZZ_CHECK(kind == canrx::EntryKind::Message || kind == canrx::EntryKind::Error);
+        FUZZ_CHECK(!telegram.Time().IsNoTime() && telegram.Time().milliseconds < 1000
+                   && telegram.Time().microseconds < 1000);
+        if (kind == canrx::EntryKind::Message)
+            FUZZ_CHECK(telegram.Identifier() <= (telegram.IsExtended() ? 0x1FFFFFFFu : 0x7FFu));
+    }
 }

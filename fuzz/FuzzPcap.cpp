@@ -27,20 +27,8 @@ const std::filesystem::path& Folder()
 std::vector<canrx::LogRecord> ReadAll(const canrx::LogFormat& format, const std::filesystem::path& path, bool& failed)
 {
     canrx::Result opened;
-    std::vector<canrx::LogRecord> records;
     auto reader = format.openReader(path, opened);
-    failed = !opened;
-    if (!reader)
-        return records;
-    std::size_t calls = 0;
-    while (reader->Read(records, 97))
-        FUZZ_CHECK(++calls <= records.size() / 97 + 2 + reader->Report().passedCount + reader->Report().skippedCount);
-    CheckLogReadReport(reader->Report());
-    FUZZ_CHECK(reader->BytesRead() <= reader->BytesTotal());
-    failed = !reader->Failure();
-    if (failed)
-        FUZZ_CHECK(!reader->Failure().Message().empty());
-    return records;
+    return ReadWholeLog(std::move(reader), opened, failed, true);
 }
 
 } // namespace
