@@ -64,13 +64,17 @@ void WatchList::RemoveAll()
 {
     m_items.clear();
     m_byKey.clear();
+    m_keyBits = 0;
 }
 
 void WatchList::Reindex()
 {
     m_byKey.clear();
-    for (std::size_t i = 0; i < m_items.size(); ++i)
+    m_keyBits = 0;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
         m_byKey[m_items[i].signal.messageKey].push_back(i);
+        m_keyBits |= KeyBit(m_items[i].signal.messageKey);
+    }
 }
 
 void WatchList::Take(const ListEntry& telegram, const SymbolDatabase& database)
@@ -103,27 +107,24 @@ bool WatchList::Update(const TelegramStore& store, const SymbolDatabase& databas
 {
     bool changed = false;
     if (store.TelegramCounter() < m_lastNumber) {
-        Reset();
+        // A cleared store counts from 1 again: everything it holds is new.
+        Restart();
         changed = true;
     }
-    const std::size_t size = store.ScrollSize();
-    if (m_items.empty() || size == 0)
+    if (m_items.empty())
         return changed;
-    std::size_t start = size;
-    while (start > 0) {
-        const uint32_t number = store.ScrollRowAt(start - 1).Number();
-        if (number != 0 && number <= m_lastNumber)
-            break;
-        --start;
-    }
+    const std::optional<std::size_t> first = store.FirstScrollRowFrom(m_lastNumber + 1);
+    if (!first)
+        return changed;
     ListEntry telegram;
-    for (std::size_t index = start; index < size; ++index) {
+    const std::size_t size = store.ScrollSize();
+    for (std::size_t index = *first; index < size; ++index) {
         const StoredRow& row = store.ScrollRowAt(index);
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy())
             continue;
         m_lastNumber = std::max(m_lastNumber, row.Number());
         const uint32_t key = MakeMessageKey(row.Identifier(), row.IsExtended());
-        if (!m_byKey.contains(key))
+        if (!MayBeWatched(key) || !m_byKey.contains(key))
             continue;
         row.UnpackInto(telegram);
         telegram.flags = 0;

@@ -78,9 +78,14 @@ private:
         WatchStatistics statistics;
     };
     void Reindex();
+    // Most telegrams of a busy bus carry no watched signal: one bit per key hash says
+    // "surely not" before the hash table is asked.
+    static uint64_t KeyBit(uint32_t key) { return uint64_t(1) << ((key * 0x9E3779B1u) >> 26); }
+    bool MayBeWatched(uint32_t key) const { return (m_keyBits & KeyBit(key)) != 0; }
 
     std::vector<Item> m_items;
     std::unordered_map<uint32_t, std::vector<std::size_t>> m_byKey;
+    uint64_t m_keyBits = 0;
     uint32_t m_lastNumber = 0;
 };
 

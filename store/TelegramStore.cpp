@@ -181,9 +181,12 @@ bool TelegramStore::GetEntry(int index, ListEntry& entry, bool fromFullList) con
     return true;
 }
 
-std::optional<std::size_t> TelegramStore::FirstShownScrollRowFrom(uint32_t number) const
+namespace {
+
+// Numbers never fall along a list, and events carry none: a binary search over the
+// numbered rows.
+std::optional<std::size_t> FirstRowFrom(const ScrollRing& list, uint32_t number)
 {
-    const RowRing& list = IsDisplayFilterInUse() ? m_filteredScroll : m_scroll;
     // The number of the first numbered row at or after `row`, looking no further than `end`.
     auto numberFrom = [&list](std::size_t row, std::size_t end, std::size_t& at) {
         for (at = row; at < end; ++at)
@@ -205,6 +208,18 @@ std::optional<std::size_t> TelegramStore::FirstShownScrollRowFrom(uint32_t numbe
     if (numberFrom(low, list.size(), at) == UINT32_MAX)
         return std::nullopt;
     return at;
+}
+
+} // namespace
+
+std::optional<std::size_t> TelegramStore::FirstShownScrollRowFrom(uint32_t number) const
+{
+    return FirstRowFrom(IsDisplayFilterInUse() ? m_filteredScroll : m_scroll, number);
+}
+
+std::optional<std::size_t> TelegramStore::FirstScrollRowFrom(uint32_t number) const
+{
+    return FirstRowFrom(m_scroll, number);
 }
 
 CellFormat TelegramStore::CurrentCellFormat(ViewMode mode) const

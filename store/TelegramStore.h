@@ -105,6 +105,8 @@ public:
     // events, which carry no number, are passed over. Nothing when no telegram comes that
     // late. Numbers never fall along the list, so this is a binary search.
     std::optional<std::size_t> FirstShownScrollRowFrom(uint32_t number) const;
+    // The same in the full scroll list, whatever the display filter shows.
+    std::optional<std::size_t> FirstScrollRowFrom(uint32_t number) const;
 
     // Where the shown scroll list's first row stands: how many rows it dropped from its
     // front since its contents were last replaced (generation). While the generation stays,

@@ -99,6 +99,15 @@ TEST_F(WatchListOfStore, UpdateTakesOnlyTheNewTelegramsOnceEach)
     list.Restart();
     list.Update(*store, *database);
     EXPECT_EQ(list.Statistics(0).telegrams, 3u);
+    // A cleared store numbers from 1 again: its telegrams are new, however few.
+    store->Clear();
+    test::Add(*store, test::Telegram(0x100, {4, 5}));
+    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_EQ(list.Statistics(0).telegrams, 1u);
+    EXPECT_EQ(list.Statistics(0).current, 5.0);
+    test::Add(*store, test::Telegram(0x100, {5, 6}));
+    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_EQ(list.Statistics(0).telegrams, 2u) << "the statistics go on after the clear";
 }
 
 TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
