@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "link/Packages.h"
 #include "link/ThemeCodes.h"
+#include "store/WindowTrigger.h"
 
 #include <QCoreApplication>
 
@@ -75,7 +76,7 @@ void MainAppLink::SendFilter(const IdentifierFilterBlock& filter)
 
 void MainAppLink::SendTrigger(const TriggerSettings& trigger)
 {
-    Send(MakeTriggerToMain(m_station, trigger.ToBlock()));
+    Send(MakeTriggerToMain(m_station, TriggerForMainApplication(trigger, m_signalTrigger).ToBlock()));
 }
 
 void MainAppLink::QueueTelegrams(const std::vector<RxTelegram>& records)

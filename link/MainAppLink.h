@@ -67,6 +67,10 @@ public:
     void PauseReceiving();
     void SendFilter(const IdentifierFilterBlock& filter) override;
     void SendTrigger(const TriggerSettings& trigger) override;
+    // Whether the window has a condition on signals for its trigger: the window then runs
+    // an identifier or data trigger itself, and the main application is sent it switched
+    // off (store/WindowTrigger.h).
+    void SetSignalTrigger(bool on) { m_signalTrigger = on; }
 
     // The close semaphore keeps the main application's close query and the user's own
     // close apart; both only try it.
@@ -138,6 +142,7 @@ private:
     uint64_t m_droppedPackages = 0;
     // Set while a drain of the received packages is queued: one call drains them all.
     std::atomic<bool> m_drainQueued{false};
+    std::atomic<bool> m_signalTrigger{false};
     // Set while a telegram notice to the window is queued.
     std::atomic<bool> m_telegramNoticeQueued{false};
     std::binary_semaphore m_closeSemaphore{1};

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QPalette>
 
+#include <atomic>
+
 namespace canrx {
 
 namespace {
@@ -69,20 +71,32 @@ void QSettingsStore::SetBinary(const std::string& section, const std::string& ke
                          QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
 }
 
-// QLocale() is the system's locale unless the program pinned another (QLocale::setDefault):
-// the lists then write numbers as the window's other panes do.
+namespace {
+
+// Grows each time the program pins a locale: the cheap question "may the separator have
+// changed?" that decoding asks for every value.
+std::atomic<unsigned> pinnedLocales{1};
+
+} // namespace
+
+void SetProgramLocale(const QLocale& locale)
+{
+    QLocale::setDefault(locale);
+    pinnedLocales.fetch_add(1, std::memory_order_release);
+}
+
 char SystemLocaleFormat::DecimalSeparator() const
 {
-    // The system locale answers through a query each time, and decoding asks for every
-    // value: keep the answer while the locale in use stays the same. Decoding runs on
-    // several threads, so each keeps its own.
-    thread_local QLocale asked;
-    thread_local char answer = 0;
-    const QLocale locale;
-    if (answer == 0 || locale != asked) {
-        const QString separator = locale.decimalPoint();
+    // Decoding asks for every value, and building a QLocale to compare was a noticeable
+    // part of a decoding window's time at the bus limit: the answer is kept until a
+    // locale is pinned. Decoding runs on several threads, so each keeps its own.
+    thread_local unsigned answered = 0;
+    thread_local char answer = '.';
+    const unsigned pinned = pinnedLocales.load(std::memory_order_acquire);
+    if (answered != pinned) {
+        const QString separator = QLocale().decimalPoint();
         answer = separator.isEmpty() || separator.at(0).unicode() > 0x7F ? ',' : static_cast<char>(separator.at(0).unicode());
-        asked = locale;
+        answered = pinned;
     }
     return answer;
 }

@@ -7,6 +7,7 @@
 #include "platform/SystemColours.h"
 #include "platform/Translatable.h"
 
+#include <QLocale>
 #include <QSettings>
 
 #include <memory>
@@ -38,11 +39,18 @@ private:
     std::unique_ptr<QSettings> m_settings;
 };
 
+// The system's number and date conventions, or those the program pinned through
+// SetProgramLocale.
 class SystemLocaleFormat final : public LocaleFormat {
 public:
     char DecimalSeparator() const override;
     std::string ShortDate(int year, int month, int day) const override;
 };
+
+// Pins the locale the program writes numbers and dates in (QLocale::setDefault). Call it
+// in place of QLocale::setDefault: decoding keeps the decimal separator it last found
+// until the locale is pinned through here.
+void SetProgramLocale(const QLocale& locale);
 
 // Colours of the application palette; the fixed light scheme when no GUI application runs.
 class PaletteSystemColours final : public SystemColours {

@@ -26,10 +26,11 @@ GateTelegram GateTelegramOf(const StoredRow& row)
 }
 
 ReceptionPreview PreviewReception(const TelegramStore& store, const IdentifierFilterBlock& filter,
-                                  const TriggerBlock& trigger)
+                                  const TriggerBlock& trigger, std::shared_ptr<const TelegramCondition> signalCondition)
 {
     ReceptionPreview preview;
     ReceptionGate gate(filter, trigger);
+    gate.SetSignalCondition(std::move(signalCondition));
     bool receiving = true;
     // Keyed like the symbol database: bit 31 marks an extended identifier.
     std::unordered_map<uint32_t, IdentifierPassCount> counts;

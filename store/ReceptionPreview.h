@@ -10,6 +10,7 @@
 #include "store/Trigger.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -57,8 +58,10 @@ GateTelegram GateTelegramOf(const StoredRow& row);
 // Runs every telegram of the store's full scroll list through the filter and the
 // trigger. The filter counts cover the whole recording, also what follows the point
 // where the trigger would have ended reception.
+// `signalCondition`: the trigger's condition on decoded signals, as the window runs it (null: none).
 ReceptionPreview PreviewReception(const TelegramStore& store, const IdentifierFilterBlock& filter,
-                                  const TriggerBlock& trigger);
+                                  const TriggerBlock& trigger,
+                                  std::shared_ptr<const TelegramCondition> signalCondition = nullptr);
 
 std::ostream& operator<<(std::ostream& out, const ReceptionPreview& preview);
 

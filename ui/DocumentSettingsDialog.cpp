@@ -113,9 +113,13 @@ QPushButton& DocumentSettingsDialog::ApplyButton() const
 void DocumentSettingsDialog::ShowPreview()
 {
     // The trigger sees only what the filter passes, so both pages' edits take part.
+    std::shared_ptr<const TelegramCondition> signalCondition;
+    if (!m_trigger->CompiledSignalCondition(signalCondition))
+        return;  // the fault shows under the condition
     if (!m_preview)
         m_preview = new ReceptionPreviewDialog(this);
-    m_preview->Run(m_host.document.Store(), m_filter->Block(), m_trigger->Settings(), m_host.display.identifierHex);
+    m_preview->Run(m_host.document.Store(), m_filter->Block(), m_trigger->Settings(), m_host.display.identifierHex,
+                   std::move(signalCondition));
     m_preview->show();
     m_preview->raise();
 }

@@ -33,6 +33,11 @@ struct DocumentSettingsHost {
     std::function<void()> resetTriggerDisplay;
     // Questions a page asks before it discards what the user edited.
     MessageBoxes* boxes = nullptr;
+    // The trigger's condition on decoded signals, which the window runs itself: its text
+    // (empty: none), and taking a new one (false, and nothing changed, when it does not
+    // compile against the symbol files). Unset: the page offers none.
+    std::function<QString()> triggerSignalCondition;
+    std::function<bool(const QString&)> setTriggerSignalCondition;
 };
 
 class DocumentSettingsPage : public QWidget {

@@ -220,6 +220,7 @@ void MainWindow::CreateSymbolPanel()
             m_document->Store().SetDisplayCondition(nullptr);
             ApplyDisplayCondition();
         }
+        RebindTriggerSignalCondition();
     };
     m_symbolPanel->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
     m_symbolPanel->onFilterChanged = [this](const DisplayFilterSettings& filter) {

@@ -227,6 +227,11 @@ private:
     void UpdateAllViews(int hint);
     void ClearSelections();
     void OnTriggerFired();
+    void EndReceptionByTrigger();
+    // The trigger's condition on signals (empty: none); false when it does not compile.
+    bool SetTriggerSignalCondition(const QString& text);
+    // Binds the condition to the symbol files anew after they changed.
+    void RebindTriggerSignalCondition();
 
     // Commands that are more than one call.
     void OnClearView();
@@ -283,6 +288,7 @@ private:
     SignalWatchPanel* m_watch = nullptr;
     BehaviourSearchDialog* m_behaviourSearch = nullptr;
     ExpressionEdit* m_displayCondition = nullptr;
+    QString m_triggerSignalCondition;
     QTimer m_refreshTimer;
     QTimer m_rebuildTimer;
     QFont m_listFont;

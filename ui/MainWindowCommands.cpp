@@ -364,7 +364,9 @@ DocumentSettingsHost MainWindow::DocumentSettings()
                                 [this](int hint) { UpdateAllViews(hint); },
                                 [this] { UpdateCommandStates(); },
                                 [this] { ResetTriggerMarking(); },
-                                &m_context.boxes};
+                                &m_context.boxes,
+                                [this] { return m_triggerSignalCondition; },
+                                [this](const QString& text) { return SetTriggerSignalCondition(text); }};
 }
 
 void MainWindow::OnDocumentSettings(DocumentSettingsDialog::Page page)

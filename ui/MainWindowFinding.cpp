@@ -3,12 +3,14 @@
 
 #include "MainWindow.h"
 
+#include "link/MainAppLink.h"
 #include "store/TelegramDecoder.h"
 #include "store/TelegramStore.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/SignalWatchPanel.h"
+#include "ui/StatusPanes.h"
 #include "ui/TextContexts.h"
 #include "ui/ShownDocument.h"
 #include "ui/SymbolFilePanel.h"
@@ -87,6 +89,49 @@ bool MainWindow::ApplyDisplayCondition()
     store.SetDisplayCondition(std::move(condition));
     RestartRebuildTimer(FilterRebuildDelayMs);
     return true;
+}
+
+namespace {
+
+// A trigger condition that no longer fits the symbol files: the trigger then never fires,
+// rather than firing on the identifier alone.
+class NeverMet final : public TelegramCondition {
+public:
+    bool Matches(const ListEntry&) const override { return false; }
+};
+
+} // namespace
+
+bool MainWindow::SetTriggerSignalCondition(const QString& text)
+{
+    std::shared_ptr<const TelegramCondition> condition;
+    if (!text.isEmpty()) {
+        if (!m_document)
+            return false;
+        auto compiled = BoundCondition::Compile(text.toStdString(), m_document->Symbols());
+        if (std::holds_alternative<ExpressionError>(compiled))
+            return false;
+        condition = std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled)));
+    }
+    m_triggerSignalCondition = text;
+    m_feed.Trigger().SetCondition(std::move(condition));
+    m_context.model.SetSignalTrigger(!text.isEmpty());
+    return true;
+}
+
+void MainWindow::RebindTriggerSignalCondition()
+{
+    if (m_triggerSignalCondition.isEmpty() || !m_document)
+        return;
+    auto compiled = BoundCondition::Compile(m_triggerSignalCondition.toStdString(), m_document->Symbols());
+    if (auto* error = std::get_if<ExpressionError>(&compiled)) {
+        m_feed.Trigger().SetCondition(std::make_shared<NeverMet>());
+        m_panes->ShowMessage(MainWindowText::tr("The trigger's signal condition does not fit the symbol files (%1): the "
+                                                "trigger does not fire until it is corrected.")
+                                 .arg(QString::fromStdString(ExpressionErrorText(*error))));
+        return;
+    }
+    m_feed.Trigger().SetCondition(std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled))));
 }
 
 void MainWindow::OnBehaviourSearch()

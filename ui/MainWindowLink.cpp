@@ -60,6 +60,23 @@ void MainWindow::DrainReceiveQueue()
         m_panes->ShowCountdown(*drained.countdown);
     if (drained.triggerFired)
         OnTriggerFired();
+    if (drained.behaviourDue)
+        EndReceptionByTrigger();
+}
+
+void MainWindow::EndReceptionByTrigger()
+{
+    // The window ran the trigger (its condition names signals): it asks the main
+    // application for what the trigger would have done there.
+    const ControllerStatus& status = m_context.model.Status();
+    if (!status.started) {
+        m_feed.ReceptionEnded();
+        return;
+    }
+    if (m_document && m_document->Trigger().behaviour == uint32_t(TriggerBehaviour::StopController))
+        m_context.model.SendStopController();
+    else if (!status.receivingStopped)
+        m_context.model.PauseReceiving();
 }
 
 void MainWindow::OnTriggerFired()
@@ -151,6 +168,8 @@ void MainWindow::OnControllerStatusChanged(bool settingsSent)
         ResetTriggerMarking();
     }
     const bool paused = m_context.model.Status().receivingStopped != 0;
+    if (paused || !m_context.model.Status().started)
+        m_feed.ReceptionEnded();
     QAction* pause = Action(Command::PauseReceiving);
     pause->setText(paused ? MainWindowText::tr("Continue Receiving") : MainWindowText::tr("Stop Receiving"));
     pause->setToolTip(pause->text());

@@ -46,9 +46,22 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
         m_journal->SetRecordsPerFile(store.TelegramLimit());
     std::size_t processed = 0;
     bool frames = false;
+    // Imported records pass through the same queue; the trigger watches reception only.
+    const bool receiving = !m_progress && m_link.Status().started != 0;
     while (!m_drain.empty()) {
-        const RxTelegram record = m_drain.front();
+        RxTelegram record = m_drain.front();
         m_drain.pop_front();
+        if (m_stoppedByTrigger && receiving)
+            continue;
+        if (receiving) {
+            const WindowTrigger::Outcome outcome = m_trigger.Take(store.Trigger(), record);
+            if (outcome.fulfils)
+                record.SetInfo(record.Info() | RxInfo::Trigger);
+            if (outcome.behaviourDue) {
+                m_stoppedByTrigger = true;
+                drained.behaviourDue = true;
+            }
+        }
         if (m_journal)
             m_journal->Append(record);
         if (m_highlighter)

@@ -5,6 +5,7 @@
 // trace import. The window shows what a drain reports.
 
 #include "store/BusLoad.h"
+#include "store/WindowTrigger.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -32,6 +33,9 @@ public:
         bool triggerFired = false;   // the count after the trigger ran out
         bool triggerMarked = false;  // a record carried the trigger mark
         std::optional<QString> countdown;  // the trigger countdown's newest text
+        // The window's own trigger (one with a signal condition) ended reception: the
+        // window is to ask the main application for the trigger's behaviour.
+        bool behaviourDue = false;
     };
 
     explicit ReceiveFeed(MainAppLink& link);
@@ -42,6 +46,12 @@ public:
     void SetJournal(JournalWriter* journal) { m_journal = journal; }
     // Every record taken is shown to the change highlighting; null: none.
     void SetHighlighter(ChangeHighlighter* highlighter) { m_highlighter = highlighter; }
+    // The trigger the window runs itself when its condition includes signals.
+    WindowTrigger& Trigger() { return m_trigger; }
+    // Once the window's trigger ended reception, what the main application still sends
+    // before it has stopped is not recorded; the window calls this when it has.
+    void ReceptionEnded() { m_stoppedByTrigger = false; }
+    bool StoppedByTrigger() const { return m_stoppedByTrigger; }
     // Takes every waiting record. An agreed close does not stop reception: until the
     // window is gone, what arrives belongs to the recording.
     Drained Drain();
@@ -69,6 +79,8 @@ private:
     ShownDocument* m_document = nullptr;
     JournalWriter* m_journal = nullptr;
     ChangeHighlighter* m_highlighter = nullptr;
+    WindowTrigger m_trigger;
+    bool m_stoppedByTrigger = false;
     std::deque<RxTelegram> m_drain;
     std::unique_ptr<QProgressDialog> m_progress;
     bool m_newData = false;

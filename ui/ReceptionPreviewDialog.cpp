@@ -65,10 +65,11 @@ ReceptionPreviewDialog::ReceptionPreviewDialog(QWidget* parent) : QDialog(parent
 }
 
 void ReceptionPreviewDialog::Run(const TelegramStore& store, const IdentifierFilterBlock& filter,
-                                 const TriggerSettings& trigger, bool identifierHex)
+                                 const TriggerSettings& trigger, bool identifierHex,
+                                 std::shared_ptr<const TelegramCondition> signalCondition)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_preview = PreviewReception(store, filter, trigger.ToBlock());
+    m_preview = PreviewReception(store, filter, trigger.ToBlock(), std::move(signalCondition));
     QApplication::restoreOverrideCursor();
 
     const uint64_t frames = m_preview.passedFrames + m_preview.blockedFrames;

@@ -20,8 +20,9 @@ public:
     explicit ReceptionPreviewDialog(QWidget* parent = nullptr);
 
     // Runs the settings over the store's recording and shows the result.
+    // `signalCondition`: the trigger's condition on decoded signals (null: none).
     void Run(const TelegramStore& store, const IdentifierFilterBlock& filter, const TriggerSettings& trigger,
-             bool identifierHex);
+             bool identifierHex, std::shared_ptr<const TelegramCondition> signalCondition = nullptr);
 
     const ReceptionPreview& Result() const { return m_preview; }
     QString SummaryText() const;

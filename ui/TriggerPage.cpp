@@ -4,6 +4,7 @@
 #include "link/MainAppLink.h"
 #include "store/DisplayOptions.h"
 #include "store/Find.h"
+#include "ui/ExpressionEdit.h"
 #include "ui/ShownDocument.h"
 #include "ui/TelegramKeyEditor.h"
 #include "ui/TelegramListView.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,6 +38,15 @@ TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : Document
     QWidget* content = Content(RemoteNotice);
     m_enabled = new QCheckBox(SettingsText::tr("Enable Trigger"), content);
     m_condition = new TelegramKeyEditor(TelegramKeyEditor::Offer::TriggerConditions, SettingsText::tr("Trigger condition:"), content);
+    m_signals = new ExpressionEdit([this]() -> const SymbolDatabase* { return &m_host.document.Symbols(); }, content);
+    m_signals->setObjectName(QStringLiteral("TriggerSignalCondition"));
+    m_signals->Line().setPlaceholderText(SettingsText::tr("and the signals meet, e.g. EngineSpeed > 3000"));
+    m_signals->Line().setToolTip(
+        SettingsText::tr("A condition on the frame's decoded signals that an identifier or data trigger must meet as "
+                         "well. With one, this window runs the trigger itself."));
+    m_signals->setVisible(bool(m_host.setTriggerSignalCondition));
+    if (m_host.triggerSignalCondition)
+        m_signals->SetText(m_host.triggerSignalCondition());
     m_after = new NumberEdit(content);
     m_after->setObjectName(QStringLiteral("after"));
     m_after->SetFormat(10, 0, 0xFFFF);
@@ -58,6 +69,7 @@ TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : Document
     auto* layout = new QVBoxLayout(content);
     layout->addWidget(m_enabled);
     layout->addWidget(m_condition);
+    layout->addWidget(m_signals);
     layout->addLayout(afterRow);
     m_preview = new QPushButton(SettingsText::tr("Preview on this recording"), content);
     m_preview->setObjectName(QStringLiteral("preview"));
@@ -69,6 +81,7 @@ TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : Document
     connect(m_action, &QComboBox::currentIndexChanged, this, [this] { Recheck(); });
     m_condition->SetChangedHandler([this] { Recheck(); });
     m_after->SetChangedHandler([this] { Recheck(); });
+    connect(&m_signals->Line(), &QLineEdit::textChanged, this, [this] { Recheck(); });
 }
 
 FindKey TriggerPage::KeyOf(const TriggerSettings& trigger)
@@ -108,9 +121,24 @@ TriggerSettings TriggerPage::Settings() const
     return trigger;
 }
 
+bool TriggerPage::CompiledSignalCondition(std::shared_ptr<const TelegramCondition>& condition) const
+{
+    condition.reset();
+    if (!m_host.setTriggerSignalCondition || m_signals->Empty())
+        return true;
+    if (!m_signals->Check())
+        return false;
+    auto compiled = BoundCondition::Compile(m_signals->Text().trimmed().toStdString(), m_host.document.Symbols());
+    if (std::holds_alternative<ExpressionError>(compiled))
+        return false;
+    condition = std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled)));
+    return true;
+}
+
 bool TriggerPage::DiffersFromDocument() const
 {
-    return !(Settings() == m_host.document.Trigger()) || m_condition->IdentifierHex() != m_host.display.identifierHex
+    const bool signalsDiffer = m_host.triggerSignalCondition && m_signals->Text().trimmed() != m_host.triggerSignalCondition();
+    return signalsDiffer || !(Settings() == m_host.document.Trigger()) || m_condition->IdentifierHex() != m_host.display.identifierHex
         || m_condition->DataHex() != m_host.display.dataHex;
 }
 
@@ -118,6 +146,16 @@ bool TriggerPage::Apply()
 {
     bool changed = false;
     const TriggerSettings trigger = Settings();
+    // The condition first: the trigger the main application is sent depends on it.
+    if (m_host.setTriggerSignalCondition && m_signals->Text().trimmed() != m_host.triggerSignalCondition()) {
+        if (!m_signals->Check() || !m_host.setTriggerSignalCondition(m_signals->Text().trimmed())) {
+            // What the user typed stays, with its fault shown under it.
+            Recheck();
+            return false;
+        }
+        m_host.link.SendTrigger(trigger);
+        changed = true;
+    }
     if (!(trigger == m_host.document.Trigger())) {
         m_host.document.SetTrigger(trigger);
         m_host.link.SendTrigger(trigger);

@@ -4,6 +4,8 @@
 #include "analysis/Expression.h"
 #include "store/Find.h"
 #include "store/ReceptionGate.h"
+#include "store/ReceptionPreview.h"
+#include "store/WindowTrigger.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,68 @@ TEST_F(ConditionHooks, TriggerConditionNarrowsTheIdentifierAndDataConditions)
     trigger.condition = static_cast<uint32_t>(TriggerCondition::ErrorFrame);
     gate.SetTrigger(trigger.ToBlock());
     EXPECT_TRUE(gate.Fulfils({GateTelegram::Kind::ErrorFrame, 0, false, {}}));
+}
+
+TEST_F(ConditionHooks, TheWindowRunsATriggerWithASignalConditionAndTheMainApplicationGetsItSwitchedOff)
+{
+    auto owned = MakeDatabase();
+    symbols->Message(0x100, "Speed", {"v", "odo"});
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(std::move(owned));
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.condition = static_cast<uint32_t>(TriggerCondition::Identifier);
+    trigger.identifier = 0x100;
+    trigger.after = 2;
+
+    WindowTrigger window;
+    EXPECT_FALSE(window.RunsTrigger(trigger)) << "without a signal condition the main application runs it";
+    EXPECT_EQ(TriggerForMainApplication(trigger, false), trigger);
+    EXPECT_FALSE(window.Take(trigger, Telegram(0x100, {50})).fulfils);
+
+    window.SetCondition(Condition("v > 40", databases));
+    EXPECT_TRUE(window.RunsTrigger(trigger));
+    EXPECT_EQ(TriggerForMainApplication(trigger, true).enabled, 0u);
+    struct Step {
+        RxTelegram record;
+        bool fulfils;
+        bool behaviourDue;
+    };
+    const Step steps[] = {
+        {Telegram(0x100, {30}), false, false},  // the identifier, but not the signal
+        {Telegram(0x200, {90}), false, false},  // the signal's value, but another identifier
+        {Telegram(0x100, {50}), true, false},
+        {EventRecord(EntryKind::Pause), false, false},
+        {Telegram(0x100, {60}), false, true},  // the second after it: reception ends
+        {Telegram(0x100, {70}), false, false}, // fired once until armed again
+    };
+    for (const Step& step : steps) {
+        const WindowTrigger::Outcome outcome = window.Take(trigger, step.record);
+        EXPECT_EQ(outcome.fulfils, step.fulfils) << step.record.Identifier();
+        EXPECT_EQ(outcome.behaviourDue, step.behaviourDue) << step.record.Identifier();
+    }
+    // Other settings arm it again; an error-frame trigger stays with the main application.
+    trigger.after = 0;
+    const WindowTrigger::Outcome again = window.Take(trigger, Telegram(0x100, {50}));
+    EXPECT_TRUE(again.fulfils && again.behaviourDue);
+    trigger.condition = static_cast<uint32_t>(TriggerCondition::ErrorFrame);
+    EXPECT_FALSE(window.RunsTrigger(trigger));
+    EXPECT_EQ(TriggerForMainApplication(trigger, true).enabled, 1u);
+}
+
+TEST_F(ConditionHooks, ThePreviewFiresWhereTheSignalConditionIsFirstMet)
+{
+    auto store = MakeStore(true);
+    symbols->Message(0x100, "Speed", {"v"});
+    const SymbolDatabaseSet databases =
+        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(database, [](const SymbolDatabase*) {}));
+    for (const uint8_t v : {10, 30, 50, 70})
+        Add(*store, Telegram(0x100, {v}));
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.condition = static_cast<uint32_t>(TriggerCondition::Identifier);
+    trigger.identifier = 0x100;
+    EXPECT_EQ(PreviewReception(*store, {}, trigger.ToBlock()).triggerRow->number, 1u);
+    EXPECT_EQ(PreviewReception(*store, {}, trigger.ToBlock(), Condition("v > 40", databases)).triggerRow->number, 3u);
 }
 
 TEST_F(ConditionHooks, FindNextAndPreviousWalkToTheRowsOfMatchingTelegramsWrappingAround)

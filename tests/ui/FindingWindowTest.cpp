@@ -3,6 +3,7 @@
 // noise stops them, the watch panel follows its signals as telegrams arrive, and Find
 // takes a condition on decoded signals; the search by behaviour finds a hidden counter.
 
+#include "controls/NumberEdit.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
@@ -11,6 +12,7 @@
 #include "ui/FindDialog.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
+#include "ui/DocumentSettingsDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/RedecodeRunner.h"
 #include "ui/SignalPlot.h"
@@ -18,8 +20,11 @@
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramKeyEditor.h"
 #include "ui/TelegramListView.h"
+#include "ui/TriggerPage.h"
 #include "ui/Themes.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
@@ -353,6 +358,57 @@ TEST_F(FindingWindowTest, TheDisplayFilterTakesAConditionOnSignalsAndKeepsTheLas
     entry.Line().clear();
     QTest::keyClick(&entry.Line(), Qt::Key_Return);
     ASSERT_TRUE(Wait([&] { return shownPressures() == std::set<int>{10, 20, 30}; }));
+}
+
+TEST_F(FindingWindowTest, ATriggerWithASignalConditionFiresInTheWindowAndStopsReceivingAfterItsCount)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    WritePedalSymbols(folder / "Pedal.symx");
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+
+    DocumentSettingsDialog dialog(frame->DocumentSettings(), DocumentSettingsDialog::Page::Trigger, frame.get());
+    dialog.show();
+    TriggerPage& page = dialog.TriggerSettingsPage();
+    page.EnableTrigger().setChecked(true);
+    TelegramKeyEditor& editor = page.Condition();
+    editor.KindCombo().setCurrentIndex(editor.KindCombo().findData(int(FindKind::Identifier)));
+    editor.IdentifierEdit().setText(QStringLiteral("100"));
+    page.AfterEdit().setText(QStringLiteral("1"));
+    // A fault is named and nothing is taken over.
+    page.SignalCondition().Line().setText(QStringLiteral("Presure > 15"));
+    dialog.ApplyButton().click();
+    EXPECT_TRUE(page.SignalCondition().Error().contains(QStringLiteral("Presure"))) << page.SignalCondition().Error().toStdString();
+    EXPECT_EQ(document->Trigger().enabled, 0u);
+
+    page.SignalCondition().Line().setText(QStringLiteral("Pressure > 15"));
+    dialog.ApplyButton().click();
+    EXPECT_EQ(page.SignalCondition().Error(), QString());
+    EXPECT_EQ(document->Trigger().enabled, 1u);
+    // The main application knows no symbol files: it gets the trigger switched off.
+    const auto sent = ReceivedTrigger();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ((*sent)[0], 0);
+    dialog.close();
+
+    Receive({Telegram(Pedal, {10}), Telegram(0x300, {99}), Telegram(Pedal, {20}), Telegram(0x300, {1})});
+    EXPECT_EQ(Store().TriggerNumber(), 3);
+    EXPECT_TRUE(frame->MessagePaneText().startsWith(QStringLiteral("Trigger fired at No. 3"))) << frame->MessagePaneText().toStdString();
+    // One telegram after it, reception ends as the main application would have ended it.
+    const auto pause = server.ReceiveType(PackageType::ReceivePause);
+    ASSERT_TRUE(pause);
+    // What still arrives before the main application stopped is not recorded.
+    server.SendTelegrams({Telegram(Pedal, {30})});
+    uitest::Turn(3 * MainWindow::RefreshPeriodMs);
+    EXPECT_EQ(Store().TelegramCounter(), 4u);
+    QAction* pauseCommand = frame->Action(Command::PauseReceiving);
+    server.SendStatus(true, true);
+    ASSERT_TRUE(Wait([&] { return pauseCommand->text() == QStringLiteral("Continue Receiving"); }));
+    server.SendStatus(true, false);
+    ASSERT_TRUE(Wait([&] { return pauseCommand->text() == QStringLiteral("Stop Receiving"); }));
+    Receive({Telegram(Pedal, {40})});
+    EXPECT_EQ(Store().TelegramCounter(), 5u) << "received again once the main application stopped and went on";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the keys steer the time axis, the cursor reads values out, the legend hides signals,
 // and the picture goes to a PNG file.
 
+#include "platform/QtPlatform.h"
 #include "store/EntryKind.h"
 #include "store/RxTelegram.h"
 #include "symbols/SymbolDatabase.h"
@@ -273,11 +274,11 @@ TEST_F(SignalPlotTest, TheCursorGoesWhenThePointerLeavesOrTheAxisMovesPastIt)
 TEST_F(SignalPlotTest, TheAxesWriteNumbersInTheUsersConvention)
 {
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    SetProgramLocale(QLocale(QLocale::German, QLocale::Germany));
     Receive(0, 20);
     ClickDecodedRow("Speed");
     frame->Action(Command::Plot)->trigger();
-    QLocale::setDefault(before);
+    SetProgramLocale(before);
     EXPECT_TRUE(Plot().Chart().localizeNumbers());
     EXPECT_EQ(Plot().Chart().locale().decimalPoint(), ",");
 }
