@@ -594,6 +594,10 @@ Letzter Verlust: %5</translation>
         <source>Signal Plot</source>
         <translation>Signalverlauf</translation>
     </message>
+    <message>
+        <source>The trigger&apos;s signal condition does not fit the symbol files (%1): the trigger does not fire until it is corrected.</source>
+        <translation>Die Signalbedingung des Triggers passt nicht zu den Symboldateien (%1): Der Trigger löst erst aus, wenn sie korrigiert ist.</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>
@@ -1303,6 +1307,14 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>The recording ends before reception would stop.</source>
         <translation>Die Aufzeichnung endet, bevor der Empfang anhalten würde.</translation>
+    </message>
+    <message>
+        <source>A condition on the frame&apos;s decoded signals that an identifier or data trigger must meet as well. With one, this window runs the trigger itself.</source>
+        <translation>Eine Bedingung an die dekodierten Signale der Botschaft, die ein ID- oder Datentrigger zusätzlich erfüllen muss. Mit ihr führt dieses Fenster den Trigger selbst aus.</translation>
+    </message>
+    <message>
+        <source>and the signals meet, e.g. EngineSpeed &gt; 3000</source>
+        <translation>und die Signale erfüllen, z. B. EngineSpeed &gt; 3000</translation>
     </message>
 </context>
 <context>
