@@ -168,13 +168,9 @@ std::size_t FormatDataText(char* out, const ListEntry& entry, bool hexadecimal)
 
 std::size_t FormatAsciiText(char* out, const ListEntry& entry)
 {
-    // The text is Latin-1: 0x7F to 0x9F are control characters there, as below 32, and
-    // would paint as empty boxes.
     const unsigned count = DlcToByteCount(entry.dlc);
-    for (unsigned i = 0; i < count; ++i) {
-        const uint8_t byte = entry.data[i];
-        out[i] = byte < 32 || (byte >= 0x7F && byte <= 0x9F) ? '.' : static_cast<char>(byte);
-    }
+    for (unsigned i = 0; i < count; ++i)
+        out[i] = AsciiCharOf(entry.data[i]);
     return count;
 }
 

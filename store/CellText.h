@@ -44,6 +44,12 @@ constexpr std::size_t MaxAsciiTextLength = 64;
 // Writes the data text into out (at least MaxDataTextLength characters) and returns its length.
 std::size_t FormatDataText(char* out, const ListEntry& entry, bool hexadecimal);
 std::size_t FormatAsciiText(char* out, const ListEntry& entry);
+// A data byte as the ASCII text shows it. The text is Latin-1: 0x7F to 0x9F are control
+// characters there, as below 32, and would paint as empty boxes.
+inline char AsciiCharOf(uint8_t byte)
+{
+    return byte < 32 || (byte >= 0x7F && byte <= 0x9F) ? '.' : static_cast<char>(byte);
+}
 
 // Each counted data byte as "%02X " or "%03d ", the trailing blank removed.
 void AppendDataText(std::string& text, const ListEntry& entry, bool hexadecimal);

@@ -1,5 +1,7 @@
 #include "OverwriteStatistics.h"
 
+#include "store/CellText.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -117,6 +119,31 @@ void MarkChangedCharacters(std::string_view storedText, std::string_view newText
             mask |= 1u << (nonBlank % 32);
         if (newText[i] != ' ')
             ++nonBlank;
+    }
+}
+
+void MarkChangedBytes(std::span<const uint8_t> stored, std::span<const uint8_t> now, unsigned digitsPerByte,
+                      ChangeMarkState& marks)
+{
+    unsigned asciiNonBlank = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const bool beyond = i >= stored.size();
+        if (beyond || stored[i] != now[i]) {
+            // Each digit that differs: nibbles in hex, hundreds, tens and ones in decimal.
+            for (unsigned digit = 0; digit < digitsPerByte; ++digit) {
+                const auto digitOf = [&](uint8_t byte) {
+                    return digitsPerByte == 2 ? (digit == 0 ? byte >> 4 : byte & 0x0F)
+                                              : (digit == 0 ? byte / 100 : digit == 1 ? byte / 10 % 10 : byte % 10);
+                };
+                if (beyond || digitOf(stored[i]) != digitOf(now[i]))
+                    marks.dataMask |= 1u << ((digitsPerByte * i + digit) % 32);
+            }
+        }
+        const char shown = AsciiCharOf(now[i]);
+        if (beyond || AsciiCharOf(stored[i]) != shown)
+            marks.asciiMask |= 1u << (asciiNonBlank % 32);
+        if (shown != ' ')
+            ++asciiNonBlank;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "store/TimeStamp.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,5 +79,10 @@ struct ChangeMarkState {
 // Marks the non-blank characters of newText that differ from storedText or lie beyond
 // it, counting non-blank characters from 0. Marks are only ever added.
 void MarkChangedCharacters(std::string_view storedText, std::string_view newText, uint32_t& mask);
+// The same for the data text (in one number format, `digitsPerByte` 2 for hex and 3 for
+// decimal) and the ASCII text of a telegram that replaces another, reckoned from their
+// bytes without writing the texts: each byte fills fixed places in both, one digit a place.
+void MarkChangedBytes(std::span<const uint8_t> stored, std::span<const uint8_t> now, unsigned digitsPerByte,
+                      ChangeMarkState& marks);
 
 } // namespace canrx

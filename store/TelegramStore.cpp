@@ -429,10 +429,20 @@ void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<Li
         ListEntry& key = group.front();
         ChangeMarkState& marks = group.Marks();
         // The marks compare with the texts of the key's previous telegram, which is the
-        // key row until it is overwritten here.
+        // key row until it is overwritten here. In the same number format they follow
+        // from the bytes alone; only a switched format needs the texts.
+        const bool sameFormat = marks.hex == m_display.dataHex;
         MarkTexts before;
-        if (marks.present && MarksApply(entry))
-            before.Fill(key, marks.hex);
+        std::array<uint8_t, 64> storedBytes;
+        std::size_t storedCount = 0;
+        if (marks.present && MarksApply(entry)) {
+            if (sameFormat) {
+                storedCount = DlcToByteCount(key.dlc);
+                std::copy_n(key.data.begin(), storedCount, storedBytes.begin());
+            } else {
+                before.Fill(key, marks.hex);
+            }
+        }
         ++key.count;
         key.deltaTime = TimeDifference(entry.time, key.time);
         key.time = entry.time;
@@ -449,7 +459,10 @@ void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<Li
         group.Statistics().Add(key.deltaTime);
         UpdateFilteredGroup(slot, false);
         if (MarksApply(key)) {
-            if (marks.present) {
+            if (marks.present && sameFormat) {
+                MarkChangedBytes(std::span(storedBytes).first(storedCount),
+                                 std::span(key.data).first(DlcToByteCount(key.dlc)), m_display.dataHex ? 2 : 3, marks);
+            } else if (marks.present) {
                 MarkTexts after;
                 after.Fill(key, m_display.dataHex);
                 MarkChangedCharacters(before.Data(), after.Data(), marks.dataMask);

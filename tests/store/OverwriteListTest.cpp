@@ -1,4 +1,6 @@
 #include "StoreTestSupport.h"
+#include "store/CellText.h"
+#include "store/OverwriteStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,51 @@ TEST(MarkChangedCharacters, CountsNonBlankCharactersModulo32)
     mask = 0;
     MarkChangedCharacters(longText, changed, mask);
     EXPECT_EQ(mask, 1u << 1) << "position 33 wraps to bit 1";
+}
+
+// The marks reckoned from the bytes are those the texts give, in both number formats,
+// for bytes that show alike in ASCII ('.'), blanks that do not count, lengths that grow
+// and shrink, and CAN FD lengths whose places wrap past bit 31.
+TEST(MarkChangedCharacters, FromTheBytesAsFromTheTexts)
+{
+    struct Case {
+        std::vector<uint8_t> stored;
+        std::vector<uint8_t> now;
+    };
+    std::vector<Case> cases = {
+        {{0x11, 0x22, 0x33}, {0x11, 0x23, 0x33}},
+        {{0x01, 0x41, 0x20, 0x42}, {0x02, 0x41, 0x20, 0x43}},  // 01 -> 02 both '.', a blank between
+        {{0x20, 0x20}, {0x21, 0x20, 0x7F}},                      // longer
+        {{0x41, 0x42, 0x43}, {0x41}},                            // shorter
+        {{}, {0x30, 0x31}},
+    };
+    std::vector<uint8_t> fd(64), fdChanged(64);
+    for (std::size_t i = 0; i < 64; ++i) {
+        fd[i] = uint8_t(i * 7 + 0x20);
+        fdChanged[i] = i % 5 == 0 ? uint8_t(fd[i] ^ 0x01) : fd[i];
+    }
+    cases.push_back({fd, fdChanged});
+    for (const Case& c : cases) {
+        for (const bool hex : {true, false}) {
+            ListEntry stored;
+            ListEntry now;
+            std::copy(c.stored.begin(), c.stored.end(), stored.data.begin());
+            std::copy(c.now.begin(), c.now.end(), now.data.begin());
+            stored.dlc = c.stored.size() <= 8 ? uint8_t(c.stored.size()) : 15;
+            now.dlc = c.now.size() <= 8 ? uint8_t(c.now.size()) : 15;
+            ChangeMarkState fromTexts{0x100, 0x4, true, hex};
+            ChangeMarkState fromBytes = fromTexts;
+            MarkChangedCharacters(DataText(stored, hex), DataText(now, hex), fromTexts.dataMask);
+            std::string storedAscii;
+            std::string nowAscii;
+            AppendAsciiText(storedAscii, stored);
+            AppendAsciiText(nowAscii, now);
+            MarkChangedCharacters(storedAscii, nowAscii, fromTexts.asciiMask);
+            MarkChangedBytes(c.stored, c.now, hex ? 2 : 3, fromBytes);
+            EXPECT_EQ(fromBytes.dataMask, fromTexts.dataMask) << c.now.size() << (hex ? " hex" : " decimal");
+            EXPECT_EQ(fromBytes.asciiMask, fromTexts.asciiMask) << c.now.size() << (hex ? " hex" : " decimal");
+        }
+    }
 }
 
 } // namespace
