@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace canrx {
 
@@ -203,6 +204,8 @@ void SignalPlot::RebuildSeries()
     std::vector<bool> shown;
     for (QLineSeries* series : m_series)
         shown.push_back(series->isVisible());
+    // The plot area moves as axes go and come: no redraw may meet half-built axes.
+    const bool redrawing = std::exchange(m_redrawing, true);
     m_chart->removeAllSeries();
     m_series.clear();
     m_segments.clear();
@@ -218,6 +221,7 @@ void SignalPlot::RebuildSeries()
         m_series.push_back(series);
         m_segments.emplace_back();
     }
+    m_redrawing = redrawing;
     const auto markers = m_chart->legend()->markers();
     for (int i = 0; i < markers.size(); ++i) {
         connect(markers[i], &QLegendMarker::clicked, this, [this, i] {

@@ -37,20 +37,6 @@ struct SignalPlot::FileJob {
     std::thread thread;
 };
 
-namespace {
-
-// "Speed (trip.asc, +1.5 s)": the legend, the read-outs and the CSV tell the lines apart.
-std::string FileSignalName(const std::string& name, const std::filesystem::path& path, double offset)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    const QString shift = (offset >= 0 ? QStringLiteral("+") : QString()) + locale.toString(offset, 'g', 10);
-    return PlotText::tr("%1 (%2, %3 s)")
-        .arg(QString::fromStdString(name), QString::fromStdString(path.filename().string()), shift)
-        .toStdString();
-}
-
-} // namespace
 
 void SignalPlot::AddFileSignals(const QString& path, const std::vector<PlottedSignal>& chosen, double offsetSeconds)
 {
@@ -88,10 +74,16 @@ void SignalPlot::FinishFileJob(FileJob* job)
         m_boxes.Show(done->read.result.Message(), MessageIcon::Stop, MessageButtons::Ok);
     } else {
         const bool wasEmpty = m_sampler.Count() == 0;
+        // "Speed (trip.asc, +1.5 s)": the legend, the read-outs and the CSV tell the lines apart.
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        const QString shift = (done->offset >= 0 ? QStringLiteral("+") : QString()) + locale.toString(done->offset, 'g', 10);
+        const QString file = QString::fromStdString(done->path.filename().string());
         const SignalSampler& read = done->read.sampler;
         for (std::size_t i = 0; i < read.Count(); ++i) {
             PlottedSignal signal = read.Signal(i);
-            signal.name = FileSignalName(signal.name, done->path, done->offset);
+            signal.name =
+                PlotText::tr("%1 (%2, %3 s)").arg(QString::fromStdString(signal.name), file, shift).toStdString();
             SignalSamples samples = read.Samples(i);
             samples.Shift(done->offset);
             m_sampler.AddSampled(std::move(signal), std::move(samples));

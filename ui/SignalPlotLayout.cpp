@@ -66,6 +66,8 @@ void SignalPlot::SetStacked(bool stacked)
 void SignalPlot::BuildValueAxes()
 {
     for (QValueAxis* axis : m_valueAxes) {
+        // Hidden first: a removed axis's labels could otherwise stay drawn where they were.
+        axis->setVisible(false);
         m_chart->removeAxis(axis);
         delete axis;
     }
@@ -109,7 +111,8 @@ void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ra
             high = 1;
         }
         const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.1);
-        if (!m_stacked) {
+        auto* band = qobject_cast<QCategoryAxis*>(m_valueAxes[a]);
+        if (!m_stacked || !band) {
             m_valueAxes[a]->setRange(low - margin, high + margin);
             continue;
         }
@@ -122,7 +125,7 @@ void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ra
         // Labels only where the band is; the unit at its top label.
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        const std::vector<double> ticks = NiceTicks(low, high, 3);
+        const std::vector<double> ticks = NiceTicks(low, high, 5);
         const std::string& unit = m_sampler.Signal(a).unit;  // stacked, axis a is signal a's
         QStringList labels;
         for (std::size_t t = 0; t < ticks.size(); ++t) {
@@ -131,7 +134,6 @@ void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ra
                 label += UnitText(unit);
             labels << label;
         }
-        auto* band = static_cast<QCategoryAxis*>(m_valueAxes[a]);
         bool same = band->categoriesLabels() == labels && band->startValue() == bottom;
         for (int t = 0; same && t < labels.size(); ++t)
             same = band->endValue(labels[t]) == ticks[std::size_t(t)];
