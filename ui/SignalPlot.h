@@ -1,14 +1,14 @@
 #pragma once
 // The signal plot: the physical values of the signals the user chose, over time, each
 // with its unit: all in one area (one value axis per unit) or stacked, a band per signal
-// with its own scale. It follows the store while telegrams arrive
-// and shows a loaded recording the same way. The time axis zooms and pans with the
-// mouse and the keyboard, a cursor reads out the time and every shown signal's value
-// there, a click on a legend entry hides or shows its signal, and the picture can be
-// saved as PNG. Two cursors the user places (a click: A, Shift+click: B) read out the
-// time between them and each signal's values at both with their difference; the samples
-// of the shown span can be saved as CSV. Signals of another recording on disk join the
-// plot with a time offset, read in the background.
+// with its own scale. It follows the store while telegrams arrive and shows a loaded
+// recording the same way. The time axis zooms and pans with the mouse and the keyboard,
+// a cursor reads out the time and every shown signal's value there, a click on a legend
+// entry hides or shows its signal, and the picture can be saved as PNG. Two cursors the
+// user places (a click: A, Shift+click: B) read out the time between them and each
+// signal's values at both with their difference; the samples of the shown span can be
+// saved as CSV. Signals of another recording on disk join the plot with a time offset,
+// read in the background.
 //
 // A million samples are never handed to the chart: each redraw thins the shown span to
 // a few points per pixel column (DecimateMinMax), and the samples themselves grow on the
@@ -22,8 +22,6 @@
 
 #include <array>
 #include <functional>
-#include <atomic>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +29,6 @@
 class QAction;
 class QGraphicsLineItem;
 class QLabel;
-class QThread;
 class QToolBar;
 class QChart;
 class QLineSeries;
@@ -116,9 +113,10 @@ public:
     std::size_t BandCount() const { return m_stacked ? m_series.size() : std::min<std::size_t>(1, m_series.size()); }
 
     // Reads the signals `chosen` from a log file (any format the format table reads),
-    // decoded with `database`, and adds them moved by `offsetSeconds`, named with the
-    // file and the offset. The file is read in the background; the signals appear when
-    // it is done (FileSamplingDone), or a message names why it could not be read.
+    // decoded with a copy of the document's symbol files, and adds them moved by
+    // `offsetSeconds`, named with the file and the offset. The file is read on a thread
+    // of its own, one file at a time; the signals appear when it is done, or a message
+    // names why it could not be read (then onFileSamplingDone is called).
     void AddFileSignals(const QString& path, const std::vector<PlottedSignal>& chosen, double offsetSeconds);
     bool FileSamplingRunning() const { return m_fileJob != nullptr; }
     // Called once a file's signals were added or its failure shown.

@@ -77,7 +77,8 @@ void SignalPlot::FinishFileJob(FileJob* job)
         // "Speed (trip.asc, +1.5 s)": the legend, the read-outs and the CSV tell the lines apart.
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        const QString shift = (done->offset >= 0 ? QStringLiteral("+") : QString()) + locale.toString(done->offset, 'g', 10);
+        const QString sign = done->offset >= 0 ? QStringLiteral("+") : QString();
+        const QString shift = sign + locale.toString(done->offset, 'g', 10);
         const QString file = QString::fromStdString(done->path.filename().string());
         const SignalSampler& read = done->read.sampler;
         for (std::size_t i = 0; i < read.Count(); ++i) {

@@ -192,8 +192,8 @@ TEST(BehaviourSearch, CandidatesReadAsDbcWritesThem)
 
 TEST(BehaviourSearch, ACandidatesSignalNameGivesItsRangeBack)
 {
-    for (const BitRange& range : {BitRange{0x321, 20, 10, false, false}, BitRange{0x18FEF100 | 0x80000000u, 7, 12, true, true},
-                                  BitRange{0x005, 0, 1, false, true}}) {
+    for (const BitRange& range : {BitRange{0x321, 20, 10, false, false},
+                                  BitRange{0x18FEF100 | 0x80000000u, 7, 12, true, true}, BitRange{0x005, 0, 1, false, true}}) {
         const std::string name = CandidateSignalName(range);
         EXPECT_EQ(CandidateOfName(name), range) << name;
         const auto signal = CandidateSignal(range);

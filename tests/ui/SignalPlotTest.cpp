@@ -443,7 +443,8 @@ TEST_F(SignalPlotTest, ASignalOfALogFileJoinsThePlotMovedByItsOffset)
         std::ofstream out(log.toStdString());
         for (int i = 0; i < 10; ++i) {
             char line[64];
-            std::snprintf(line, sizeof line, "(200.%06d) can0 100#%02X%02X00\n", i * 100000, (20 * i) & 0xFF, (20 * i) >> 8);
+            std::snprintf(line, sizeof line, "(200.%06d) can0 100#%02X%02X00\n", i * 100000, (20 * i) & 0xFF,
+                          (20 * i) >> 8);
             out << line;
         }
     }
