@@ -14,11 +14,13 @@
 //   equals N   was N throughout
 
 #include "platform/Result.h"
+#include "symbols/SignalSampler.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +48,14 @@ std::string DbcSignalLine(const BitRange& range, const std::string& name);
 // The range's value in a telegram of `data` (64 bytes, the rest zero); nothing when the
 // telegram is too short to hold it.
 std::optional<int64_t> BitRangeValue(const BitRange& range, const uint8_t* data, std::size_t byteCount);
+
+// The name a candidate goes by once plotted or watched: "0x321 20|10@1+".
+std::string CandidateSignalName(const BitRange& range);
+// The range a CandidateSignalName names; nothing for any other text.
+std::optional<BitRange> CandidateOfName(std::string_view name);
+// The candidate as a signal of its own, decoded as an unscaled integer, named by
+// CandidateSignalName; nothing for a range beyond 64 data bytes.
+std::optional<PlottedSignal> CandidateSignal(const BitRange& range);
 
 enum class Behaviour { Changed, Unchanged, Increased, Decreased, Equals };
 

@@ -4,6 +4,7 @@
 #include "symbols/SymbolRecords.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,50 @@ std::string CandidateText(const BitRange& range)
     const bool extended = (range.messageKey & ExtendedKeyFlag) != 0;
     std::snprintf(identifier, sizeof identifier, extended ? "%08X" : "%03X", range.messageKey & IdentifierMask);
     return std::string(identifier) + " " + DbcBitNotation(range);
+}
+
+std::string CandidateSignalName(const BitRange& range)
+{
+    return "0x" + CandidateText(range);
+}
+
+std::optional<BitRange> CandidateOfName(std::string_view name)
+{
+    if (!name.starts_with("0x"))
+        return std::nullopt;
+    const char* at = name.data() + 2;
+    const char* const end = name.data() + name.size();
+    BitRange range;
+    unsigned start = 0;
+    unsigned length = 0;
+    const auto number = [&](auto& value, int base, char after) {
+        const auto [stop, error] = std::from_chars(at, end, value, base);
+        if (error != std::errc() || stop == end || *stop != after)
+            return false;
+        at = stop + 1;
+        return true;
+    };
+    if (!number(range.messageKey, 16, ' ') || !number(start, 10, '|') || !number(length, 10, '@'))
+        return std::nullopt;
+    if (end - at != 2 || (at[0] != '0' && at[0] != '1') || (at[1] != '+' && at[1] != '-'))
+        return std::nullopt;
+    // Eight digits name an extended identifier, as CandidateText writes one.
+    const std::size_t digits = name.find(' ') - 2;
+    if (digits == 8)
+        range.messageKey |= ExtendedKeyFlag;
+    if (start > UINT16_MAX || length < 1 || length > 64)
+        return std::nullopt;
+    range.startBit = uint16_t(start);
+    range.length = uint8_t(length);
+    range.motorola = at[0] == '0';
+    range.isSigned = at[1] == '-';
+    return range;
+}
+
+std::optional<PlottedSignal> CandidateSignal(const BitRange& range)
+{
+    return AdHocSignal(range.messageKey, range.startBit, range.length, range.motorola, range.isSigned,
+                       CandidateSignalName(range));
 }
 
 std::string DbcSignalLine(const BitRange& range, const std::string& name)

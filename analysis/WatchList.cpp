@@ -1,5 +1,7 @@
 #include "analysis/WatchList.h"
 
+#include "analysis/BehaviourSearch.h"
+
 #include "store/TelegramStore.h"
 #include "symbols/SignalExtraction.h"
 #include "symbols/SignalText.h"
@@ -85,16 +87,14 @@ void WatchList::Take(const ListEntry& telegram, const SymbolDatabase& database)
     const auto it = m_byKey.find(MessageKey(telegram));
     if (it == m_byKey.end())
         return;
-    const SymbolMessage* message = database.FindMessage(it->first);
-    if (!message)
-        return;
     const double time = Seconds(telegram.time);
     for (const std::size_t index : it->second) {
         Item& item = m_items[index];
-        const SymbolSignal* signal = database.FindSignal(item.signal.ref.signalId);
-        if (!signal)
+        const ResolvedSignal resolved = Resolve(database, item.signal);
+        if (!resolved)
             continue;
-        const auto value = database.PlacementValue(*message, item.signal.ref, *signal, telegram.data, telegram.dlc);
+        const auto value =
+            database.PlacementValue(*resolved.message, item.signal.ref, *resolved.signal, telegram.data, telegram.dlc);
         if (!value)
             continue;
         item.statistics.Take(*value, time);
@@ -151,16 +151,15 @@ std::string WatchList::CurrentText(std::size_t index, const SymbolDatabase& data
     const Item& item = m_items[index];
     if (!item.statistics.current)
         return {};
-    const SymbolMessage* message = database.FindMessage(item.signal.messageKey);
-    const SymbolSignal* signal = database.FindSignal(item.signal.ref.signalId);
-    if (!message || !signal)
+    const ResolvedSignal resolved = Resolve(database, item.signal);
+    if (!resolved)
         return {};
     std::string text;
     const char separator = database.Locale().DecimalSeparator();
-    if (message->rule == PlacementRule::Dbc)
-        AppendDbcSignalText(text, item.statistics.lastData.data(), *signal, item.signal.ref.bits, separator);
+    if (resolved.message->rule == PlacementRule::Dbc)
+        AppendDbcSignalText(text, item.statistics.lastData.data(), *resolved.signal, item.signal.ref.bits, separator);
     else
-        AppendSignalText(text, DataWord(item.statistics.lastData), *signal, item.signal.ref.startBit, separator);
+        AppendSignalText(text, DataWord(item.statistics.lastData), *resolved.signal, item.signal.ref.startBit, separator);
     return text;
 }
 
@@ -202,6 +201,12 @@ void WatchList::Restore(std::string_view text, const SymbolDatabase& database, s
                 }
             }
         }
+        // A candidate bit range the user watched is no symbol file's signal: its name says what it is.
+        if (const auto range = found ? std::nullopt : CandidateOfName(name); range && range->messageKey == key)
+            if (const auto signal = CandidateSignal(*range)) {
+                Add(*signal);
+                found = true;
+            }
         if (!found && missing)
             missing->push_back(std::string(line));
     }

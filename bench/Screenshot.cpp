@@ -11,8 +11,9 @@
 // (scroll list with the symbol-file panel), settings-display, settings-filter,
 // settings-trigger, find, program-settings, span-statistics (the statistics of a span of
 // the scroll list), plot (decoded scroll list with a plot of three signals, its cursor
-// and the two placed cursors), filter-preview (what a filter and a trigger would have done to the recording),
-// highlight (the overwrite list with changed bytes and bits lit), watch (the decoded
+// and the two placed cursors), plot-stacked (the plot alone: two signals stacked in bands
+// of their own with both placed cursors), filter-preview (what a filter and a trigger
+// would have done to the recording), highlight (the overwrite list with changed bytes and bits lit), watch (the decoded
 // overwrite list with a signal watch panel).
 
 #include "app/Profile.h"
@@ -122,7 +123,8 @@ int main(int argc, char** argv)
         }
         frame.InstallTheme(*theme);
     }
-    const bool plot = scene == QLatin1String("plot");
+    const bool plotStacked = scene == QLatin1String("plot-stacked");
+    const bool plot = scene == QLatin1String("plot") || plotStacked;
     frame.resize(scene == QLatin1String("panel") ? 1300 : 1100, plot || watch ? 820 : 560);
     if (highlight) {
         HighlightOptions options;
@@ -184,7 +186,7 @@ int main(int argc, char** argv)
         const SymbolDatabase& database = document.Symbols();
         std::vector<PlottedSignal> chosen;
         for (const auto& [key, index] : {std::pair{0x0C0u, 0}, {0x0C0u, 1}, {0x1A0u, 0}})
-            if (const SymbolMessage* message = database.FindMessage(key))
+            if (const SymbolMessage* message = database.FindMessage(key); message && !(plotStacked && key != 0x0C0u))
                 if (auto signal = PlottedSignalOf(database, key, message->signalRefs[std::size_t(index)]))
                     chosen.push_back(*signal);
         frame.PlotSignals(chosen);
@@ -194,6 +196,14 @@ int main(int argc, char** argv)
         shown.SetCursorTime(3.3);
         shown.SetMarker(0, 1.5);
         shown.SetMarker(1, 4.5);
+        if (plotStacked) {
+            shown.SetStacked(true);
+            shown.ClearCursor();
+            if (auto* dock = frame.findChild<QDockWidget*>(QStringLiteral("SignalPlotDock")))
+                frame.resizeDocks({dock}, {480}, Qt::Vertical);
+            Settle(frame);
+            return shown.grab().save(out) ? 0 : 1;
+        }
     } else if (watch) {
         const SymbolDatabase& database = document.Symbols();
         std::vector<PlottedSignal> chosen;

@@ -4,6 +4,8 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 
+#include <algorithm>
+
 namespace canrx {
 
 bool SignalSampler::Add(PlottedSignal signal)
@@ -16,6 +18,11 @@ bool SignalSampler::Add(PlottedSignal signal)
     return true;
 }
 
+void SignalSampler::AddSampled(PlottedSignal signal, SignalSamples samples)
+{
+    m_signals.push_back({std::move(signal), std::move(samples), false});
+}
+
 void SignalSampler::RemoveAll()
 {
     m_signals.clear();
@@ -25,7 +32,8 @@ void SignalSampler::RemoveAll()
 void SignalSampler::Restart()
 {
     for (Series& series : m_signals)
-        series.samples.Clear();
+        if (series.fromStore)
+            series.samples.Clear();
     m_origin.reset();
     m_lastNumber = 0;
     ++m_starts;
@@ -53,21 +61,16 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
     }
 
     // Looked up once per update: the database may have changed between updates.
-    struct Resolved {
-        const SymbolMessage* message;
-        const SymbolSignal* signal;
-    };
-    std::vector<Resolved> resolved;
+    std::vector<ResolvedSignal> resolved;
     resolved.reserve(m_signals.size());
     for (const Series& series : m_signals)
-        resolved.push_back({database.FindMessage(series.signal.messageKey), database.FindSignal(series.signal.ref.signalId)});
+        resolved.push_back(series.fromStore ? Resolve(database, series.signal) : ResolvedSignal{});
 
     for (std::size_t index = start; index < size; ++index) {
         const StoredRow& row = store.ScrollRowAt(index);
         // Nothing was received meanwhile: the lines must not run on across.
         if (row.Kind() == EntryKind::Stop || row.Kind() == EntryKind::Pause || row.Kind() == EntryKind::BusOff) {
-            for (Series& series : m_signals)
-                series.samples.Break();
+            Break();
             continue;
         }
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Time().IsNoTime())
@@ -75,28 +78,87 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
         m_lastNumber = std::max(m_lastNumber, row.Number());
         const uint32_t key = MakeMessageKey(row.Identifier(), row.IsExtended());
         for (std::size_t i = 0; i < m_signals.size(); ++i) {
-            if (m_signals[i].signal.messageKey != key || !resolved[i].message || !resolved[i].signal)
+            if (m_signals[i].signal.messageKey != key || !resolved[i])
                 continue;
-            const auto value = database.PlacementValue(*resolved[i].message, m_signals[i].signal.ref,
-                                                       *resolved[i].signal, row.Data(), row.Dlc());
-            if (!value)
-                continue;
-            const TimeStamp& time = row.Time();
-            if (!m_origin)
-                m_origin = time.seconds;
-            const double seconds = (double(time.seconds) - double(*m_origin)) + time.SubSecondMicros() / 1e6;
-            m_signals[i].samples.Append(seconds, *value, row.Number());
-            changed = true;
+            const std::size_t before = m_signals[i].samples.Size();
+            TakeValue(m_signals[i], resolved[i], database, row.Data(), row.Dlc(), row.Time(), row.Number());
+            changed = changed || m_signals[i].samples.Size() != before;
         }
     }
 
     const uint32_t front = store.ScrollRowAt(0).Number();
     for (Series& series : m_signals) {
+        if (!series.fromStore)
+            continue;
         const std::size_t before = series.samples.Size();
         series.samples.DropBefore(front);
         changed = changed || series.samples.Size() != before;
     }
     return changed;
+}
+
+void SignalSampler::Take(const ListEntry& telegram, const SymbolDatabase& database)
+{
+    if (telegram.kind == EntryKind::Stop || telegram.kind == EntryKind::Pause || telegram.kind == EntryKind::BusOff) {
+        Break();
+        return;
+    }
+    if (telegram.kind != EntryKind::Message || telegram.time.IsNoTime())
+        return;
+    const uint32_t key = MessageKey(telegram);
+    for (Series& series : m_signals)
+        if (series.fromStore && series.signal.messageKey == key)
+            if (const ResolvedSignal resolved = Resolve(database, series.signal))
+                TakeValue(series, resolved, database, telegram.data, telegram.dlc, telegram.time, telegram.number);
+}
+
+void SignalSampler::Break()
+{
+    for (Series& series : m_signals)
+        if (series.fromStore)
+            series.samples.Break();
+}
+
+void SignalSampler::TakeValue(Series& series, const ResolvedSignal& resolved, const SymbolDatabase& database,
+                              const std::array<uint8_t, 64>& data, uint8_t dlc, const TimeStamp& time, uint32_t number)
+{
+    const auto value = database.PlacementValue(*resolved.message, series.signal.ref, *resolved.signal, data, dlc);
+    if (!value)
+        return;
+    if (!m_origin)
+        m_origin = time.seconds;
+    const double seconds = (double(time.seconds) - double(*m_origin)) + time.SubSecondMicros() / 1e6;
+    series.samples.Append(seconds, *value, number);
+}
+
+ResolvedSignal Resolve(const SymbolDatabase& database, const PlottedSignal& signal)
+{
+    if (signal.adHoc)
+        return {&signal.adHoc->message, &signal.adHoc->signal};
+    return {database.FindMessage(signal.messageKey), database.FindSignal(signal.ref.signalId)};
+}
+
+std::optional<PlottedSignal> AdHocSignal(uint32_t key, uint16_t startBit, uint8_t length, bool motorola, bool isSigned,
+                                         std::string name)
+{
+    const auto placement = PlaceDbcSignal(startBit, length, motorola, isSigned);
+    if (!placement)
+        return std::nullopt;
+    auto definition = std::make_shared<AdHocDefinition>();
+    definition->signal.name = name;
+    definition->signal.length = length;
+    definition->signal.byteOrder = motorola ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+    definition->signal.dataType = isSigned ? DataType::Signed : DataType::Unsigned;
+    definition->message.key = key;
+    definition->message.rule = PlacementRule::Dbc;
+    PlottedSignal signal;
+    signal.messageKey = key;
+    signal.ref.dbcStartBit = startBit;
+    signal.ref.bits = *placement;
+    definition->message.signalRefs.push_back(signal.ref);
+    signal.name = std::move(name);
+    signal.adHoc = std::move(definition);
+    return signal;
 }
 
 std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref)

@@ -2,12 +2,17 @@
 // Gathers the values of the signals a plot shows from a telegram store. Each update takes
 // only the rows that arrived since the last one (decoding just the chosen signals of the
 // telegrams of their messages, never whole telegrams) and lets go of the samples of
-// telegrams the store has dropped; after the store was cleared it starts again.
+// telegrams the store has dropped; after the store was cleared it starts again. Telegrams
+// of another source (a log file read record by record) are taken one at a time, and
+// series sampled elsewhere (from such a file) are kept beside the store's own.
 
 #include "symbols/SignalSamples.h"
+#include "store/TimeStamp.h"
 #include "symbols/SymbolRecords.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,23 +23,49 @@ class SymbolDatabase;
 struct ListEntry;
 class TelegramStore;
 
+// A signal no symbol file defines (a bit range the user found by its behaviour): the
+// message and signal records it decodes with, by the DBC rule.
+struct AdHocDefinition {
+    SymbolMessage message;
+    SymbolSignal signal;
+};
+
 // One placement of a signal in a message, as the user chose it.
 struct PlottedSignal {
     uint32_t messageKey = 0;
     SymbolSignalRef ref;
     std::string name;  // the signal's name when it was chosen
     std::string unit;
+    // Set for a signal of no symbol file: it then decodes by itself, whatever the database.
+    std::shared_ptr<const AdHocDefinition> adHoc;
 
     bool SamePlacement(const PlottedSignal& other) const
     {
-        return messageKey == other.messageKey && ref == other.ref;
+        return messageKey == other.messageKey && ref == other.ref && bool(adHoc) == bool(other.adHoc);
     }
 };
+
+// The records a plotted signal decodes with: its own for an ad-hoc one, the database's
+// otherwise; null members when the database lacks the message or the signal.
+struct ResolvedSignal {
+    const SymbolMessage* message = nullptr;
+    const SymbolSignal* signal = nullptr;
+    explicit operator bool() const { return message && signal; }
+};
+ResolvedSignal Resolve(const SymbolDatabase& database, const PlottedSignal& signal);
+
+// An unscaled integer signal of `length` bits at DBC start bit `startBit` of the message
+// `key`; nothing when the bits do not lie within 64 data bytes.
+std::optional<PlottedSignal> AdHocSignal(uint32_t key, uint16_t startBit, uint8_t length, bool motorola, bool isSigned,
+                                         std::string name);
 
 class SignalSampler {
 public:
     // False when the placement is plotted already.
     bool Add(PlottedSignal signal);
+    // A series sampled from another source (a log file), kept as it is: updates from the
+    // store and restarts leave it alone.
+    void AddSampled(PlottedSignal signal, SignalSamples samples);
     void RemoveAll();
     std::size_t Count() const { return m_signals.size(); }
     const PlottedSignal& Signal(std::size_t index) const { return m_signals[index].signal; }
@@ -44,6 +75,12 @@ public:
     bool Update(const TelegramStore& store, const SymbolDatabase& database);
     // The next update reads the whole store again (another document, another database).
     void Restart();
+    // One telegram of a source read in order (a log file), its time counted from the
+    // first telegram's whole second as the store's are; `Break` where reception stopped.
+    void Take(const ListEntry& telegram, const SymbolDatabase& database);
+    void Break();
+    // Whether the series came from the store (false: AddSampled).
+    bool FromStore(std::size_t index) const { return m_signals[index].fromStore; }
 
     // Whole seconds since 1970 of plot time 0: the first sampled telegram's second.
     std::optional<uint32_t> OriginSeconds() const { return m_origin; }
@@ -54,7 +91,10 @@ private:
     struct Series {
         PlottedSignal signal;
         SignalSamples samples;
+        bool fromStore = true;
     };
+    void TakeValue(Series& series, const ResolvedSignal& resolved, const SymbolDatabase& database,
+                   const std::array<uint8_t, 64>& data, uint8_t dlc, const TimeStamp& time, uint32_t number);
 
     std::vector<Series> m_signals;
     std::optional<uint32_t> m_origin;

@@ -74,4 +74,10 @@ void SignalSamples::Compact()
     m_front = 0;
 }
 
+void SignalSamples::Shift(double seconds)
+{
+    for (double& time : m_times)
+        time += seconds;
+}
+
 } // namespace canrx

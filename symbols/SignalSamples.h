@@ -29,6 +29,8 @@ public:
     // Drops the samples of telegrams numbered below `number`.
     void DropBefore(uint32_t number);
     void Clear();
+    // Moves every sample by `seconds` (a recording laid beside another).
+    void Shift(double seconds);
 
     std::size_t Size() const { return m_times.size() - m_front; }
     bool Empty() const { return Size() == 0; }

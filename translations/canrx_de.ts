@@ -1568,6 +1568,62 @@ Diese Angaben werden im Dokument gespeichert</translation>
 <context>
     <name>SignalPlot</name>
     <message>
+        <source>%1 (%2, %3 s)</source>
+        <translation>%1 (%2, %3 s)</translation>
+    </message>
+    <message>
+        <source>%1 holds a receive window&apos;s lists, not a recording.</source>
+        <translation>%1 enthält die Listen eines Empfangsfensters, keine Aufzeichnung.</translation>
+    </message>
+    <message>
+        <source>Add Signals from File</source>
+        <translation>Signale aus Datei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add from File...</source>
+        <translation>Aus Datei...</translation>
+    </message>
+    <message>
+        <source>Adds the plotted signals of another recording, moved by a time offset</source>
+        <translation>Fügt die gezeichneten Signale einer anderen Aufzeichnung hinzu, um einen Zeitversatz verschoben</translation>
+    </message>
+    <message>
+        <source>Gives each signal a band and a scale of its own</source>
+        <translation>Gibt jedem Signal einen eigenen Streifen und eine eigene Skala</translation>
+    </message>
+    <message>
+        <source>Plot signals of this recording first: the file is read for the same signals.</source>
+        <translation>Zeichnen Sie zuerst Signale dieser Aufzeichnung: Die Datei wird nach denselben Signalen gelesen.</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>%1 wird gelesen...</translation>
+    </message>
+    <message>
+        <source>Recordings (%1)</source>
+        <translation>Aufzeichnungen (%1)</translation>
+    </message>
+    <message>
+        <source>Seconds the file&apos;s signals are moved by (negative: earlier):</source>
+        <translation>Sekunden, um die die Signale der Datei verschoben werden (negativ: früher):</translation>
+    </message>
+    <message>
+        <source>Stacked</source>
+        <translation>Gestapelt</translation>
+    </message>
+    <message>
+        <source>The picture could not be saved as %1: %2</source>
+        <translation>Das Bild konnte nicht als %1 gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>Time Offset</source>
+        <translation>Zeitversatz</translation>
+    </message>
+    <message>
+        <source>the plot has no picture</source>
+        <translation>der Plot hat kein Bild</translation>
+    </message>
+    <message>
         <source>Export CSV...</source>
         <translation>CSV exportieren...</translation>
     </message>
@@ -1630,10 +1686,6 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>Point at the plot to read the values.</source>
         <translation>Auf den Verlauf zeigen, um die Werte abzulesen.</translation>
-    </message>
-    <message>
-        <source>The picture could not be saved as %1.</source>
-        <translation>Das Bild konnte nicht als %1 gespeichert werden.</translation>
     </message>
     <message>
         <source>PNG pictures (*.png)</source>
@@ -3650,6 +3702,22 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
 </context>
 <context>
     <name>BehaviourSearchDialog</name>
+    <message>
+        <source>&amp;Plot</source>
+        <translation>&amp;Plotten</translation>
+    </message>
+    <message>
+        <source>&amp;Watch</source>
+        <translation>&amp;Beobachten</translation>
+    </message>
+    <message>
+        <source>Adds the candidate to the signal watch panel</source>
+        <translation>Nimmt den Kandidaten in die Signalbeobachtung auf</translation>
+    </message>
+    <message>
+        <source>Plots the candidate&apos;s values as whole numbers</source>
+        <translation>Zeichnet die Werte des Kandidaten als ganze Zahlen</translation>
+    </message>
     <message>
         <source>changed</source>
         <translation>hat sich geändert</translation>

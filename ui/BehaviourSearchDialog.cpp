@@ -98,11 +98,19 @@ BehaviourSearchDialog::BehaviourSearchDialog(const TelegramStore& store, Hooks h
         if (const QString line = CurrentDbcLine(); !line.isEmpty())
             QApplication::clipboard()->setText(line);
     });
+    auto* plot = new QPushButton(BehaviourText::tr("&Plot"), this);
+    plot->setToolTip(BehaviourText::tr("Plots the candidate's values as whole numbers"));
+    connect(plot, &QPushButton::clicked, this, [this] { PlotCurrent(); });
+    auto* watch = new QPushButton(BehaviourText::tr("&Watch"), this);
+    watch->setToolTip(BehaviourText::tr("Adds the candidate to the signal watch panel"));
+    connect(watch, &QPushButton::clicked, this, [this] { WatchCurrent(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(narrow);
     buttons->addWidget(m_undo);
     buttons->addWidget(restart);
     buttons->addStretch(1);
+    buttons->addWidget(plot);
+    buttons->addWidget(watch);
     buttons->addWidget(copy);
 
     m_status = new QLabel(this);
@@ -243,12 +251,36 @@ void BehaviourSearchDialog::ShowCandidates()
         m_list->setCurrentItem(m_list->topLevelItem(0));
 }
 
-QString BehaviourSearchDialog::CurrentDbcLine() const
+const BitRange* BehaviourSearchDialog::CurrentRange() const
 {
     const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
     if (row < 0 || std::size_t(row) >= m_listed.size())
-        return {};
-    return QString::fromStdString(DbcSignalLine(m_listed[std::size_t(row)], "Found"));
+        return nullptr;
+    return &m_listed[std::size_t(row)];
+}
+
+QString BehaviourSearchDialog::CurrentDbcLine() const
+{
+    const BitRange* range = CurrentRange();
+    return range ? QString::fromStdString(DbcSignalLine(*range, "Found")) : QString();
+}
+
+std::optional<PlottedSignal> BehaviourSearchDialog::CurrentSignal() const
+{
+    const BitRange* range = CurrentRange();
+    return range ? CandidateSignal(*range) : std::nullopt;
+}
+
+void BehaviourSearchDialog::PlotCurrent()
+{
+    if (const auto signal = CurrentSignal(); signal && m_hooks.plot)
+        m_hooks.plot({*signal});
+}
+
+void BehaviourSearchDialog::WatchCurrent()
+{
+    if (const auto signal = CurrentSignal(); signal && m_hooks.watch)
+        m_hooks.watch({*signal});
 }
 
 } // namespace canrx

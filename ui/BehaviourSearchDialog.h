@@ -3,7 +3,8 @@
 // between two times (changed, did not change, increased, decreased, equals a number) and
 // the dialog lists the identifier/bit-range pairs of the recording that behaved so,
 // narrowing the list with each further condition; Undo takes the last one back. A
-// candidate is copied as a DBC signal line. The recording is read once, when the dialog
+// candidate is copied as a DBC signal line, or plotted or watched as an unscaled integer
+// signal of its own ("0x321 2|10@1+"). The recording is read once, when the dialog
 // opens; Start Over reads it again.
 
 #include "analysis/BehaviourSearch.h"
@@ -34,6 +35,9 @@ public:
     struct Hooks {
         // The time span (seconds of the telegram clock) of the rows selected in the list.
         std::function<std::optional<std::pair<double, double>>()> selectedSpan;
+        // Plot and Watch hand the current candidate on.
+        std::function<void(const std::vector<PlottedSignal>&)> plot;
+        std::function<void(const std::vector<PlottedSignal>&)> watch;
     };
 
     BehaviourSearchDialog(const TelegramStore& store, Hooks hooks, QWidget* parent = nullptr);
@@ -59,9 +63,15 @@ public:
     QLineEdit& ValueEdit() const { return *m_value; }
     // The DBC line of the current candidate, as Copy puts it on the clipboard.
     QString CurrentDbcLine() const;
+    // The current candidate as a signal of its own; nothing without one.
+    std::optional<PlottedSignal> CurrentSignal() const;
+    // Hands the current candidate to the plot or the watch panel.
+    void PlotCurrent();
+    void WatchCurrent();
 
 private:
     void ReadRecording();
+    const BitRange* CurrentRange() const;
     void ShowCandidates();
     void ShowStatus(const QString& text);
 

@@ -1,6 +1,6 @@
 #pragma once
 // The settings keys of the tools that help find a signal (change highlighting, the watch
-// panel), apart from their classes so that a benchmark can prepare a window's profile
+// panel, the signal plot), apart from their classes so that a benchmark can prepare a window's profile
 // without linking the window.
 
 namespace canrx::FindingSettingsKey {
@@ -13,6 +13,8 @@ inline constexpr const char* HighlightFadeMs = "FindingHighlightFadeMs";
 inline constexpr const char* HighlightBits = "FindingHighlightBits";
 // 1 when bytes that never changed since "reset marks" are drawn dim.
 inline constexpr const char* DimUnchanged = "FindingDimUnchanged";
+// 1 when the signal plot stacks its signals, a band each; 0 when they share one area.
+inline constexpr const char* PlotStacked = "FindingPlotStacked";
 // The watched signals, one "message<TAB>signal" a line.
 inline constexpr const char* WatchedSignals = "FindingWatchedSignals";
 

@@ -329,7 +329,7 @@ void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)
     if (!m_plot) {
         m_plotDock = new QDockWidget(MainWindowText::tr("Signal Plot"), this);
         m_plotDock->setObjectName(QStringLiteral("SignalPlotDock"));
-        m_plot = new SignalPlot(m_context.boxes, m_plotDock);
+        m_plot = new SignalPlot(m_context.boxes, m_context.settings, m_context.section, m_plotDock);
         m_plotDock->setWidget(m_plot);
         addDockWidget(Qt::BottomDockWidgetArea, m_plotDock);
         resizeDocks({m_plotDock}, {260 * m_context.pixelsPerInch / 96}, Qt::Vertical);

@@ -153,6 +153,12 @@ void MainWindow::OnBehaviourSearch()
         }
         return span;
     };
+    hooks.plot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
+    hooks.watch = [this](const std::vector<PlottedSignal>& chosen) {
+        m_watch->AddSignals(chosen);
+        m_watchDock->show();
+        m_watchDock->raise();
+    };
     m_behaviourSearch = new BehaviourSearchDialog(m_document->Store(), std::move(hooks), this);
     m_behaviourSearch->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_behaviourSearch, &QObject::destroyed, this, [this] { m_behaviourSearch = nullptr; });

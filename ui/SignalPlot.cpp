@@ -2,10 +2,12 @@
 
 #include "platform/Locale.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SettingsStore.h"
 #include "store/CellText.h"
 #include "store/TelegramStore.h"
 #include "symbols/SignalText.h"
 #include "symbols/SymbolDatabase.h"
+#include "ui/FindingSettingsKeys.h"
 #include "ui/ShownDocument.h"
 #include "ui/SignalChartView.h"
 #include "ui/TextContexts.h"
@@ -17,6 +19,8 @@
 #include <QFileDialog>
 #include <QGraphicsLineItem>
 #include <QImage>
+#include <QImageWriter>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QToolBar>
@@ -28,29 +32,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace canrx {
 
 namespace {
 
-// The unit as it follows a value.
-QString UnitText(const std::string& unit)
-{
-    std::string text;
-    AppendUnit(text, unit);
-    return QString::fromStdString(text);
-}
-
-// Units often carry the blank that separates them from a value; a title needs none.
-QString UnitTitle(const std::string& unit)
-{
-    return UnitText(unit).trimmed();
-}
-
 QString SeriesName(const PlottedSignal& signal)
 {
     const QString name = QString::fromStdString(signal.name);
-    return UnitTitle(signal.unit).isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, UnitTitle(signal.unit));
+    const QString unit = SignalPlot::UnitTitle(signal.unit);
+    return unit.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, unit);
 }
 
 // Enough places that neighbouring telegrams of a fast signal read apart.
@@ -61,7 +53,21 @@ QString TimeText(double seconds)
 
 } // namespace
 
-SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), m_boxes(boxes)
+QString SignalPlot::UnitText(const std::string& unit)
+{
+    std::string text;
+    AppendUnit(text, unit);
+    return QString::fromStdString(text);
+}
+
+// Units often carry the blank that separates them from a value; a title needs none.
+QString SignalPlot::UnitTitle(const std::string& unit)
+{
+    return UnitText(unit).trimmed();
+}
+
+SignalPlot::SignalPlot(MessageBoxes& boxes, SettingsStore& settings, std::string section, QWidget* parent)
+    : QWidget(parent), m_boxes(boxes), m_settings(settings), m_section(std::move(section))
 {
     setObjectName(QStringLiteral("SignalPlot"));
     m_chart = new QChart;
@@ -99,6 +105,17 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     m_exportCsvAction->setToolTip(PlotText::tr("Saves the values of the shown time span as CSV"));
     m_clearAction = m_toolBar->addAction(PlotText::tr("Remove Signals"), this, [this] { RemoveAll(); });
     m_clearAction->setToolTip(PlotText::tr("Removes every signal from the plot"));
+    m_toolBar->addSeparator();
+    m_stacked = m_settings.GetInt(m_section, FindingSettingsKey::PlotStacked, 0) != 0;
+    m_stackedAction = m_toolBar->addAction(PlotText::tr("Stacked"), this, [this](bool on) { SetStacked(on); });
+    m_stackedAction->setCheckable(true);
+    m_stackedAction->setChecked(m_stacked);
+    m_stackedAction->setToolTip(PlotText::tr("Gives each signal a band and a scale of its own"));
+    m_addFileAction = m_toolBar->addAction(PlotText::tr("Add from File..."), this, [this] { OnAddFile(); });
+    m_addFileAction->setToolTip(PlotText::tr("Adds the plotted signals of another recording, moved by a time offset"));
+    // The tool bar's choices also where the pointer is.
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_view->addActions(m_toolBar->actions());
 
     m_readOut = new QLabel(this);
     m_readOut->setObjectName(QStringLiteral("SignalReadOut"));
@@ -140,7 +157,10 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), 
     UpdateReadOut();
 }
 
-SignalPlot::~SignalPlot() = default;
+SignalPlot::~SignalPlot()
+{
+    StopFileJob();
+}
 
 void SignalPlot::SetDocument(ShownDocument* document)
 {
@@ -184,41 +204,24 @@ void SignalPlot::RebuildSeries()
     std::vector<bool> shown;
     for (QLineSeries* series : m_series)
         shown.push_back(series->isVisible());
+    // The plot area moves as axes go and come: no redraw may meet half-built axes.
+    const bool redrawing = std::exchange(m_redrawing, true);
     m_chart->removeAllSeries();
-    for (QValueAxis* axis : m_valueAxes) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
     m_series.clear();
     m_segments.clear();
-    m_valueAxes.clear();
-    m_axisOf.clear();
-    std::vector<std::string> units;
+    BuildValueAxes();
     for (std::size_t i = 0; i < m_sampler.Count(); ++i) {
-        const PlottedSignal& signal = m_sampler.Signal(i);
-        auto unit = std::find(units.begin(), units.end(), signal.unit);
-        if (unit == units.end()) {
-            units.push_back(signal.unit);
-            auto* axis = new QValueAxis(m_chart);
-            axis->setTitleText(UnitTitle(signal.unit).isEmpty() ? PlotText::tr("(no unit)") : UnitTitle(signal.unit));
-            // Units take turns left and right, so their scales do not crowd one side.
-            m_chart->addAxis(axis, m_valueAxes.size() % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
-            m_valueAxes.push_back(axis);
-            unit = units.end() - 1;
-            FitAxisTitles();
-        }
         auto* series = new QLineSeries(m_chart);
-        series->setName(SeriesName(signal));
+        series->setName(SeriesName(m_sampler.Signal(i)));
         m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
-        const std::size_t axis = std::size_t(unit - units.begin());
-        series->attachAxis(m_valueAxes[axis]);
+        series->attachAxis(m_valueAxes[m_axisOf[i]]);
         if (i < shown.size())
             series->setVisible(shown[i]);
         m_series.push_back(series);
         m_segments.emplace_back();
-        m_axisOf.push_back(axis);
     }
+    m_redrawing = redrawing;
     const auto markers = m_chart->legend()->markers();
     for (int i = 0; i < markers.size(); ++i) {
         connect(markers[i], &QLegendMarker::clicked, this, [this, i] {
@@ -381,15 +384,7 @@ void SignalPlot::Redraw()
         for (std::size_t k = std::max<std::size_t>(1, shown.size()); k <= m_segments[i].size(); ++k)
             m_segments[i][k - 1]->clear();
     }
-    for (std::size_t a = 0; a < m_valueAxes.size(); ++a) {
-        auto [low, high] = ranges[a];
-        if (std::isinf(low)) {
-            low = 0;
-            high = 1;
-        }
-        const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.1);
-        m_valueAxes[a]->setRange(low - margin, high + margin);
-    }
+    RangeValueAxes(ranges);
     m_redrawing = false;
     // A cursor the axis no longer shows would read out a time nobody sees.
     if (m_cursor && (*m_cursor < m_from || *m_cursor > m_to))
@@ -584,9 +579,22 @@ int SignalPlot::ChartPointCount(std::size_t index) const
 
 Result SignalPlot::ExportPicture(const QString& path)
 {
+    // The view as it shows, cursor lines included, at its own size.
     const QImage picture = m_view->grab().toImage();
-    if (picture.isNull() || !picture.save(path, "PNG"))
-        return Result::Failure(PlotText::tr("The picture could not be saved as %1.").arg(path).toStdString());
+    const auto failed = [&](const QString& cause) {
+        return Result::Failure(PlotText::tr("The picture could not be saved as %1: %2").arg(path, cause).toStdString());
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(file.errorString());
+    QImageWriter writer(&file, "png");
+    if (picture.isNull() || !writer.write(picture)) {
+        file.remove();
+        return failed(picture.isNull() ? PlotText::tr("the plot has no picture") : writer.errorString());
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return failed(file.errorString());
     return Result::Success();
 }
 

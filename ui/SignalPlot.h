@@ -1,12 +1,14 @@
 #pragma once
 // The signal plot: the physical values of the signals the user chose, over time, each
-// with its unit (one value axis per unit). It follows the store while telegrams arrive
-// and shows a loaded recording the same way. The time axis zooms and pans with the
-// mouse and the keyboard, a cursor reads out the time and every shown signal's value
-// there, a click on a legend entry hides or shows its signal, and the picture can be
-// saved as PNG. Two cursors the user places (a click: A, Shift+click: B) read out the
-// time between them and each signal's values at both with their difference; the samples
-// of the shown span can be saved as CSV.
+// with its unit: all in one area (one value axis per unit) or stacked, a band per signal
+// with its own scale. It follows the store while telegrams arrive and shows a loaded
+// recording the same way. The time axis zooms and pans with the mouse and the keyboard,
+// a cursor reads out the time and every shown signal's value there, a click on a legend
+// entry hides or shows its signal, and the picture can be saved as PNG. Two cursors the
+// user places (a click: A, Shift+click: B) read out the time between them and each
+// signal's values at both with their difference; the samples of the shown span can be
+// saved as CSV. Signals of another recording on disk join the plot with a time offset,
+// read in the background.
 //
 // A million samples are never handed to the chart: each redraw thins the shown span to
 // a few points per pixel column (DecimateMinMax), and the samples themselves grow on the
@@ -19,13 +21,15 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
+class QGraphicsLineItem;
 class QLabel;
 class QToolBar;
-class QGraphicsLineItem;
 class QChart;
 class QLineSeries;
 class QValueAxis;
@@ -33,6 +37,7 @@ class QValueAxis;
 namespace canrx {
 
 class MessageBoxes;
+class SettingsStore;
 class ShownDocument;
 class SignalChartView;
 
@@ -41,7 +46,8 @@ public:
     // Span shown when a plot starts on a store whose values cover less than a moment.
     static constexpr double MinimumSpan = 1.0;
 
-    explicit SignalPlot(MessageBoxes& boxes, QWidget* parent = nullptr);
+    // The layout (stacked or not) is kept in `section` of the settings.
+    SignalPlot(MessageBoxes& boxes, SettingsStore& settings, std::string section, QWidget* parent = nullptr);
     ~SignalPlot() override;
 
     // The document whose store the plot reads; null detaches. Sampling starts over.
@@ -56,6 +62,10 @@ public:
 
     std::size_t SignalCount() const { return m_sampler.Count(); }
     const SignalSampler& Sampler() const { return m_sampler; }
+
+    // The unit as it follows a value, and as a title (without the separating blank).
+    static QString UnitText(const std::string& unit);
+    static QString UnitTitle(const std::string& unit);
 
     // Steering, as the mouse, the keys and the tool bar do it.
     void FitAll();
@@ -93,8 +103,24 @@ public:
     static constexpr std::size_t MaxSegmentsShown = 200;
     QLineSeries& Series(std::size_t index) const { return *m_series[index]; }
 
-    // Saves the plot as it shows as a PNG file.
+    // Saves the plot as it shows (cursors included) as a PNG file of the chart's size.
     Result ExportPicture(const QString& path);
+
+    // Stacked: a band per signal, each with its own scale; else one area, a scale per unit.
+    void SetStacked(bool stacked);
+    bool Stacked() const { return m_stacked; }
+    // The horizontal bands the plot area is divided into: one per signal when stacked.
+    std::size_t BandCount() const { return m_stacked ? m_series.size() : std::min<std::size_t>(1, m_series.size()); }
+
+    // Reads the signals `chosen` from a log file (any format the format table reads),
+    // decoded with a copy of the document's symbol files, and adds them moved by
+    // `offsetSeconds`, named with the file and the offset. The file is read on a thread
+    // of its own, one file at a time; the signals appear when it is done, or a message
+    // names why it could not be read (then onFileSamplingDone is called).
+    void AddFileSignals(const QString& path, const std::vector<PlottedSignal>& chosen, double offsetSeconds);
+    bool FileSamplingRunning() const { return m_fileJob != nullptr; }
+    // Called once a file's signals were added or its failure shown.
+    std::function<void()> onFileSamplingDone;
     // Thins the shown span again and hands the points to the chart.
     void Redraw();
 
@@ -105,13 +131,25 @@ public:
     QAction* ExportAction() const { return m_exportAction; }
     QAction* ClearAction() const { return m_clearAction; }
     QAction* ExportCsvAction() const { return m_exportCsvAction; }
+    QAction* StackedAction() const { return m_stackedAction; }
+    QAction* AddFileAction() const { return m_addFileAction; }
 
 protected:
     // A new look of the window gives the chart the matching chart theme.
     void changeEvent(QEvent* event) override;
 
 private:
+    struct FileJob;
     void RebuildSeries();
+    // Value axes for the signals as the layout wants them; fills m_valueAxes and m_axisOf.
+    void BuildValueAxes();
+    // Each value axis fitted to its [low, high]; stacked, into its signal's band.
+    void RangeValueAxes(const std::vector<std::pair<double, double>>& ranges);
+    void UpdateBandLines();
+    void OnAddFile();
+    void FinishFileJob(FileJob* job);
+    // Breaks off a file being read and waits for its thread.
+    void StopFileJob();
     void UpdateRangeForFollowing();
     std::optional<std::pair<double, double>> DataSpan() const;
     double TimeAtX(int viewportX) const;
@@ -162,6 +200,13 @@ private:
     std::array<QGraphicsLineItem*, 2> m_markerLines{};
     QLabel* m_markerReadOut = nullptr;
     QAction* m_exportCsvAction = nullptr;
+    SettingsStore& m_settings;
+    std::string m_section;
+    bool m_stacked = false;
+    QAction* m_stackedAction = nullptr;
+    QAction* m_addFileAction = nullptr;
+    std::vector<QGraphicsLineItem*> m_bandLines;  // between stacked bands
+    FileJob* m_fileJob = nullptr;                 // the file being read; owned by its thread
 };
 
 } // namespace canrx

@@ -174,8 +174,12 @@ SignalWatchPanel::~SignalWatchPanel()
 void SignalWatchPanel::Save()
 {
     // Signals not yet found in the symbol files stay saved as they were.
-    m_settings.SetString(m_section, FindingSettingsKey::WatchedSignals,
-                         m_list.Count() == 0 && !m_pending.empty() ? m_pending : m_list.SavedText());
+    std::string saved = m_list.SavedText();
+    if (!m_pending.empty() && !m_pending.ends_with('\n'))
+        saved += m_pending + '\n';
+    else
+        saved += m_pending;
+    m_settings.SetString(m_section, FindingSettingsKey::WatchedSignals, saved);
 }
 
 void SignalWatchPanel::ShowMessage(const QString& text)
@@ -216,11 +220,17 @@ void SignalWatchPanel::OnDatabaseChanged()
 
 void SignalWatchPanel::RestoreSaved()
 {
-    if (m_pending.empty() || !m_document || m_document->Symbols().Messages().empty())
+    if (m_pending.empty() || !m_document)
         return;
     std::vector<std::string> missing;
     m_list.Restore(m_pending, m_document->Symbols(), &missing);
     m_pending.clear();
+    // Before the symbol files are read only candidate bit ranges are found; the rest wait for them.
+    if (m_document->Symbols().Messages().empty()) {
+        for (const std::string& line : missing)
+            m_pending += line + '\n';
+        return;
+    }
     if (!missing.empty()) {
         QStringList names;
         for (const std::string& name : missing)

@@ -190,5 +190,23 @@ TEST(BehaviourSearch, CandidatesReadAsDbcWritesThem)
     EXPECT_EQ(BitRangeValue(intel, data.data(), data.size()), std::nullopt);
 }
 
+TEST(BehaviourSearch, ACandidatesSignalNameGivesItsRangeBack)
+{
+    for (const BitRange& range : {BitRange{0x321, 20, 10, false, false},
+                                  BitRange{0x18FEF100 | 0x80000000u, 7, 12, true, true}, BitRange{0x005, 0, 1, false, true}}) {
+        const std::string name = CandidateSignalName(range);
+        EXPECT_EQ(CandidateOfName(name), range) << name;
+        const auto signal = CandidateSignal(range);
+        ASSERT_TRUE(signal);
+        EXPECT_EQ(signal->name, name);
+        EXPECT_EQ(signal->messageKey, range.messageKey);
+    }
+    EXPECT_EQ(CandidateSignalName(BitRange{0x321, 2, 10, false, false}), "0x321 2|10@1+");
+    // Texts that only look like one: another signal's name is never taken for a range.
+    for (const char* text : {"321 20|10@1+", "0x321 20|10@1", "0x321 20|0@1+", "0x321 20|65@1+", "0x321 20|10@2+",
+                             "0x321 20|10@1+ ", "0x 20|10@1+", "0xG21 20|10@1+", "0x321 20-10@1+", "EngineSpeed"})
+        EXPECT_EQ(CandidateOfName(text), std::nullopt) << text;
+}
+
 } // namespace
 } // namespace canrx

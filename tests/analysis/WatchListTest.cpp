@@ -1,6 +1,7 @@
 // The watch panel's statistics, fed telegram by telegram and from a whole store, and
 // the list as the settings keep it.
 
+#include "analysis/BehaviourSearch.h"
 #include "analysis/WatchList.h"
 #include "store/TelegramStore.h"
 #include "tests/analysis/SignalFixture.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -125,6 +127,40 @@ TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
     ASSERT_EQ(restored.Count(), 2u);
     EXPECT_TRUE(restored.Signal(1).SamePlacement(list.Signal(1)));
     EXPECT_EQ(missing, (std::vector<std::string>{"300\tGone", "nonsense"}));
+}
+
+// A candidate bit range decodes by its own records, with the symbol files or without, and
+// comes back from the saved text by its name, beside the signals the database still has.
+TEST(WatchList, ACandidateRangeIsWatchedWithoutSymbolFilesAndRestoredByItsName)
+{
+    const auto database = test::LoadDbc(test::VehicleDbc);
+    const SymbolDatabase none(test::PointLocale());
+    const std::array<const SymbolDatabase*, 2> both{database.get(), &none};
+    // Motorola, signed, 12 bits from bit 7: 0x812 is -2030.
+    const auto candidate = CandidateSignal(BitRange{MakeMessageKey(0x100, false), 7, 12, true, true});
+    ASSERT_TRUE(candidate);
+    WatchList list;
+    ASSERT_TRUE(list.Add(*candidate));
+    ASSERT_TRUE(list.Add(Watched(*database, 0x100, "Gear")));
+    EXPECT_FALSE(list.Add(*candidate)) << "watched already";
+    for (const SymbolDatabase* symbols : both)
+        list.Take(At(test::Frame(0x100, {0x81, 0x23, 2, 0, 0, 0, 0, 0}), 10), *symbols);
+    EXPECT_EQ(list.Statistics(0).telegrams, 2u);
+    EXPECT_EQ(list.Statistics(0).current, -2030.0);
+    EXPECT_EQ(list.CurrentText(0, none), "-2030");
+    EXPECT_EQ(list.Statistics(1).telegrams, 1u) << "the database's signal needs the database";
+
+    const std::string saved = list.SavedText();
+    EXPECT_EQ(saved, "100\t0x100 7|12@0-\n100\tGear\n");
+    for (const SymbolDatabase* symbols : both) {
+        WatchList restored;
+        std::vector<std::string> missing;
+        restored.Restore(saved, *symbols, &missing);
+        ASSERT_GE(restored.Count(), 1u);
+        EXPECT_TRUE(restored.Signal(0).SamePlacement(*candidate));
+        EXPECT_EQ(restored.Count(), symbols == &none ? 1u : 2u);
+        EXPECT_EQ(missing.size(), symbols == &none ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The tools that help find a signal, in a window linked to the in-test main application:
 // changed data bytes light up in the overwrite list (on the light and the dark look) and
 // noise stops them, the watch panel follows its signals as telegrams arrive, and Find
-// takes a condition on decoded signals; the search by behaviour finds a hidden counter.
+// takes a condition on decoded signals; the search by behaviour finds a hidden counter,
+// which is then plotted and watched.
 
 #include "controls/NumberEdit.h"
 #include "store/TelegramStore.h"
@@ -35,6 +36,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QtCharts/QLineSeries>
 
 #include <gtest/gtest.h>
 
@@ -320,7 +322,59 @@ TEST_F(FindingWindowTest, TheSearchByBehaviourFindsAHiddenRisingValueAndKeepsThe
 
     // The current candidate goes out as a DBC signal line.
     EXPECT_TRUE(dialog.CurrentDbcLine().startsWith(QStringLiteral(" SG_ "))) << dialog.CurrentDbcLine().toStdString();
+
     dialog.close();
+}
+
+TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWholeNumbers)
+{
+    Open();
+    // 0x321 counts up by 3 in its one byte, every 50 ms.
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 40; ++i)
+        telegrams.push_back(Telegram(0x321, {uint8_t(3 * i)}, 0, start + 50000ull * i));
+    Receive(telegrams);
+    server.SendStatus(false);
+    frame->Execute(Command::BehaviourSearch);
+    BehaviourSearchDialog& dialog = *frame->BehaviourSearch();
+    dialog.FromEdit().setValue(0.2);
+    dialog.ToEdit().setValue(1.8);
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Increased)));
+    ASSERT_TRUE(dialog.Narrow()) << dialog.Status().toStdString();
+    const auto found = dialog.List().findItems(QStringLiteral("321 0|8@1+"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    dialog.List().setCurrentItem(found.front());
+    for (const char* text : {"&Plot", "&Watch"}) {
+        const auto buttons = dialog.findChildren<QPushButton*>();
+        const auto button = std::find_if(buttons.begin(), buttons.end(),
+                                         [&](QPushButton* b) { return b->text() == QLatin1String(text); });
+        ASSERT_NE(button, buttons.end()) << text;
+        QTest::mouseClick(*button, Qt::LeftButton);
+    }
+    dialog.close();
+
+    const std::string name = "0x321 0|8@1+";
+    ASSERT_NE(frame->Plot(), nullptr);
+    ASSERT_EQ(frame->Plot()->SignalCount(), 1u);
+    EXPECT_EQ(frame->Plot()->Series(0).name().toStdString(), name);
+    const SignalSamples& samples = frame->Plot()->Sampler().Samples(0);
+    ASSERT_EQ(samples.Size(), 40u);
+    for (std::size_t i = 0; i < samples.Size(); ++i)
+        EXPECT_EQ(samples.Values()[i], 3.0 * double(i));
+    const WatchTableModel& figures = frame->Watch().Model();
+    auto cell = [&](int column) { return figures.index(0, column).data().toString().toStdString(); };
+    ASSERT_EQ(frame->Watch().List().Count(), 1u);
+    EXPECT_EQ(cell(WatchTableModel::Signal), name);
+    EXPECT_EQ(cell(WatchTableModel::Value), "117");
+    EXPECT_EQ(cell(WatchTableModel::Minimum), "0");
+    EXPECT_EQ(cell(WatchTableModel::Changes), "39");
+
+    // Kept with the watched signals, it is watched again in the next window, without symbol files.
+    Close();
+    Open();
+    ASSERT_EQ(frame->Watch().List().Count(), 1u);
+    EXPECT_EQ(frame->Watch().List().Signal(0).name, name);
 }
 
 TEST_F(FindingWindowTest, TheDisplayFilterTakesAConditionOnSignalsAndKeepsTheLastGoodOneOnAFault)

@@ -1,13 +1,15 @@
 // The signal plot in the window: signals chosen in the decoded list or in the symbol-file
 // panel show their physical values over time, live as telegrams arrive; the mouse and
 // the keys steer the time axis, the cursor reads values out, the legend hides signals,
-// and the picture goes to a PNG file.
+// the picture goes to a PNG file, the signals stack in bands or share one area, and a
+// log file's signals join the plot moved by an offset.
 
 #include "platform/QtPlatform.h"
 #include "store/EntryKind.h"
 #include "store/RxTelegram.h"
 #include "symbols/SymbolDatabase.h"
 #include "tests/ui/DialogTestWindow.h"
+#include "ui/FindingSettingsKeys.h"
 #include "ui/SignalChartView.h"
 #include "ui/SignalPlot.h"
 #include "ui/SymbolFilePanel.h"
@@ -26,6 +28,8 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 namespace canrx {
 namespace {
@@ -95,6 +99,28 @@ protected:
     }
 
     SignalPlot& Plot() { return *frame->Plot(); }
+
+    // Both signals of the engine message.
+    void PlotBoth()
+    {
+        ListEntry raw;
+        Store().GetEntry(0, raw, true);
+        frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), raw));
+    }
+
+    // The heights a signal's drawn points reach, as shares of the plot area from its top.
+    std::pair<double, double> HeightShare(std::size_t index)
+    {
+        QChart& chart = Plot().Chart();
+        const QRectF area = chart.plotArea();
+        QLineSeries& series = Plot().Series(index);
+        std::pair<double, double> reach{1.0, 0.0};
+        for (const QPointF& point : series.points()) {
+            const double share = (chart.mapToPosition(point, &series).y() - area.top()) / area.height();
+            reach = {std::min(reach.first, share), std::max(reach.second, share)};
+        }
+        return reach;
+    }
 
     // The viewport position of a plot time, halfway up the plot area.
     QPoint PositionOf(double time)
@@ -304,16 +330,32 @@ TEST_F(SignalPlotTest, ThePictureGoesToAPngFileAndAFailedSaveSaysWhere)
     ClickDecodedRow("Speed");
     frame->Action(Command::Plot)->trigger();
     Plot().resize(500, 300);
+    uitest::Turn(50);
+    Plot().SetMarker(0, 0.1);
     const QString path = dir.filePath(QStringLiteral("plot.png"));
     ASSERT_TRUE(Plot().ExportPicture(path).Ok());
     const QImage picture(path);
-    EXPECT_FALSE(picture.isNull());
-    EXPECT_GT(picture.width(), 100);
+    ASSERT_FALSE(picture.isNull());
+    SignalChartView& view = Plot().ChartView();
+    EXPECT_EQ(picture.size(), view.size() * view.devicePixelRatio()) << "the plot's size";
+    // The placed cursor is in the picture as it is drawn.
+    const QPoint marker = view.viewport()->mapTo(&view, PositionOf(0.1)) * view.devicePixelRatio();
+    int cursorPixels = 0;
+    for (int x = marker.x() - 1; x <= marker.x() + 1; ++x)
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor colour = picture.pixelColor(x, y);
+            cursorPixels += colour.blue() > 150 && colour.red() < 80 && colour.green() > 100 && colour.green() < 200;
+        }
+    EXPECT_GT(cursorPixels, picture.height() / 3);
 
+    // A folder that is not there: the message names the path and why.
     const QString blocked = dir.filePath(QStringLiteral("missing/plot.png"));
     const Result failed = Plot().ExportPicture(blocked);
     EXPECT_FALSE(failed.Ok());
-    EXPECT_NE(failed.Message().find(blocked.toStdString()), std::string::npos) << failed.Message();
+    const std::string head = blocked.toStdString() + ": ";
+    const std::size_t at = failed.Message().find(head);
+    ASSERT_NE(at, std::string::npos) << failed.Message();
+    EXPECT_GT(failed.Message().size(), at + head.size() + 3) << failed.Message();
 }
 
 TEST_F(SignalPlotTest, TwoPlacedCursorsReadOutTheirDifferencesAndTheShownSpanGoesToCsv)
@@ -354,6 +396,94 @@ TEST_F(SignalPlotTest, TwoPlacedCursorsReadOutTheirDifferencesAndTheShownSpanGoe
     const Result failed = Plot().ExportVisibleCsv(blocked);
     EXPECT_FALSE(failed.Ok());
     EXPECT_NE(failed.Message().find(blocked.toStdString()), std::string::npos) << failed.Message();
+}
+
+TEST_F(SignalPlotTest, StackedSignalsGetABandEachSharedOnesOneAreaAndTheChoiceIsKept)
+{
+    Receive(0, 50);  // Speed 0 to 98 km/h, Temp -40 to 9 degC
+    PlotBoth();
+    Plot().resize(800, 400);
+    uitest::Turn(50);
+    struct Case {
+        bool stacked;
+        std::size_t bands;
+        std::pair<double, double> speed;  // the share of the height each may fill
+        std::pair<double, double> temp;
+    };
+    const Case cases[] = {
+        {true, 2, {0.0, 0.5}, {0.5, 1.0}},
+        {false, 1, {0.0, 1.0}, {0.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stacked ? "stacked" : "shared");
+        if (Plot().StackedAction()->isChecked() != c.stacked)
+            Plot().StackedAction()->trigger();
+        EXPECT_EQ(Plot().Stacked(), c.stacked);
+        EXPECT_EQ(Plot().BandCount(), c.bands);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto [top, bottom] = HeightShare(i);
+            const auto [from, to] = i == 0 ? c.speed : c.temp;
+            EXPECT_GE(top, from - 1e-6) << i;
+            EXPECT_LE(bottom, to + 1e-6) << i;
+            EXPECT_GT(bottom - top, 0.7 * (to - from)) << i << ": the values fill their room";
+        }
+        EXPECT_EQ(settings->GetInt(Section, FindingSettingsKey::PlotStacked, -1), c.stacked ? 1 : 0);
+        const SignalPlot next(boxes, *settings, Section);
+        EXPECT_EQ(next.Stacked(), c.stacked) << "the next plot starts as this one was left";
+    }
+}
+
+TEST_F(SignalPlotTest, ASignalOfALogFileJoinsThePlotMovedByItsOffset)
+{
+    Receive(0, 50);
+    ClickDecodedRow("Speed");
+    frame->Action(Command::Plot)->trigger();
+    // Another recording: Speed rises by 10 km/h a telegram, every 100 ms from 200 s on.
+    const QString log = dir.filePath(QStringLiteral("other.log"));
+    {
+        std::ofstream out(log.toStdString());
+        for (int i = 0; i < 10; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "(200.%06d) can0 100#%02X%02X00\n", i * 100000, (20 * i) & 0xFF,
+                          (20 * i) >> 8);
+            out << line;
+        }
+    }
+    const PlottedSignal speed = Plot().Sampler().Signal(0);
+    const QLocale numbers;
+    const double offsets[] = {1.5, -0.25};
+    for (std::size_t c = 0; c < std::size(offsets); ++c) {
+        SCOPED_TRACE(offsets[c]);
+        Plot().AddFileSignals(log, {speed}, offsets[c]);
+        ASSERT_TRUE(uitest::Wait([&] { return !Plot().FileSamplingRunning(); }));
+        ASSERT_EQ(Plot().SignalCount(), 2 + c);
+        const SignalSamples& samples = Plot().Sampler().Samples(1 + c);
+        ASSERT_EQ(samples.Size(), 10u);
+        for (std::size_t i = 0; i < 10; ++i) {
+            EXPECT_NEAR(samples.Times()[i], offsets[c] + 0.1 * double(i), 1e-9);
+            EXPECT_EQ(samples.Values()[i], 10.0 * double(i));
+        }
+        const QString shift = (offsets[c] > 0 ? QStringLiteral("+") : QString()) + numbers.toString(offsets[c]);
+        EXPECT_EQ(Plot().Series(1 + c).name(), QStringLiteral("Speed (other.log, %1 s) [km/h]").arg(shift));
+    }
+    // The recording's own signal goes on with the store; the file's stay as read.
+    Receive(50, 60);
+    Plot().Refresh();
+    EXPECT_EQ(Plot().Sampler().Samples(0).Size(), 60u);
+    EXPECT_EQ(Plot().Sampler().Samples(1).Size(), 10u);
+
+    // A file that is not there, and one no format reads: named, the plot as it was.
+    const QString junk = dir.filePath(QStringLiteral("junk.txt"));
+    std::ofstream(junk.toStdString()) << "not a recording\n";
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.log")), junk}) {
+        const std::size_t shown = boxes.ShownMessages().size();
+        Plot().AddFileSignals(path, {speed}, 0.0);
+        ASSERT_TRUE(uitest::Wait([&] { return !Plot().FileSamplingRunning(); }));
+        EXPECT_EQ(Plot().SignalCount(), 3u);
+        ASSERT_EQ(boxes.ShownMessages().size(), shown + 1);
+        EXPECT_NE(boxes.ShownMessages().back().text.find(path.toStdString()), std::string::npos)
+            << boxes.ShownMessages().back().text;
+    }
 }
 
 } // namespace
