@@ -305,6 +305,13 @@ int BenchDecode(const ParsedOptions& options)
             textBytes += database.RowText(row).size();
     }) / static_cast<double>(rows.size());
 
+    // Finding the message of each telegram, the step every decoding call starts with.
+    std::size_t decodedTelegrams = 0;
+    const double lookupNs = NanosecondsPerPass(seconds, [&] {
+        for (const auto& telegram : telegrams)
+            decodedTelegrams += database.IsDecodedMessage(MessageKey(telegram)) ? 1 : 0;
+    }) / static_cast<double>(telegrams.size());
+
     // Everything the store asks per telegram: rows, their texts, the name and the colours.
     std::vector<ListEntry> scratch;
     const double telegramNs = NanosecondsPerPass(seconds, [&] {
@@ -369,6 +376,7 @@ int BenchDecode(const ParsedOptions& options)
     std::printf("bench decode: %d messages x %d signals, %zu telegrams, %zu decoded rows\n", MessageCount,
                 SignalsPerMessage, telegrams.size(), rows.size());
     PrintDecodeSpeed(speed);
+    std::printf("  message lookup               %8.2f ns/telegram\n", lookupNs);
     std::printf("  full row text                %8.1f ns/row\n", rowTextNs);
     std::printf("  decode one telegram          %8.1f ns/telegram (%.0f telegrams/s; rows, texts, name, colours)\n",
                 telegramNs, 1e9 / telegramNs);
@@ -377,7 +385,7 @@ int BenchDecode(const ParsedOptions& options)
     std::printf("  AddTelegram with decoding    %8.1f ns/telegram (%.0f telegrams/s, ring buffer full; target >= 300000)\n", addNs,
                 1e9 / addNs);
     // Keeps the measured work from being optimised away.
-    if (textBytes == 0)
+    if (textBytes == 0 || decodedTelegrams == 0)
         std::printf(" \n");
     return 0;
 }
