@@ -312,6 +312,26 @@ int BenchDecode(const ParsedOptions& options)
             decodedTelegrams += database.IsDecodedMessage(MessageKey(telegram)) ? 1 : 0;
     }) / static_cast<double>(telegrams.size());
 
+    // The same with the extended messages flagged as J1939 groups and their telegrams sent
+    // at another priority, so that each of them is found by its PGN.
+    const double groupLookupNs = [&] {
+        SymbolDatabase groups(locale);
+        for (const auto& signal : database.Signals())
+            groups.AddSignal(signal.id, signal);
+        for (SymbolMessage message : database.Messages()) {
+            message.j1939Group = (message.key & ExtendedKeyFlag) != 0;
+            groups.SetMessage(message.key, std::move(message));
+        }
+        std::vector<ListEntry> resent = telegrams;
+        for (ListEntry& telegram : resent)
+            if (telegram.extended)
+                telegram.identifier = (telegram.identifier & 0x03FFFFFFu) | (3u << 26);
+        return NanosecondsPerPass(seconds, [&] {
+            for (const auto& telegram : resent)
+                decodedTelegrams += groups.IsDecodedMessage(MessageKey(telegram)) ? 1 : 0;
+        }) / static_cast<double>(resent.size());
+    }();
+
     // Everything the store asks per telegram: rows, their texts, the name and the colours.
     std::vector<ListEntry> scratch;
     const double telegramNs = NanosecondsPerPass(seconds, [&] {
@@ -377,6 +397,8 @@ int BenchDecode(const ParsedOptions& options)
                 SignalsPerMessage, telegrams.size(), rows.size());
     PrintDecodeSpeed(speed);
     std::printf("  message lookup               %8.2f ns/telegram\n", lookupNs);
+    std::printf("  message lookup, J1939        %8.2f ns/telegram (each extended one by the group of its PGN)\n",
+                groupLookupNs);
     std::printf("  full row text                %8.1f ns/row\n", rowTextNs);
     std::printf("  decode one telegram          %8.1f ns/telegram (%.0f telegrams/s; rows, texts, name, colours)\n",
                 telegramNs, 1e9 / telegramNs);

@@ -831,6 +831,10 @@ Std-Abw.: %4</translation>
         <translation>Zykluszeit %1 ms</translation>
     </message>
     <message>
+        <source>J1939 parameter group: decodes its PGN from every sender</source>
+        <translation>J1939-Parametergruppe: dekodiert ihre PGN von jedem Sender</translation>
+    </message>
+    <message>
         <source>Motorola</source>
         <translation>Motorola</translation>
     </message>
