@@ -116,10 +116,13 @@ void DbcStatementParser::ParseAttributeDefinition(const Token& keyword)
     if (!m_tokens.Peek().IsName("ENUM"))
         return SkipUnused(keyword, keyword.text, otherDefinitions);
     m_tokens.Next();
+    // The grammar allows an empty list; tools leave a comma after the last label.
     std::vector<std::string> labels;
-    do
-        labels.push_back(ExpectText(CANRX_TRANSLATABLE("DbcParser", "a value of the enumeration")));
-    while (AcceptMark(','));
+    while (m_tokens.Peek().kind == TokenKind::Text) {
+        labels.push_back(DbcTokenizer::TextValue(m_tokens.Next()));
+        if (!AcceptMark(','))
+            break;
+    }
     EndStatement();
     m_frameFormatLabels = std::move(labels);
 }

@@ -3098,10 +3098,6 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>das Rahmenformat</translation>
     </message>
     <message>
-        <source>a value of the enumeration</source>
-        <translation>ein Wert der Aufzählung</translation>
-    </message>
-    <message>
         <source>the frame format %1 is not among the values VFrameFormat is defined with (BA_DEF_); ignored</source>
         <translation>das Rahmenformat %1 gehört nicht zu den Werten, mit denen VFrameFormat definiert ist (BA_DEF_); ignoriert</translation>
     </message>

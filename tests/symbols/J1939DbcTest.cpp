@@ -80,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                  FormatEnum + "BA_DEF_DEF_ \"VFrameFormat\" \"StandardCAN\";\nBA_ \"ProtocolType\" \"J1939\";\n",
                  "EEC1 TSC1 Prop Gateway"},
         FlagCase{"AnElevenBitMessageIsNeverAGroup", FormatEnum + "BA_ \"VFrameFormat\" BO_ 256 3;\n", ""},
+        FlagCase{"EmptyEnumerationListsNoLabel",
+                 "BA_DEF_ BO_ \"VFrameFormat\" ENUM ;\nBA_DEF_DEF_ \"VFrameFormat\" \"J1939PG\";\n", "EEC1 TSC1 Prop Gateway"},
+        FlagCase{"CommaAfterTheLastLabel",
+                 "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"J1939PG\",;\nBA_ \"VFrameFormat\" BO_ 2566852608 1;\n",
+                 "Prop"},
         FlagCase{"AttributesBeforeTheirDefinition",
                  "BA_ \"VFrameFormat\" BO_ 2566852608 3;\n" + FormatEnum, "Prop"}),
     [](const testing::TestParamInfo<FlagCase>& param) { return param.param.name; });
