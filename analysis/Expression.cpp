@@ -83,7 +83,8 @@ public:
         const int layer = databases->LayerFor(key, telegram.channel);
         if (layer < 0)
             return std::nullopt;
-        const auto binding = bindings.find(BindingKey(layer, key));
+        const SymbolDatabase& database = *databases->Layers()[static_cast<std::size_t>(layer)].database;
+        const auto binding = bindings.find(BindingKey(layer, database.DecodingKey(key)));
         if (binding == bindings.end())
             return std::nullopt;
         Evaluation evaluation{*this, telegram, binding->second, {}};

@@ -84,7 +84,7 @@ void WatchList::Take(const ListEntry& telegram, const SymbolDatabase& database)
     // A decoded row is a copy of its telegram: only the telegram itself (or its raw row) counts.
     if (telegram.kind != EntryKind::Message || (telegram.Has(EntryFlags::DecodingApplied) && !telegram.Has(EntryFlags::RawRow)))
         return;
-    const auto it = m_byKey.find(MessageKey(telegram));
+    const auto it = m_byKey.find(database.DecodingKey(MessageKey(telegram)));
     if (it == m_byKey.end())
         return;
     const double time = Seconds(telegram.time);
@@ -123,7 +123,7 @@ bool WatchList::Update(const TelegramStore& store, const SymbolDatabase& databas
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy())
             continue;
         m_lastNumber = std::max(m_lastNumber, row.Number());
-        const uint32_t key = MakeMessageKey(row.Identifier(), row.IsExtended());
+        const uint32_t key = database.DecodingKey(MakeMessageKey(row.Identifier(), row.IsExtended()));
         if (!MayBeWatched(key) || !m_byKey.contains(key))
             continue;
         row.UnpackInto(telegram);

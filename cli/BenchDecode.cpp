@@ -305,6 +305,33 @@ int BenchDecode(const ParsedOptions& options)
             textBytes += database.RowText(row).size();
     }) / static_cast<double>(rows.size());
 
+    // Finding the message of each telegram, the step every decoding call starts with.
+    std::size_t decodedTelegrams = 0;
+    const double lookupNs = NanosecondsPerPass(seconds, [&] {
+        for (const auto& telegram : telegrams)
+            decodedTelegrams += database.IsDecodedMessage(MessageKey(telegram)) ? 1 : 0;
+    }) / static_cast<double>(telegrams.size());
+
+    // The same with the extended messages flagged as J1939 groups and their telegrams sent
+    // at another priority, so that each of them is found by its PGN.
+    const double groupLookupNs = [&] {
+        SymbolDatabase groups(locale);
+        for (const auto& signal : database.Signals())
+            groups.AddSignal(signal.id, signal);
+        for (SymbolMessage message : database.Messages()) {
+            message.j1939Group = (message.key & ExtendedKeyFlag) != 0;
+            groups.SetMessage(message.key, std::move(message));
+        }
+        std::vector<ListEntry> resent = telegrams;
+        for (ListEntry& telegram : resent)
+            if (telegram.extended)
+                telegram.identifier = (telegram.identifier & 0x03FFFFFFu) | (3u << 26);
+        return NanosecondsPerPass(seconds, [&] {
+            for (const auto& telegram : resent)
+                decodedTelegrams += groups.IsDecodedMessage(MessageKey(telegram)) ? 1 : 0;
+        }) / static_cast<double>(resent.size());
+    }();
+
     // Everything the store asks per telegram: rows, their texts, the name and the colours.
     std::vector<ListEntry> scratch;
     const double telegramNs = NanosecondsPerPass(seconds, [&] {
@@ -369,6 +396,9 @@ int BenchDecode(const ParsedOptions& options)
     std::printf("bench decode: %d messages x %d signals, %zu telegrams, %zu decoded rows\n", MessageCount,
                 SignalsPerMessage, telegrams.size(), rows.size());
     PrintDecodeSpeed(speed);
+    std::printf("  message lookup               %8.2f ns/telegram\n", lookupNs);
+    std::printf("  message lookup, J1939        %8.2f ns/telegram (each extended one by the group of its PGN)\n",
+                groupLookupNs);
     std::printf("  full row text                %8.1f ns/row\n", rowTextNs);
     std::printf("  decode one telegram          %8.1f ns/telegram (%.0f telegrams/s; rows, texts, name, colours)\n",
                 telegramNs, 1e9 / telegramNs);
@@ -377,7 +407,7 @@ int BenchDecode(const ParsedOptions& options)
     std::printf("  AddTelegram with decoding    %8.1f ns/telegram (%.0f telegrams/s, ring buffer full; target >= 300000)\n", addNs,
                 1e9 / addNs);
     // Keeps the measured work from being optimised away.
-    if (textBytes == 0)
+    if (textBytes == 0 || decodedTelegrams == 0)
         std::printf(" \n");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "protocols/J1939.h"
 
 #include "protocols/PayloadText.h"
+#include "symbols/ParameterGroups.h"
 
 namespace canrx {
 
@@ -41,17 +42,10 @@ J1939Identifier J1939Identifier::From(uint32_t identifier)
 {
     J1939Identifier fields;
     fields.priority = static_cast<uint8_t>((identifier >> 26) & 0x07);
-    fields.source = static_cast<uint8_t>(identifier & 0xFF);
-    const uint32_t format = (identifier >> 16) & 0xFF;
-    const uint32_t specific = (identifier >> 8) & 0xFF;
-    const uint32_t pages = (identifier >> 24) & 0x03;
-    if (format < 0xF0) {
-        fields.pgn = (pages << 16) | (format << 8);
-        fields.destination = static_cast<uint8_t>(specific);
-    } else {
-        fields.pgn = (pages << 16) | (format << 8) | specific;
-        fields.destination = J1939Global;
-    }
+    fields.source = SourceAddress(identifier);
+    fields.pgn = ParameterGroupNumber(identifier);
+    if (fields.IsPdu1())
+        fields.destination = static_cast<uint8_t>((identifier >> 8) & 0xFF);
     return fields;
 }
 

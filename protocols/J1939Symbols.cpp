@@ -1,18 +1,20 @@
 #include "protocols/J1939Symbols.h"
 
-#include "protocols/J1939.h"
-#include "protocols/PayloadText.h"
+#include "symbols/ParameterGroups.h"
 #include "symbols/SymbolDatabase.h"
 
 namespace canrx {
 
 J1939SymbolIndex::J1939SymbolIndex(const SymbolDatabase& symbols)
 {
+    const bool flagged = symbols.HasJ1939Groups();
     for (const SymbolMessage& message : symbols.Messages()) {
-        if (!(message.key & 0x80000000u) || message.rule != PlacementRule::Dbc || !message.enabled)
+        if (!(message.key & ExtendedKeyFlag) || message.rule != PlacementRule::Dbc || !message.enabled)
             continue;
-        const J1939Identifier fields = J1939Identifier::From(message.key & 0x1FFFFFFFu);
-        m_names.emplace(fields.pgn, message.name);  // the first message of a group names it
+        if (flagged && !message.j1939Group)
+            continue;
+        // The first message of a group names it, as in decoding.
+        m_names.emplace(ParameterGroupNumber(message.key & IdentifierMask), message.name);
     }
 }
 
@@ -21,7 +23,7 @@ std::string J1939SymbolIndex::Name(uint32_t pgn, uint8_t source) const
     const auto found = m_names.find(pgn);
     if (found == m_names.end())
         return {};
-    return found->second + " (" + HexByteText(source) + ")";
+    return NameWithSource(found->second, source);
 }
 
 } // namespace canrx

@@ -229,6 +229,7 @@ private:
         if (m_message.sender != NoNode)
             message.sender = m_message.sender;
         message.cycleTime = m_message.cycleTime;
+        message.j1939Group = m_message.j1939Group;
 
         std::vector<uint32_t> positionOf(m_candidates.size(), 0);
         for (std::size_t i = 0; i < m_candidates.size(); ++i) {

@@ -15,7 +15,7 @@ namespace {
 
 enum class Statement {
     Version, NewSymbols, BitTiming, Nodes, ValueTable, Message, Transmitters, Comment, Attribute,
-    AttributeDefault, SignalValues, ValueType, MuxValues, Signal, Unused
+    AttributeDefinition, AttributeDefault, SignalValues, ValueType, MuxValues, Signal, Unused
 };
 
 struct StatementKind {
@@ -40,7 +40,7 @@ const std::unordered_map<std::string_view, StatementKind>& Keywords()
         {"VAL_", {Statement::SignalValues}},
         {"SIG_VALTYPE_", {Statement::ValueType}},
         {"SG_MUL_VAL_", {Statement::MuxValues}},
-        {"BA_DEF_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "attribute definitions are not used")}},
+        {"BA_DEF_", {Statement::AttributeDefinition}},
         {"BA_DEF_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "relation attributes are not used")}},
         {"BA_DEF_DEF_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "relation attributes are not used")}},
         {"BA_REL_", {Statement::Unused, CANRX_TRANSLATABLE("DbcParser", "relation attributes are not used")}},
@@ -175,6 +175,7 @@ DbcModel DbcStatementParser::Parse()
         case Statement::Transmitters: ParseTransmitters(keyword); break;
         case Statement::Comment: ParseComment(keyword); break;
         case Statement::Attribute: ParseAttribute(keyword); break;
+        case Statement::AttributeDefinition: ParseAttributeDefinition(keyword); break;
         case Statement::AttributeDefault: ParseAttributeDefault(keyword); break;
         case Statement::SignalValues: ParseSignalValues(keyword); break;
         case Statement::ValueType: ParseValueType(keyword); break;
@@ -183,6 +184,7 @@ DbcModel DbcStatementParser::Parse()
         }
     }
     ApplyDefaultCycleTime();
+    ApplyJ1939Flags();
     return std::move(m_model);
 }
 

@@ -66,6 +66,10 @@ struct DbcMessage {
     std::string comment;
     std::string sender;          // the transmitting node, empty or "Vector__XXX" for none
     uint32_t cycleTime = 0;      // ms, from the GenMsgCycleTime attribute (or its default); 0 when absent
+    // A J1939 parameter group, 29-bit identifiers only: its VFrameFormat (or that
+    // attribute's default) is J1939PG, or the file's ProtocolType is J1939 and the frame
+    // format is not a plain extended one.
+    bool j1939Group = false;
     std::vector<std::string> transmitters;  // BO_TX_BU_: further transmitting nodes
 
     // The first signal of that name. Signals appended since the last call are indexed
@@ -113,8 +117,8 @@ struct SyntaxError {
 // Reads the text of a DBC file (UTF-8, or Windows-1252 where bytes are not UTF-8) as
 // tools write it: statements may run over lines and lack their closing ";" at a line's
 // end, and a statement that ends without ";" at the end of the file is accepted.
-// Statements without a place in the model (attributes other than the cycle time,
-// environment variables, signal types and groups, categories, filters, and keywords the
+// Statements without a place in the model (attributes other than the cycle time and
+// the J1939 flags, environment variables, signal types and groups, categories, filters, and keywords the
 // file declares in NS_ but the parser does not know) are skipped with one warning per
 // kind. Two forms that tools write although the grammar has no place for them are
 // skipped with a warning naming their line: a comment on a bare number ("CM_ 145

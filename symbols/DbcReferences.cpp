@@ -8,12 +8,6 @@
 
 namespace canrx::dbc {
 
-namespace {
-
-constexpr std::string_view CycleTimeAttribute = "GenMsgCycleTime";
-
-} // namespace
-
 void DbcStatementParser::Fail(const Token& at, std::string what) const
 {
     throw SyntaxError{at.line, m_tokens.Column(at), std::move(what)};
@@ -177,59 +171,6 @@ void DbcStatementParser::ParseComment(const Token& keyword)
         FailExpected(target, CANRX_TRANSLATABLE("DbcParser", "BU_, BO_, SG_, EV_ or a comment in double quotes"));
     }
     EndStatement();
-}
-
-// Of all attributes, only the message's cycle time has a place in the model.
-void DbcStatementParser::ParseAttribute(const Token& keyword)
-{
-    const char* const otherAttributes = CANRX_TRANSLATABLE("DbcParser", "attributes other than the cycle time "
-                                                                        "(GenMsgCycleTime) of messages are not used");
-    const Token& name = m_tokens.Peek();
-    if (name.kind != TokenKind::Text || name.text != CycleTimeAttribute || !m_tokens.PeekSecond().IsName("BO_"))
-        return SkipUnused(keyword, keyword.text, otherAttributes);
-    m_tokens.Next();
-    m_tokens.Next();
-    const Token id = ExpectNumber(CANRX_TRANSLATABLE("DbcParser", "the message identifier"));
-    const Token time = ExpectNumber(CANRX_TRANSLATABLE("DbcParser", "the cycle time"));
-    EndStatement();
-    DbcMessage* message = MessageById(
-        id, CANRX_TRANSLATABLE("DbcParser", "cycle time for message %1, which the file does not define, ignored"));
-    const auto value = NumberValue<double>(time, CANRX_TRANSLATABLE("DbcParser", "the cycle time"));
-    if (!message)
-        return;
-    if (!value || *value < 0 || *value > std::numeric_limits<uint32_t>::max()) {
-        Warn("cycle time", time.line,
-             Substituted(Translated("DbcParser", "message %1 has the cycle time %2, which is not a number of "
-                                                 "milliseconds; ignored"),
-                         {message->name, EscapeControlCharacters(time.text)}));
-        return;
-    }
-    message->cycleTime = static_cast<uint32_t>(std::lround(*value));
-    m_cycleTimeGiven[static_cast<std::size_t>(message - m_model.messages.data())] = true;
-}
-
-void DbcStatementParser::ParseAttributeDefault(const Token& keyword)
-{
-    const Token& name = m_tokens.Peek();
-    if (name.kind != TokenKind::Text || name.text != CycleTimeAttribute)
-        return SkipUnused(keyword, keyword.text,
-                          CANRX_TRANSLATABLE("DbcParser", "defaults of attributes other than the cycle time "
-                                                          "(GenMsgCycleTime) of messages are not used"));
-    m_tokens.Next();
-    const Token time = ExpectNumber(CANRX_TRANSLATABLE("DbcParser", "the cycle time"));
-    EndStatement();
-    const auto value = NumberValue<double>(time, CANRX_TRANSLATABLE("DbcParser", "the cycle time"));
-    if (value && *value >= 0 && *value <= std::numeric_limits<uint32_t>::max())
-        m_defaultCycleTime = static_cast<uint32_t>(std::lround(*value));
-}
-
-void DbcStatementParser::ApplyDefaultCycleTime()
-{
-    if (!m_defaultCycleTime)
-        return;
-    for (std::size_t i = 0; i < m_model.messages.size(); ++i)
-        if (!m_cycleTimeGiven[i])
-            m_model.messages[i].cycleTime = *m_defaultCycleTime;
 }
 
 void DbcStatementParser::ParseSignalValues(const Token& keyword)

@@ -1,8 +1,9 @@
 #pragma once
-// The parser behind ParseDbc, shared by its two source files: DbcParser.cpp reads the
+// The parser behind ParseDbc, shared by its source files: DbcParser.cpp reads the
 // statements that define things (nodes, value tables, messages and their signals),
 // DbcReferences.cpp the statements that refer to them (comments, value descriptions,
-// value types, multiplexor ranges, attributes, further transmitters).
+// value types, multiplexor ranges, further transmitters), DbcAttributes.cpp the
+// attributes, their definitions and defaults.
 
 #include "platform/TextCodec.h"
 #include "platform/Translatable.h"
@@ -68,13 +69,29 @@ private:
 
     // Referring statements (DbcReferences.cpp).
     void ParseComment(const Token& keyword);
-    void ParseAttribute(const Token& keyword);
-    void ParseAttributeDefault(const Token& keyword);
     void ParseSignalValues(const Token& keyword);
     void ParseValueType(const Token& keyword);
     void ParseMuxValues(const Token& keyword);
     void ParseTransmitters(const Token& keyword);
+
+    // Attributes (DbcAttributes.cpp).
+    // A VFrameFormat value as written: an index into the labels BA_DEF_ gives, or a label.
+    struct FrameFormatValue {
+        std::optional<uint64_t> index;
+        std::string label;
+        std::string written;
+        std::size_t line = 0;
+    };
+    void ParseAttribute(const Token& keyword);
+    void ParseCycleTime();
+    void ParseFrameFormat();
+    FrameFormatValue ReadFrameFormat();
+    void ParseAttributeDefinition(const Token& keyword);
+    void ParseAttributeDefault(const Token& keyword);
     void ApplyDefaultCycleTime();
+    // Nothing, with a warning, for an index beyond the labels.
+    std::optional<std::string> FrameFormatLabel(const FrameFormatValue& value);
+    void ApplyJ1939Flags();
 
     // The message of that identifier, reading it from the number token; null, with a
     // warning `unknown` (a marked text: %1 the identifier) when the file defines none.
@@ -91,6 +108,11 @@ private:
     std::unordered_set<std::string> m_declaredKeywords;  // NS_ words this parser does not know
     std::vector<bool> m_cycleTimeGiven;  // per message
     std::optional<uint32_t> m_defaultCycleTime;
+    std::vector<std::string> m_frameFormatLabels;  // VFrameFormat's enumeration
+    std::optional<FrameFormatValue> m_defaultFrameFormat;
+    std::unordered_map<std::size_t, FrameFormatValue> m_frameFormats;  // by the message's place
+    std::optional<std::string> m_protocolType;
+    std::optional<std::string> m_defaultProtocolType;
 };
 
 template <typename Number>

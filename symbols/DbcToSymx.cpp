@@ -81,6 +81,11 @@ public:
                 Warn(CANRX_TRANSLATABLE("DbcToSymx", "message %1 has a standard identifier beyond 0x7FF, which no frame "
                                                      "carries; set bit 31 of its identifier for an extended one"),
                      dbcMessage.line, {dbcMessage.name});
+            if (dbcMessage.j1939Group)
+                Warn(CANRX_TRANSLATABLE("DbcToSymx", "message %1 is a J1939 parameter group; a symbol file decodes "
+                                                     "it only under its own identifier, not from every sender of "
+                                                     "its PGN"),
+                     dbcMessage.line, {dbcMessage.name});
             lineOfKey[key] = dbcMessage.line;
             messages.emplace_back(key, BuildMessage(dbcMessage));
         }

@@ -4,7 +4,8 @@
 //
 // What a symbol file cannot hold (Motorola signals whose least significant bit is not
 // bit 0 of a byte, signals beyond the first 8 data bytes, signals that depend on a
-// multiplexed multiplexor, and what the DBC parser skips) is left out, with one warning
+// multiplexed multiplexor, the J1939 flag of parameter groups, and what the DBC parser
+// skips) is left out, with one warning
 // per kind that counts them and names the line of the first; the rest converts. Each
 // signal gets the automatic range, so that the symbol file decodes as the DBC file does
 // and never clamps to the DBC's minimum and maximum, which only document a range. Names

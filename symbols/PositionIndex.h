@@ -41,6 +41,8 @@ public:
         return {position, true};
     }
 
+    bool Empty() const { return m_used == 0; }
+
     void Clear()
     {
         m_slots.clear();

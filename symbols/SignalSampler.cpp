@@ -76,7 +76,7 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Time().IsNoTime())
             continue;
         m_lastNumber = std::max(m_lastNumber, row.Number());
-        const uint32_t key = MakeMessageKey(row.Identifier(), row.IsExtended());
+        const uint32_t key = database.DecodingKey(MakeMessageKey(row.Identifier(), row.IsExtended()));
         for (std::size_t i = 0; i < m_signals.size(); ++i) {
             if (m_signals[i].signal.messageKey != key || !resolved[i])
                 continue;
@@ -174,7 +174,7 @@ std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabase& database, c
     std::vector<PlottedSignal> chosen;
     if (row.kind != EntryKind::Message)
         return chosen;
-    const uint32_t key = MessageKey(row);
+    const uint32_t key = database.DecodingKey(MessageKey(row));
     const bool decodedRow = row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow);
     if (const SymbolSignalRef* ref = decodedRow ? database.RowPlacement(row) : nullptr) {
         if (auto signal = PlottedSignalOf(database, key, *ref))

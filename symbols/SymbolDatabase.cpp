@@ -1,6 +1,7 @@
 #include "symbols/SymbolDatabase.h"
 
 #include "symbols/DbcMultiplexState.h"
+#include "symbols/ParameterGroups.h"
 #include "symbols/SignalExtraction.h"
 #include "symbols/SignalText.h"
 
@@ -44,6 +45,7 @@ SymbolDatabase::SymbolDatabase(const SymbolDatabase& other, const LocaleFormat& 
     : m_locale(locale),
       m_messages(other.m_messages),
       m_messageIndex(other.m_messageIndex),
+      m_groupIndex(other.m_groupIndex),
       m_signals(other.m_signals),
       m_signalIndex(other.m_signalIndex),
       m_disabledMessages(other.m_disabledMessages)
@@ -60,6 +62,7 @@ std::unique_ptr<TelegramDecoder> SymbolDatabase::Clone(const LocaleFormat& local
 void SymbolDatabase::ResetIndexes()
 {
     m_messageIndex.Clear();
+    m_groupIndex.Clear();
     m_signalIndex.Clear();
 }
 
@@ -89,12 +92,31 @@ void SymbolDatabase::SetMessage(uint32_t key, SymbolMessage message)
     const auto [position, added] = m_messageIndex.FindOrAdd(key, static_cast<uint32_t>(m_messages.size()));
     if (added) {
         m_messages.push_back(std::move(message));
+        IndexGroup(position);
         return;
     }
     SymbolMessage& existing = m_messages[position];
     if (existing.enabled == 0)
         --m_disabledMessages;
+    const bool groupsChange = existing.j1939Group || message.j1939Group;
     existing = std::move(message);
+    // The index cannot drop an entry; replacing a group is rare (an edit, not a load).
+    if (groupsChange)
+        RebuildGroupIndex();
+}
+
+void SymbolDatabase::IndexGroup(uint32_t position)
+{
+    const SymbolMessage& message = m_messages[position];
+    if (message.j1939Group && (message.key & ExtendedKeyFlag) != 0)
+        m_groupIndex.FindOrAdd(ParameterGroupNumber(message.key & IdentifierMask), position);
+}
+
+void SymbolDatabase::RebuildGroupIndex()
+{
+    m_groupIndex.Clear();
+    for (uint32_t position = 0; position < m_messages.size(); ++position)
+        IndexGroup(position);
 }
 
 void SymbolDatabase::AddSignal(uint32_t id, SymbolSignal signal)
@@ -121,6 +143,29 @@ const SymbolMessage* SymbolDatabase::FindMessage(uint32_t key) const
     return position == PositionIndex::None ? nullptr : &m_messages[position];
 }
 
+const SymbolMessage* SymbolDatabase::GroupMessage(uint32_t key) const
+{
+    if ((key & ExtendedKeyFlag) == 0)
+        return nullptr;
+    const uint32_t position = m_groupIndex.Find(ParameterGroupNumber(key & IdentifierMask));
+    return position == PositionIndex::None ? nullptr : &m_messages[position];
+}
+
+const SymbolMessage* SymbolDatabase::DecodingMessage(uint32_t key) const
+{
+    if (const SymbolMessage* message = FindMessage(key))
+        return message;
+    return m_groupIndex.Empty() ? nullptr : GroupMessage(key);
+}
+
+uint32_t SymbolDatabase::DecodingKey(uint32_t key) const
+{
+    if (m_groupIndex.Empty())
+        return key;
+    const SymbolMessage* message = DecodingMessage(key);
+    return message ? message->key : key;
+}
+
 const SymbolSignal* SymbolDatabase::FindSignal(uint32_t id) const
 {
     const uint32_t position = m_signalIndex.Find(id);
@@ -145,14 +190,17 @@ std::optional<uint32_t> SymbolDatabase::MessageKeyByName(std::string_view name) 
 
 const SymbolMessage* SymbolDatabase::EnabledMessage(const ListEntry& telegram) const
 {
-    const SymbolMessage* message = FindMessage(MessageKey(telegram));
+    const SymbolMessage* message = DecodingMessage(MessageKey(telegram));
     return (message && message->enabled != 0) ? message : nullptr;
 }
 
 std::string SymbolDatabase::MessageName(const ListEntry& telegram) const
 {
     const SymbolMessage* message = EnabledMessage(telegram);
-    return message ? message->name : std::string(UndefinedName);
+    if (!message)
+        return std::string(UndefinedName);
+    // A group's telegrams come from many senders; the name tells them apart.
+    return message->j1939Group ? NameWithSource(message->name, SourceAddress(telegram.identifier)) : message->name;
 }
 
 uint32_t SymbolDatabase::RowColour(const ListEntry& telegram) const
@@ -163,13 +211,13 @@ uint32_t SymbolDatabase::RowColour(const ListEntry& telegram) const
 
 bool SymbolDatabase::IsDecodedMessage(uint32_t key) const
 {
-    const SymbolMessage* message = FindMessage(key);
+    const SymbolMessage* message = DecodingMessage(key);
     return message && message->enabled != 0;
 }
 
 std::optional<uint32_t> SymbolDatabase::MultiplexorValue(const ListEntry& telegram) const
 {
-    const SymbolMessage* message = FindMessage(MessageKey(telegram));
+    const SymbolMessage* message = DecodingMessage(MessageKey(telegram));
     if (!message)
         return std::nullopt;
     if (message->rule == PlacementRule::Dbc) {
@@ -193,7 +241,7 @@ std::optional<uint32_t> SymbolDatabase::MultiplexorValue(const SymbolMessage& me
 
 bool SymbolDatabase::ExpandRows(const ListEntry& telegram, std::vector<ListEntry>& rows) const
 {
-    const SymbolMessage* message = FindMessage(MessageKey(telegram));
+    const SymbolMessage* message = DecodingMessage(MessageKey(telegram));
     if (!message)
         return false;
 
@@ -232,7 +280,7 @@ bool SymbolDatabase::ExpandRows(const ListEntry& telegram, std::vector<ListEntry
 
 std::string SymbolDatabase::RowText(const ListEntry& row) const
 {
-    const SymbolMessage* message = FindMessage(MessageKey(row));
+    const SymbolMessage* message = DecodingMessage(MessageKey(row));
     if (!message)
         return "-";
     if (message->rule == PlacementRule::Dbc)
@@ -304,7 +352,7 @@ const SymbolSignalRef* SymbolDatabase::PlacementAt(const SymbolMessage& message,
 
 const SymbolSignalRef* SymbolDatabase::RowPlacement(const ListEntry& row) const
 {
-    const SymbolMessage* message = FindMessage(MessageKey(row));
+    const SymbolMessage* message = DecodingMessage(MessageKey(row));
     if (!message || message->singleLine != 0)
         return nullptr;
     if (message->rule == PlacementRule::Dbc)

@@ -3,6 +3,10 @@
 // the store appends, under which name and colour it shows, which rows it expands into
 // and what text each row shows. Exactly one symbol file fills it at a time.
 //
+// A telegram is decoded by the message of its identifier; where none has it, a 29-bit
+// telegram is decoded by the J1939 parameter group of its PGN, and its name shows the
+// sender's address ("EEC1 (00)").
+//
 // Rows it builds are copies of the telegram with the DecodingApplied flag set and, in
 // decodeGroup, what identifies the signal the row stands for: for a .symx-rule message
 // the start bit of its placement (where signals share a start bit, the row's place among
@@ -50,7 +54,18 @@ public:
     // Replaces a signal of the same id in place, or appends.
     void AddSignal(uint32_t id, SymbolSignal signal);
     uint32_t NextSignalId() const;
+    // The message of exactly this key.
     const SymbolMessage* FindMessage(uint32_t key) const;
+    // The message that decodes telegrams of this key: FindMessage's, else the J1939
+    // parameter group of the key's PGN (the first in table order). Every decoding call
+    // finds its message here.
+    const SymbolMessage* DecodingMessage(uint32_t key) const;
+    // The J1939 parameter group of the key's PGN alone; null for an 11-bit key.
+    const SymbolMessage* GroupMessage(uint32_t key) const;
+    // The key of DecodingMessage's message, or the key itself when none decodes it: what
+    // tables of message keys (watch list, plot, search) look telegrams up by.
+    uint32_t DecodingKey(uint32_t key) const;
+    bool HasJ1939Groups() const { return !m_groupIndex.Empty(); }
     const SymbolSignal* FindSignal(uint32_t id) const;
     // First match in table order, exact comparison.
     std::optional<uint32_t> SignalIdByName(std::string_view name) const;
@@ -86,6 +101,8 @@ private:
     const SymbolMessage* EnabledMessage(const ListEntry& telegram) const;
     std::optional<uint32_t> MultiplexorValue(const SymbolMessage& message, uint64_t dataWord) const;
     void ResetIndexes();
+    void IndexGroup(uint32_t position);
+    void RebuildGroupIndex();
     bool DbcShows(const SymbolSignalRef& ref, const DbcMultiplexState& multiplexing, unsigned dataBytes) const;
     void ExpandDbcRows(const SymbolMessage& message, const ListEntry& telegram, std::vector<ListEntry>& rows) const;
     const SymbolSignalRef* DbcPlacementAt(const SymbolMessage& message, const ListEntry& row) const;
@@ -97,6 +114,7 @@ private:
 
     std::vector<SymbolMessage> m_messages;
     PositionIndex m_messageIndex;  // key -> position in m_messages
+    PositionIndex m_groupIndex;    // PGN -> position of the first J1939 group of it
     std::vector<SymbolSignal> m_signals;
     PositionIndex m_signalIndex;   // id -> position in m_signals
     std::size_t m_disabledMessages = 0;

@@ -14,17 +14,35 @@ SymbolDatabaseSet SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase
     return SymbolDatabaseSet(std::move(layers));
 }
 
-int SymbolDatabaseSet::LayerFor(uint32_t key, uint8_t channel) const
+template <typename Applies>
+int SymbolDatabaseSet::FirstLayer(uint32_t key, Applies&& applies) const
 {
-    const uint8_t effective = channel != 0 ? channel : m_windowChannel;
+    bool anyGroups = false;
     for (std::size_t i = 0; i < m_layers.size(); ++i) {
         const SymbolDatabaseLayer& layer = m_layers[i];
-        if (!layer.database || (layer.channel != AllChannels && layer.channel != effective))
+        if (!layer.database || !applies(layer))
             continue;
         if (layer.database->FindMessage(key))
             return static_cast<int>(i);
+        anyGroups = anyGroups || layer.database->HasJ1939Groups();
+    }
+    // A message of the identifier in a later file wins over a J1939 group in an earlier one.
+    if (anyGroups) {
+        for (std::size_t i = 0; i < m_layers.size(); ++i) {
+            const SymbolDatabaseLayer& layer = m_layers[i];
+            if (layer.database && applies(layer) && layer.database->GroupMessage(key))
+                return static_cast<int>(i);
+        }
     }
     return -1;
+}
+
+int SymbolDatabaseSet::LayerFor(uint32_t key, uint8_t channel) const
+{
+    const uint8_t effective = channel != 0 ? channel : m_windowChannel;
+    return FirstLayer(key, [effective](const SymbolDatabaseLayer& layer) {
+        return layer.channel == AllChannels || layer.channel == effective;
+    });
 }
 
 const SymbolDatabase* SymbolDatabaseSet::DatabaseFor(uint32_t key, uint8_t channel) const
@@ -79,11 +97,8 @@ std::optional<uint32_t> SymbolDatabaseSet::MultiplexorValue(const ListEntry& tel
 
 bool SymbolDatabaseSet::IsDecodedMessage(uint32_t key) const
 {
-    for (const SymbolDatabaseLayer& layer : m_layers) {
-        if (layer.database && layer.database->FindMessage(key))
-            return layer.database->IsDecodedMessage(key);
-    }
-    return false;
+    const int layer = FirstLayer(key, [](const SymbolDatabaseLayer&) { return true; });
+    return layer >= 0 && m_layers[static_cast<std::size_t>(layer)].database->IsDecodedMessage(key);
 }
 
 std::unique_ptr<TelegramDecoder> SymbolDatabaseSet::Clone(const LocaleFormat& locale) const

@@ -1,8 +1,9 @@
 #pragma once
 // Several symbol files decoding one document at once: an ordered list of databases,
 // each for every channel or for one. A telegram is decoded by the first database in the
-// list that applies to its channel and defines its identifier; one database for every
-// channel decodes exactly as that database alone does.
+// list that applies to its channel and defines its identifier, else by the first that
+// has a J1939 parameter group of its PGN; one database for every channel decodes exactly
+// as that database alone does.
 //
 // A telegram's channel is the one its row carries (logs with several channels); a row
 // that carries none (0, as every row from the link) counts as the window's channel.
@@ -37,7 +38,7 @@ public:
     uint8_t WindowChannel() const { return m_windowChannel; }
 
     // The position in Layers() of the database that decodes a telegram of this message
-    // key on this channel (0: the window's), or -1 when none defines it.
+    // key on this channel (0: the window's), or -1 when none decodes it.
     int LayerFor(uint32_t key, uint8_t channel) const;
     // That database, or null.
     const SymbolDatabase* DatabaseFor(uint32_t key, uint8_t channel) const;
@@ -55,6 +56,11 @@ public:
     std::unique_ptr<TelegramDecoder> Clone(const LocaleFormat& locale) const override;
 
 private:
+    // The first layer `applies` accepts whose database defines the key, else the first
+    // with a J1939 group of its PGN; -1 for none.
+    template <typename Applies>
+    int FirstLayer(uint32_t key, Applies&& applies) const;
+
     std::vector<SymbolDatabaseLayer> m_layers;
     uint8_t m_windowChannel = AllChannels;
 };

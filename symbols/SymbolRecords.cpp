@@ -59,7 +59,7 @@ std::ostream& operator<<(std::ostream& out, const SymbolMessage& message)
 {
     out << "{key 0x" << std::hex << message.key << std::dec << " \"" << message.name << "\" dlc " << int(message.dlc)
         << " enabled " << message.enabled << " single " << message.singleLine << " colour 0x" << std::hex
-        << message.colour << std::dec << " refs [";
+        << message.colour << std::dec << (message.j1939Group ? " J1939 group" : "") << " refs [";
     for (const auto& ref : message.signalRefs)
         out << ref;
     return out << "]}";

@@ -107,6 +107,9 @@ struct SymbolMessage {
     std::string comment;
     std::string sender;
     uint32_t cycleTime = 0;  // ms, 0 when not given
+    // A J1939 parameter group (29-bit identifiers only): it also decodes telegrams of its
+    // PGN from any sender, at any priority and, for PDU1 groups, to any destination.
+    bool j1939Group = false;
 
     friend bool operator==(const SymbolMessage&, const SymbolMessage&) = default;
 };

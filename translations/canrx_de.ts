@@ -835,6 +835,10 @@ Std-Abw.: %4</translation>
         <translation>Zykluszeit %1 ms</translation>
     </message>
     <message>
+        <source>J1939 parameter group: decodes its PGN from every sender</source>
+        <translation>J1939-Parametergruppe: dekodiert ihre PGN von jedem Sender</translation>
+    </message>
+    <message>
         <source>Motorola</source>
         <translation>Motorola</translation>
     </message>
@@ -3138,8 +3142,8 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>BU_, BO_, SG_, EV_ oder ein Kommentar in doppelten Anführungszeichen</translation>
     </message>
     <message>
-        <source>attributes other than the cycle time (GenMsgCycleTime) of messages are not used</source>
-        <translation>andere Attribute als die Zykluszeit (GenMsgCycleTime) von Nachrichten werden nicht verwendet</translation>
+        <source>attributes other than the cycle time (GenMsgCycleTime) and the J1939 flags (ProtocolType, VFrameFormat) are not used</source>
+        <translation>andere Attribute als die Zykluszeit (GenMsgCycleTime) und die J1939-Kennzeichen (ProtocolType, VFrameFormat) werden nicht verwendet</translation>
     </message>
     <message>
         <source>the cycle time</source>
@@ -3150,12 +3154,24 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>Zykluszeit zur Nachricht %1, die die Datei nicht definiert, ignoriert</translation>
     </message>
     <message>
+        <source>frame format for message %1, which the file does not define, ignored</source>
+        <translation>Rahmenformat zur Nachricht %1, die die Datei nicht definiert, ignoriert</translation>
+    </message>
+    <message>
+        <source>the frame format</source>
+        <translation>das Rahmenformat</translation>
+    </message>
+    <message>
+        <source>the frame format %1 is not among the values VFrameFormat is defined with (BA_DEF_); ignored</source>
+        <translation>das Rahmenformat %1 gehört nicht zu den Werten, mit denen VFrameFormat definiert ist (BA_DEF_); ignoriert</translation>
+    </message>
+    <message>
         <source>message %1 has the cycle time %2, which is not a number of milliseconds; ignored</source>
         <translation>Nachricht %1 hat die Zykluszeit %2, die keine Zahl von Millisekunden ist; ignoriert</translation>
     </message>
     <message>
-        <source>defaults of attributes other than the cycle time (GenMsgCycleTime) of messages are not used</source>
-        <translation>Vorgaben anderer Attribute als der Zykluszeit (GenMsgCycleTime) von Nachrichten werden nicht verwendet</translation>
+        <source>defaults of attributes other than the cycle time (GenMsgCycleTime) and the J1939 flags (ProtocolType, VFrameFormat) are not used</source>
+        <translation>Vorgaben anderer Attribute als der Zykluszeit (GenMsgCycleTime) und der J1939-Kennzeichen (ProtocolType, VFrameFormat) werden nicht verwendet</translation>
     </message>
     <message>
         <source>value descriptions of environment variables are not used</source>
@@ -3216,6 +3232,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
 </context>
 <context>
     <name>DbcToSymx</name>
+    <message>
+        <source>message %1 is a J1939 parameter group; a symbol file decodes it only under its own identifier, not from every sender of its PGN</source>
+        <translation>Nachricht %1 ist eine J1939-Parametergruppe; eine Symboldatei dekodiert sie nur unter ihrer eigenen Kennung, nicht von jedem Sender ihrer PGN</translation>
+    </message>
     <message>
         <source>message %1 replaces the one on line %2 with the same identifier</source>
         <translation>Nachricht %1 ersetzt die Nachricht mit derselben Kennung in Zeile %2</translation>

@@ -16,6 +16,8 @@ QString MessageToolTip(const SymbolMessage& message)
         lines << SymbolPanelText::tr("Sent by %1").arg(QString::fromStdString(message.sender));
     if (message.cycleTime != 0)
         lines << SymbolPanelText::tr("Cycle time %1 ms").arg(message.cycleTime);
+    if (message.j1939Group)
+        lines << SymbolPanelText::tr("J1939 parameter group: decodes its PGN from every sender");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -171,5 +171,30 @@ TEST(Expression, TellsTheSignalsAndTheMessagesThatCarryThem)
     EXPECT_EQ(condition.MessageKeys(), (std::vector<uint32_t>{0x100, 0x200}));
 }
 
+// A search condition on a J1939 group's signal holds for the group's telegrams from any
+// sender; an exact message of the group's PGN keeps its own signals.
+TEST(Expression, AJ1939GroupsSignalsAreFoundFromEverySender)
+{
+    const auto database = test::LoadDbc("BU_: Ecu\n"
+                                        "BO_ 2364539904 EEC1: 8 Ecu\n"  // 0x0CF00400
+                                        " SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" Ecu\n"
+                                        "BO_ 2364539937 Gateway: 8 Ecu\n"  // 0x0CF00421
+                                        " SG_ Counter : 0|8@1+ (1,0) [0|0] \"\" Ecu\n"
+                                        "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\",\"reserved\",\"J1939PG\";\n"
+                                        "BA_ \"VFrameFormat\" BO_ 2364539904 3;\n");
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(database);
+    auto compiled = SignalCondition::Compile("EngineSpeed > 800", databases);
+    ASSERT_TRUE(std::holds_alternative<SignalCondition>(compiled));
+    const SignalCondition& condition = std::get<SignalCondition>(compiled);
+    const auto engine = [](uint32_t identifier, uint8_t high) {
+        ListEntry telegram = Frame(identifier, {0, 0, 0, 0, high, 0, 0, 0});  // raw high * 256
+        telegram.extended = 1;
+        return telegram;
+    };
+    EXPECT_EQ(condition.Evaluate(engine(0x18F00417, 0x1A)), true);   // 832 rpm
+    EXPECT_EQ(condition.Evaluate(engine(0x0CF004F9, 0x18)), false);  // 768 rpm
+    EXPECT_EQ(condition.Evaluate(engine(0x0CF00421, 0x1A)), std::nullopt) << "Gateway has no EngineSpeed";
+}
+
 } // namespace
 } // namespace canrx

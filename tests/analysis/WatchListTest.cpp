@@ -112,6 +112,47 @@ TEST_F(WatchListOfStore, UpdateTakesOnlyTheNewTelegramsOnceEach)
     EXPECT_EQ(list.Statistics(0).telegrams, 2u) << "the statistics go on after the clear";
 }
 
+// A J1939 group's telegrams from every sender are the group's: in the lists' names, the
+// watch list and the plot, while a message of the exact identifier keeps its own.
+TEST_F(WatchListOfStore, AJ1939GroupIsTakenFromEverySender)
+{
+    auto store = MakeStore(true);
+    const uint32_t eec1 = MakeMessageKey(0x0CF00400, true);
+    symbols->Message(eec1, "EEC1", {"Torque", "Speed"});
+    symbols->Message(MakeMessageKey(0x0CF00421, true), "Gateway", {"Torque", "Speed"});
+    SymbolMessage group = *database->GetMessage(eec1);
+    group.j1939Group = true;
+    database->SetMessage(eec1, group);
+    const PlottedSignal speed = *PlottedSignalOf(*database, eec1, group.signalRefs[1]);
+    WatchList list;
+    ASSERT_TRUE(list.Add(speed));
+    SignalSampler plot;
+    ASSERT_TRUE(plot.Add(speed));
+
+    test::Add(*store, test::Telegram(0x18F00417, {1, 7}, test::Ms(0), RxInfo::Extended));
+    test::Add(*store, test::Telegram(0x0CF00421, {1, 8}, test::Ms(1), RxInfo::Extended));  // Gateway's own
+    test::Add(*store, test::Telegram(0x0CF00400, {1, 9}, test::Ms(2), RxInfo::Extended));
+    test::Add(*store, test::Telegram(0x18F00417, {1, 5}, test::Ms(3), RxInfo::Extended));
+    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_EQ(list.Statistics(0).telegrams, 3u);
+    EXPECT_EQ(list.Statistics(0).maximum, 9.0);
+    EXPECT_TRUE(plot.Update(*store, *database));
+    EXPECT_EQ(std::vector<double>(plot.Samples(0).Values().begin(), plot.Samples(0).Values().end()),
+              (std::vector<double>{7, 9, 5}));
+    ListEntry row;
+    std::vector<std::string> names;
+    for (int i = 0; i < store->GetItemCount(); ++i)
+        if (store->GetEntry(i, row) && !row.name.empty())
+            names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"EEC1 (17)", "Gateway", "EEC1 (00)", "EEC1 (17)"}));
+    test::ChangeDisplay(*store, [](DisplayOptions& display) { display.mode = ViewMode::Overwrite; });
+    names.clear();
+    for (int i = 0; i < store->GetItemCount(); ++i)
+        if (store->GetEntry(i, row) && !row.name.empty())
+            names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"EEC1 (17)", "Gateway", "EEC1 (00)"}));
+}
+
 TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
 {
     const auto database = test::LoadDbc(test::VehicleDbc);

@@ -2,7 +2,10 @@
 // extended transport sessions, diagnostics and address claims, and failing sessions.
 
 #include "ProtocolTestSupport.h"
+#include "platform/Locale.h"
 #include "protocols/J1939.h"
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolFileKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,50 @@ TEST(J1939ErrorTest, ExtendedSessionAboveTheLimitIsRefused)
     EXPECT_EQ(messages[0].error, TransportError::TooLong);
     EXPECT_TRUE(messages[0].payload.empty());
 }
+
+// Groups are named from a DBC file: the messages it flags as J1939 parameter groups, or,
+// in a file that flags none, every message with a 29-bit identifier.
+struct NamingCase {
+    const char* name;
+    std::string attributes;
+    std::vector<std::string> names;
+};
+
+class J1939NamingTest : public testing::TestWithParam<NamingCase> {};
+
+TEST_P(J1939NamingTest, NamesGroupsByTheDbcWithTheirSender)
+{
+    const std::string dbc = "BU_: Ecu\n"
+                            "BO_ 2364539904 EEC1: 8 Ecu\n"   // 0x0CF00400
+                            "BO_ 2566852608 Prop: 8 Ecu\n"   // 0x18FF1000
+                            "BO_ 2348810243 TSC1: 8 Ecu\n"   // 0x0C000003, PDU1
+                            "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\",\"reserved\",\"J1939PG\";\n" +
+                            GetParam().attributes;
+    const FixedLocaleFormat locale('.');
+    SymbolDatabase symbols(locale);
+    SymbolFileSideData side;
+    ASSERT_TRUE(ReadDbcText(dbc, symbols, side).Ok());
+    MessageAssembler assembler;
+    assembler.SetSymbols(&symbols);
+    Bus bus(assembler);
+    bus.Send(Raw(0x18F00417, {1, 2, 3, 4, 5, 6, 7, 8}, true));
+    bus.Send(Raw(0x18FF1005, {1, 2, 3, 4, 5, 6, 7, 8}, true));
+    bus.Send(Raw(0x0C002A03, {1, 2, 3, 4, 5, 6, 7, 8}, true));
+    std::vector<std::string> names;
+    for (const TransportMessage& message : bus.Finish())
+        names.push_back(message.name);
+    EXPECT_EQ(names, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, J1939NamingTest,
+    testing::Values(
+        NamingCase{"NoJ1939Attribute", "", {"EEC1 (17)", "Prop (05)", "TSC1 (03)"}},
+        NamingCase{"J1939Network",
+                   "BA_ \"ProtocolType\" \"J1939\";\nBA_ \"VFrameFormat\" BO_ 2566852608 1;\n",
+                   {"EEC1 (17)", "PGN 65296", "TSC1 (03)"}},
+        NamingCase{"OneFlaggedGroup", "BA_ \"VFrameFormat\" BO_ 2364539904 3;\n", {"EEC1 (17)", "PGN 65296", "PGN 0"}}),
+    [](const testing::TestParamInfo<NamingCase>& param) { return param.param.name; });
 
 } // namespace
 } // namespace canrx

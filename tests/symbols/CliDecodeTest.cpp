@@ -44,6 +44,32 @@ TEST(CliDecode, TakesADbcFileAsItTakesASymbolFile)
                           "  Far = 2330.0 1/s\n");
 }
 
+// A J1939 group of a DBC file decodes the telegrams of its PGN from every sender, the
+// sender beside its name; a plain extended message only its own identifier.
+TEST(CliDecode, DecodesAJ1939GroupFromEverySender)
+{
+    const fs::path dbc = fs::temp_directory_path() / ("canrx-cli-decode-j1939-" + std::to_string(::getpid()) + ".dbc");
+    std::ofstream(dbc) << "BU_: Engine\n"
+                          "BO_ 2364539904 EEC1: 8 Engine\n"
+                          " SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" Engine\n"
+                          "BO_ 2566852608 Prop: 8 Engine\n"
+                          " SG_ Counter : 0|8@1+ (1,0) [0|0] \"\" Engine\n"
+                          "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\",\"reserved\",\"J1939PG\";\n"
+                          "BA_ \"ProtocolType\" \"J1939\";\n"
+                          "BA_ \"VFrameFormat\" BO_ 2566852608 1;\n";
+    const CommandRun run = Decode("0CF00400#000000001A000000\n18F004F9#0000000019000000\n18FF1000#05\n18FF1017#05\n",
+                                  "--separator .", dbc.string());
+    fs::remove(dbc);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "0CF00400#000000001A000000  EEC1 (00)\n"
+                          "  EngineSpeed = 832.000rpm\n"
+                          "18F004F9#0000000019000000  EEC1 (F9)\n"
+                          "  EngineSpeed = 800.000rpm\n"
+                          "18FF1000#05  Prop\n"
+                          "  Counter = 5\n"
+                          "18FF1017#05  UNDEFINED\n");
+}
+
 TEST(CliDecode, PrintsNameAndRowsPerTelegram)
 {
     const CommandRun run = Decode("100#10270A00\n(1.5) can0 101#21\n\n7FF#R\n18FF0001##1020304\n", "--separator ,");

@@ -205,7 +205,7 @@ TEST(DbcParser, FillsMessagesNodesTablesAndCommentsAndSkipsWhatItDoesNotUse)
                                    "30: BA_DEF_REL_ statement skipped: relation attributes are not used",
                                    "32: BA_DEF_DEF_REL_ statement skipped: relation attributes are not used",
                                    "34: BA_ statement skipped: attributes other than the cycle time (GenMsgCycleTime) "
-                                   "of messages are not used",
+                                   "and the J1939 flags (ProtocolType, VFrameFormat) are not used",
                                    "35: BA_REL_ statement skipped: relation attributes are not used",
                                    "36: VAL_ statement skipped: value descriptions of environment variables are not used",
                                    "37: CAT_DEF_ statement skipped: categories are not used",
@@ -379,7 +379,8 @@ TEST(DbcWarnings, FoldOneKindIntoOneCountedWarning)
     ParseDbc(text, warnings);
     EXPECT_THAT(std::vector<Warning>(warnings.begin(), warnings.end()),
                 ElementsAre(Field(&Warning::text, "5000 BA_ statements skipped (attributes other than the cycle time "
-                                                  "(GenMsgCycleTime) of messages are not used), the first on this line"),
+                                                  "(GenMsgCycleTime) and the J1939 flags (ProtocolType, VFrameFormat) "
+                                                  "are not used), the first on this line"),
                             Field(&Warning::text, "value descriptions for signal Gone0 of message 1, which the file does "
                                                   "not define, ignored (5000 such cases, the first on this line)")));
     EXPECT_EQ(warnings[0].line, 3u);

@@ -478,7 +478,8 @@ TEST(DbcFile, ErrorsAndWarningsAreLookedUpAsWholeSentences)
                 ElementsAre("<line 3: <signal Odd is a Motorola signal whose least significant bit is bit 4 of byte 1; "
                             "a symbol file's big-endian signals end at bit 0 of a byte; left out>>",
                             "<line 4: <2 BA_ statements skipped (<attributes other than the cycle time "
-                            "(GenMsgCycleTime) of messages are not used>), the first on this line>>",
+                            "(GenMsgCycleTime) and the J1939 flags (ProtocolType, VFrameFormat) are not used>), the "
+                            "first on this line>>",
                             "<line 6: <value descriptions for signal Missing of message 100, which the file does not "
                             "define, ignored>>"));
 }
