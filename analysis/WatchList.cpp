@@ -4,6 +4,7 @@
 #include "symbols/SignalExtraction.h"
 #include "symbols/SignalText.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 
 #include <charconv>
 #include <cmath>
@@ -73,7 +74,7 @@ void WatchList::Reindex()
         m_byKey[m_items[i].signal.messageKey].push_back(i);
 }
 
-void WatchList::Take(const ListEntry& telegram, const SymbolDatabase& database)
+void WatchList::Take(const ListEntry& telegram, const SymbolDatabaseSet& databases)
 {
     // A decoded row is a copy of its telegram: only the telegram itself (or its raw row) counts.
     if (telegram.kind != EntryKind::Message || (telegram.Has(EntryFlags::DecodingApplied) && !telegram.Has(EntryFlags::RawRow)))
@@ -81,25 +82,28 @@ void WatchList::Take(const ListEntry& telegram, const SymbolDatabase& database)
     const auto it = m_byKey.find(MessageKey(telegram));
     if (it == m_byKey.end())
         return;
-    const SymbolMessage* message = database.FindMessage(it->first);
-    if (!message)
+    const int layer = databases.LayerFor(it->first, telegram.channel);
+    if (layer < 0)
         return;
+    const SymbolDatabaseLayer& decoding = databases.Layers()[std::size_t(layer)];
     const double time = Seconds(telegram.time);
     for (const std::size_t index : it->second) {
         Item& item = m_items[index];
-        const SymbolSignal* signal = database.FindSignal(item.signal.ref.signalId);
-        if (!signal)
+        const auto source = FindSignalSource(decoding, item.signal);
+        if (!source)
             continue;
-        const auto value = database.PlacementValue(*message, item.signal.ref, *signal, telegram.data, telegram.dlc);
+        const auto value = source->database->PlacementValue(*source->message, item.signal.ref, *source->signal,
+                                                            telegram.data, telegram.dlc);
         if (!value)
             continue;
         item.statistics.Take(*value, time);
         item.statistics.lastData = telegram.data;
         item.statistics.lastDlc = telegram.dlc;
+        item.statistics.lastChannel = telegram.channel;
     }
 }
 
-bool WatchList::Update(const TelegramStore& store, const SymbolDatabase& database)
+bool WatchList::Update(const TelegramStore& store, const SymbolDatabaseSet& databases)
 {
     bool changed = false;
     if (store.TelegramCounter() < m_lastNumber) {
@@ -127,7 +131,7 @@ bool WatchList::Update(const TelegramStore& store, const SymbolDatabase& databas
             continue;
         row.UnpackInto(telegram);
         telegram.flags = 0;
-        Take(telegram, database);
+        Take(telegram, databases);
         changed = true;
     }
     return changed;
@@ -145,17 +149,18 @@ void WatchList::Restart()
     m_lastNumber = 0;
 }
 
-std::string WatchList::CurrentText(std::size_t index, const SymbolDatabase& database) const
+std::string WatchList::CurrentText(std::size_t index, const SymbolDatabaseSet& databases) const
 {
     const Item& item = m_items[index];
     if (!item.statistics.current)
         return {};
-    const SymbolMessage* message = database.FindMessage(item.signal.messageKey);
-    const SymbolSignal* signal = database.FindSignal(item.signal.ref.signalId);
-    if (!message || !signal)
+    const auto source = FindSignalSource(databases, item.signal, item.statistics.lastChannel);
+    if (!source)
         return {};
+    const SymbolMessage* message = source->message;
+    const SymbolSignal* signal = source->signal;
     std::string text;
-    const char separator = database.Locale().DecimalSeparator();
+    const char separator = source->database->Locale().DecimalSeparator();
     if (message->rule == PlacementRule::Dbc)
         AppendDbcSignalText(text, item.statistics.lastData.data(), *signal, item.signal.ref.bits, separator);
     else
@@ -177,7 +182,7 @@ std::string WatchList::SavedText() const
     return text;
 }
 
-void WatchList::Restore(std::string_view text, const SymbolDatabase& database, std::vector<std::string>* missing)
+void WatchList::Restore(std::string_view text, const SymbolDatabaseSet& databases, std::vector<std::string>* missing)
 {
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
@@ -189,13 +194,16 @@ void WatchList::Restore(std::string_view text, const SymbolDatabase& database, s
         uint32_t key = 0;
         const std::string_view name = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
         const auto parsed = std::from_chars(line.data(), line.data() + (tab == std::string_view::npos ? 0 : tab), key, 16);
-        const SymbolMessage* message = parsed.ec == std::errc() ? database.FindMessage(key) : nullptr;
+        const int layer = parsed.ec == std::errc() ? databases.LayerFor(key, AllChannels) : -1;
+        const SymbolDatabaseLayer* decoding = layer < 0 ? nullptr : &databases.Layers()[std::size_t(layer)];
+        const SymbolDatabase* database = decoding ? decoding->database.get() : nullptr;
+        const SymbolMessage* message = database ? database->FindMessage(key) : nullptr;
         bool found = false;
         if (message) {
             for (const SymbolSignalRef& ref : message->signalRefs) {
-                const SymbolSignal* signal = database.FindSignal(ref.signalId);
+                const SymbolSignal* signal = database->FindSignal(ref.signalId);
                 if (signal && signal->name == name) {
-                    Add(PlottedSignal{key, ref, signal->name, signal->unit});
+                    Add(PlottedSignal{key, ref, signal->name, signal->unit, decoding->fileName});
                     found = true;
                     break;
                 }

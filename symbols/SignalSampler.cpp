@@ -3,6 +3,7 @@
 #include "store/StoredRow.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 
 namespace canrx {
 
@@ -31,7 +32,7 @@ void SignalSampler::Restart()
     ++m_starts;
 }
 
-bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& database)
+bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabaseSet& databases)
 {
     bool changed = false;
     if (store.TelegramCounter() < m_lastNumber) {
@@ -52,16 +53,6 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
         --start;
     }
 
-    // Looked up once per update: the database may have changed between updates.
-    struct Resolved {
-        const SymbolMessage* message;
-        const SymbolSignal* signal;
-    };
-    std::vector<Resolved> resolved;
-    resolved.reserve(m_signals.size());
-    for (const Series& series : m_signals)
-        resolved.push_back({database.FindMessage(series.signal.messageKey), database.FindSignal(series.signal.ref.signalId)});
-
     for (std::size_t index = start; index < size; ++index) {
         const StoredRow& row = store.ScrollRowAt(index);
         // Nothing was received meanwhile: the lines must not run on across.
@@ -75,10 +66,14 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
         m_lastNumber = std::max(m_lastNumber, row.Number());
         const uint32_t key = MakeMessageKey(row.Identifier(), row.IsExtended());
         for (std::size_t i = 0; i < m_signals.size(); ++i) {
-            if (m_signals[i].signal.messageKey != key || !resolved[i].message || !resolved[i].signal)
+            if (m_signals[i].signal.messageKey != key)
                 continue;
-            const auto value = database.PlacementValue(*resolved[i].message, m_signals[i].signal.ref,
-                                                       *resolved[i].signal, row.Data(), row.Dlc());
+            // Looked up per row: which file decodes it depends on the row's channel.
+            const auto source = FindSignalSource(databases, m_signals[i].signal, row.Channel());
+            if (!source)
+                continue;
+            const auto value = source->database->PlacementValue(*source->message, m_signals[i].signal.ref,
+                                                                *source->signal, row.Data(), row.Dlc());
             if (!value)
                 continue;
             const TimeStamp& time = row.Time();
@@ -99,29 +94,53 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
     return changed;
 }
 
-std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref)
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseSet& databases, const PlottedSignal& signal,
+                                             uint8_t channel)
+{
+    const int layer = databases.LayerFor(signal.messageKey, channel);
+    if (layer < 0)
+        return std::nullopt;
+    return FindSignalSource(databases.Layers()[std::size_t(layer)], signal);
+}
+
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseLayer& decoding, const PlottedSignal& signal)
+{
+    if (!decoding.database || (!signal.file.empty() && decoding.fileName != signal.file))
+        return std::nullopt;
+    SignalSource source{decoding.database.get(), decoding.database->FindMessage(signal.messageKey),
+                        decoding.database->FindSignal(signal.ref.signalId)};
+    if (!source.message || !source.signal)
+        return std::nullopt;
+    return source;
+}
+
+std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref,
+                                             const std::string& file)
 {
     const SymbolSignal* signal = database.FindSignal(ref.signalId);
     if (!database.FindMessage(key) || !signal)
         return std::nullopt;
-    return PlottedSignal{key, ref, signal->name, signal->unit};
+    return PlottedSignal{key, ref, signal->name, signal->unit, file};
 }
 
-std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabase& database, const ListEntry& row)
+std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabaseSet& databases, const ListEntry& row)
 {
     std::vector<PlottedSignal> chosen;
-    if (row.kind != EntryKind::Message)
+    const int layer = row.kind == EntryKind::Message ? databases.LayerFor(MessageKey(row), row.channel) : -1;
+    if (layer < 0)
         return chosen;
+    const SymbolDatabaseLayer& decoding = databases.Layers()[std::size_t(layer)];
+    const SymbolDatabase& database = *decoding.database;
     const uint32_t key = MessageKey(row);
     const bool decodedRow = row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow);
     if (const SymbolSignalRef* ref = decodedRow ? database.RowPlacement(row) : nullptr) {
-        if (auto signal = PlottedSignalOf(database, key, *ref))
+        if (auto signal = PlottedSignalOf(database, key, *ref, decoding.fileName))
             chosen.push_back(std::move(*signal));
         return chosen;
     }
     if (const SymbolMessage* message = database.FindMessage(key))
         for (const SymbolSignalRef& ref : message->signalRefs)
-            if (auto signal = PlottedSignalOf(database, key, ref))
+            if (auto signal = PlottedSignalOf(database, key, ref, decoding.fileName))
                 chosen.push_back(std::move(*signal));
     return chosen;
 }

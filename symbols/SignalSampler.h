@@ -15,6 +15,8 @@
 namespace canrx {
 
 class SymbolDatabase;
+class SymbolDatabaseSet;
+struct SymbolDatabaseLayer;
 struct ListEntry;
 class TelegramStore;
 
@@ -24,12 +26,30 @@ struct PlottedSignal {
     SymbolSignalRef ref;
     std::string name;  // the signal's name when it was chosen
     std::string unit;
+    // The symbol file it was chosen from: telegrams another file decodes do not carry it.
+    // Empty: whichever file decodes the message.
+    std::string file;
 
     bool SamePlacement(const PlottedSignal& other) const
     {
-        return messageKey == other.messageKey && ref == other.ref;
+        return messageKey == other.messageKey && ref == other.ref && file == other.file;
     }
 };
+
+// Where a chosen signal is read in a telegram of its message.
+struct SignalSource {
+    const SymbolDatabase* database = nullptr;
+    const SymbolMessage* message = nullptr;
+    const SymbolSignal* signal = nullptr;
+};
+// The database of the set that decodes telegrams of the signal's message on `channel`
+// (0: the window's), with the message and the signal there; nothing when no file defines
+// the message for that channel, the deciding file is not the one the signal was chosen
+// from, or it lacks the signal.
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseSet& databases, const PlottedSignal& signal,
+                                             uint8_t channel);
+// The same in the file that decodes the telegram, found already.
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseLayer& decoding, const PlottedSignal& signal);
 
 class SignalSampler {
 public:
@@ -41,7 +61,7 @@ public:
     const SignalSamples& Samples(std::size_t index) const { return m_signals[index].samples; }
 
     // Takes the rows the store gained; returns whether any series changed.
-    bool Update(const TelegramStore& store, const SymbolDatabase& database);
+    bool Update(const TelegramStore& store, const SymbolDatabaseSet& databases);
     // The next update reads the whole store again (another document, another database).
     void Restart();
 
@@ -62,11 +82,12 @@ private:
     uint32_t m_starts = 0;
 };
 
-// The placement `ref` of message `key` as a plot shows it; nothing when the database
-// lacks the message or the signal.
-std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref);
-// What a list row stands for: a one-signal decoded row its signal, any other row of a
-// known message every signal of the message.
-std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabase& database, const ListEntry& row);
+// The placement `ref` of message `key` of the database read from `file`, as a plot shows
+// it; nothing when the database lacks the message or the signal.
+std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref,
+                                             const std::string& file = {});
+// What a list row stands for, in the file that decodes it: a one-signal decoded row its
+// signal, any other row of a known message every signal of the message.
+std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabaseSet& databases, const ListEntry& row);
 
 } // namespace canrx

@@ -2,6 +2,7 @@
 // the list as the settings keep it.
 
 #include "analysis/WatchList.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "store/TelegramStore.h"
 #include "tests/analysis/SignalFixture.h"
 #include "tests/store/StoreTestSupport.h"
@@ -35,14 +36,15 @@ ListEntry At(ListEntry telegram, uint32_t seconds)
 TEST(WatchList, StatisticsOfEachWatchedSignal)
 {
     const auto database = test::LoadDbc(test::VehicleDbc);
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(database);
     WatchList list;
     ASSERT_TRUE(list.Add(Watched(*database, 0x100, "Gear")));
     ASSERT_TRUE(list.Add(Watched(*database, 0x200, "SteeringAngle")));
     EXPECT_FALSE(list.Add(Watched(*database, 0x100, "Gear"))) << "watched already";
 
     for (const auto& [gear, second] : {std::pair{3, 10u}, {3, 11u}, {1, 12u}, {2, 13u}, {2, 14u}})
-        list.Take(At(test::Frame(0x100, {0, 0, static_cast<uint8_t>(gear), 0, 0, 0, 0, 0}), second), *database);
-    list.Take(At(test::Frame(0x300, {0, 0, 0, 0}), 15), *database);
+        list.Take(At(test::Frame(0x100, {0, 0, static_cast<uint8_t>(gear), 0, 0, 0, 0, 0}), second), databases);
+    list.Take(At(test::Frame(0x300, {0, 0, 0, 0}), 15), databases);
 
     const WatchStatistics& gear = list.Statistics(0);
     EXPECT_EQ(gear.telegrams, 5u);
@@ -52,9 +54,9 @@ TEST(WatchList, StatisticsOfEachWatchedSignal)
     EXPECT_EQ(gear.maximum, 3.0);
     EXPECT_DOUBLE_EQ(gear.Mean(), 11.0 / 5);
     EXPECT_EQ(gear.lastChangeTime, 13.0);
-    EXPECT_EQ(list.CurrentText(0, *database), "N");
+    EXPECT_EQ(list.CurrentText(0, databases), "N");
     EXPECT_EQ(list.Statistics(1).telegrams, 0u);
-    EXPECT_EQ(list.CurrentText(1, *database), "");
+    EXPECT_EQ(list.CurrentText(1, databases), "");
 
     list.Reset();
     EXPECT_EQ(list.Statistics(0).telegrams, 0u);
@@ -83,27 +85,29 @@ TEST_F(WatchListOfStore, UpdateTakesOnlyTheNewTelegramsOnceEach)
 {
     auto store = MakeStore(true);
     symbols->Message(0x100, "Speed", {"v", "odo"});
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(database, [](SymbolDatabase*) {}));
     WatchList list;
     ASSERT_TRUE(list.Add(*PlottedSignalOf(*database, 0x100, database->FindMessage(0x100)->signalRefs[1])));
     test::Add(*store, test::Telegram(0x100, {1, 7}));
     test::Add(*store, test::Telegram(0x100, {2, 9}));
-    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_TRUE(list.Update(*store, databases));
     EXPECT_EQ(list.Statistics(0).telegrams, 2u) << "decoded rows are not further telegrams";
     EXPECT_EQ(list.Statistics(0).current, 9.0);
-    EXPECT_FALSE(list.Update(*store, *database));
+    EXPECT_FALSE(list.Update(*store, databases));
     test::Add(*store, test::Telegram(0x100, {3, 4}));
-    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_TRUE(list.Update(*store, databases));
     EXPECT_EQ(list.Statistics(0).telegrams, 3u);
     EXPECT_EQ(list.Statistics(0).minimum, 4.0);
     // A restart reads the whole store again.
     list.Restart();
-    list.Update(*store, *database);
+    list.Update(*store, databases);
     EXPECT_EQ(list.Statistics(0).telegrams, 3u);
 }
 
 TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
 {
     const auto database = test::LoadDbc(test::VehicleDbc);
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(database);
     WatchList list;
     list.Add(Watched(*database, 0x100, "Torque"));
     list.Add(Watched(*database, 0x200, "SteeringAngle"));
@@ -112,7 +116,7 @@ TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
 
     WatchList restored;
     std::vector<std::string> missing;
-    restored.Restore(saved + "300\tGone\nnonsense\n", *database, &missing);
+    restored.Restore(saved + "300\tGone\nnonsense\n", databases, &missing);
     ASSERT_EQ(restored.Count(), 2u);
     EXPECT_TRUE(restored.Signal(1).SamePlacement(list.Signal(1)));
     EXPECT_EQ(missing, (std::vector<std::string>{"300\tGone", "nonsense"}));

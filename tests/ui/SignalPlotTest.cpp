@@ -137,7 +137,7 @@ TEST_F(SignalPlotTest, ADecodedRowAndThePanelsSelectionPlotTheirSignalsWithTheir
 TEST_F(SignalPlotTest, TheCursorReadsOutAndTheLegendHidesASignal)
 {
     Receive(0, 50);
-    frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), [&] {
+    frame->PlotSignals(PlottedSignalsOfRow(document->SymbolFiles(), [&] {
         ListEntry raw;
         Store().GetEntry(0, raw, true);
         return raw;
@@ -318,7 +318,7 @@ TEST_F(SignalPlotTest, ThePictureGoesToAPngFileAndAFailedSaveSaysWhere)
 TEST_F(SignalPlotTest, TwoPlacedCursorsReadOutTheirDifferencesAndTheShownSpanGoesToCsv)
 {
     Receive(0, 50);
-    frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), [&] {
+    frame->PlotSignals(PlottedSignalsOfRow(document->SymbolFiles(), [&] {
         ListEntry raw;
         Store().GetEntry(0, raw, true);
         return raw;
