@@ -36,8 +36,9 @@ public:
     virtual TelegramStore& Store() = 0;
     // The symbol files the store decodes with, in the user's order; no layer: none.
     virtual const SymbolDatabaseSet& SymbolFiles() = 0;
-    // The store decodes with these from the next telegram on.
-    virtual void SetSymbolFiles(std::vector<SymbolDatabaseLayer> layers) = 0;
+    // The store decodes with these from the next telegram on; rows that carry no channel
+    // (the link's) count as the window's channel (1-15; 0: unknown).
+    virtual void SetSymbolFiles(std::vector<SymbolDatabaseLayer> layers, uint8_t windowChannel) = 0;
     // The first file's database: with one file, the one the window decodes with. Without
     // a file, an empty database becomes the first, for tools that fill one directly.
     virtual SymbolDatabase& Symbols() = 0;

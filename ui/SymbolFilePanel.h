@@ -108,6 +108,8 @@ public:
     void RemoveChosenFile(std::size_t index);
     void MoveChosenFile(std::size_t from, std::size_t to);
     void SetFileChannel(std::size_t index, uint8_t channel);
+    // The channel the window serves (1-15; 0: not known): the link's telegrams carry none.
+    void SetWindowChannel(uint8_t channel);
     // Reads one file of the list again; the others keep their databases.
     void ReloadChosenFile(std::size_t index);
     void Execute(FileListCommand command);
@@ -226,6 +228,7 @@ private:
     SymbolFileList m_chosen;
     std::vector<LoadedFile> m_loaded;
     std::size_t m_current = 0;
+    uint8_t m_windowChannel = AllChannels;
     uint32_t m_selectedMessage = 0xFFFFFFFFu;
     uint32_t m_selectedSignal = 0xFFFFFFFFu;
     ShownDocument* m_document = nullptr;

@@ -168,6 +168,16 @@ void SymbolFilePanel::SetFileChannel(std::size_t index, uint8_t channel)
     ApplyChosenFiles();
 }
 
+void SymbolFilePanel::SetWindowChannel(uint8_t channel)
+{
+    if (channel == m_windowChannel)
+        return;
+    m_windowChannel = channel;
+    // Only a file for one channel decodes differently.
+    if (std::any_of(m_chosen.begin(), m_chosen.end(), [](const SymbolFileListEntry& entry) { return entry.channel != AllChannels; }))
+        ApplyChosenFiles();
+}
+
 void SymbolFilePanel::ReloadChosenFile(std::size_t index)
 {
     if (index < m_chosen.size())

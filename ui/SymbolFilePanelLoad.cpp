@@ -127,7 +127,7 @@ void SymbolFilePanel::ApplyChosenFiles()
             layers.push_back({m_loaded[i].database, m_chosen[i].channel, m_chosen[i].fileName});
     m_selectedMessage = m_selectedSignal = SymbolTreeModel::None;
     m_model->BeginDatabaseChange();
-    m_document->SetSymbolFiles(std::move(layers));
+    m_document->SetSymbolFiles(std::move(layers), m_windowChannel);
     m_model->EndDatabaseChange(TreeFiles());
     if (onDatabaseChanged)
         onDatabaseChanged();

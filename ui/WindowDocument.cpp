@@ -27,16 +27,17 @@ const SymbolDatabaseSet& WindowDocument::SymbolFiles()
     return static_cast<const SymbolDatabaseSet&>(m_doc->Store().Decoder());
 }
 
-void WindowDocument::SetSymbolFiles(std::vector<SymbolDatabaseLayer> layers)
+void WindowDocument::SetSymbolFiles(std::vector<SymbolDatabaseLayer> layers, uint8_t windowChannel)
 {
-    const uint8_t windowChannel = SymbolFiles().WindowChannel();
     m_doc->Store().SetDecoder(std::make_unique<SymbolDatabaseSet>(std::move(layers), windowChannel));
 }
 
 SymbolDatabase& WindowDocument::Symbols()
 {
     if (SymbolFiles().Layers().empty() || !SymbolFiles().Layers().front().database)
-        SetSymbolFiles({{std::make_shared<SymbolDatabase>(*m_doc->Store().CurrentCellFormat(ViewMode::Scroll).locale), AllChannels, {}}});
+        SetSymbolFiles({{std::make_shared<SymbolDatabase>(*m_doc->Store().CurrentCellFormat(ViewMode::Scroll).locale),
+                         AllChannels, {}}},
+                       SymbolFiles().WindowChannel());
     return *SymbolFiles().Layers().front().database;
 }
 
