@@ -811,6 +811,14 @@ Std-Abw.: %4</translation>
 <context>
     <name>SymbolFilePanel</name>
     <message>
+        <source>Read again</source>
+        <translation>Neu einlesen</translation>
+    </message>
+    <message>
+        <source>Reads the selected file again; the other files keep decoding as they are.</source>
+        <translation>Liest die gewählte Datei neu ein; die anderen Dateien dekodieren unverändert weiter.</translation>
+    </message>
+    <message>
         <source>Further file</source>
         <translation>Weitere Datei</translation>
     </message>

@@ -61,7 +61,7 @@ public:
     static constexpr int ProgressPollMs = 50;
 
     enum class PanelCommand { New, Add, Edit, Delete, OpenFolder };
-    enum class FileListCommand { AddFile, RemoveFile, MoveUp, MoveDown };
+    enum class FileListCommand { AddFile, RemoveFile, MoveUp, MoveDown, ReadAgain };
 
     // The panel's layout between runs: the width of its page (pixels, written only once
     // the page had one) and whether its message and signal sections are expanded.
@@ -238,7 +238,7 @@ private:
     QToolBar* m_filterBar = nullptr;
     QComboBox* m_files = nullptr;
     QAction* m_actions[5] = {};
-    QAction* m_fileListActions[4] = {};
+    QAction* m_fileListActions[5] = {};
     QWidget* m_chosenSection = nullptr;
     QListWidget* m_chosenList = nullptr;
     QComboBox* m_channelChoice = nullptr;

@@ -47,6 +47,9 @@ void SymbolFilePanel::CreateChosenFileList()
          QT_TRANSLATE_NOOP("SymbolFilePanel", "The selected file decodes before the one above it."), QStyle::SP_ArrowUp},
         {FileListCommand::MoveDown, QT_TRANSLATE_NOOP("SymbolFilePanel", "Move down"),
          QT_TRANSLATE_NOOP("SymbolFilePanel", "The selected file decodes after the one below it."), QStyle::SP_ArrowDown},
+        {FileListCommand::ReadAgain, QT_TRANSLATE_NOOP("SymbolFilePanel", "Read again"),
+         QT_TRANSLATE_NOOP("SymbolFilePanel", "Reads the selected file again; the other files keep decoding as they are."),
+         QStyle::SP_BrowserReload},
     };
     m_chosenSection = new QWidget(this);
     m_chosenSection->setObjectName(QStringLiteral("ChosenSymbolFiles"));
@@ -207,6 +210,7 @@ void SymbolFilePanel::Execute(FileListCommand command)
             MoveChosenFile(m_current, m_current - 1);
         break;
     case FileListCommand::MoveDown: MoveChosenFile(m_current, m_current + 1); break;
+    case FileListCommand::ReadAgain: ReloadChosenFile(m_current); break;
     }
 }
 

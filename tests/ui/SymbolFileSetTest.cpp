@@ -206,7 +206,8 @@ TEST_F(SymbolFileSetTest, AChangedFileIsReadAgainAloneAndTheOthersKeepTheirDatab
     EXPECT_EQ(document->SymbolFiles().Layers()[0].database.get(), first);
 
     // Read again on the user's word, the same: one file.
-    Panel().ReloadChosenFile(0);
+    Panel().SetCurrentFile(0);
+    Panel().Execute(SymbolFilePanel::FileListCommand::ReadAgain);
     ASSERT_TRUE(WaitLoaded());
     EXPECT_EQ(Panel().LoadCount(), loads + 2);
     EXPECT_NE(document->SymbolFiles().Layers()[0].database.get(), first);
