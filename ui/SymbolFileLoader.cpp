@@ -20,7 +20,7 @@ struct SymbolFileLoader::Counters final : SymbolFileProgress {
 };
 
 SymbolFileLoader::SymbolFileLoader(QObject& context, Done done)
-    : m_context(context), m_done(std::move(done)), m_answers(std::make_unique<QObject>())
+    : m_done(std::move(done)), m_answers(std::make_unique<QObject>())
 {
     m_answers->moveToThread(context.thread());
 }

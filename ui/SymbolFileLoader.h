@@ -68,7 +68,6 @@ private:
     void Run(Request request);
     void OnFinished(std::shared_ptr<LoadedSymbolFile> loaded);
 
-    QObject& m_context;
     Done m_done;
     std::unique_ptr<QObject> m_answers;  // on the context's thread; goes with the loader
     std::thread m_thread;
