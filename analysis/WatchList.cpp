@@ -6,6 +6,7 @@
 #include "symbols/SignalExtraction.h"
 #include "symbols/SignalText.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 
 #include <charconv>
 #include <cmath>
@@ -79,31 +80,40 @@ void WatchList::Reindex()
     }
 }
 
-void WatchList::Take(const ListEntry& telegram, const SymbolDatabase& database)
+void WatchList::Take(const ListEntry& telegram, const SymbolDatabaseSet& databases)
 {
     // A decoded row is a copy of its telegram: only the telegram itself (or its raw row) counts.
     if (telegram.kind != EntryKind::Message || (telegram.Has(EntryFlags::DecodingApplied) && !telegram.Has(EntryFlags::RawRow)))
         return;
-    const auto it = m_byKey.find(database.DecodingKey(MessageKey(telegram)));
-    if (it == m_byKey.end())
-        return;
+    const uint32_t key = MessageKey(telegram);
+    TelegramSignals carried(databases, key, telegram.channel);
     const double time = Seconds(telegram.time);
-    for (const std::size_t index : it->second) {
-        Item& item = m_items[index];
-        const ResolvedSignal resolved = Resolve(database, item.signal);
-        if (!resolved)
-            continue;
-        const auto value =
-            database.PlacementValue(*resolved.message, item.signal.ref, *resolved.signal, telegram.data, telegram.dlc);
-        if (!value)
-            continue;
-        item.statistics.Take(*value, time);
-        item.statistics.lastData = telegram.data;
-        item.statistics.lastDlc = telegram.dlc;
-    }
+    auto take = [&](uint32_t filedUnder) {
+        const auto it = m_byKey.find(filedUnder);
+        if (it == m_byKey.end())
+            return;
+        for (const std::size_t index : it->second) {
+            Item& item = m_items[index];
+            const auto source = carried.Source(item.signal);
+            const auto value = source ? source->Value(item.signal.ref, telegram.data, telegram.dlc) : std::nullopt;
+            if (!value)
+                continue;
+            item.statistics.Take(*value, time);
+            item.statistics.lastData = telegram.data;
+            item.statistics.lastDlc = telegram.dlc;
+            item.statistics.lastChannel = telegram.channel;
+        }
+    };
+    // Signals of the identifier's own message and bit ranges of it; then, for a telegram
+    // a J1939 group decodes, the group message's signals.
+    if (MayBeWatched(key))
+        take(key);
+    if (databases.HasJ1939Groups())
+        if (const uint32_t group = carried.DecodingKey(); group != key && MayBeWatched(group))
+            take(group);
 }
 
-bool WatchList::Update(const TelegramStore& store, const SymbolDatabase& database)
+bool WatchList::Update(const TelegramStore& store, const SymbolDatabaseSet& databases)
 {
     bool changed = false;
     if (store.TelegramCounter() < m_lastNumber) {
@@ -117,18 +127,21 @@ bool WatchList::Update(const TelegramStore& store, const SymbolDatabase& databas
     if (!first)
         return changed;
     ListEntry telegram;
+    const bool groups = databases.HasJ1939Groups();
     const std::size_t size = store.ScrollSize();
     for (std::size_t index = *first; index < size; ++index) {
         const StoredRow& row = store.ScrollRowAt(index);
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy())
             continue;
         m_lastNumber = std::max(m_lastNumber, row.Number());
-        const uint32_t key = database.DecodingKey(MakeMessageKey(row.Identifier(), row.IsExtended()));
-        if (!MayBeWatched(key) || !m_byKey.contains(key))
+        // A telegram of a J1939 group may carry the group message's signals whatever its
+        // identifier: only without groups does the identifier alone rule it out.
+        const uint32_t key = MakeMessageKey(row.Identifier(), row.IsExtended());
+        if (!groups && (!MayBeWatched(key) || !m_byKey.contains(key)))
             continue;
         row.UnpackInto(telegram);
         telegram.flags = 0;
-        Take(telegram, database);
+        Take(telegram, databases);
         changed = true;
     }
     return changed;
@@ -146,20 +159,22 @@ void WatchList::Restart()
     m_lastNumber = 0;
 }
 
-std::string WatchList::CurrentText(std::size_t index, const SymbolDatabase& database) const
+std::string WatchList::CurrentText(std::size_t index, const SymbolDatabaseSet& databases) const
 {
     const Item& item = m_items[index];
     if (!item.statistics.current)
         return {};
-    const ResolvedSignal resolved = Resolve(database, item.signal);
-    if (!resolved)
+    const auto source = FindSignalSource(databases, item.signal, item.statistics.lastChannel);
+    if (!source)
         return {};
+    const SymbolMessage* message = source->message;
+    const SymbolSignal* signal = source->signal;
     std::string text;
-    const char separator = database.Locale().DecimalSeparator();
-    if (resolved.message->rule == PlacementRule::Dbc)
-        AppendDbcSignalText(text, item.statistics.lastData.data(), *resolved.signal, item.signal.ref.bits, separator);
+    const char separator = source->database->Locale().DecimalSeparator();
+    if (message->rule == PlacementRule::Dbc)
+        AppendDbcSignalText(text, item.statistics.lastData.data(), *signal, item.signal.ref.bits, separator);
     else
-        AppendSignalText(text, DataWord(item.statistics.lastData), *resolved.signal, item.signal.ref.startBit, separator);
+        AppendSignalText(text, DataWord(item.statistics.lastData), *signal, item.signal.ref.startBit, separator);
     return text;
 }
 
@@ -177,7 +192,7 @@ std::string WatchList::SavedText() const
     return text;
 }
 
-void WatchList::Restore(std::string_view text, const SymbolDatabase& database, std::vector<std::string>* missing)
+void WatchList::Restore(std::string_view text, const SymbolDatabaseSet& databases, std::vector<std::string>* missing)
 {
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
@@ -189,13 +204,16 @@ void WatchList::Restore(std::string_view text, const SymbolDatabase& database, s
         uint32_t key = 0;
         const std::string_view name = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
         const auto parsed = std::from_chars(line.data(), line.data() + (tab == std::string_view::npos ? 0 : tab), key, 16);
-        const SymbolMessage* message = parsed.ec == std::errc() ? database.FindMessage(key) : nullptr;
+        const int layer = parsed.ec == std::errc() ? databases.LayerFor(key, AllChannels) : -1;
+        const SymbolDatabaseLayer* decoding = layer < 0 ? nullptr : &databases.Layers()[std::size_t(layer)];
+        const SymbolDatabase* database = decoding ? decoding->database.get() : nullptr;
+        const SymbolMessage* message = database ? database->FindMessage(key) : nullptr;
         bool found = false;
         if (message) {
             for (const SymbolSignalRef& ref : message->signalRefs) {
-                const SymbolSignal* signal = database.FindSignal(ref.signalId);
+                const SymbolSignal* signal = database->FindSignal(ref.signalId);
                 if (signal && signal->name == name) {
-                    Add(PlottedSignal{key, ref, signal->name, signal->unit});
+                    Add(PlottedSignal{key, ref, signal->name, signal->unit, decoding->fileName});
                     found = true;
                     break;
                 }

@@ -18,7 +18,7 @@
 
 namespace canrx {
 
-class SymbolDatabase;
+class SymbolDatabaseSet;
 class TelegramStore;
 struct ListEntry;
 
@@ -35,6 +35,7 @@ struct WatchStatistics {
     // user's decimal separator) is made only when shown.
     std::array<uint8_t, 64> lastData{};
     uint8_t lastDlc = 0;
+    uint8_t lastChannel = 0;  // which file decoded it depends on the channel
 
     double Mean() const { return numbers ? sum / static_cast<double>(numbers) : 0.0; }
     // Takes one value. NaN (a float signal's) counts as a telegram and a change from a
@@ -52,25 +53,25 @@ public:
     const PlottedSignal& Signal(std::size_t index) const { return m_items[index].signal; }
     const WatchStatistics& Statistics(std::size_t index) const { return m_items[index].statistics; }
 
-    // One CAN telegram; the database decides which watched signals it carries.
-    void Take(const ListEntry& telegram, const SymbolDatabase& database);
+    // One CAN telegram; the file that decodes it decides which watched signals it carries.
+    void Take(const ListEntry& telegram, const SymbolDatabaseSet& databases);
     // The rows the store gained since the last update (all of them after a reset, a
     // restart or a cleared store); returns whether any statistics changed.
-    bool Update(const TelegramStore& store, const SymbolDatabase& database);
+    bool Update(const TelegramStore& store, const SymbolDatabaseSet& databases);
     // Statistics back to nothing; the list stays. Live: from the next telegram on.
     void Reset();
     // The next Update reads the whole store again (another document, another database).
     void Restart();
 
     // The current value as the list would show it (with unit); empty before any value.
-    // `database` decodes as the list's rows do (its locale gives the decimal separator).
-    std::string CurrentText(std::size_t index, const SymbolDatabase& database) const;
+    // `databases` decode as the list's rows do (their locale gives the decimal separator).
+    std::string CurrentText(std::size_t index, const SymbolDatabaseSet& databases) const;
 
     // Saved with the settings: one line per signal, "key<TAB>signal name", key in hex.
     std::string SavedText() const;
-    // Signals of the saved text found in the database (by key and name); the others are
-    // named in `missing` (may be null) and left out.
-    void Restore(std::string_view text, const SymbolDatabase& database, std::vector<std::string>* missing);
+    // Signals of the saved text found (by key and name) in the file that decodes the key
+    // first; the others are named in `missing` (may be null) and left out.
+    void Restore(std::string_view text, const SymbolDatabaseSet& databases, std::vector<std::string>* missing);
 
 private:
     struct Item {

@@ -3,6 +3,7 @@
 #include "store/StoredRow.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ void SignalSampler::Restart()
     ++m_starts;
 }
 
-bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& database)
+bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabaseSet& databases)
 {
     bool changed = false;
     if (store.TelegramCounter() < m_lastNumber) {
@@ -60,12 +61,6 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
         --start;
     }
 
-    // Looked up once per update: the database may have changed between updates.
-    std::vector<ResolvedSignal> resolved;
-    resolved.reserve(m_signals.size());
-    for (const Series& series : m_signals)
-        resolved.push_back(series.fromStore ? Resolve(database, series.signal) : ResolvedSignal{});
-
     for (std::size_t index = start; index < size; ++index) {
         const StoredRow& row = store.ScrollRowAt(index);
         // Nothing was received meanwhile: the lines must not run on across.
@@ -76,13 +71,17 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabase& dat
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Time().IsNoTime())
             continue;
         m_lastNumber = std::max(m_lastNumber, row.Number());
-        const uint32_t key = database.DecodingKey(MakeMessageKey(row.Identifier(), row.IsExtended()));
-        for (std::size_t i = 0; i < m_signals.size(); ++i) {
-            if (m_signals[i].signal.messageKey != key || !resolved[i])
+        // Which file decodes the row depends on its channel; it is looked up per row, and
+        // only for a row that carries a chosen signal.
+        TelegramSignals carried(databases, MakeMessageKey(row.Identifier(), row.IsExtended()), uint8_t(row.Channel()));
+        for (Series& series : m_signals) {
+            if (!series.fromStore)
                 continue;
-            const std::size_t before = m_signals[i].samples.Size();
-            TakeValue(m_signals[i], resolved[i], database, row.Data(), row.Dlc(), row.Time(), row.Number());
-            changed = changed || m_signals[i].samples.Size() != before;
+            if (const auto source = carried.Source(series.signal)) {
+                const std::size_t before = series.samples.Size();
+                TakeValue(series, *source, row.Data(), row.Dlc(), row.Time(), row.Number());
+                changed = changed || series.samples.Size() != before;
+            }
         }
     }
 
@@ -105,11 +104,12 @@ void SignalSampler::Take(const ListEntry& telegram, const SymbolDatabase& databa
     }
     if (telegram.kind != EntryKind::Message || telegram.time.IsNoTime())
         return;
-    const uint32_t key = MessageKey(telegram);
+    const uint32_t identifierKey = MessageKey(telegram);
+    const uint32_t key = database.DecodingKey(identifierKey);
     for (Series& series : m_signals)
-        if (series.fromStore && series.signal.messageKey == key)
-            if (const ResolvedSignal resolved = Resolve(database, series.signal))
-                TakeValue(series, resolved, database, telegram.data, telegram.dlc, telegram.time, telegram.number);
+        if (series.fromStore && series.signal.messageKey == (series.signal.adHoc ? identifierKey : key))
+            if (const auto source = FindSignalSource(database, series.signal))
+                TakeValue(series, *source, telegram.data, telegram.dlc, telegram.time, telegram.number);
 }
 
 void SignalSampler::Break()
@@ -119,10 +119,10 @@ void SignalSampler::Break()
             series.samples.Break();
 }
 
-void SignalSampler::TakeValue(Series& series, const ResolvedSignal& resolved, const SymbolDatabase& database,
-                              const std::array<uint8_t, 64>& data, uint8_t dlc, const TimeStamp& time, uint32_t number)
+void SignalSampler::TakeValue(Series& series, const SignalSource& source, const std::array<uint8_t, 64>& data,
+                              uint8_t dlc, const TimeStamp& time, uint32_t number)
 {
-    const auto value = database.PlacementValue(*resolved.message, series.signal.ref, *resolved.signal, data, dlc);
+    const auto value = source.Value(series.signal.ref, data, dlc);
     if (!value)
         return;
     if (!m_origin)
@@ -131,11 +131,88 @@ void SignalSampler::TakeValue(Series& series, const ResolvedSignal& resolved, co
     series.samples.Append(seconds, *value, number);
 }
 
-ResolvedSignal Resolve(const SymbolDatabase& database, const PlottedSignal& signal)
+namespace {
+
+// An ad-hoc signal decodes by the DBC rule, which asks nothing of a database; one is
+// needed to call it when no symbol file is loaded.
+const SymbolDatabase& AnyDatabase(const SymbolDatabase* given)
+{
+    static const FixedLocaleFormat locale;
+    static const SymbolDatabase empty(locale);
+    return given ? *given : empty;
+}
+
+SignalSource AdHocSource(const SymbolDatabase* database, const AdHocDefinition& definition)
+{
+    return {&AnyDatabase(database), &definition.message, &definition.signal};
+}
+
+} // namespace
+
+std::optional<double> SignalSource::Value(const SymbolSignalRef& ref, const std::array<uint8_t, 64>& data,
+                                          uint8_t dlc) const
+{
+    return database->PlacementValue(*message, ref, *signal, data, dlc);
+}
+
+std::optional<SignalSource> FindSignalSource(const SymbolDatabase& database, const PlottedSignal& signal)
 {
     if (signal.adHoc)
-        return {&signal.adHoc->message, &signal.adHoc->signal};
-    return {database.FindMessage(signal.messageKey), database.FindSignal(signal.ref.signalId)};
+        return AdHocSource(&database, *signal.adHoc);
+    SignalSource source{&database, database.FindMessage(signal.messageKey), database.FindSignal(signal.ref.signalId)};
+    if (!source.message || !source.signal)
+        return std::nullopt;
+    return source;
+}
+
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseSet& databases, const PlottedSignal& signal,
+                                             uint8_t channel)
+{
+    if (signal.adHoc)
+        return AdHocSource(FirstDatabase(databases), *signal.adHoc);
+    const int layer = databases.LayerFor(signal.messageKey, channel);
+    if (layer < 0)
+        return std::nullopt;
+    return FindSignalSource(databases.Layers()[std::size_t(layer)], signal);
+}
+
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseLayer& decoding, const PlottedSignal& signal)
+{
+    if (signal.adHoc)
+        return AdHocSource(decoding.database.get(), *signal.adHoc);
+    if (!decoding.database || (!signal.file.empty() && decoding.fileName != signal.file))
+        return std::nullopt;
+    return FindSignalSource(*decoding.database, signal);
+}
+
+TelegramSignals::TelegramSignals(const SymbolDatabaseSet& databases, uint32_t key, uint8_t channel)
+    : m_databases(databases), m_key(key), m_channel(channel)
+{
+}
+
+int TelegramSignals::Layer()
+{
+    if (m_layer == -2)
+        m_layer = m_databases.LayerFor(m_key, m_channel);
+    return m_layer;
+}
+
+uint32_t TelegramSignals::DecodingKey()
+{
+    const int layer = Layer();
+    return layer < 0 ? m_key : m_databases.Layers()[std::size_t(layer)].database->DecodingKey(m_key);
+}
+
+std::optional<SignalSource> TelegramSignals::Source(const PlottedSignal& signal)
+{
+    if (signal.adHoc)
+        return signal.messageKey == m_key ? std::optional(AdHocSource(FirstDatabase(m_databases), *signal.adHoc)) : std::nullopt;
+    // A telegram filed under its own identifier needs no look-up to be passed over.
+    if (signal.messageKey != m_key && !m_databases.HasJ1939Groups())
+        return std::nullopt;
+    if (signal.messageKey != DecodingKey() || Layer() < 0)
+        return std::nullopt;
+    return FindSignalSource(m_databases.Layers()[std::size_t(Layer())], signal);
 }
 
 std::optional<PlottedSignal> AdHocSignal(uint32_t key, uint16_t startBit, uint8_t length, bool motorola, bool isSigned,
@@ -161,29 +238,33 @@ std::optional<PlottedSignal> AdHocSignal(uint32_t key, uint16_t startBit, uint8_
     return signal;
 }
 
-std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref)
+std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref,
+                                             const std::string& file)
 {
     const SymbolSignal* signal = database.FindSignal(ref.signalId);
     if (!database.FindMessage(key) || !signal)
         return std::nullopt;
-    return PlottedSignal{key, ref, signal->name, signal->unit};
+    return PlottedSignal{key, ref, signal->name, signal->unit, file, nullptr};
 }
 
-std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabase& database, const ListEntry& row)
+std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabaseSet& databases, const ListEntry& row)
 {
     std::vector<PlottedSignal> chosen;
-    if (row.kind != EntryKind::Message)
+    const int layer = row.kind == EntryKind::Message ? databases.LayerFor(MessageKey(row), row.channel) : -1;
+    if (layer < 0)
         return chosen;
+    const SymbolDatabaseLayer& decoding = databases.Layers()[std::size_t(layer)];
+    const SymbolDatabase& database = *decoding.database;
     const uint32_t key = database.DecodingKey(MessageKey(row));
     const bool decodedRow = row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow);
     if (const SymbolSignalRef* ref = decodedRow ? database.RowPlacement(row) : nullptr) {
-        if (auto signal = PlottedSignalOf(database, key, *ref))
+        if (auto signal = PlottedSignalOf(database, key, *ref, decoding.fileName))
             chosen.push_back(std::move(*signal));
         return chosen;
     }
     if (const SymbolMessage* message = database.FindMessage(key))
         for (const SymbolSignalRef& ref : message->signalRefs)
-            if (auto signal = PlottedSignalOf(database, key, ref))
+            if (auto signal = PlottedSignalOf(database, key, ref, decoding.fileName))
                 chosen.push_back(std::move(*signal));
     return chosen;
 }

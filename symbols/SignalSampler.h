@@ -20,6 +20,8 @@
 namespace canrx {
 
 class SymbolDatabase;
+class SymbolDatabaseSet;
+struct SymbolDatabaseLayer;
 struct ListEntry;
 class TelegramStore;
 
@@ -36,23 +38,58 @@ struct PlottedSignal {
     SymbolSignalRef ref;
     std::string name;  // the signal's name when it was chosen
     std::string unit;
+    // The symbol file it was chosen from: telegrams another file decodes do not carry it.
+    // Empty: whichever file decodes the message.
+    std::string file;
     // Set for a signal of no symbol file: it then decodes by itself, whatever the database.
     std::shared_ptr<const AdHocDefinition> adHoc;
 
     bool SamePlacement(const PlottedSignal& other) const
     {
-        return messageKey == other.messageKey && ref == other.ref && bool(adHoc) == bool(other.adHoc);
+        return messageKey == other.messageKey && ref == other.ref && file == other.file && bool(adHoc) == bool(other.adHoc);
     }
 };
 
-// The records a plotted signal decodes with: its own for an ad-hoc one, the database's
-// otherwise; null members when the database lacks the message or the signal.
-struct ResolvedSignal {
+// Where a chosen signal is read in a telegram of its message: the database that decodes
+// the telegram, with the message and the signal there (an ad-hoc signal's own records).
+struct SignalSource {
+    const SymbolDatabase* database = nullptr;
     const SymbolMessage* message = nullptr;
     const SymbolSignal* signal = nullptr;
-    explicit operator bool() const { return message && signal; }
+
+    std::optional<double> Value(const SymbolSignalRef& ref, const std::array<uint8_t, 64>& data, uint8_t dlc) const;
 };
-ResolvedSignal Resolve(const SymbolDatabase& database, const PlottedSignal& signal);
+// In one database (a log file's copy of the symbol files); nothing when it lacks the
+// message or the signal.
+std::optional<SignalSource> FindSignalSource(const SymbolDatabase& database, const PlottedSignal& signal);
+// The database of the set that decodes telegrams of the signal's message on `channel`
+// (0: the window's), with the message and the signal there; nothing when no file defines
+// the message for that channel, the deciding file is not the one the signal was chosen
+// from, or it lacks the signal. An ad-hoc signal needs no file.
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseSet& databases, const PlottedSignal& signal,
+                                             uint8_t channel);
+// The same in the file that decodes the telegram, found already.
+std::optional<SignalSource> FindSignalSource(const SymbolDatabaseLayer& decoding, const PlottedSignal& signal);
+
+// The file that decodes one telegram and the key its chosen signals are filed under,
+// found once for all of them and only when one asks: a J1939 group's telegram from any
+// sender is filed under the group's message, an ad-hoc signal under the identifier.
+class TelegramSignals {
+public:
+    TelegramSignals(const SymbolDatabaseSet& databases, uint32_t key, uint8_t channel);
+    // The key of the message that decodes the telegram (its own key when none does).
+    uint32_t DecodingKey();
+    // Whether the telegram carries the signal, and where to read it then.
+    std::optional<SignalSource> Source(const PlottedSignal& signal);
+
+private:
+    int Layer();
+
+    const SymbolDatabaseSet& m_databases;
+    uint32_t m_key;
+    uint8_t m_channel;
+    int m_layer = -2;  // not looked up yet
+};
 
 // An unscaled integer signal of `length` bits at DBC start bit `startBit` of the message
 // `key`; nothing when the bits do not lie within 64 data bytes.
@@ -72,7 +109,7 @@ public:
     const SignalSamples& Samples(std::size_t index) const { return m_signals[index].samples; }
 
     // Takes the rows the store gained; returns whether any series changed.
-    bool Update(const TelegramStore& store, const SymbolDatabase& database);
+    bool Update(const TelegramStore& store, const SymbolDatabaseSet& databases);
     // The next update reads the whole store again (another document, another database).
     void Restart();
     // One telegram of a source read in order (a log file), its time counted from the
@@ -93,8 +130,8 @@ private:
         SignalSamples samples;
         bool fromStore = true;
     };
-    void TakeValue(Series& series, const ResolvedSignal& resolved, const SymbolDatabase& database,
-                   const std::array<uint8_t, 64>& data, uint8_t dlc, const TimeStamp& time, uint32_t number);
+    void TakeValue(Series& series, const SignalSource& source, const std::array<uint8_t, 64>& data, uint8_t dlc,
+                   const TimeStamp& time, uint32_t number);
 
     std::vector<Series> m_signals;
     std::optional<uint32_t> m_origin;
@@ -102,11 +139,12 @@ private:
     uint32_t m_starts = 0;
 };
 
-// The placement `ref` of message `key` as a plot shows it; nothing when the database
-// lacks the message or the signal.
-std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref);
-// What a list row stands for: a one-signal decoded row its signal, any other row of a
-// known message every signal of the message.
-std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabase& database, const ListEntry& row);
+// The placement `ref` of message `key` of the database read from `file`, as a plot shows
+// it; nothing when the database lacks the message or the signal.
+std::optional<PlottedSignal> PlottedSignalOf(const SymbolDatabase& database, uint32_t key, const SymbolSignalRef& ref,
+                                             const std::string& file = {});
+// What a list row stands for, in the file that decodes it: a one-signal decoded row its
+// signal, any other row of a known message every signal of the message.
+std::vector<PlottedSignal> PlottedSignalsOfRow(const SymbolDatabaseSet& databases, const ListEntry& row);
 
 } // namespace canrx

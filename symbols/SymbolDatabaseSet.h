@@ -22,19 +22,32 @@ namespace canrx {
 inline constexpr uint8_t AllChannels = 0;
 
 struct SymbolDatabaseLayer {
-    std::shared_ptr<const SymbolDatabase> database;
+    // Decoding never writes to it; the owner of the file (the symbol-file panel) switches
+    // its messages on and off through the same pointer.
+    std::shared_ptr<SymbolDatabase> database;
     uint8_t channel = AllChannels;  // 1-15: only telegrams of that channel
     std::string fileName;           // for messages and the panel; not used to decode
 };
+
+class SymbolDatabaseSet;
+// The database of the first file (with one file, the file); null without one.
+const SymbolDatabase* FirstDatabase(const SymbolDatabaseSet& databases);
 
 class SymbolDatabaseSet final : public TelegramDecoder {
 public:
     SymbolDatabaseSet() = default;
     explicit SymbolDatabaseSet(std::vector<SymbolDatabaseLayer> layers, uint8_t windowChannel = AllChannels);
     // The set of one database for every channel.
-    static SymbolDatabaseSet Single(std::shared_ptr<const SymbolDatabase> database);
+    static SymbolDatabaseSet Single(std::shared_ptr<SymbolDatabase> database);
 
     const std::vector<SymbolDatabaseLayer>& Layers() const { return m_layers; }
+    // Whether any database of the set has a message.
+    bool HasMessages() const;
+    // Whether any database names J1939 parameter groups, whose telegrams from any sender
+    // it decodes under the group's message.
+    bool HasJ1939Groups() const;
+    // The position in Layers() of the file of this name, or -1.
+    int LayerOfFile(const std::string& fileName) const;
     uint8_t WindowChannel() const { return m_windowChannel; }
 
     // The position in Layers() of the database that decodes a telegram of this message
@@ -63,6 +76,9 @@ private:
 
     std::vector<SymbolDatabaseLayer> m_layers;
     uint8_t m_windowChannel = AllChannels;
+    // The database of a set of one file for every channel: it decodes every telegram, so
+    // the per-row calls go straight to it, at the cost of that database alone.
+    const SymbolDatabase* m_only = nullptr;
 };
 
 } // namespace canrx

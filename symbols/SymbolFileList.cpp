@@ -75,7 +75,10 @@ SymbolFileList LoadSymbolFileList(const SettingsStore& settings, const std::stri
 void SaveSymbolFileList(SettingsStore& settings, const std::string& section, const std::string& singleFileKey,
                         const SymbolFileList& list)
 {
-    settings.SetString(section, KeySymbolFileList, SymbolFileListText(list));
+    // One file for every channel is what the single-file key says alone: a later choice
+    // made there by a version that knows only that key then stays one file.
+    const bool single = list.size() == 1 && list.front().channel == 0;
+    settings.SetString(section, KeySymbolFileList, single ? std::string() : SymbolFileListText(list));
     if (!list.empty())
         settings.SetString(section, singleFileKey, list.front().fileName);
 }

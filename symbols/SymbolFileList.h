@@ -36,7 +36,8 @@ std::optional<SymbolFileList> ParseSymbolFileList(std::string_view text);
 // key of the one chosen file (ui/SymbolFileChoice.h).
 SymbolFileList LoadSymbolFileList(const SettingsStore& settings, const std::string& section,
                                   const std::string& singleFileKey);
-// Writes the list and, when it is not empty, its first file under the single-file key.
+// Writes the list and, when it is not empty, its first file under the single-file key. A
+// list of one file for every channel is the single-file key alone.
 void SaveSymbolFileList(SettingsStore& settings, const std::string& section, const std::string& singleFileKey,
                         const SymbolFileList& list);
 

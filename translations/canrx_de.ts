@@ -815,6 +815,66 @@ Std-Abw.: %4</translation>
 <context>
     <name>SymbolFilePanel</name>
     <message>
+        <source>Read again</source>
+        <translation>Neu einlesen</translation>
+    </message>
+    <message>
+        <source>Reads the selected file again; the other files keep decoding as they are.</source>
+        <translation>Liest die gewählte Datei neu ein; die anderen Dateien dekodieren unverändert weiter.</translation>
+    </message>
+    <message>
+        <source>Further file</source>
+        <translation>Weitere Datei</translation>
+    </message>
+    <message>
+        <source>Decodes with a further symbol file; the first file that defines an identifier decodes it.</source>
+        <translation>Dekodiert mit einer weiteren Symboldatei; die erste Datei, die einen Identifier definiert, dekodiert ihn.</translation>
+    </message>
+    <message>
+        <source>Remove from decoding</source>
+        <translation>Aus der Dekodierung entfernen</translation>
+    </message>
+    <message>
+        <source>No longer decodes with the selected file; the file stays in the folder.</source>
+        <translation>Dekodiert nicht mehr mit der gewählten Datei; die Datei bleibt im Ordner.</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>The selected file decodes before the one above it.</source>
+        <translation>Die gewählte Datei dekodiert vor der Datei darüber.</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>The selected file decodes after the one below it.</source>
+        <translation>Die gewählte Datei dekodiert nach der Datei darunter.</translation>
+    </message>
+    <message>
+        <source>The channel whose telegrams the selected file decodes.</source>
+        <translation>Der Kanal, dessen Telegramme die gewählte Datei dekodiert.</translation>
+    </message>
+    <message>
+        <source>all channels</source>
+        <translation>alle Kanäle</translation>
+    </message>
+    <message>
+        <source>channel %1</source>
+        <translation>Kanal %1</translation>
+    </message>
+    <message>
+        <source>not in the folder</source>
+        <translation>nicht im Ordner</translation>
+    </message>
+    <message>
+        <source>Every symbol file of the folder decodes already.</source>
+        <translation>Jede Symboldatei des Ordners dekodiert bereits.</translation>
+    </message>
+    <message>
         <source>Watch</source>
         <translation>Beobachten</translation>
     </message>

@@ -3,6 +3,7 @@
 #include "platform/SettingsStore.h"
 #include "store/ListEntry.h"
 #include "store/RxTelegram.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "ui/FindingSettingsKeys.h"
 
 #include <algorithm>
@@ -54,12 +55,15 @@ void ChangeHighlighter::Take(const RxTelegram& record)
     }
 }
 
-void ChangeHighlighter::SetExplainedBitsNoise(const SymbolDatabase* database)
+void ChangeHighlighter::SetExplainedBitsNoise(const SymbolDatabaseSet* databases)
 {
     m_tracker.ClearNoise();
-    m_explainedNoise = database != nullptr;
-    if (database)
-        m_tracker.AddExplainedBitsAsNoise(*database);
+    m_explainedNoise = databases != nullptr;
+    if (!databases)
+        return;
+    for (const SymbolDatabaseLayer& layer : databases->Layers())
+        if (layer.database)
+            m_tracker.AddExplainedBitsAsNoise(*layer.database);
 }
 
 ChangeTime ChangeHighlighter::Now() const

@@ -16,7 +16,7 @@ namespace canrx {
 
 class RxTelegram;
 class SettingsStore;
-class SymbolDatabase;
+class SymbolDatabaseSet;
 
 struct HighlightOptions {
     static constexpr int MinFadeMs = 500;
@@ -49,7 +49,7 @@ public:
     // Another recording: nothing is known of it.
     void Clear() { m_tracker.Clear(); }
     // The bits the symbol files already explain stop lighting up; false: none are noise.
-    void SetExplainedBitsNoise(const SymbolDatabase* database);
+    void SetExplainedBitsNoise(const SymbolDatabaseSet* databases);
     // Marks bits of one key as noise (replacing its earlier noise).
     void SetNoise(uint32_t key, const DataBitMask& noise) { m_tracker.SetNoise(key, noise); }
     const ChangeTracker& Tracker() const { return m_tracker; }

@@ -16,7 +16,7 @@ class QMenu;
 namespace canrx {
 
 class SettingsStore;
-class SymbolDatabase;
+class SymbolDatabaseSet;
 
 class ChangeHighlighting final : public QObject {
 public:
@@ -24,7 +24,7 @@ public:
         // The message key of the selected row of the overwrite list, if any.
         std::function<std::optional<uint32_t>()> selectedKey;
         // The symbol files in use; null when none is loaded.
-        std::function<const SymbolDatabase*()> symbols;
+        std::function<const SymbolDatabaseSet*()> symbols;
         // The lists must be drawn afresh.
         std::function<void()> repaint;
     };

@@ -11,12 +11,11 @@
 namespace canrx {
 
 std::variant<BoundCondition, ExpressionError> BoundCondition::Compile(std::string_view text,
-                                                                      const SymbolDatabase& database)
+                                                                      const SymbolDatabaseSet& databases)
 {
     BoundCondition bound;
-    // The window owns its database; the set only borrows it.
-    bound.m_databases = std::make_unique<SymbolDatabaseSet>(
-        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(&database, [](const SymbolDatabase*) {})));
+    // The copy shares the databases: they live as long as the condition uses them.
+    bound.m_databases = std::make_unique<SymbolDatabaseSet>(databases);
     auto compiled = SignalCondition::Compile(text, *bound.m_databases);
     if (auto* error = std::get_if<ExpressionError>(&compiled))
         return std::move(*error);
@@ -24,7 +23,7 @@ std::variant<BoundCondition, ExpressionError> BoundCondition::Compile(std::strin
     return bound;
 }
 
-ExpressionEdit::ExpressionEdit(std::function<const SymbolDatabase*()> symbols, QWidget* parent)
+ExpressionEdit::ExpressionEdit(std::function<const SymbolDatabaseSet*()> symbols, QWidget* parent)
     : QWidget(parent), m_symbols(std::move(symbols))
 {
     m_line = new QLineEdit(this);
@@ -81,13 +80,13 @@ bool ExpressionEdit::Check()
         ShowError({});
         return true;
     }
-    const SymbolDatabase* database = m_symbols ? m_symbols() : nullptr;
-    if (!database || database->Messages().empty()) {
+    const SymbolDatabaseSet* databases = m_symbols ? m_symbols() : nullptr;
+    if (!databases || !databases->HasMessages()) {
         ShowError(FindText::tr("A condition on signals needs a symbol file."));
         return false;
     }
     const std::string text = m_line->text().toStdString();
-    const auto compiled = BoundCondition::Compile(text, *database);
+    const auto compiled = BoundCondition::Compile(text, *databases);
     if (auto* error = std::get_if<ExpressionError>(&compiled)) {
         ShowError(QString::fromStdString(ExpressionErrorText(*error)));
         // The position counts bytes of the UTF-8 text; the cursor counts characters.

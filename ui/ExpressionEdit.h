@@ -17,15 +17,14 @@ class QLineEdit;
 
 namespace canrx {
 
-class SymbolDatabase;
-
 class SymbolDatabaseSet;
 
-// A condition bound to the one symbol database a window decodes with, together with the
-// set it reads that database through (a condition keeps pointers into its set).
+// A condition bound to the symbol files a window decodes with, together with its own copy
+// of the set (a condition keeps pointers into its set; the window's may be replaced).
 class BoundCondition final : public TelegramCondition {
 public:
-    static std::variant<BoundCondition, ExpressionError> Compile(std::string_view text, const SymbolDatabase& database);
+    static std::variant<BoundCondition, ExpressionError> Compile(std::string_view text,
+                                                                 const SymbolDatabaseSet& databases);
     bool Matches(const ListEntry& row) const override { return m_condition->Matches(row); }
 
 private:
@@ -35,8 +34,8 @@ private:
 
 class ExpressionEdit final : public QWidget {
 public:
-    // symbols: the database the condition is checked against; null: none is loaded.
-    ExpressionEdit(std::function<const SymbolDatabase*()> symbols, QWidget* parent = nullptr);
+    // symbols: the files the condition is checked against; null: none is loaded.
+    ExpressionEdit(std::function<const SymbolDatabaseSet*()> symbols, QWidget* parent = nullptr);
 
     QString Text() const;
     void SetText(const QString& text);
@@ -55,7 +54,7 @@ public:
 private:
     void ShowError(const QString& text);
 
-    std::function<const SymbolDatabase*()> m_symbols;
+    std::function<const SymbolDatabaseSet*()> m_symbols;
     QLineEdit* m_line = nullptr;
     QLabel* m_error = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
 #include "ui/TelegramListView.h"
@@ -144,12 +145,12 @@ void FindCommands::Search(TelegramListView& view)
 
 std::optional<int> FindCommands::SearchCondition(TelegramListView& view, bool& failed)
 {
-    const SymbolDatabase* database = m_symbols ? m_symbols() : nullptr;
-    if (!database) {
+    const SymbolDatabaseSet* databases = m_symbols ? m_symbols() : nullptr;
+    if (!databases) {
         failed = true;
         return std::nullopt;
     }
-    const auto compiled = BoundCondition::Compile(m_condition.toStdString(), *database);
+    const auto compiled = BoundCondition::Compile(m_condition.toStdString(), *databases);
     if (const auto* error = std::get_if<ExpressionError>(&compiled)) {
         failed = true;
         m_boxes.Show(QString::fromStdString(ExpressionErrorText(*error)).toStdString(), MessageIcon::Warning,

@@ -19,7 +19,7 @@ namespace canrx {
 
 class MessageBoxes;
 class SettingsStore;
-class SymbolDatabase;
+class SymbolDatabaseSet;
 class TelegramListView;
 
 class FindCommands {
@@ -37,7 +37,7 @@ public:
     // The condition of the last search; empty: the key counts.
     const QString& LastCondition() const { return m_condition; }
     // Where conditions on signals look their signals up.
-    void SetSymbols(std::function<const SymbolDatabase*()> symbols) { m_symbols = std::move(symbols); }
+    void SetSymbols(std::function<const SymbolDatabaseSet*()> symbols) { m_symbols = std::move(symbols); }
 
 private:
     static bool Searchable(TelegramListView& view);
@@ -52,7 +52,7 @@ private:
     MessageBoxes& m_boxes;
     FindKey m_lastKey;
     QString m_condition;
-    std::function<const SymbolDatabase*()> m_symbols;
+    std::function<const SymbolDatabaseSet*()> m_symbols;
     std::optional<int> m_lastFoundRow;
 };
 

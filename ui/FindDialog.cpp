@@ -61,7 +61,7 @@ FindDialog::FindDialog(const FindKey& key, bool identifierHex, bool dataHex, Set
         restoreGeometry(QByteArray(reinterpret_cast<const char*>(geometry->data()), qsizetype(geometry->size())));
 }
 
-void FindDialog::OfferCondition(std::function<const SymbolDatabase*()> symbols, const QString& text)
+void FindDialog::OfferCondition(std::function<const SymbolDatabaseSet*()> symbols, const QString& text)
 {
     auto* group = new QGroupBox(FindText::tr("Or a condition on decoded signals:"), this);
     auto* groupLayout = new QVBoxLayout(group);

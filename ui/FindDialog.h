@@ -18,7 +18,7 @@ namespace canrx {
 
 class ExpressionEdit;
 class SettingsStore;
-class SymbolDatabase;
+class SymbolDatabaseSet;
 class TelegramKeyEditor;
 
 class FindDialog final : public QDialog {
@@ -37,7 +37,7 @@ public:
     FindKey Key() const;
 
     // Adds the entry of a condition on signals, showing `text`.
-    void OfferCondition(std::function<const SymbolDatabase*()> symbols, const QString& text);
+    void OfferCondition(std::function<const SymbolDatabaseSet*()> symbols, const QString& text);
     // The condition's text as entered (empty: none); null before OfferCondition.
     ExpressionEdit* Condition() const { return m_condition; }
 

@@ -11,6 +11,7 @@
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "ui/ColumnLayout.h"
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
@@ -206,7 +207,7 @@ void MainWindow::CreateSymbolPanel()
     m_symbolPanel->onDatabaseChanged = [this] {
         RequestRedecode();
         if (m_messagesPanel)
-            m_messagesPanel->SetSymbols(m_document ? &m_document->Symbols() : nullptr);
+            m_messagesPanel->SetSymbols(m_document ? FirstDatabase(m_document->SymbolFiles()) : nullptr);
         RestartRebuildTimer();
         if (m_plot)
             m_plot->Resample();
@@ -281,7 +282,7 @@ void MainWindow::SetDocument(ShownDocument* document)
     m_files.SetDocument(document);
     m_symbolPanel->SetDocument(document);
     m_messagesPanel->SetStore(document ? &document->Store() : nullptr);
-    m_messagesPanel->SetSymbols(document ? &document->Symbols() : nullptr);
+    m_messagesPanel->SetSymbols(document ? FirstDatabase(document->SymbolFiles()) : nullptr);
     if (m_plot)
         m_plot->SetDocument(document);
     ApplyDisplay();

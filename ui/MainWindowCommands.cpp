@@ -15,6 +15,7 @@
 #include "platform/MessageBoxes.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "ui/ColumnLayout.h"
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
@@ -318,7 +319,7 @@ std::vector<PlottedSignal> MainWindow::ChosenSignals() const
     ListEntry row;
     const QModelIndexList selected = CurrentView().selectionModel()->selectedRows();
     if (!selected.isEmpty() && CurrentView().Model().RowEntry(selected.front().row(), row))
-        chosen = PlottedSignalsOfRow(m_document->Symbols(), row);
+        chosen = PlottedSignalsOfRow(m_document->SymbolFiles(), row);
     if (chosen.empty())
         chosen = m_symbolPanel->SelectedSignals();
     return chosen;

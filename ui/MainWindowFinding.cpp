@@ -6,6 +6,7 @@
 #include "link/MainAppLink.h"
 #include "store/TelegramDecoder.h"
 #include "store/TelegramStore.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/ExpressionEdit.h"
@@ -28,14 +29,14 @@ void MainWindow::CreateFindingTools()
 {
     ChangeHighlighting::Hooks hooks;
     hooks.selectedKey = [this] { return SelectedMessageKey(); };
-    hooks.symbols = [this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; };
+    hooks.symbols = [this]() -> const SymbolDatabaseSet* { return m_document ? &m_document->SymbolFiles() : nullptr; };
     hooks.repaint = [this] {
         for (TelegramListView* view : m_views)
             view->viewport()->update();
     };
     m_highlighting = std::make_unique<ChangeHighlighting>(m_context.settings, m_context.section, std::move(hooks));
     m_feed.SetHighlighter(&m_highlighting->Highlighter());
-    m_find.SetSymbols([this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; });
+    m_find.SetSymbols([this]() -> const SymbolDatabaseSet* { return m_document ? &m_document->SymbolFiles() : nullptr; });
     for (TelegramListView* view : m_views)
         view->Delegate().SetHighlighter(&m_highlighting->Highlighter());
     if (m_highlightMenu) {
@@ -49,7 +50,7 @@ void MainWindow::CreateFindingTools()
     m_watch = new SignalWatchPanel(m_context.settings, m_context.section, m_watchDock);
     m_watchDock->setWidget(m_watch);
     addDockWidget(Qt::BottomDockWidgetArea, m_watchDock);
-    m_displayCondition = new ExpressionEdit([this]() -> const SymbolDatabase* { return m_document ? &m_document->Symbols() : nullptr; },
+    m_displayCondition = new ExpressionEdit([this]() -> const SymbolDatabaseSet* { return m_document ? &m_document->SymbolFiles() : nullptr; },
                                             m_symbolPanel);
     m_displayCondition->setObjectName(QStringLiteral("DisplayCondition"));
     m_displayCondition->Line().setToolTip(
@@ -83,7 +84,7 @@ bool MainWindow::ApplyDisplayCondition()
             // What was shown stays shown until the condition is right.
             return false;
         }
-        auto compiled = BoundCondition::Compile(m_displayCondition->Text().toStdString(), m_document->Symbols());
+        auto compiled = BoundCondition::Compile(m_displayCondition->Text().toStdString(), m_document->SymbolFiles());
         condition = std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled)));
     }
     store.SetDisplayCondition(std::move(condition));
@@ -108,7 +109,7 @@ bool MainWindow::SetTriggerSignalCondition(const QString& text)
     if (!text.isEmpty()) {
         if (!m_document)
             return false;
-        auto compiled = BoundCondition::Compile(text.toStdString(), m_document->Symbols());
+        auto compiled = BoundCondition::Compile(text.toStdString(), m_document->SymbolFiles());
         if (std::holds_alternative<ExpressionError>(compiled))
             return false;
         condition = std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled)));
@@ -123,7 +124,7 @@ void MainWindow::RebindTriggerSignalCondition()
 {
     if (m_triggerSignalCondition.isEmpty() || !m_document)
         return;
-    auto compiled = BoundCondition::Compile(m_triggerSignalCondition.toStdString(), m_document->Symbols());
+    auto compiled = BoundCondition::Compile(m_triggerSignalCondition.toStdString(), m_document->SymbolFiles());
     if (auto* error = std::get_if<ExpressionError>(&compiled)) {
         m_feed.Trigger().SetCondition(std::make_shared<NeverMet>());
         m_panes->ShowMessage(MainWindowText::tr("The trigger's signal condition does not fit the symbol files (%1): the "

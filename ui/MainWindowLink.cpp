@@ -209,6 +209,8 @@ void MainWindow::OnLinkLost(const std::string& message)
 
 void MainWindow::OnStationChanged()
 {
+    const uint16_t channel = m_context.model.Station().channelIndex + 1;
+    m_symbolPanel->SetWindowChannel(channel <= 15 ? uint8_t(channel) : AllChannels);
     UpdateInterfacePane();
     UpdateAllViews(TelegramListView::HintRebuildColumns);
 }

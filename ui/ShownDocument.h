@@ -16,6 +16,8 @@ namespace canrx {
 
 class TelegramStore;
 class SymbolDatabase;
+class SymbolDatabaseSet;
+struct SymbolDatabaseLayer;
 struct LogChannelChoice;
 struct LogFormat;
 enum class ImportStart;
@@ -32,6 +34,13 @@ struct ImportOutcome {
 class ShownDocument : public LinkDocument {
 public:
     virtual TelegramStore& Store() = 0;
+    // The symbol files the store decodes with, in the user's order; no layer: none.
+    virtual const SymbolDatabaseSet& SymbolFiles() = 0;
+    // The store decodes with these from the next telegram on; rows that carry no channel
+    // (the link's) count as the window's channel (1-15; 0: unknown).
+    virtual void SetSymbolFiles(std::vector<SymbolDatabaseLayer> layers, uint8_t windowChannel) = 0;
+    // The first file's database: with one file, the one the window decodes with. Without
+    // a file, an empty database becomes the first, for tools that fill one directly.
     virtual SymbolDatabase& Symbols() = 0;
 
     virtual bool IsModified() const = 0;

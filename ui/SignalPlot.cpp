@@ -7,6 +7,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SignalText.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "ui/FindingSettingsKeys.h"
 #include "ui/ShownDocument.h"
 #include "ui/SignalChartView.h"
@@ -185,7 +186,7 @@ void SignalPlot::AddSignals(const std::vector<PlottedSignal>& chosen)
         return;
     RebuildSeries();
     if (m_document)
-        m_sampler.Update(m_document->Store(), m_document->Symbols());
+        m_sampler.Update(m_document->Store(), m_document->SymbolFiles());
     if (wasEmpty)
         FitAll();
     else
@@ -258,7 +259,7 @@ void SignalPlot::Refresh()
         return;
     }
     const uint32_t starts = m_sampler.Starts();
-    if (!m_sampler.Update(m_document->Store(), m_document->Symbols()))
+    if (!m_sampler.Update(m_document->Store(), m_document->SymbolFiles()))
         return;
     // Times of a new start count from a new origin: the old span means nothing there.
     if (m_sampler.Starts() != starts) {

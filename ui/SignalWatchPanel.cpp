@@ -4,6 +4,7 @@
 #include "store/CellText.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "ui/FindingSettingsKeys.h"
 #include "ui/ShownDocument.h"
 #include "ui/TextContexts.h"
@@ -77,7 +78,7 @@ QVariant WatchTableModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case Signal: return QString::fromStdString(signal.name);
     case Value:
-        return m_database && figures.current ? QString::fromStdString(m_list.CurrentText(row, *m_database)) : QString();
+        return m_databases && figures.current ? QString::fromStdString(m_list.CurrentText(row, *m_databases)) : QString();
     case Minimum: return any ? Number(figures.minimum) : QString();
     case Maximum: return any ? Number(figures.maximum) : QString();
     case Mean: return any ? Number(figures.Mean()) : QString();
@@ -211,7 +212,7 @@ void SignalWatchPanel::SetDocument(ShownDocument* document)
 
 void SignalWatchPanel::OnDatabaseChanged()
 {
-    m_model->SetDatabase(m_document ? &m_document->Symbols() : nullptr);
+    m_model->SetDatabases(m_document ? &m_document->SymbolFiles() : nullptr);
     RestoreSaved();
     m_list.Restart();
     Refresh();
@@ -223,10 +224,10 @@ void SignalWatchPanel::RestoreSaved()
     if (m_pending.empty() || !m_document)
         return;
     std::vector<std::string> missing;
-    m_list.Restore(m_pending, m_document->Symbols(), &missing);
+    m_list.Restore(m_pending, m_document->SymbolFiles(), &missing);
     m_pending.clear();
     // Before the symbol files are read only candidate bit ranges are found; the rest wait for them.
-    if (m_document->Symbols().Messages().empty()) {
+    if (!m_document->SymbolFiles().HasMessages()) {
         for (const std::string& line : missing)
             m_pending += line + '\n';
         return;
@@ -243,7 +244,7 @@ void SignalWatchPanel::Refresh()
 {
     if (!m_document || m_list.Count() == 0)
         return;
-    if (m_list.Update(m_document->Store(), m_document->Symbols()))
+    if (m_list.Update(m_document->Store(), m_document->SymbolFiles()))
         m_unshown = true;
     if (m_unshown && (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= ShowPeriodMs)) {
         m_model->FiguresChanged();
@@ -272,7 +273,7 @@ bool SignalWatchPanel::AddTyped(const QString& name)
     if (typed.empty())
         return false;
     const std::optional<PlottedSignal> signal =
-        m_document ? FindSignalByName(m_document->Symbols(), typed) : std::nullopt;
+        m_document ? FindSignalByName(m_document->SymbolFiles(), typed) : std::nullopt;
     if (!signal) {
         ShowMessage(WatchText::tr("No signal \"%1\" in the symbol files").arg(QString::fromStdString(typed)));
         return false;
@@ -300,7 +301,7 @@ void SignalWatchPanel::ResetFigures()
     m_sinceShown.start();
 }
 
-std::optional<PlottedSignal> FindSignalByName(const SymbolDatabase& database, std::string_view name)
+std::optional<PlottedSignal> FindSignalByName(const SymbolDatabaseSet& databases, std::string_view name)
 {
     std::string_view messageName;
     std::string_view signalName = name;
@@ -308,13 +309,18 @@ std::optional<PlottedSignal> FindSignalByName(const SymbolDatabase& database, st
         messageName = name.substr(0, dot);
         signalName = name.substr(dot + 1);
     }
-    for (const SymbolMessage& message : database.Messages()) {
-        if (!messageName.empty() && message.name != messageName)
+    for (const SymbolDatabaseLayer& layer : databases.Layers()) {
+        if (!layer.database)
             continue;
-        for (const SymbolSignalRef& ref : message.signalRefs) {
-            const SymbolSignal* signal = database.FindSignal(ref.signalId);
-            if (signal && signal->name == signalName)
-                return PlottedSignalOf(database, message.key, ref);
+        const SymbolDatabase& database = *layer.database;
+        for (const SymbolMessage& message : database.Messages()) {
+            if (!messageName.empty() && message.name != messageName)
+                continue;
+            for (const SymbolSignalRef& ref : message.signalRefs) {
+                const SymbolSignal* signal = database.FindSignal(ref.signalId);
+                if (signal && signal->name == signalName)
+                    return PlottedSignalOf(database, message.key, ref, layer.fileName);
+            }
         }
     }
     return std::nullopt;

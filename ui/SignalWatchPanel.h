@@ -23,14 +23,14 @@ namespace canrx {
 
 class SettingsStore;
 class ShownDocument;
-class SymbolDatabase;
+class SymbolDatabaseSet;
 
 class WatchTableModel final : public QAbstractTableModel {
 public:
     enum Column { Signal, Value, Minimum, Maximum, Mean, Changes, LastChange, Telegrams, ColumnCount };
 
     explicit WatchTableModel(const WatchList& list, QObject* parent = nullptr) : QAbstractTableModel(parent), m_list(list) {}
-    void SetDatabase(const SymbolDatabase* database) { m_database = database; }
+    void SetDatabases(const SymbolDatabaseSet* databases) { m_databases = databases; }
     // Writes a time of the telegram clock (seconds) as the list's time column does.
     void SetTimeText(std::function<QString(double)> timeText) { m_timeText = std::move(timeText); }
     // The list's rows came or went.
@@ -47,7 +47,7 @@ private:
     QString Number(double value) const;
 
     const WatchList& m_list;
-    const SymbolDatabase* m_database = nullptr;
+    const SymbolDatabaseSet* m_databases = nullptr;
     std::function<QString(double)> m_timeText;
 };
 
@@ -105,7 +105,7 @@ private:
 };
 
 // The placement a typed name stands for: "Signal" (the first message that carries it) or
-// "Message.Signal"; nothing when the database knows none.
-std::optional<PlottedSignal> FindSignalByName(const SymbolDatabase& database, std::string_view name);
+// "Message.Signal", in the files' order; nothing when no file knows it.
+std::optional<PlottedSignal> FindSignalByName(const SymbolDatabaseSet& databases, std::string_view name);
 
 } // namespace canrx

@@ -98,4 +98,14 @@ bool IsPlainFileName(const std::string& name)
            && name.find("..") == std::string::npos;
 }
 
+std::string SymbolFileStamp(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return {};
+    const auto time = std::filesystem::last_write_time(file, error).time_since_epoch().count();
+    return std::to_string(size) + '\t' + std::to_string(time);
+}
+
 } // namespace canrx

@@ -36,6 +36,9 @@ std::string FileAfterRemoval(const std::vector<std::string>& files, const std::s
 // trailing "(n)" counts up, or "(1)" is appended when there is none.
 std::string UniqueSymbolFileName(std::string candidate, const std::vector<std::string>& files);
 
+// Size and time of a file, to tell whether it changed since; empty when it is not there.
+std::string SymbolFileStamp(const std::filesystem::path& file);
+
 // A name the panel may create inside the folder: not empty, no folder separator, no
 // "..", so that the file cannot land anywhere else.
 bool IsPlainFileName(const std::string& name);

@@ -19,11 +19,15 @@ struct SymbolFileLoader::Counters final : SymbolFileProgress {
     void Step() override { done.fetch_add(1, std::memory_order_relaxed); }
 };
 
-SymbolFileLoader::SymbolFileLoader(QObject& context, Done done) : m_context(context), m_done(std::move(done)) {}
+SymbolFileLoader::SymbolFileLoader(QObject& context, Done done)
+    : m_done(std::move(done)), m_answers(std::make_unique<QObject>())
+{
+    m_answers->moveToThread(context.thread());
+}
 
 SymbolFileLoader::~SymbolFileLoader()
 {
-    // The posted answer, if any, goes with the context object.
+    // The posted answer, if any, goes with the object it was posted to, after the join.
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -50,13 +54,13 @@ void SymbolFileLoader::Run(Request request)
 {
     m_dropRunning = false;
     m_counters = std::make_shared<Counters>();
-    m_thread = std::thread([request = std::move(request), counters = m_counters, context = &m_context, this] {
+    m_thread = std::thread([request = std::move(request), counters = m_counters, context = m_answers.get(), this] {
         auto loaded = std::make_shared<LoadedSymbolFile>();
         loaded->file = request.file;
         loaded->database = std::make_unique<SymbolDatabase>(*request.locale);
         loaded->result = ReadAnySymbolFile(request.file, *loaded->database, loaded->sideData, counters.get());
-        // The loader lives as long as the context, and its destructor joins this thread
-        // before the context goes, so the queued call never outlives either.
+        // The loader's destructor joins this thread before the object posted to goes, and
+        // a call posted to an object that went is dropped: the call never outlives the loader.
         QMetaObject::invokeMethod(context, [this, loaded] { OnFinished(loaded); }, Qt::QueuedConnection);
     });
 }

@@ -37,7 +37,8 @@ class SymbolFileLoader {
 public:
     using Done = std::function<void(LoadedSymbolFile loaded)>;
 
-    // done runs on the context's thread; the context must outlive the loader.
+    // done runs on the context's thread; the context must outlive the loader. A loader may
+    // go before its context: an answer on its way then goes with it.
     SymbolFileLoader(QObject& context, Done done);
     // Waits for a running read; its result is dropped.
     ~SymbolFileLoader();
@@ -67,8 +68,8 @@ private:
     void Run(Request request);
     void OnFinished(std::shared_ptr<LoadedSymbolFile> loaded);
 
-    QObject& m_context;
     Done m_done;
+    std::unique_ptr<QObject> m_answers;  // on the context's thread; goes with the loader
     std::thread m_thread;
     std::shared_ptr<Counters> m_counters;
     std::optional<Request> m_waiting;

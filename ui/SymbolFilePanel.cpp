@@ -34,19 +34,24 @@ SymbolFilePanel::SymbolFilePanel(SettingsStore& settings, std::string section, M
       m_settings(settings),
       m_section(std::move(section)),
       m_boxes(boxes),
-      m_folder(std::move(folder)),
-      m_loader(*this, [this](LoadedSymbolFile loaded) { OnLoaded(std::move(loaded)); })
+      m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("SymbolFilePanel"));
     m_rememberedFile = m_settings.GetString(m_section, KeySymbolFileName, "");
-    m_selectedFile = m_rememberedFile;
+    m_chosen = LoadSymbolFileList(m_settings, m_section, KeySymbolFileName);
+    if (m_chosen.empty())
+        m_chosen.push_back({m_rememberedFile, AllChannels});
+    for (std::size_t i = 0; i < m_chosen.size(); ++i)
+        m_loaded.push_back({nullptr, {}, MakeLoader(), {}});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     CreateToolBars();
+    CreateChosenFileList();
     CreateTree();
     CreateSections();
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_chosenSection);
     layout->addWidget(m_filterBar);
     layout->addWidget(m_messagesSection, 1);
     layout->addWidget(m_signalsSection, 1);
@@ -66,8 +71,11 @@ SymbolFilePanel::SymbolFilePanel(SettingsStore& settings, std::string section, M
 
 SymbolFilePanel::~SymbolFilePanel()
 {
-    m_settings.SetString(m_section, KeySymbolFileName, m_selectedFile.empty() ? m_rememberedFile : m_selectedFile);
+    SaveChosenFiles();
     SaveLayout();
+    // The loaders' answers must not reach a panel half torn down.
+    for (LoadedFile& loaded : m_loaded)
+        loaded.loader.reset();
 }
 
 void SymbolFilePanel::CreateSections()
@@ -131,10 +139,11 @@ void SymbolFilePanel::CreateToolBars()
     m_files->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_toolBar->addWidget(m_files);
     connect(m_files, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_selectedFile = index < 0 ? std::string() : m_files->itemText(index).toStdString();
+        SelectedFileName() = index < 0 ? std::string() : m_files->itemText(index).toStdString();
         Watch();
         UpdateCommands();
-        LoadSelectedFile();
+        FillChosenFileList();
+        LoadFile(m_current);
     });
 
     struct Row {
@@ -204,9 +213,12 @@ void SymbolFilePanel::AddUnderFilter(QWidget* entry)
 
 void SymbolFilePanel::UpdateCommands()
 {
-    const bool selected = !m_selectedFile.empty();
+    const bool selected = !SelectedFile().empty();
     Action(PanelCommand::Edit)->setEnabled(selected);
     Action(PanelCommand::Delete)->setEnabled(selected);
+    Action(FileListCommand::RemoveFile)->setEnabled(m_chosen.size() > 1);
+    Action(FileListCommand::MoveUp)->setEnabled(m_current > 0);
+    Action(FileListCommand::MoveDown)->setEnabled(m_current + 1 < m_chosen.size());
 }
 
 void SymbolFilePanel::SetFilter(const DisplayFilterSettings& filter)

@@ -72,11 +72,11 @@ void SymbolFilePanel::New()
         ShowWarning(QString::fromStdString(written.Message()));
         return;
     }
-    m_selectedFile = file;
+    SelectedFileName() = file;
     FillFileList();
     Watch();
     m_snapshot = TakeSnapshot();
-    LoadSelectedFile();
+    LoadFile(m_current);
     Edit();
 }
 
@@ -134,17 +134,17 @@ void SymbolFilePanel::SetEditor(SymbolEditor* editor)
 
 void SymbolFilePanel::Edit()
 {
-    if (m_selectedFile.empty())
+    if (SelectedFile().empty())
         return;
-    if (HasDbcFileExtension(m_selectedFile)) {
-        OpenWithDesktop(m_folder / m_selectedFile);
+    if (HasDbcFileExtension(SelectedFile())) {
+        OpenWithDesktop(m_folder / SelectedFile());
         return;
     }
     if (!m_editor) {
         ShowWarning(SymbolPanelText::tr("The symbol editor is not installed."));
         return;
     }
-    const Result edited = m_editor->Edit({m_folder / m_selectedFile, m_selectedMessage, m_selectedSignal});
+    const Result edited = m_editor->Edit({m_folder / SelectedFile(), m_selectedMessage, m_selectedSignal});
     if (!edited && !edited.Message().empty())
         ShowWarning(QString::fromStdString(edited.Message()));
 }
@@ -152,15 +152,15 @@ void SymbolFilePanel::Edit()
 void SymbolFilePanel::Delete()
 {
     namespace fs = std::filesystem;
-    if (m_selectedFile.empty())
+    if (SelectedFile().empty())
         return;
     if (m_boxes.Show(LoadString(IDS_REMOVE_SYMBOL_FILE).toStdString(), MessageIcon::Question,
                      MessageButtons::YesNoDefaultNo)
         != MessageAnswer::Yes)
         return;
-    const fs::path path = m_folder / m_selectedFile;
+    const fs::path path = m_folder / SelectedFile();
     std::error_code error;
-    if (!IsPlainFileName(m_selectedFile) || !(HasSymbolFileExtension(path) || HasDbcFileExtension(path))
+    if (!IsPlainFileName(SelectedFile()) || !(HasSymbolFileExtension(path) || HasDbcFileExtension(path))
         || fs::symlink_status(path, error).type() != fs::file_type::regular) {
         ShowWarning(SymbolPanelText::tr("%1 is not a symbol file of the symbol folder and is left as it is.").arg(PathText(path)));
         return;
@@ -170,9 +170,14 @@ void SymbolFilePanel::Delete()
                         .arg(PathText(path), QString::fromStdString(error.message())));
         return;
     }
-    // The list closes over the gap: its next file is the one the user looks at now, not
-    // the file remembered from the start.
-    m_selectedFile = FileAfterRemoval(ListedFiles(), m_selectedFile);
+    if (m_chosen.size() > 1) {
+        // One of several: the others go on decoding.
+        RemoveChosenFile(m_current);
+    } else {
+        // The list closes over the gap: its next file is the one the user looks at now, not
+        // the file remembered from the start.
+        SelectedFileName() = FileAfterRemoval(ListedFiles(), SelectedFile());
+    }
     OnFolderChanged(Clock::now());
 }
 

@@ -22,10 +22,17 @@ void SymbolFilePanel::FillFileList()
         m_files->addItem(QString::fromStdString(file));
         m_files->setItemData(m_files->count() - 1, QSize(0, entryHeight), Qt::SizeHintRole);
     }
-    const auto chosen = ChooseSymbolFile(files, m_selectedFile.empty() ? m_rememberedFile : m_selectedFile);
-    m_files->setCurrentIndex(chosen ? int(*chosen) : -1);
-    m_selectedFile = chosen ? files[*chosen] : std::string();
-    UpdateCommands();
+    if (m_chosen.size() == 1) {
+        // One file: a chosen file that is gone gives way to the first of the folder.
+        const auto chosen = ChooseSymbolFile(files, SelectedFile().empty() ? m_rememberedFile : SelectedFile());
+        m_files->setCurrentIndex(chosen ? int(*chosen) : -1);
+        SelectedFileName() = chosen ? files[*chosen] : std::string();
+    } else {
+        // Several: each keeps its name, found or not, so that it decodes again once it is back.
+        const auto at = std::find(files.begin(), files.end(), SelectedFile());
+        m_files->setCurrentIndex(at == files.end() ? -1 : int(at - files.begin()));
+    }
+    FillChosenFileList();
 }
 
 std::vector<std::string> SymbolFilePanel::ListedFiles() const
@@ -44,9 +51,10 @@ void SymbolFilePanel::Watch()
     if (std::filesystem::is_directory(m_folder, error))
         m_watcher.addPath(PathText(m_folder));
     // A save that replaces the file by renaming leaves the old file's watch behind;
-    // every reload watches the file anew.
-    if (!m_selectedFile.empty() && std::filesystem::is_regular_file(m_folder / m_selectedFile, error))
-        m_watcher.addPath(PathText(m_folder / m_selectedFile));
+    // every reload watches the files anew.
+    for (const SymbolFileListEntry& entry : m_chosen)
+        if (!entry.fileName.empty() && std::filesystem::is_regular_file(m_folder / entry.fileName, error))
+            m_watcher.addPath(PathText(m_folder / entry.fileName));
 }
 
 std::vector<std::string> SymbolFilePanel::TakeSnapshot() const
@@ -89,7 +97,14 @@ void SymbolFilePanel::Reload(Clock::time_point now)
     FillFileList();
     Watch();
     m_snapshot = TakeSnapshot();
-    LoadSelectedFile();
+    if (m_chosen.size() == 1) {
+        LoadFile(0);
+        return;
+    }
+    // Of several files only those that changed are read again.
+    for (std::size_t i = 0; i < m_chosen.size(); ++i)
+        if (m_loaded[i].readStamp != SymbolFileStamp(m_folder / m_chosen[i].fileName))
+            LoadFile(i);
 }
 
 void SymbolFilePanel::SetFolder(std::filesystem::path folder)
@@ -98,7 +113,7 @@ void SymbolFilePanel::SetFolder(std::filesystem::path folder)
     FillFileList();
     Watch();
     m_snapshot = TakeSnapshot();
-    LoadSelectedFile();
+    LoadAllFiles();
 }
 
 } // namespace canrx

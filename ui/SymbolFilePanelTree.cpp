@@ -20,7 +20,7 @@ void SymbolFilePanel::CreateTree()
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("SymbolTree"));
     m_model = new SymbolTreeModel(this);
-    m_model->onSwitched = [this](uint32_t key, bool enabled) { OnSwitched(key, enabled); };
+    m_model->onSwitched = [this](int file, uint32_t key, bool enabled) { OnSwitched(file, key, enabled); };
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
@@ -76,17 +76,21 @@ std::vector<PlottedSignal> SymbolFilePanel::SelectedSignals() const
     std::vector<PlottedSignal> chosen;
     if (!m_document)
         return chosen;
-    const SymbolDatabase& database = m_document->Symbols();
     QModelIndexList rows = m_tree->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end());
     for (const QModelIndex& index : rows) {
+        const int file = m_model->FileAt(index);
+        const SymbolDatabase* database = DatabaseOf(file);
+        if (!database)
+            continue;
+        const std::string& fileName = m_chosen[std::size_t(file)].fileName;
         const uint32_t key = m_model->MessageKeyAt(index);
         if (const SymbolSignalRef* ref = m_model->PlacementAt(index)) {
-            if (auto signal = PlottedSignalOf(database, key, *ref))
+            if (auto signal = PlottedSignalOf(*database, key, *ref, fileName))
                 chosen.push_back(std::move(*signal));
-        } else if (const SymbolMessage* message = database.FindMessage(key)) {
+        } else if (const SymbolMessage* message = database->FindMessage(key)) {
             for (const SymbolSignalRef& placement : message->signalRefs)
-                if (auto signal = PlottedSignalOf(database, key, placement))
+                if (auto signal = PlottedSignalOf(*database, key, placement, fileName))
                     chosen.push_back(std::move(*signal));
         }
     }
@@ -97,22 +101,27 @@ void SymbolFilePanel::RefreshTree()
 {
     m_selectedMessage = m_selectedSignal = SymbolTreeModel::None;
     m_model->BeginDatabaseChange();
-    m_model->EndDatabaseChange(m_document ? &m_document->Symbols() : nullptr);
+    m_model->EndDatabaseChange(m_document ? TreeFiles() : std::vector<SymbolTreeModel::File>());
 }
 
 void SymbolFilePanel::OnCurrentChanged()
 {
     const QModelIndex current = m_tree->currentIndex();
+    // A row of another file makes that file the one Edit opens.
+    if (const int file = m_model->FileAt(current); file >= 0 && std::size_t(file) != m_current)
+        SetCurrentFile(std::size_t(file));
     m_selectedMessage = m_model->MessageKeyAt(current);
     m_selectedSignal = m_model->SignalIdAt(current);
-    m_signalDetails->ShowMessage(m_document ? &m_document->Symbols() : nullptr, m_selectedMessage);
+    m_signalDetails->ShowMessage(DatabaseOf(m_model->FileAt(current)), m_selectedMessage);
 }
 
-void SymbolFilePanel::OnSwitched(uint32_t key, bool enabled)
+void SymbolFilePanel::OnSwitched(int file, uint32_t key, bool enabled)
 {
-    if (!m_document)
+    SymbolDatabase* database = m_document ? DatabaseOf(file) : nullptr;
+    if (!database)
         return;
-    SymbolDatabase& symbols = m_document->Symbols();
+    // The store decodes through the same database: the flag applies from the next telegram.
+    SymbolDatabase& symbols = *database;
     std::optional<SymbolMessage> message = symbols.GetMessage(key);
     if (!message)
         return;

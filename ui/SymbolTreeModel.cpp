@@ -12,14 +12,24 @@ namespace canrx {
 
 namespace {
 
-// Message rows carry 0 as internal id, signal rows their parent's row + 1.
-constexpr quintptr MessageRowId = 0;
+// Top-level rows carry 0 as internal id; the others their kind, file and message row.
+constexpr int KindShift = 56;
+constexpr int FileShift = 32;
+constexpr quintptr TopLevelId = 0;
+static_assert(sizeof(quintptr) >= 8, "the rows' ids need 64 bits");
+
+bool KeyOrder(uint32_t a, uint32_t b)
+{
+    const uint32_t idA = a & IdentifierMask, idB = b & IdentifierMask;
+    return idA != idB ? idA < idB : (a & ExtendedKeyFlag) < (b & ExtendedKeyFlag);
+}
 
 } // namespace
 
 SymbolTreeModel::SymbolTreeModel(QObject* parent) : QAbstractItemModel(parent)
 {
     QStyle* style = QApplication::style();
+    m_fileIcon = style->standardIcon(QStyle::SP_FileIcon);
     m_messageIcon = style->standardIcon(QStyle::SP_FileDialogDetailedView);
     m_signalIcons[SignalKind::Plain] = style->standardIcon(QStyle::SP_FileIcon);
     m_signalIcons[SignalKind::Multiplexor] = style->standardIcon(QStyle::SP_DirOpenIcon);
@@ -29,25 +39,58 @@ SymbolTreeModel::SymbolTreeModel(QObject* parent) : QAbstractItemModel(parent)
 void SymbolTreeModel::BeginDatabaseChange()
 {
     beginResetModel();
-    m_database = nullptr;
-    m_keys.clear();
-    m_fetched = 0;
+    m_files.clear();
 }
 
 void SymbolTreeModel::EndDatabaseChange(const SymbolDatabase* database)
 {
-    m_database = database;
-    if (database) {
-        m_keys.reserve(database->Messages().size());
-        for (const SymbolMessage& message : database->Messages())
-            m_keys.push_back(message.key);
-        std::sort(m_keys.begin(), m_keys.end(), [](uint32_t a, uint32_t b) {
-            const uint32_t idA = a & IdentifierMask, idB = b & IdentifierMask;
-            return idA != idB ? idA < idB : (a & ExtendedKeyFlag) < (b & ExtendedKeyFlag);
-        });
+    std::vector<File> files;
+    if (database)
+        files.push_back({QString(), database});
+    EndDatabaseChange(std::move(files));
+}
+
+void SymbolTreeModel::EndDatabaseChange(std::vector<File> files)
+{
+    for (File& file : files) {
+        FileRows rows{std::move(file), {}, 0};
+        if (const SymbolDatabase* database = rows.file.database) {
+            rows.keys.reserve(database->Messages().size());
+            for (const SymbolMessage& message : database->Messages())
+                rows.keys.push_back(message.key);
+            std::sort(rows.keys.begin(), rows.keys.end(), KeyOrder);
+        }
+        rows.fetched = std::min<int>(SliceRows, int(rows.keys.size()));
+        m_files.push_back(std::move(rows));
     }
-    m_fetched = std::min<int>(SliceRows, int(m_keys.size()));
     endResetModel();
+}
+
+int SymbolTreeModel::MessageCount() const
+{
+    int count = 0;
+    for (const FileRows& rows : m_files)
+        count += int(rows.keys.size());
+    return count;
+}
+
+SymbolTreeModel::Node SymbolTreeModel::NodeOf(const QModelIndex& index) const
+{
+    const quintptr id = index.internalId();
+    if (id == TopLevelId)
+        return ShowsFiles() ? Node{RowKind::File, index.row(), -1} : Node{RowKind::Message, 0, index.row()};
+    const int file = int((id >> FileShift) & 0xFFFF);
+    if (RowKind(id >> KindShift) == RowKind::Message)
+        return {RowKind::Message, file, index.row()};
+    return {RowKind::Signal, file, int(id & 0xFFFFFFFFu)};
+}
+
+quintptr SymbolTreeModel::IdOf(const Node& node) const
+{
+    if (node.kind == RowKind::File || (node.kind == RowKind::Message && !ShowsFiles()))
+        return TopLevelId;
+    return (quintptr(node.kind) << KindShift) | (quintptr(node.file) << FileShift)
+           | quintptr(node.kind == RowKind::Signal ? uint32_t(node.messageRow) : 0u);
 }
 
 void SymbolTreeModel::SetNumberFormat(bool identifierHex, bool dataHex)
@@ -83,44 +126,73 @@ QString SymbolTreeModel::SignalText(const SymbolSignalRef& ref, const SymbolSign
     return value + QStringLiteral(" - ") + name;
 }
 
-const SymbolMessage* SymbolTreeModel::MessageAt(int row) const
+const SymbolMessage* SymbolTreeModel::MessageAt(int file, int row) const
 {
-    if (!m_database || row < 0 || row >= int(m_keys.size()))
+    if (file < 0 || file >= int(m_files.size()))
         return nullptr;
-    return m_database->FindMessage(m_keys[std::size_t(row)]);
+    const FileRows& rows = m_files[std::size_t(file)];
+    if (!rows.file.database || row < 0 || row >= int(rows.keys.size()))
+        return nullptr;
+    return rows.file.database->FindMessage(rows.keys[std::size_t(row)]);
 }
 
-std::vector<const SymbolSignalRef*> SymbolTreeModel::ShownRefs(const SymbolMessage& message) const
+std::vector<const SymbolSignalRef*> SymbolTreeModel::ShownRefs(const SymbolDatabase& database,
+                                                               const SymbolMessage& message) const
 {
     std::vector<const SymbolSignalRef*> refs;
     for (const SymbolSignalRef& ref : message.signalRefs)
-        if (m_database->FindSignal(ref.signalId))
+        if (database.FindSignal(ref.signalId))
             refs.push_back(&ref);
     return refs;
+}
+
+int SymbolTreeModel::MessagesUnder(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return ShowsFiles() || m_files.empty() ? -1 : 0;
+    const Node node = NodeOf(parent);
+    return parent.column() == 0 && node.kind == RowKind::File ? node.file : -1;
 }
 
 QModelIndex SymbolTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (!hasIndex(row, column, parent))
         return {};
-    return createIndex(row, column, parent.isValid() ? quintptr(parent.row() + 1) : MessageRowId);
+    if (!parent.isValid())
+        return createIndex(row, column, TopLevelId);
+    const Node above = NodeOf(parent);
+    if (above.kind == RowKind::File)
+        return createIndex(row, column, IdOf({RowKind::Message, above.file, row}));
+    return createIndex(row, column, IdOf({RowKind::Signal, above.file, parent.row()}));
 }
 
 QModelIndex SymbolTreeModel::parent(const QModelIndex& child) const
 {
-    if (!child.isValid() || child.internalId() == MessageRowId)
+    if (!child.isValid())
         return {};
-    return createIndex(int(child.internalId() - 1), 0, MessageRowId);
+    const Node node = NodeOf(child);
+    switch (node.kind) {
+    case RowKind::File: return {};
+    case RowKind::Message: return ShowsFiles() ? createIndex(node.file, 0, TopLevelId) : QModelIndex();
+    case RowKind::Signal:
+        return createIndex(node.messageRow, 0, IdOf({RowKind::Message, node.file, node.messageRow}));
+    }
+    return {};
 }
 
 int SymbolTreeModel::rowCount(const QModelIndex& parent) const
 {
+    if (const int file = MessagesUnder(parent); file >= 0)
+        return m_files[std::size_t(file)].fetched;
     if (!parent.isValid())
-        return m_fetched;
-    if (parent.column() != 0 || parent.internalId() != MessageRowId)
+        return ShowsFiles() ? int(m_files.size()) : 0;
+    if (parent.column() != 0)
         return 0;
-    const SymbolMessage* message = MessageAt(parent.row());
-    return message ? int(ShownRefs(*message).size()) : 0;
+    const Node node = NodeOf(parent);
+    if (node.kind != RowKind::Message)
+        return 0;
+    const SymbolMessage* message = MessageAt(node.file, node.messageRow);
+    return message ? int(ShownRefs(*m_files[std::size_t(node.file)].file.database, *message).size()) : 0;
 }
 
 int SymbolTreeModel::columnCount(const QModelIndex&) const
@@ -135,25 +207,37 @@ bool SymbolTreeModel::hasChildren(const QModelIndex& parent) const
 
 bool SymbolTreeModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_fetched < int(m_keys.size());
+    const int file = MessagesUnder(parent);
+    return file >= 0 && m_files[std::size_t(file)].fetched < int(m_files[std::size_t(file)].keys.size());
 }
 
 void SymbolTreeModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    const int more = std::min<int>(SliceRows, int(m_keys.size()) - m_fetched);
-    beginInsertRows({}, m_fetched, m_fetched + more - 1);
-    m_fetched += more;
+    FileRows& rows = m_files[std::size_t(MessagesUnder(parent))];
+    const int more = std::min<int>(SliceRows, int(rows.keys.size()) - rows.fetched);
+    beginInsertRows(parent, rows.fetched, rows.fetched + more - 1);
+    rows.fetched += more;
     endInsertRows();
+}
+
+int SymbolTreeModel::FileAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    return NodeOf(index).file;
 }
 
 uint32_t SymbolTreeModel::MessageKeyAt(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != this)
         return None;
-    const int row = index.internalId() == MessageRowId ? index.row() : int(index.internalId() - 1);
-    return row < int(m_keys.size()) ? m_keys[std::size_t(row)] : None;
+    const Node node = NodeOf(index);
+    if (node.kind == RowKind::File || node.file >= int(m_files.size()))
+        return None;
+    const std::vector<uint32_t>& keys = m_files[std::size_t(node.file)].keys;
+    return node.messageRow < int(keys.size()) ? keys[std::size_t(node.messageRow)] : None;
 }
 
 uint32_t SymbolTreeModel::SignalIdAt(const QModelIndex& index) const
@@ -164,12 +248,15 @@ uint32_t SymbolTreeModel::SignalIdAt(const QModelIndex& index) const
 
 const SymbolSignalRef* SymbolTreeModel::PlacementAt(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.model() != this || index.internalId() == MessageRowId)
+    if (!index.isValid() || index.model() != this)
         return nullptr;
-    const SymbolMessage* message = MessageAt(int(index.internalId() - 1));
+    const Node node = NodeOf(index);
+    if (node.kind != RowKind::Signal)
+        return nullptr;
+    const SymbolMessage* message = MessageAt(node.file, node.messageRow);
     if (!message)
         return nullptr;
-    const auto refs = ShownRefs(*message);
+    const auto refs = ShownRefs(*m_files[std::size_t(node.file)].file.database, *message);
     return index.row() < int(refs.size()) ? refs[std::size_t(index.row())] : nullptr;
 }
 
@@ -177,10 +264,19 @@ QVariant SymbolTreeModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    if (index.internalId() == MessageRowId) {
-        const SymbolMessage* message = MessageAt(index.row());
-        if (!message)
-            return {};
+    const Node node = NodeOf(index);
+    if (node.kind == RowKind::File) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: return m_files[std::size_t(node.file)].file.label;
+        case Qt::DecorationRole: return m_fileIcon;
+        default: return {};
+        }
+    }
+    const SymbolMessage* message = MessageAt(node.file, node.messageRow);
+    if (!message)
+        return {};
+    if (node.kind == RowKind::Message) {
         switch (role) {
         case Qt::DisplayRole: return MessageText(*message, m_identifierHex);
         case Qt::DecorationRole: return m_messageIcon;
@@ -189,14 +285,12 @@ QVariant SymbolTreeModel::data(const QModelIndex& index, int role) const
         default: return {};
         }
     }
-    const SymbolMessage* message = MessageAt(int(index.internalId() - 1));
-    if (!message)
-        return {};
-    const auto refs = ShownRefs(*message);
+    const SymbolDatabase& database = *m_files[std::size_t(node.file)].file.database;
+    const auto refs = ShownRefs(database, *message);
     if (index.row() >= int(refs.size()))
         return {};
     const SymbolSignalRef& ref = *refs[std::size_t(index.row())];
-    const SymbolSignal& signal = *m_database->FindSignal(ref.signalId);
+    const SymbolSignal& signal = *database.FindSignal(ref.signalId);
     switch (role) {
     case Qt::DisplayRole: return SignalText(ref, signal, m_dataHex);
     case Qt::DecorationRole:
@@ -208,12 +302,14 @@ QVariant SymbolTreeModel::data(const QModelIndex& index, int role) const
 
 bool SymbolTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || !checkIndex(index, CheckIndexOption::IndexIsValid)
-        || index.internalId() != MessageRowId || !MessageAt(index.row()))
+    if (role != Qt::CheckStateRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    const Node node = NodeOf(index);
+    if (node.kind != RowKind::Message || !MessageAt(node.file, node.messageRow))
         return false;
     const bool enabled = value.toInt() == Qt::Checked;
     if (onSwitched)
-        onSwitched(m_keys[std::size_t(index.row())], enabled);
+        onSwitched(node.file, m_files[std::size_t(node.file)].keys[std::size_t(node.messageRow)], enabled);
     Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
@@ -223,7 +319,7 @@ Qt::ItemFlags SymbolTreeModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.internalId() == MessageRowId)
+    if (NodeOf(index).kind == RowKind::Message)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
 }

@@ -38,7 +38,7 @@ TriggerPage::TriggerPage(DocumentSettingsHost& host, QWidget* parent) : Document
     QWidget* content = Content(RemoteNotice);
     m_enabled = new QCheckBox(SettingsText::tr("Enable Trigger"), content);
     m_condition = new TelegramKeyEditor(TelegramKeyEditor::Offer::TriggerConditions, SettingsText::tr("Trigger condition:"), content);
-    m_signals = new ExpressionEdit([this]() -> const SymbolDatabase* { return &m_host.document.Symbols(); }, content);
+    m_signals = new ExpressionEdit([this]() -> const SymbolDatabaseSet* { return &m_host.document.SymbolFiles(); }, content);
     m_signals->setObjectName(QStringLiteral("TriggerSignalCondition"));
     m_signals->Line().setPlaceholderText(SettingsText::tr("and the signals meet, e.g. EngineSpeed > 3000"));
     m_signals->Line().setToolTip(
@@ -128,7 +128,7 @@ bool TriggerPage::CompiledSignalCondition(std::shared_ptr<const TelegramConditio
         return true;
     if (!m_signals->Check())
         return false;
-    auto compiled = BoundCondition::Compile(m_signals->Text().trimmed().toStdString(), m_host.document.Symbols());
+    auto compiled = BoundCondition::Compile(m_signals->Text().trimmed().toStdString(), m_host.document.SymbolFiles());
     if (std::holds_alternative<ExpressionError>(compiled))
         return false;
     condition = std::make_shared<BoundCondition>(std::move(std::get<BoundCondition>(compiled)));

@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "platform/MessageBoxes.h"
 #include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolDatabaseSet.h"
 
 #include <QCoreApplication>
 
@@ -13,20 +14,31 @@ WindowDocument::WindowDocument(DocumentEnvironment environment, MessageBoxes& bo
     : m_boxes(boxes), m_askSavePath(std::move(askSavePath))
 {
     if (!environment.makeDecoder) {
-        const StoreEnvironment store = environment.store;
-        environment.makeDecoder = [store] {
-            return std::make_unique<SymbolDatabase>(store.locale);
-        };
+        environment.makeDecoder = [] { return std::make_unique<SymbolDatabaseSet>(); };
     }
     m_doc = std::make_unique<Document>(std::move(environment));
 }
 
 WindowDocument::~WindowDocument() = default;
 
+const SymbolDatabaseSet& WindowDocument::SymbolFiles()
+{
+    // The decoder is made by this class's factory or set below: always a set.
+    return static_cast<const SymbolDatabaseSet&>(m_doc->Store().Decoder());
+}
+
+void WindowDocument::SetSymbolFiles(std::vector<SymbolDatabaseLayer> layers, uint8_t windowChannel)
+{
+    m_doc->Store().SetDecoder(std::make_unique<SymbolDatabaseSet>(std::move(layers), windowChannel));
+}
+
 SymbolDatabase& WindowDocument::Symbols()
 {
-    // The decoder is made by this class's factory, so it is always the symbol database.
-    return static_cast<SymbolDatabase&>(m_doc->Store().Decoder());
+    if (SymbolFiles().Layers().empty() || !SymbolFiles().Layers().front().database)
+        SetSymbolFiles({{std::make_shared<SymbolDatabase>(*m_doc->Store().CurrentCellFormat(ViewMode::Scroll).locale),
+                         AllChannels, {}}},
+                       SymbolFiles().WindowChannel());
+    return *SymbolFiles().Layers().front().database;
 }
 
 bool WindowDocument::SaveModified()

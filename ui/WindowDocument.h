@@ -21,6 +21,8 @@ public:
 
     Document& Doc() { return *m_doc; }
     TelegramStore& Store() override { return m_doc->Store(); }
+    const SymbolDatabaseSet& SymbolFiles() override;
+    void SetSymbolFiles(std::vector<SymbolDatabaseLayer> layers, uint8_t windowChannel) override;
     SymbolDatabase& Symbols() override;
 
     bool IsModified() const override { return m_doc->IsModified(); }

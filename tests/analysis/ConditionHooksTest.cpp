@@ -30,7 +30,7 @@ TEST_F(ConditionHooks, DisplayFilterShowsEveryRowOfTheTelegramsThatMeetTheCondit
     symbols->Message(0x100, "Speed", {"v", "odo"});
     symbols->Message(0x200, "Brake", {"p"});
     const SymbolDatabaseSet databases =
-        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(database, [](const SymbolDatabase*) {}));
+        SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(database, [](SymbolDatabase*) {}));
     store->SetDisplayCondition(Condition("v > 40", databases));
     Add(*store, Telegram(0x100, {50, 7}));
     Add(*store, Telegram(0x100, {30, 7}));
@@ -136,7 +136,7 @@ TEST_F(ConditionHooks, ThePreviewFiresWhereTheSignalConditionIsFirstMet)
     auto store = MakeStore(true);
     symbols->Message(0x100, "Speed", {"v"});
     const SymbolDatabaseSet databases =
-        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(database, [](const SymbolDatabase*) {}));
+        SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(database, [](SymbolDatabase*) {}));
     for (const uint8_t v : {10, 30, 50, 70})
         Add(*store, Telegram(0x100, {v}));
     TriggerSettings trigger;
@@ -153,7 +153,7 @@ TEST_F(ConditionHooks, FindNextAndPreviousWalkToTheRowsOfMatchingTelegramsWrappi
     symbols->Message(0x100, "Speed", {"v"});
     symbols->ShowRaw(ShowRawMode::None);
     const SymbolDatabaseSet databases =
-        SymbolDatabaseSet::Single(std::shared_ptr<const SymbolDatabase>(database, [](const SymbolDatabase*) {}));
+        SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(database, [](SymbolDatabase*) {}));
     for (const uint8_t speed : {10, 50, 20, 60})
         Add(*store, Telegram(0x100, {speed}));
     ASSERT_EQ(store->GetItemCount(), 4);

@@ -1,6 +1,7 @@
 // Several symbol files at once: which one decodes a telegram, and the list as the
 // settings keep it beside the single chosen file of before.
 
+#include "analysis/WatchList.h"
 #include "platform/SettingsStore.h"
 #include "symbols/SymbolDatabaseSet.h"
 #include "symbols/SymbolFileList.h"
@@ -45,6 +46,34 @@ TEST(SymbolDatabaseSet, FirstFileThatDefinesTheIdentifierForTheChannelDecodes)
     // A copy for another thread decodes alike.
     const auto clone = set.Clone(test::PointLocale());
     EXPECT_EQ(clone->MessageName(test::Frame(0x200, {5}, 2)), "Door");
+}
+
+// A signal chosen from one file is read only from the telegrams that file decodes: the
+// same identifier on another channel belongs to another file's signal.
+TEST(SymbolDatabaseSet, ASignalIsReadOnlyFromTheTelegramsItsFileDecodes)
+{
+    const auto first = test::LoadDbc(std::string(Header) + "BO_ 256 Engine: 8 Ecu\n SG_ Rpm : 0|8@1+ (1,0) [0|0] \"\" Ecu\n");
+    const auto second = test::LoadDbc(std::string(Header) + "BO_ 256 Other: 8 Ecu\n SG_ X : 0|8@1+ (10,0) [0|0] \"\" Ecu\n");
+    const SymbolDatabaseSet set({{first, 1, "a.dbc"}, {second, AllChannels, "b.dbc"}});
+
+    const std::vector<PlottedSignal> onOne = PlottedSignalsOfRow(set, test::Frame(0x100, {5}, 1));
+    const std::vector<PlottedSignal> onTwo = PlottedSignalsOfRow(set, test::Frame(0x100, {5}, 2));
+    ASSERT_EQ(onOne.size(), 1u);
+    ASSERT_EQ(onTwo.size(), 1u);
+    EXPECT_EQ(onOne[0].name + " " + onOne[0].file, "Rpm a.dbc");
+    EXPECT_EQ(onTwo[0].name + " " + onTwo[0].file, "X b.dbc");
+
+    WatchList list;
+    list.Add(onOne[0]);
+    list.Add(onTwo[0]);
+    list.Take(test::Frame(0x100, {7}, 1), set);
+    list.Take(test::Frame(0x100, {9}, 2), set);
+    list.Take(test::Frame(0x100, {4}, 2), set);
+    EXPECT_EQ(list.Statistics(0).telegrams, 1u);
+    EXPECT_EQ(list.Statistics(0).current, 7.0);
+    EXPECT_EQ(list.Statistics(1).telegrams, 2u);
+    EXPECT_EQ(list.Statistics(1).current, 40.0);
+    EXPECT_EQ(list.CurrentText(1, set), "40") << "scaled by the file that decoded it";
 }
 
 TEST(SymbolFileList, TextRoundTripsAndRefusesDamage)

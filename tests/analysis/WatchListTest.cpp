@@ -3,6 +3,7 @@
 
 #include "analysis/BehaviourSearch.h"
 #include "analysis/WatchList.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "store/TelegramStore.h"
 #include "tests/analysis/SignalFixture.h"
 #include "tests/store/StoreTestSupport.h"
@@ -37,14 +38,15 @@ ListEntry At(ListEntry telegram, uint32_t seconds)
 TEST(WatchList, StatisticsOfEachWatchedSignal)
 {
     const auto database = test::LoadDbc(test::VehicleDbc);
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(database);
     WatchList list;
     ASSERT_TRUE(list.Add(Watched(*database, 0x100, "Gear")));
     ASSERT_TRUE(list.Add(Watched(*database, 0x200, "SteeringAngle")));
     EXPECT_FALSE(list.Add(Watched(*database, 0x100, "Gear"))) << "watched already";
 
     for (const auto& [gear, second] : {std::pair{3, 10u}, {3, 11u}, {1, 12u}, {2, 13u}, {2, 14u}})
-        list.Take(At(test::Frame(0x100, {0, 0, static_cast<uint8_t>(gear), 0, 0, 0, 0, 0}), second), *database);
-    list.Take(At(test::Frame(0x300, {0, 0, 0, 0}), 15), *database);
+        list.Take(At(test::Frame(0x100, {0, 0, static_cast<uint8_t>(gear), 0, 0, 0, 0, 0}), second), databases);
+    list.Take(At(test::Frame(0x300, {0, 0, 0, 0}), 15), databases);
 
     const WatchStatistics& gear = list.Statistics(0);
     EXPECT_EQ(gear.telegrams, 5u);
@@ -54,9 +56,9 @@ TEST(WatchList, StatisticsOfEachWatchedSignal)
     EXPECT_EQ(gear.maximum, 3.0);
     EXPECT_DOUBLE_EQ(gear.Mean(), 11.0 / 5);
     EXPECT_EQ(gear.lastChangeTime, 13.0);
-    EXPECT_EQ(list.CurrentText(0, *database), "N");
+    EXPECT_EQ(list.CurrentText(0, databases), "N");
     EXPECT_EQ(list.Statistics(1).telegrams, 0u);
-    EXPECT_EQ(list.CurrentText(1, *database), "");
+    EXPECT_EQ(list.CurrentText(1, databases), "");
 
     list.Reset();
     EXPECT_EQ(list.Statistics(0).telegrams, 0u);
@@ -85,30 +87,31 @@ TEST_F(WatchListOfStore, UpdateTakesOnlyTheNewTelegramsOnceEach)
 {
     auto store = MakeStore(true);
     symbols->Message(0x100, "Speed", {"v", "odo"});
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(database, [](SymbolDatabase*) {}));
     WatchList list;
     ASSERT_TRUE(list.Add(*PlottedSignalOf(*database, 0x100, database->FindMessage(0x100)->signalRefs[1])));
     test::Add(*store, test::Telegram(0x100, {1, 7}));
     test::Add(*store, test::Telegram(0x100, {2, 9}));
-    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_TRUE(list.Update(*store, databases));
     EXPECT_EQ(list.Statistics(0).telegrams, 2u) << "decoded rows are not further telegrams";
     EXPECT_EQ(list.Statistics(0).current, 9.0);
-    EXPECT_FALSE(list.Update(*store, *database));
+    EXPECT_FALSE(list.Update(*store, databases));
     test::Add(*store, test::Telegram(0x100, {3, 4}));
-    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_TRUE(list.Update(*store, databases));
     EXPECT_EQ(list.Statistics(0).telegrams, 3u);
     EXPECT_EQ(list.Statistics(0).minimum, 4.0);
     // A restart reads the whole store again.
     list.Restart();
-    list.Update(*store, *database);
+    list.Update(*store, databases);
     EXPECT_EQ(list.Statistics(0).telegrams, 3u);
     // A cleared store numbers from 1 again: its telegrams are new, however few.
     store->Clear();
     test::Add(*store, test::Telegram(0x100, {4, 5}));
-    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_TRUE(list.Update(*store, databases));
     EXPECT_EQ(list.Statistics(0).telegrams, 1u);
     EXPECT_EQ(list.Statistics(0).current, 5.0);
     test::Add(*store, test::Telegram(0x100, {5, 6}));
-    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_TRUE(list.Update(*store, databases));
     EXPECT_EQ(list.Statistics(0).telegrams, 2u) << "the statistics go on after the clear";
 }
 
@@ -124,6 +127,8 @@ TEST_F(WatchListOfStore, AJ1939GroupIsTakenFromEverySender)
     group.j1939Group = true;
     database->SetMessage(eec1, group);
     const PlottedSignal speed = *PlottedSignalOf(*database, eec1, group.signalRefs[1]);
+    const SymbolDatabaseSet databases =
+        SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(database, [](SymbolDatabase*) {}));
     WatchList list;
     ASSERT_TRUE(list.Add(speed));
     SignalSampler plot;
@@ -133,10 +138,10 @@ TEST_F(WatchListOfStore, AJ1939GroupIsTakenFromEverySender)
     test::Add(*store, test::Telegram(0x0CF00421, {1, 8}, test::Ms(1), RxInfo::Extended));  // Gateway's own
     test::Add(*store, test::Telegram(0x0CF00400, {1, 9}, test::Ms(2), RxInfo::Extended));
     test::Add(*store, test::Telegram(0x18F00417, {1, 5}, test::Ms(3), RxInfo::Extended));
-    EXPECT_TRUE(list.Update(*store, *database));
+    EXPECT_TRUE(list.Update(*store, databases));
     EXPECT_EQ(list.Statistics(0).telegrams, 3u);
     EXPECT_EQ(list.Statistics(0).maximum, 9.0);
-    EXPECT_TRUE(plot.Update(*store, *database));
+    EXPECT_TRUE(plot.Update(*store, databases));
     EXPECT_EQ(std::vector<double>(plot.Samples(0).Values().begin(), plot.Samples(0).Values().end()),
               (std::vector<double>{7, 9, 5}));
     ListEntry row;
@@ -156,6 +161,7 @@ TEST_F(WatchListOfStore, AJ1939GroupIsTakenFromEverySender)
 TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
 {
     const auto database = test::LoadDbc(test::VehicleDbc);
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(database);
     WatchList list;
     list.Add(Watched(*database, 0x100, "Torque"));
     list.Add(Watched(*database, 0x200, "SteeringAngle"));
@@ -164,7 +170,7 @@ TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
 
     WatchList restored;
     std::vector<std::string> missing;
-    restored.Restore(saved + "300\tGone\nnonsense\n", *database, &missing);
+    restored.Restore(saved + "300\tGone\nnonsense\n", databases, &missing);
     ASSERT_EQ(restored.Count(), 2u);
     EXPECT_TRUE(restored.Signal(1).SamePlacement(list.Signal(1)));
     EXPECT_EQ(missing, (std::vector<std::string>{"300\tGone", "nonsense"}));
@@ -175,8 +181,9 @@ TEST(WatchList, SavedTextRestoresWhatTheDatabaseStillHas)
 TEST(WatchList, ACandidateRangeIsWatchedWithoutSymbolFilesAndRestoredByItsName)
 {
     const auto database = test::LoadDbc(test::VehicleDbc);
-    const SymbolDatabase none(test::PointLocale());
-    const std::array<const SymbolDatabase*, 2> both{database.get(), &none};
+    const SymbolDatabaseSet none;
+    const SymbolDatabaseSet withFile = SymbolDatabaseSet::Single(database);
+    const std::array<const SymbolDatabaseSet*, 2> both{&withFile, &none};
     // Motorola, signed, 12 bits from bit 7: 0x812 is -2030.
     const auto candidate = CandidateSignal(BitRange{MakeMessageKey(0x100, false), 7, 12, true, true});
     ASSERT_TRUE(candidate);
@@ -184,7 +191,7 @@ TEST(WatchList, ACandidateRangeIsWatchedWithoutSymbolFilesAndRestoredByItsName)
     ASSERT_TRUE(list.Add(*candidate));
     ASSERT_TRUE(list.Add(Watched(*database, 0x100, "Gear")));
     EXPECT_FALSE(list.Add(*candidate)) << "watched already";
-    for (const SymbolDatabase* symbols : both)
+    for (const SymbolDatabaseSet* symbols : both)
         list.Take(At(test::Frame(0x100, {0x81, 0x23, 2, 0, 0, 0, 0, 0}), 10), *symbols);
     EXPECT_EQ(list.Statistics(0).telegrams, 2u);
     EXPECT_EQ(list.Statistics(0).current, -2030.0);
@@ -193,7 +200,7 @@ TEST(WatchList, ACandidateRangeIsWatchedWithoutSymbolFilesAndRestoredByItsName)
 
     const std::string saved = list.SavedText();
     EXPECT_EQ(saved, "100\t0x100 7|12@0-\n100\tGear\n");
-    for (const SymbolDatabase* symbols : both) {
+    for (const SymbolDatabaseSet* symbols : both) {
         WatchList restored;
         std::vector<std::string> missing;
         restored.Restore(saved, *symbols, &missing);

@@ -2,6 +2,7 @@
 // the chosen placement only, arriving telegrams appended, dropped ones let go.
 
 #include "symbols/SignalSampler.h"
+#include "symbols/SymbolDatabaseSet.h"
 #include "tests/store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,11 @@ protected:
     }
 
     SymbolDatabase& Database() { return *fixture.database; }
+    // The store's database as the window reads it: the one file of a set.
+    SymbolDatabaseSet Databases()
+    {
+        return SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(fixture.database, [](SymbolDatabase*) {}));
+    }
 
     PlottedSignal Placement(uint32_t key, const std::string& name)
     {
@@ -80,7 +86,7 @@ TEST_F(SignalSamplerTest, TakesThePhysicalValuesOfTheChosenPlacementWithOrWithou
         Add(*store, test::EventRecord(EntryKind::Error, Ms(2017)));
         Add(*store, Telegram(0x100, {1, 9}, Ms(2020)));
 
-        EXPECT_TRUE(sampler.Update(*store, Database()));
+        EXPECT_TRUE(sampler.Update(*store, Databases()));
         EXPECT_EQ(sampler.OriginSeconds(), 102u);
         EXPECT_EQ(Values(sampler.Samples(0)), (std::vector<double>{5, 7, 9}));
         const std::vector<double> times = Times(sampler.Samples(0));
@@ -97,7 +103,7 @@ TEST_F(SignalSamplerTest, AMultiplexedPlacementHasValuesOnlyUnderItsMultiplexorV
     sampler.Add(Placement(0x300, "Low"));
     for (const auto& [selector, value] : {std::pair{1, 10}, {2, 20}, {2, 22}, {1, 12}, {3, 30}})
         Add(*store, Telegram(0x300, {uint8_t(selector), uint8_t(value)}, Ms(uint32_t(value))));
-    sampler.Update(*store, Database());
+    sampler.Update(*store, Databases());
     EXPECT_EQ(Values(sampler.Samples(0)), (std::vector<double>{10, 11})) << "High, scale 0.5";
     EXPECT_EQ(Values(sampler.Samples(1)), (std::vector<double>{5, 6})) << "Low";
 }
@@ -108,18 +114,18 @@ TEST_F(SignalSamplerTest, UpdatesTakeArrivalsOnlyAndLetGoOfWhatTheStoreDropped)
     sampler.Add(Placement(0x100, "Speed"));
     Add(*store, Telegram(0x100, {1}, Ms(0)));
     Add(*store, Telegram(0x100, {2}, Ms(1)));
-    EXPECT_TRUE(sampler.Update(*store, Database()));
-    EXPECT_FALSE(sampler.Update(*store, Database())) << "nothing new";
+    EXPECT_TRUE(sampler.Update(*store, Databases()));
+    EXPECT_FALSE(sampler.Update(*store, Databases())) << "nothing new";
     for (uint8_t value = 3; value <= 5; ++value)
         Add(*store, Telegram(0x100, {value}, Ms(value)));
-    EXPECT_TRUE(sampler.Update(*store, Database()));
+    EXPECT_TRUE(sampler.Update(*store, Databases()));
     EXPECT_EQ(Values(sampler.Samples(0)), (std::vector<double>{3, 4, 5})) << "the store keeps three telegrams";
 
     store->Clear();
-    EXPECT_TRUE(sampler.Update(*store, Database()));
+    EXPECT_TRUE(sampler.Update(*store, Databases()));
     EXPECT_TRUE(sampler.Samples(0).Empty()) << "cleared";
     Add(*store, Telegram(0x100, {8}, Ms(9000)));
-    sampler.Update(*store, Database());
+    sampler.Update(*store, Databases());
     EXPECT_EQ(Values(sampler.Samples(0)), (std::vector<double>{8}));
     EXPECT_EQ(sampler.OriginSeconds(), 109u) << "a new start takes a new origin";
 }
@@ -145,7 +151,7 @@ TEST_F(SignalSamplerTest, PausesStopsAndLongSilencesStartNewSegmentsLateTelegram
     at(10);      // 13: after a stop
     at(10);      // 14
     at(200);     // 15: 20 cycles of silence
-    sampler.Update(*store, Database());
+    sampler.Update(*store, Databases());
     EXPECT_EQ(sampler.Samples(0).SegmentStarts(), (std::vector<std::size_t>{11, 13, 15}));
 }
 
@@ -178,7 +184,7 @@ TEST_F(SignalSamplerTest, ARowStandsForItsSignalOrTheWholeMessage)
         ListEntry entry;
         EXPECT_TRUE(store->GetEntry(row, entry, true));
         std::vector<std::string> found;
-        for (const PlottedSignal& signal : PlottedSignalsOfRow(Database(), entry))
+        for (const PlottedSignal& signal : PlottedSignalsOfRow(Databases(), entry))
             found.push_back(signal.name);
         return found;
     };

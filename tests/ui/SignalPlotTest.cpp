@@ -105,7 +105,7 @@ protected:
     {
         ListEntry raw;
         Store().GetEntry(0, raw, true);
-        frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), raw));
+        frame->PlotSignals(PlottedSignalsOfRow(document->SymbolFiles(), raw));
     }
 
     // The heights a signal's drawn points reach, as shares of the plot area from its top.
@@ -164,7 +164,7 @@ TEST_F(SignalPlotTest, ADecodedRowAndThePanelsSelectionPlotTheirSignalsWithTheir
 TEST_F(SignalPlotTest, TheCursorReadsOutAndTheLegendHidesASignal)
 {
     Receive(0, 50);
-    frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), [&] {
+    frame->PlotSignals(PlottedSignalsOfRow(document->SymbolFiles(), [&] {
         ListEntry raw;
         Store().GetEntry(0, raw, true);
         return raw;
@@ -361,7 +361,7 @@ TEST_F(SignalPlotTest, ThePictureGoesToAPngFileAndAFailedSaveSaysWhere)
 TEST_F(SignalPlotTest, TwoPlacedCursorsReadOutTheirDifferencesAndTheShownSpanGoesToCsv)
 {
     Receive(0, 50);
-    frame->PlotSignals(PlottedSignalsOfRow(document->Symbols(), [&] {
+    frame->PlotSignals(PlottedSignalsOfRow(document->SymbolFiles(), [&] {
         ListEntry raw;
         Store().GetEntry(0, raw, true);
         return raw;
