@@ -44,4 +44,7 @@ inline constexpr const char* Context = "SignalCondition";
 // CANRX_TRANSLATABLE under Context where it is written.
 std::string Text(const char* english, std::initializer_list<std::string_view> arguments = {});
 
+// Keywords and function names are read whatever their case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 } // namespace canrx::expression

@@ -12,6 +12,25 @@
 
 namespace canrx::cli {
 
+std::optional<std::size_t> CountLogRecords(LogReader& reader, std::string_view formatName)
+{
+    constexpr std::size_t Batch = 4096;
+    std::vector<LogRecord> batch;
+    batch.reserve(Batch);
+    std::size_t count = 0;
+    while (reader.Read(batch, Batch)) {
+        count += batch.size();
+        batch.clear();
+    }
+    if (!Reported(reader.Failure()))
+        return std::nullopt;
+    if (reader.Report().skippedCount > 0) {
+        std::fprintf(stderr, "canrx-cli: %s\n", reader.Report().SkippedReport(formatName).c_str());
+        return std::nullopt;
+    }
+    return count;
+}
+
 double BenchSeconds(BenchClock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();

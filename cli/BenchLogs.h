@@ -28,6 +28,11 @@ std::vector<LogRecord> BenchLogFrames(std::size_t count);
 std::optional<double> PythonReaderSeconds(std::string_view readerClass, const std::filesystem::path& path,
                                           std::size_t expected);
 
+// Reads every record of an opened reader into a batch that is emptied each time, as the
+// window hands each batch to its store; the count, or nothing with the message printed
+// (also when the reader skipped records of `formatName`).
+std::optional<std::size_t> CountLogRecords(LogReader& reader, std::string_view formatName);
+
 // Each prints its figures; false (message printed) when a step failed.
 bool BenchAsc(const std::filesystem::path& folder, const std::vector<LogRecord>& records, bool python);
 bool BenchAscGarbage(const std::filesystem::path& folder, uint64_t gigabytes);

@@ -50,28 +50,14 @@ bool WriteMf4(const std::filesystem::path& path, const std::vector<LogRecord>& r
     return Reported(writer->Finish());
 }
 
-// Every record read into a batch that is emptied each time, as the window hands each
-// batch to its store; the count, or nothing with the message printed.
+// Every record of the file; the count, or nothing with the message printed.
 std::optional<std::size_t> ReadMf4(const std::filesystem::path& path)
 {
     Result result;
     auto reader = OpenMf4Reader(path, result);
     if (!Reported(result))
         return std::nullopt;
-    std::vector<LogRecord> batch;
-    batch.reserve(Batch);
-    std::size_t count = 0;
-    while (reader->Read(batch, Batch)) {
-        count += batch.size();
-        batch.clear();
-    }
-    if (!Reported(reader->Failure()))
-        return std::nullopt;
-    if (reader->Report().skippedCount > 0) {
-        std::fprintf(stderr, "canrx-cli: %s\n", reader->Report().SkippedReport("MF4").c_str());
-        return std::nullopt;
-    }
-    return count;
+    return CountLogRecords(*reader, "MF4");
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 #include "platform/Locale.h"
 #include "store/ListEntry.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -19,10 +17,7 @@ namespace {
 
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "canrx-fuzz-blf-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
+    static const std::filesystem::path folder = MakeFuzzFolder("blf");
     return folder;
 }
 
@@ -39,10 +34,7 @@ std::vector<canrx::LogRecord> ReadAll(const std::filesystem::path& path, bool& f
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::filesystem::path input = Folder() / "input.blf";
-    if (FILE* file = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    WriteFuzzInput(input, data, size);
     bool failed = false;
     const std::vector<canrx::LogRecord> records = ReadAll(input, failed);
     CheckFramesAndErrors(records);

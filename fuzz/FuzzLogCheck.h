@@ -8,9 +8,32 @@
 #include "fuzz/FuzzCheck.h"
 #include "store/EntryKind.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+
+// A folder of its own under the temporary folder ("canrx-fuzz-<target>-XXXXXX") for the
+// files a target reads and writes; a target makes it once and keeps it.
+inline std::filesystem::path MakeFuzzFolder(const char* target)
+{
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("canrx-fuzz-" + std::string(target) + "-XXXXXX")).string();
+    return std::filesystem::path(::mkdtemp(pattern.data()));
+}
+
+// The input bytes as the file `path`, for readers that take a file.
+inline void WriteFuzzInput(const std::filesystem::path& path, const uint8_t* data, size_t size)
+{
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+}
 
 // The report names at most the first few places of each cause and counts every damaged
 // and passed record once, by cause and by kind.

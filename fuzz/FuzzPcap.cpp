@@ -7,8 +7,6 @@
 #include "fuzz/FuzzLogCheck.h"
 #include "store/ListEntry.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,10 +15,7 @@ namespace {
 
 const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "canrx-fuzz-pcap-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(pattern.data()));
-    }();
+    static const std::filesystem::path folder = MakeFuzzFolder("pcap");
     return folder;
 }
 
@@ -36,10 +31,7 @@ std::vector<canrx::LogRecord> ReadAll(const canrx::LogFormat& format, const std:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::filesystem::path input = Folder() / "input";
-    if (FILE* file = std::fopen(input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    WriteFuzzInput(input, data, size);
     const std::span<const uint8_t> head(data, std::min<std::size_t>(size, canrx::LogHeadSize));
     const canrx::LogFormat& format =
         canrx::StartsLikePcap(head) ? canrx::PcapLogFormat() : canrx::PcapngLogFormat();

@@ -22,6 +22,16 @@ std::shared_ptr<const TelegramCondition> Condition(const char* text, const Symbo
     return std::make_shared<SignalCondition>(std::move(std::get<SignalCondition>(compiled)));
 }
 
+// An enabled trigger on a standard identifier.
+TriggerSettings TriggerOn(uint32_t identifier)
+{
+    TriggerSettings trigger;
+    trigger.enabled = 1;
+    trigger.condition = static_cast<uint32_t>(TriggerCondition::Identifier);
+    trigger.identifier = identifier;
+    return trigger;
+}
+
 class ConditionHooks : public ::testing::Test, public StoreFixture {};
 
 TEST_F(ConditionHooks, DisplayFilterShowsEveryRowOfTheTelegramsThatMeetTheCondition)
@@ -63,10 +73,7 @@ TEST_F(ConditionHooks, TriggerConditionNarrowsTheIdentifierAndDataConditions)
     auto owned = MakeDatabase();
     symbols->Message(0x100, "Speed", {"v", "odo"});
     const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(std::move(owned));
-    TriggerSettings trigger;
-    trigger.enabled = 1;
-    trigger.condition = static_cast<uint32_t>(TriggerCondition::Identifier);
-    trigger.identifier = 0x100;
+    TriggerSettings trigger = TriggerOn(0x100);
     ReceptionGate gate({}, trigger.ToBlock());
     const std::array<uint8_t, 2> slow{30, 0};
     const std::array<uint8_t, 2> fast{50, 0};
@@ -90,10 +97,7 @@ TEST_F(ConditionHooks, TheWindowRunsATriggerWithASignalConditionAndTheMainApplic
     auto owned = MakeDatabase();
     symbols->Message(0x100, "Speed", {"v", "odo"});
     const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(std::move(owned));
-    TriggerSettings trigger;
-    trigger.enabled = 1;
-    trigger.condition = static_cast<uint32_t>(TriggerCondition::Identifier);
-    trigger.identifier = 0x100;
+    TriggerSettings trigger = TriggerOn(0x100);
     trigger.after = 2;
 
     WindowTrigger window;
@@ -139,10 +143,7 @@ TEST_F(ConditionHooks, ThePreviewFiresWhereTheSignalConditionIsFirstMet)
         SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(database, [](SymbolDatabase*) {}));
     for (const uint8_t v : {10, 30, 50, 70})
         Add(*store, Telegram(0x100, {v}));
-    TriggerSettings trigger;
-    trigger.enabled = 1;
-    trigger.condition = static_cast<uint32_t>(TriggerCondition::Identifier);
-    trigger.identifier = 0x100;
+    TriggerSettings trigger = TriggerOn(0x100);
     EXPECT_EQ(PreviewReception(*store, {}, trigger.ToBlock()).triggerRow->number, 1u);
     EXPECT_EQ(PreviewReception(*store, {}, trigger.ToBlock(), Condition("v > 40", databases)).triggerRow->number, 3u);
 }
