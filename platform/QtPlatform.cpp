@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
 
 #include <atomic>
 
@@ -106,31 +107,64 @@ std::string SystemLocaleFormat::ShortDate(int year, int month, int day) const
     return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat).toStdString();
 }
 
+namespace {
+
+// Counts the changes of the application palette (the look switched, the desktop's theme
+// changed), so that colours read once serve until the next one. The store asks for its
+// text colours with every telegram, and copying the palette each time showed at bus load.
+class PaletteWatch final : public QObject {
+public:
+    // How many changes were seen; installs the watch in the running application first,
+    // which counts as a change.
+    static uint64_t Changes(QGuiApplication& application)
+    {
+        static QPointer<PaletteWatch> watch;
+        if (!watch || watch->parent() != &application) {
+            watch = new PaletteWatch(application);
+            ++s_changes;
+        }
+        return s_changes;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched == parent())
+            ++s_changes;
+        return false;
+    }
+
+private:
+    explicit PaletteWatch(QGuiApplication& application) : QObject(&application)
+    {
+        application.installEventFilter(this);
+    }
+
+    static inline uint64_t s_changes = 0;
+};
+
+} // namespace
+
 uint32_t PaletteSystemColours::Colour(SystemColour which) const
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application)
         return FixedSystemColours().Colour(which);
-    const QPalette palette = QGuiApplication::palette();
-    QColor colour;
-    switch (which) {
-    case SystemColour::WindowText:
-        colour = palette.color(QPalette::Active, QPalette::Text);
-        break;
-    case SystemColour::GrayText:
-        colour = palette.color(QPalette::Disabled, QPalette::Text);
-        break;
-    case SystemColour::Window:
-        colour = palette.color(QPalette::Active, QPalette::Base);
-        break;
-    case SystemColour::Highlight:
-        colour = palette.color(QPalette::Active, QPalette::Highlight);
-        break;
-    case SystemColour::HighlightText:
-        colour = palette.color(QPalette::Active, QPalette::HighlightedText);
-        break;
+    if (const uint64_t changes = PaletteWatch::Changes(*application); changes != m_readAt) {
+        const QPalette palette = QGuiApplication::palette();
+        const auto rgb = [&palette](QPalette::ColorGroup group, QPalette::ColorRole role) {
+            const QColor colour = palette.color(group, role);
+            return Rgb(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                       static_cast<uint8_t>(colour.blue()));
+        };
+        m_colours[std::size_t(SystemColour::WindowText)] = rgb(QPalette::Active, QPalette::Text);
+        m_colours[std::size_t(SystemColour::GrayText)] = rgb(QPalette::Disabled, QPalette::Text);
+        m_colours[std::size_t(SystemColour::Window)] = rgb(QPalette::Active, QPalette::Base);
+        m_colours[std::size_t(SystemColour::Highlight)] = rgb(QPalette::Active, QPalette::Highlight);
+        m_colours[std::size_t(SystemColour::HighlightText)] = rgb(QPalette::Active, QPalette::HighlightedText);
+        m_readAt = changes;
     }
-    return Rgb(static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
-               static_cast<uint8_t>(colour.blue()));
+    return m_colours[std::size_t(which)];
 }
 
 void InstallQtTextCatalogue()

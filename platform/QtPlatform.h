@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSettings>
 
+#include <array>
 #include <memory>
 
 namespace canrx {
@@ -53,9 +54,15 @@ public:
 void SetProgramLocale(const QLocale& locale);
 
 // Colours of the application palette; the fixed light scheme when no GUI application runs.
+// Read on the application's thread only.
 class PaletteSystemColours final : public SystemColours {
 public:
     uint32_t Colour(SystemColour which) const override;
+
+private:
+    // The palette's colours as last read, and the count of palette changes then.
+    mutable std::array<uint32_t, 5> m_colours{};
+    mutable uint64_t m_readAt = 0;
 };
 
 // Makes the translators installed in the Qt application (QCoreApplication::translate)

@@ -44,6 +44,11 @@ bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const D
         return false;
     if (lowerText.empty())
         return true;
+    if (row.textPending) {
+        ListEntry formatted = row;
+        FormatPendingText(decoder, formatted);
+        return PassesRowTest(formatted, decoder, decoding, filter, lowerText, format, condition);
+    }
     bool match = false;
     if (filter.searchName)
         match = LowerCase(CellText(row, CellColumn::IdOrName, format)).find(lowerText) != std::string::npos;

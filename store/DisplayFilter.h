@@ -38,7 +38,8 @@ inline bool PlainRowPasses(EntryKind kind, ShowRawMode showRaw)
 }
 
 // The row test, for use while the filter is in use. lowerText is the filter text
-// lower-cased; format decides how the name and data cells read.
+// lower-cased; format decides how the name and data cells read. A pending text is
+// formatted by `decoder` when the test needs it.
 bool PassesRowTest(const ListEntry& row, const TelegramDecoder& decoder, const DecodingSwitches& decoding,
                    const DisplayFilterSettings& filter, std::string_view lowerText, const CellFormat& format,
                    const TelegramCondition* condition = nullptr);

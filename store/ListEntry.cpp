@@ -104,6 +104,8 @@ std::ostream& operator<<(std::ostream& out, const ListEntry& e)
         out << " name '" << e.name << "'";
     if (!e.decodedText.empty())
         out << " text '" << e.decodedText << "'";
+    if (e.textPending)
+        out << " text pending";
     out.flags(flags);
     return out << '}';
 }

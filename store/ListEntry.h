@@ -44,6 +44,11 @@ struct ListEntry {
     uint32_t textColour = 0;  // 0x00BBGGRR
     std::string name;
     std::string decodedText;
+    // A decoded row whose text the store formats when the row is read (the decoder's
+    // RowText): at the bus limit most rows are never looked at, and formatting every
+    // signal as it arrives was most of what decoding cost. Rows the store hands out never
+    // carry it.
+    bool textPending = false;
 
     bool Has(uint16_t flag) const { return (flags & flag) != 0; }
 

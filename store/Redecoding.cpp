@@ -52,6 +52,7 @@ RedecodedRows RedecodeRows(RedecodeSnapshot snapshot, const TelegramDecoder& dec
     RedecodedRows result;
     result.generation = snapshot.generation;
     result.endPosition = snapshot.endPosition;
+    result.decodersRetired = snapshot.decodersRetired;
     const std::size_t count = snapshot.rows.size();
     result.firstOutput.assign(count, 0);
 

@@ -40,6 +40,7 @@ struct RedecodeSnapshot {
     bool decode = false;           // false: rows lose their decoding
     uint32_t windowTextColour = 0;
     uint32_t grayTextColour = 0;
+    uint64_t decodersRetired = 0;  // the store's count when taken (see TelegramStore)
 };
 
 // Shared between the thread that decodes and the one that waits for it.
@@ -58,6 +59,7 @@ struct RedecodedRows {
     // left out because the newer ones fill the list.
     std::vector<uint64_t> firstOutput;
     uint64_t outputCount = 0;           // new rows made, including any the list's cap dropped
+    uint64_t decodersRetired = 0;       // as in the snapshot
 };
 
 // Step 2. `threads` splits the work (1 or more); the decoder is only read.

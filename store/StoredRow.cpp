@@ -1,6 +1,7 @@
 #include "StoredRow.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -103,15 +104,16 @@ void StoredRow::Chunk::Free(Chunk* chunk)
     ::operator delete(chunk);
 }
 
-StoredRow::StoredRow(const ListEntry& e)
+StoredRow::StoredRow(const ListEntry& e, uint8_t textDecoder)
     : m_time(e.time), m_deltaTime(e.deltaTime), m_number(e.number), m_identifier(e.identifier),
       m_textColour(e.textColour), m_flags(e.flags), m_subIndex(e.subIndex),
       m_kind(static_cast<uint8_t>(e.kind)), m_frameType(static_cast<uint8_t>(e.frameType)),
       m_errorCode(e.errorCode), m_dlc(e.dlc), m_decodeGroup(e.decodeGroup),
       m_bits(static_cast<uint8_t>((e.extended ? ExtendedBit : 0) | (e.selfReceived ? SelfReceivedBit : 0)
                                   | (std::min<uint8_t>(e.channel, RxInfo::MaxChannel) << ChannelShift))),
-      m_data(e.data)
+      m_textDecoder(e.textPending ? textDecoder : 0), m_data(e.data)
 {
+    assert(!e.textPending || textDecoder != 0);
     if (NeedsExtras(e))
         m_extras = boost::intrusive_ptr<const Extras>(Extras::Create(e), false);
 }
@@ -130,6 +132,7 @@ void StoredRow::UnpackInto(ListEntry& e) const
     e.decodeGroup = m_decodeGroup;
     e.textColour = m_textColour;
     e.channel = static_cast<uint8_t>(m_bits >> ChannelShift);
+    e.textPending = m_textDecoder != 0;
     if (m_extras) {
         e.count = m_extras->count;
         e.kind = static_cast<EntryKind>(m_extras->kind);

@@ -25,7 +25,9 @@ namespace canrx {
 class StoredRow {
 public:
     StoredRow() = default;
-    explicit StoredRow(const ListEntry& entry);
+    // A row with its text pending (ListEntry::textPending) keeps no text: `textDecoder`
+    // (1 to 255) names the decoder of the store that formats it when the row is read.
+    explicit StoredRow(const ListEntry& entry, uint8_t textDecoder = 0);
 
     ListEntry Unpack() const;
     void UnpackInto(ListEntry& entry) const;
@@ -34,6 +36,8 @@ public:
     const TimeStamp& Time() const { return m_time; }
     uint16_t Flags() const { return m_flags; }
     uint16_t SubIndex() const { return m_subIndex; }
+    // The decoder that formats the row's text when it is read; 0 when the row holds it.
+    uint8_t TextDecoder() const { return m_textDecoder; }
     uint32_t Identifier() const { return m_identifier; }
     bool IsExtended() const { return m_extras ? m_extras->extended != 0 : (m_bits & 1) != 0; }
     uint8_t Dlc() const { return m_dlc; }
@@ -120,7 +124,10 @@ private:
     uint8_t m_dlc = 0;
     uint8_t m_decodeGroup = 0;
     uint8_t m_bits = 0;  // bit 0 extended, bit 1 self-received, bits 2-6 the channel
+    uint8_t m_textDecoder = 0;
     std::array<uint8_t, 64> m_data{};
 };
+
+static_assert(sizeof(StoredRow) == 112, "a million rows must stay within their memory budget");
 
 } // namespace canrx

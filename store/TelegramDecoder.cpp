@@ -3,7 +3,7 @@
 namespace canrx {
 
 void DecodeTelegram(const TelegramDecoder& decoder, uint32_t grayTextColour, ListEntry& entry,
-                    std::vector<ListEntry>& rows)
+                    std::vector<ListEntry>& rows, SignalTexts texts)
 {
     rows.clear();
     entry.flags |= EntryFlags::DecodingApplied;
@@ -15,8 +15,11 @@ void DecodeTelegram(const TelegramDecoder& decoder, uint32_t grayTextColour, Lis
         rows.assign(1, entry);
     } else {
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            rows[i].decodedText = decoder.RowText(rows[i]);
             rows[i].subIndex = static_cast<uint16_t>(i);
+            if (texts == SignalTexts::Now)
+                rows[i].decodedText = decoder.RowText(rows[i]);
+            else
+                rows[i].textPending = true;
         }
     }
     entry.flags |= EntryFlags::RawRow;
@@ -26,12 +29,21 @@ void DecodeTelegram(const TelegramDecoder& decoder, uint32_t grayTextColour, Lis
         row.textColour = decoder.RowColour(row);
 }
 
+void FormatPendingText(const TelegramDecoder& decoder, ListEntry& row)
+{
+    if (!row.textPending)
+        return;
+    row.decodedText = decoder.RowText(row);
+    row.textPending = false;
+}
+
 void RestoreRawRow(ListEntry& entry, uint32_t windowTextColour)
 {
     entry.flags &= static_cast<uint16_t>(~(EntryFlags::DecodingApplied | EntryFlags::RawRow | EntryFlags::Undefined));
     entry.textColour = windowTextColour;
     entry.name.clear();
     entry.decodedText.clear();
+    entry.textPending = false;
     entry.subIndex = 0;
     entry.decodeGroup = 0;
 }

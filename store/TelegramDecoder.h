@@ -69,12 +69,20 @@ public:
     }
 };
 
+// When the signal rows' texts are formatted: as the rows are made, or when they are read
+// (the rows are marked textPending and FormatPendingText completes them).
+enum class SignalTexts { Now, WhenRead };
+
 // What decoding does to a telegram row, wherever it happens (adding, re-decoding):
 // marks `entry` as the raw row of a decoded telegram (grey text) and fills `rows` with
 // the rows shown beneath it - one per signal, one single-line row, or an "UNDEFINED" row
 // when no switched-on message has the key - each with its name, text and colour.
 void DecodeTelegram(const TelegramDecoder& decoder, uint32_t grayTextColour, ListEntry& entry,
-                    std::vector<ListEntry>& rows);
+                    std::vector<ListEntry>& rows, SignalTexts texts = SignalTexts::Now);
+
+// Completes a row DecodeTelegram left with its text pending; other rows stay as they are.
+// `decoder` must be the one that decoded the row.
+void FormatPendingText(const TelegramDecoder& decoder, ListEntry& row);
 
 // Undoes what DecodeTelegram did to a raw row: back to the row as it was received.
 void RestoreRawRow(ListEntry& entry, uint32_t windowTextColour);

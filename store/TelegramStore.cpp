@@ -9,7 +9,7 @@ namespace canrx {
 
 TelegramStore::TelegramStore(StoreEnvironment environment, std::unique_ptr<TelegramDecoder> decoder)
     : m_env(std::move(environment)),
-      m_decoder(decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>()),
+      m_decoder(decoder ? std::shared_ptr<TelegramDecoder>(std::move(decoder)) : std::make_shared<NoTelegramDecoder>()),
       m_scroll(RingBufferCap),
       m_filteredScroll(RingBufferCap)
 {
@@ -20,7 +20,36 @@ TelegramStore::~TelegramStore() = default;
 
 void TelegramStore::SetDecoder(std::unique_ptr<TelegramDecoder> decoder)
 {
+    // After 255 replacements without the list being decoded afresh the numbers come round:
+    // the oldest replaced decoder goes, and any rows of it left would format with a newer
+    // one. The window decodes afresh after every replacement, so this stays theoretical.
+    if (m_retiredDecoders.size() == 254)
+        m_retiredDecoders.erase(m_retiredDecoders.begin());
+    m_retiredDecoders.push_back({++m_decodersRetired, m_decoderNumber, std::move(m_decoder)});
+    m_decoderNumber = m_decoderNumber == 255 ? 1 : static_cast<uint8_t>(m_decoderNumber + 1);
+    std::erase_if(m_retiredDecoders, [this](const RetiredDecoder& retired) { return retired.number == m_decoderNumber; });
     m_decoder = decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>();
+    // The overwrite list is small enough to follow the new decoder right away.
+    RedecodeOverwrite();
+    RebuildFilteredOverwrite();
+}
+
+void TelegramStore::FormatScrollText(ListEntry& row, uint8_t textDecoder) const
+{
+    if (!row.textPending)
+        return;
+    if (textDecoder == m_decoderNumber) {
+        FormatPendingText(*m_decoder, row);
+        return;
+    }
+    for (const RetiredDecoder& retired : m_retiredDecoders) {
+        if (retired.number == textDecoder) {
+            FormatPendingText(*retired.decoder, row);
+            return;
+        }
+    }
+    // Only rows of a decoder dropped after 255 replacements get here.
+    FormatPendingText(*m_decoder, row);
 }
 
 void TelegramStore::Reset()
@@ -44,6 +73,7 @@ void TelegramStore::Clear()
     m_scrollDropped = 0;
     ++m_generation;
     m_overwrite.Clear();
+    m_retiredDecoders.clear();
     RebuildFilteredLists();
     m_triggerNumber = -1;
     m_losses = TelegramLosses{};
@@ -70,7 +100,8 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
     const bool filterInUse = IsDisplayFilterInUse();
     m_decodedRows.clear();
     if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded) {
-        DecodeTelegram(*m_decoder, m_env.colours.Colour(SystemColour::GrayText), entry, m_decodedRows);
+        DecodeTelegram(*m_decoder, m_env.colours.Colour(SystemColour::GrayText), entry, m_decodedRows,
+                       SignalTexts::WhenRead);
         Append(entry, filterInUse);
         for (const ListEntry& row : m_decodedRows)
             Append(row, filterInUse);
@@ -103,7 +134,7 @@ void TelegramStore::Append(const ListEntry& row, bool filterInUse)
     }
     if (m_scroll.full())
         ++m_scrollDropped;
-    m_scroll.push_back(StoredRow(row));
+    m_scroll.push_back(StoredRow(row, m_decoderNumber));
     if (filterInUse && PassesDisplayFilter(row)) {
         if (m_filteredScroll.full())
             ++m_filteredDropped;
@@ -157,7 +188,9 @@ bool TelegramStore::GetEntry(int index, ListEntry& entry, bool fromFullList) con
     const RowRing& list = (!fromFullList && IsDisplayFilterInUse()) ? m_filteredScroll : m_scroll;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return false;
-    list[static_cast<std::size_t>(index)].UnpackInto(entry);
+    const StoredRow& row = list[static_cast<std::size_t>(index)];
+    row.UnpackInto(entry);
+    FormatScrollText(entry, row.TextDecoder());
     return true;
 }
 
@@ -250,12 +283,20 @@ void TelegramStore::RebuildFilteredLists()
             }
         } else {
             stored.UnpackInto(row);
+            if (!m_lowerFilterText.empty())
+                FormatScrollText(row, stored.TextDecoder());
             passes = PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format,
                                    m_displayCondition.get());
         }
         if (passes)
             m_filteredScroll.push_back(stored);
     }
+    RebuildFilteredOverwrite();
+}
+
+void TelegramStore::RebuildFilteredOverwrite()
+{
+    m_filteredOverwrite.Clear();
     for (const uint32_t slot : m_overwrite.Order(m_display.Sort()))
         UpdateFilteredGroup(slot, true);
 }
@@ -271,6 +312,7 @@ RedecodeSnapshot TelegramStore::TakeRedecodeSnapshot() const
     snapshot.decode = m_display.decoding.showDecoded;
     snapshot.windowTextColour = m_env.colours.Colour(SystemColour::WindowText);
     snapshot.grayTextColour = m_env.colours.Colour(SystemColour::GrayText);
+    snapshot.decodersRetired = m_decodersRetired;
     snapshot.rows.reserve(m_scroll.size());
     snapshot.positions.reserve(m_scroll.size());
     // The decoded copies are made anew from their raw row.
@@ -304,6 +346,10 @@ bool TelegramStore::InstallRedecoded(RedecodedRows decoded)
     m_scroll.swap(fresh);
     m_scrollDropped = 0;
     ++m_generation;
+    // Rows decoded afresh hold their texts; rows that arrived since the snapshot were
+    // decoded by the decoder in use then or a later one.
+    std::erase_if(m_retiredDecoders,
+                  [&](const RetiredDecoder& retired) { return retired.retirement <= decoded.decodersRetired; });
     RedecodeOverwrite();
     RebuildFilteredLists();
     SortOverwrite();
@@ -335,7 +381,7 @@ void TelegramStore::RedecodeOverwrite()
         RestoreRawRow(raw, windowText);
         m_decodedRows.clear();
         if (decode)
-            DecodeTelegram(*m_decoder, grayText, raw, m_decodedRows);
+            DecodeTelegram(*m_decoder, grayText, raw, m_decodedRows, SignalTexts::WhenRead);
         key.flags = raw.flags;
         key.textColour = raw.textColour;
         key.name = raw.name;

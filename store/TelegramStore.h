@@ -4,8 +4,9 @@
 // per telegram key, with interval statistics and change marks), their filtered copies
 // for display and the trigger state, and produces the cell texts the views ask for.
 // How the lists are shown (DisplayOptions) is owned by the window and handed in.
-// Symbolic decoding reaches it through the injected TelegramDecoder. Only the
-// user-interface thread touches it.
+// Symbolic decoding reaches it through the injected TelegramDecoder. Decoded signal rows
+// are kept without their text, which is formatted when a row is read, by the decoder
+// that decoded it. Only the user-interface thread touches it.
 
 #include "store/BusLoad.h"
 #include "store/ListEntry.h"
@@ -27,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace canrx {
@@ -60,6 +62,9 @@ public:
 
     TelegramDecoder& Decoder() { return *m_decoder; }
     const TelegramDecoder& Decoder() const { return *m_decoder; }
+    // Decodes the overwrite list with the new decoder at once. The scroll list's rows keep
+    // their decoding, and the texts they were decoded for, until they are decoded afresh
+    // (Redecode) or cleared.
     void SetDecoder(std::unique_ptr<TelegramDecoder> decoder);
 
     // Document defaults: recording switches on, limit 10000, marks on, trigger off; clears.
@@ -92,7 +97,8 @@ public:
     void Redecode();
 
     // Rows first .. last (inclusive, clipped to the list) of the scroll list the view
-    // shows (the filtered one while the display filter is in use), in their packed form.
+    // shows (the filtered one while the display filter is in use), in their packed form,
+    // which holds no pending texts (GetEntry formats them).
     template <typename Visit>
     void ForEachShownScrollRow(std::size_t first, std::size_t last, Visit visit) const
     {
@@ -141,12 +147,23 @@ public:
     // Nothing until the key had two telegrams.
     std::optional<IntervalStatistics> GetStatistics(uint32_t number) const;
     std::optional<ChangeMarks> GetChangeMarks(uint32_t number) const;
-    // Groups of the full overwrite list in display order, for writing them out.
+    // Groups of the full overwrite list in display order, with their texts, for writing
+    // them out.
     template <typename Visit>
     void ForEachOverwriteGroup(Visit visit) const
     {
-        for (const uint32_t slot : m_overwrite.Order(m_display.Sort()))
-            visit(m_overwrite.At(slot));
+        OverwriteGroup formatted;
+        for (const uint32_t slot : m_overwrite.Order(m_display.Sort())) {
+            const OverwriteGroup& group = m_overwrite.At(slot);
+            if (!HasPendingText(group)) {
+                visit(group);
+                continue;
+            }
+            formatted = group;
+            for (ListEntry& row : formatted.Decoded())
+                FormatPendingText(*m_decoder, row);
+            visit(std::as_const(formatted));
+        }
     }
     // "Reset marker".
     void ResetChangeMarks();
@@ -220,6 +237,10 @@ private:
     static constexpr uint32_t NoSlot = OverwriteList::NoSlot;
 
     void Append(const ListEntry& row, bool filterInUse);
+    // The text of a scroll row read from the list, formatted by the decoder that decoded it.
+    void FormatScrollText(ListEntry& row, uint8_t textDecoder) const;
+    static bool HasPendingText(const OverwriteGroup& group);
+    void RebuildFilteredOverwrite();
     void RedecodeOverwrite();
     void EnforceTelegramLimit();
     uint32_t FindGroup(const ListEntry& entry) const;
@@ -231,7 +252,19 @@ private:
     bool VisibleRow(ViewMode mode, int index, ListEntry& row) const;
 
     StoreEnvironment m_env;
-    std::unique_ptr<TelegramDecoder> m_decoder;
+    std::shared_ptr<TelegramDecoder> m_decoder;
+    // Scroll rows with pending texts name their decoder by a number that SetDecoder
+    // advances (1 to 255, then 1 again). A decoder replaced while rows of it may remain is
+    // kept until they are gone: the list was cleared, or decoded afresh from a snapshot
+    // taken after it was replaced. `m_decodersRetired` counts the replacements.
+    struct RetiredDecoder {
+        uint64_t retirement = 0;
+        uint8_t number = 0;
+        std::shared_ptr<const TelegramDecoder> decoder;
+    };
+    uint8_t m_decoderNumber = 1;
+    uint64_t m_decodersRetired = 0;
+    std::vector<RetiredDecoder> m_retiredDecoders;
 
     RowRing m_scroll;
     // Rows the scroll list dropped from its front since the last Clear, and a count of

@@ -74,7 +74,14 @@ void TelegramStore::FillDecodedRows(std::vector<ListEntry>& rows, const ListEntr
         row.textColour = d.textColour;
         row.name = d.name;
         row.decodedText = d.decodedText;
+        row.textPending = d.textPending;
     }
+}
+
+bool TelegramStore::HasPendingText(const OverwriteGroup& group)
+{
+    return std::any_of(group.Decoded().begin(), group.Decoded().end(),
+                       [](const ListEntry& row) { return row.textPending; });
 }
 
 void TelegramStore::UpdateOverwrite(const ListEntry& entry, const std::vector<ListEntry>& decodedRows)
@@ -185,6 +192,8 @@ bool TelegramStore::GetOverwriteRow(int index, ListEntry& row) const
     if (!found)
         return false;
     row = *found;
+    // SetDecoder decodes the overwrite list afresh: its texts are always the decoder's own.
+    FormatPendingText(*m_decoder, row);
     return true;
 }
 

@@ -143,11 +143,20 @@ TEST_F(FilteredLists, AddAndRebuildFillTheFilteredLists)
     EXPECT_EQ(entry.name, "Brake");
     EXPECT_EQ(store->GetItemCount(), 4);
 
+    // The decoded-data column: signal texts are formatted for the test as rows arrive.
+    ChangeDisplay(*store, [&](DisplayOptions& d) { d.filter = {"ODO", false, false, true}; });
+    store->RebuildFilteredLists();
+    Add(*store, Telegram(0x100, {51, 8}));
+    EXPECT_EQ(store->GetItemCount(), 6) << "three raw rows, odo = 7 and odo = 8";
+    ASSERT_TRUE(store->GetEntry(5, entry));
+    EXPECT_EQ(entry.decodedText, "odo = 8");
+    EXPECT_FALSE(entry.textPending);
+
     // Decoding off: the views read the full lists, and a rebuild leaves the filtered ones empty.
     symbols->Decoding(false);
     store->RebuildFilteredLists();
     EXPECT_EQ(store->FilteredScrollSize(), 0u);
-    EXPECT_EQ(store->GetItemCount(), 6);
+    EXPECT_EQ(store->GetItemCount(), 9);
 }
 
 TEST_F(FilteredLists, LimitRemovesTheOldestTelegramFromBothLists)

@@ -134,6 +134,73 @@ TEST(Redecode, SwitchingAMessageOffTakesItsNameAndColour)
     EXPECT_EQ(rows[2].textColour, SymbolDatabase::UndefinedColour);
 }
 
+// The scroll list formats its signal texts when they are read, so a row must be read with
+// the decoder that decoded it: another symbol file changes its texts only once the rows are
+// decoded afresh, and the replaced decoder goes when no row needs it any more.
+TEST(Redecode, RowsKeepTheTextsOfTheirDecoderUntilDecodedAfresh)
+{
+    StoreFixture fixture;
+    auto store = fixture.MakeStore(true);
+    FileA(*fixture.symbols);
+    Add(*store, Telegram(Motor, {1, 2}));
+
+    // Symbol file B, in a decoder of its own whose end the test can see.
+    struct Watched : SymbolDatabase {
+        using SymbolDatabase::SymbolDatabase;
+        ~Watched() override { *gone = true; }
+        std::shared_ptr<bool> gone = std::make_shared<bool>(false);
+    };
+    auto fileB = std::make_unique<Watched>(fixture.locale);
+    TestSymbols symbolsB(*fileB);
+    FileB(*fileB, symbolsB);
+    const std::shared_ptr<bool> firstGone = fileB->gone;
+    store->SetDecoder(std::move(fileB));
+
+    const auto texts = [&] {
+        std::vector<std::string> found;
+        for (const ListEntry& row : ScrollRows(*store))
+            if (row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow))
+                found.push_back(row.decodedText);
+        return found;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"rpm = 1", "temp = 2"}));
+    const std::vector<ListEntry> overwrite = OverwriteRows(*store);
+    ASSERT_EQ(overwrite.size(), 2u) << "the overwrite list follows the new file at once";
+    EXPECT_EQ(overwrite[1].name, "Engine");
+    EXPECT_EQ(overwrite[1].decodedText, "speed = 1");
+
+    // The display filter reads the texts the rows show.
+    ChangeDisplay(*store, [](DisplayOptions& d) {
+        d.filter.text = "TEMP";
+        d.filter.searchData = true;
+        d.decoding.showRaw = ShowRawMode::None;
+    });
+    store->RebuildFilteredLists();
+    ASSERT_EQ(store->GetItemCount(), 1);
+    EXPECT_EQ(Cell(*store, CellColumn::Data, 0), "temp = 2");
+    ChangeDisplay(*store, [](DisplayOptions& d) {
+        d.filter.text.clear();
+        d.decoding.showRaw = ShowRawMode::All;
+    });
+    store->RebuildFilteredLists();
+
+    // A third file while rows of both earlier ones remain.
+    Add(*store, Telegram(Motor, {3}));
+    auto fileC = std::make_unique<Watched>(fixture.locale);
+    TestSymbols symbolsC(*fileC);
+    symbolsC.Message(Motor, "Drive", {"torque"});
+    const std::shared_ptr<bool> secondGone = fileC->gone;
+    store->SetDecoder(std::move(fileC));
+    Add(*store, Telegram(Motor, {4}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"rpm = 1", "temp = 2", "speed = 3", "torque = 4"}));
+    EXPECT_FALSE(*firstGone);
+
+    store->Redecode();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"torque = 1", "torque = 3", "torque = 4"}));
+    EXPECT_TRUE(*firstGone) << "no row needs the replaced decoder any more";
+    EXPECT_FALSE(*secondGone);
+}
+
 TEST(Redecode, SwitchingDecodingOffGivesPlainRows)
 {
     Pair pair;

@@ -122,7 +122,8 @@ protected:
         Texts found;
         const TelegramStore& store = document->Store();
         for (std::size_t i = 0; i < store.ScrollSize(); ++i) {
-            const ListEntry row = store.ScrollRowAt(i).Unpack();
+            ListEntry row;
+            store.GetEntry(static_cast<int>(i), row, true);
             if (row.kind != EntryKind::Message)
                 continue;
             if (!row.Has(EntryFlags::DecodingApplied))
