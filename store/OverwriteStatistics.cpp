@@ -2,6 +2,7 @@
 
 #include "store/CellText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -125,25 +126,38 @@ void MarkChangedCharacters(std::string_view storedText, std::string_view newText
 void MarkChangedBytes(std::span<const uint8_t> stored, std::span<const uint8_t> now, unsigned digitsPerByte,
                       ChangeMarkState& marks)
 {
+    const auto shown = [](uint8_t byte) { return AsciiCharOf(byte) != ' '; };
     unsigned asciiNonBlank = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) {
-        const bool beyond = i >= stored.size();
-        if (beyond || stored[i] != now[i]) {
-            // Each digit that differs: nibbles in hex, hundreds, tens and ones in decimal.
-            for (unsigned digit = 0; digit < digitsPerByte; ++digit) {
-                const auto digitOf = [&](uint8_t byte) {
-                    return digitsPerByte == 2 ? (digit == 0 ? byte >> 4 : byte & 0x0F)
-                                              : (digit == 0 ? byte / 100 : digit == 1 ? byte / 10 % 10 : byte % 10);
-                };
-                if (beyond || digitOf(stored[i]) != digitOf(now[i]))
-                    marks.dataMask |= 1u << ((digitsPerByte * i + digit) % 32);
-            }
+    // Eight bytes at a time: a stretch that did not change adds no mark, only its
+    // non-blank characters to the count. Frames of 64 bytes mostly change in a few places,
+    // and byte by byte their loop cost more than the rest of the overwrite update.
+    for (std::size_t start = 0; start < now.size(); start += 8) {
+        if (marks.dataMask == ~0u && marks.asciiMask == ~0u)
+            return;  // every place is marked already
+        const std::size_t end = std::min(now.size(), start + 8);
+        const auto nowBytes = now.subspan(start, end - start);
+        if (end <= stored.size() && std::equal(nowBytes.begin(), nowBytes.end(), stored.begin() + long(start))) {
+            asciiNonBlank += unsigned(std::count_if(nowBytes.begin(), nowBytes.end(), shown));
+            continue;
         }
-        const char shown = AsciiCharOf(now[i]);
-        if (beyond || AsciiCharOf(stored[i]) != shown)
-            marks.asciiMask |= 1u << (asciiNonBlank % 32);
-        if (shown != ' ')
-            ++asciiNonBlank;
+        for (std::size_t i = start; i < end; ++i) {
+            const bool beyond = i >= stored.size();
+            if (beyond || stored[i] != now[i]) {
+                // Each digit that differs: nibbles in hex, hundreds, tens and ones in decimal.
+                for (unsigned digit = 0; digit < digitsPerByte; ++digit) {
+                    const auto digitOf = [&](uint8_t byte) {
+                        return digitsPerByte == 2 ? (digit == 0 ? byte >> 4 : byte & 0x0F)
+                                                  : (digit == 0 ? byte / 100 : digit == 1 ? byte / 10 % 10 : byte % 10);
+                    };
+                    if (beyond || digitOf(stored[i]) != digitOf(now[i]))
+                        marks.dataMask |= 1u << ((digitsPerByte * i + digit) % 32);
+                }
+                if (beyond || AsciiCharOf(stored[i]) != AsciiCharOf(now[i]))
+                    marks.asciiMask |= 1u << (asciiNonBlank % 32);
+            }
+            if (shown(now[i]))
+                ++asciiNonBlank;
+        }
     }
 }
 

@@ -16,7 +16,13 @@ constexpr int ChannelShift = 2;
 
 bool AllFF(const std::array<uint8_t, 16>& bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0xFF; });
+    // Asked twice for every row: as two word compares, not sixteen byte compares.
+    static constexpr std::array<uint8_t, 16> Filled = [] {
+        std::array<uint8_t, 16> filled{};
+        filled.fill(0xFF);
+        return filled;
+    }();
+    return std::memcmp(bytes.data(), Filled.data(), Filled.size()) == 0;
 }
 
 bool NeedsExtras(const ListEntry& e)

@@ -25,8 +25,10 @@ void DecodeTelegram(const TelegramDecoder& decoder, uint32_t grayTextColour, Lis
     entry.flags |= EntryFlags::RawRow;
     entry.textColour = grayTextColour;
     rows.front().name = decoder.MessageName(entry);
+    // The colour is the message's: one look-up serves all rows of the telegram.
+    const uint32_t colour = decoder.RowColour(rows.front());
     for (ListEntry& row : rows)
-        row.textColour = decoder.RowColour(row);
+        row.textColour = colour;
 }
 
 void FormatPendingText(const TelegramDecoder& decoder, ListEntry& row)

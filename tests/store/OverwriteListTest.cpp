@@ -283,6 +283,13 @@ TEST(MarkChangedCharacters, FromTheBytesAsFromTheTexts)
         fdChanged[i] = i % 5 == 0 ? uint8_t(fd[i] ^ 0x01) : fd[i];
     }
     cases.push_back({fd, fdChanged});
+    // Only the last stretch of eight changes; blanks in the ones before shift the ASCII places.
+    std::vector<uint8_t> lateStored = fd;
+    lateStored[3] = lateStored[17] = 0x20;
+    std::vector<uint8_t> lateNow = lateStored;
+    lateNow[60] ^= 0x10;
+    lateNow[62] = 0x20;
+    cases.push_back({lateStored, lateNow});
     for (const Case& c : cases) {
         for (const bool hex : {true, false}) {
             ListEntry stored;
