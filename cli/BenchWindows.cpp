@@ -381,8 +381,14 @@ Measurement RunOnce(const Options& options, const std::filesystem::path& bin, co
         KillAll(windowPids);
     };
     if (output.count(upLine) < windows || int(windowPids.size()) != windows) {
-        result.failure = std::to_string(output.count(upLine)) + " of " + std::to_string(windows) + " windows came up";
+        result.failure = std::to_string(output.count(upLine)) + " of " + std::to_string(windows) + " windows came up ("
+                         + std::to_string(windowPids.size()) + " window processes, hub "
+                         + (hub.state() == QProcess::Running ? "running" : "ended") + " after "
+                         + std::to_string(wait.elapsed()) + " ms)";
         stopAll();
+        // What the hub said last tells why: a window that ended, a link that failed.
+        std::fprintf(stderr, "bench windows: %s; the hub's last words:\n%s\n", result.failure.c_str(),
+                     output.right(1500).toUtf8().constData());
         return result;
     }
     auto sleepReading = [&](double seconds) {
