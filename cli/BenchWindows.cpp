@@ -3,7 +3,8 @@
 // (the classic-CAN limit); after a warm-up each process's CPU share is read from
 // /proc/<pid>/stat (utime + stime) over a fixed span. Cases: scroll and overwrite mode
 // over the hub's counting sequence, both again with decoding on (the simulated vehicle
-// bus at the same rate, its symbol file loaded and decoded values shown), and an idle
+// bus at the same rate, its symbol file loaded and decoded values shown), the scroll list
+// of that bus with decoding off (read against "scroll-decoded"), and an idle
 // window (link up, controller not started), the simulated bus with its diagnostic
 // and J1939 sessions at the same rate, once with the Messages view closed and once open
 // (their difference is what the view costs), and the tools that help find a signal at work:
@@ -67,7 +68,9 @@ constexpr double BusLimit = 21277.0;
 constexpr double SimulatedBusPerSecond = 198.6;
 constexpr const char* ScreenSize = "1600x1000x24";
 
-enum class Traffic { Sequence, DecodedBus, DiagnosticBus, Idle };
+// VehicleBus is the traffic of DecodedBus with decoding off: their difference is what
+// decoding costs, apart from the heavier telegrams (CAN FD frames of up to 64 bytes).
+enum class Traffic { Sequence, VehicleBus, DecodedBus, DiagnosticBus, Idle };
 
 struct Case {
     std::string name;
@@ -85,6 +88,7 @@ const std::vector<Case>& AllCases()
     static const std::vector<Case> cases = {
         {"scroll", 0, Traffic::Sequence},
         {"overwrite", 1, Traffic::Sequence},
+        {"scroll-vehicle", 0, Traffic::VehicleBus},
         {"scroll-decoded", 0, Traffic::DecodedBus},
         {"overwrite-decoded", 1, Traffic::DecodedBus},
         {"scroll-diagnostics", 0, Traffic::DiagnosticBus},
@@ -339,7 +343,7 @@ Measurement RunOnce(const Options& options, const std::filesystem::path& bin, co
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((scratch / "runtime").string()));
     environment.insert("LANG", "C.UTF-8");
     QStringList arguments = {"--channels", QString::number(windows)};
-    if (run.traffic == Traffic::DecodedBus)
+    if (run.traffic == Traffic::DecodedBus || run.traffic == Traffic::VehicleBus)
         arguments << "--rate" << QString::number(BusLimit / SimulatedBusPerSecond, 'f', 4);
     else if (run.traffic == Traffic::DiagnosticBus)
         arguments << "--diagnostics" << "--rate"
