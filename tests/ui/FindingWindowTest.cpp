@@ -53,12 +53,41 @@ using uitest::Wait;
 
 constexpr uint32_t Pedal = 0x100;
 
+// A symbol file that knows the pedal telegram with one byte "Pressure".
+void WritePedalSymbols(const fs::path& path)
+{
+    const FixedLocaleFormat locale;
+    SymbolDatabase symbols(locale);
+    SymbolSignal byte;
+    byte.id = 1;
+    byte.name = "Pressure";
+    byte.unit = "bar";
+    byte.length = 8;
+    byte.ApplyAutomaticRange();
+    symbols.AddSignal(1, byte);
+    SymbolMessage pedal;
+    pedal.name = "Brake";
+    pedal.signalRefs = {{1, 0, SignalKind::Plain, 0}};
+    symbols.SetMessage(Pedal, pedal);
+    ASSERT_TRUE(WriteSymbolFile(path, symbols, {}, 0));
+}
+
 class FindingWindowTest : public uitest::DialogWindowTest {
 protected:
     void Open(const fs::path& symbolFolder = {})
     {
         ASSERT_TRUE(LinkedWindow::Open({.section = "Options (finding-test_v1)", .symbolFolder = symbolFolder},
                                        uitest::ControllerAtLinkUp::Started, uitest::LinkUpSettings::Leave));
+    }
+
+    // Opens the window on a symbol folder that holds Pedal.symx, once the file is read.
+    void OpenWithPedalSymbols()
+    {
+        const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+        fs::create_directories(folder);
+        WritePedalSymbols(folder / "Pedal.symx");
+        Open(folder);
+        ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
     }
 
     void Receive(const std::vector<WireTelegram>& telegrams)
@@ -159,33 +188,10 @@ TEST_F(FindingWindowTest, BitsMarkedAsNoiseNoLongerLightUp)
     EXPECT_NE(ByteGround(cell, 1), Base()) << "the signal looked for";
 }
 
-// A symbol file that knows the pedal telegram with one byte "Pressure".
-void WritePedalSymbols(const fs::path& path)
-{
-    const FixedLocaleFormat locale;
-    SymbolDatabase symbols(locale);
-    SymbolSignal byte;
-    byte.id = 1;
-    byte.name = "Pressure";
-    byte.unit = "bar";
-    byte.length = 8;
-    byte.ApplyAutomaticRange();
-    symbols.AddSignal(1, byte);
-    SymbolMessage pedal;
-    pedal.name = "Brake";
-    pedal.signalRefs = {{1, 0, SignalKind::Plain, 0}};
-    symbols.SetMessage(Pedal, pedal);
-    ASSERT_TRUE(WriteSymbolFile(path, symbols, {}, 0));
-}
-
 TEST_F(FindingWindowTest, TheWatchPanelFollowsItsSignalLiveAndKeepsItInTheSettings)
 {
-    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
-    fs::create_directories(folder);
-    WritePedalSymbols(folder / "Pedal.symx");
     auto openDecoding = [&] {
-        Open(folder);
-        ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+        OpenWithPedalSymbols();
         frame->Execute(Command::SymbolicDecoding);
         ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
         frame->WatchDock().show();
@@ -237,11 +243,7 @@ TEST_F(FindingWindowTest, TheWatchPanelFollowsItsSignalLiveAndKeepsItInTheSettin
 
 TEST_F(FindingWindowTest, FindTakesAConditionOnSignalsAndNamesItsFaultWithItsColumn)
 {
-    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
-    fs::create_directories(folder);
-    WritePedalSymbols(folder / "Pedal.symx");
-    Open(folder);
-    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    OpenWithPedalSymbols();
     Receive({Telegram(Pedal, {10}), Telegram(0x300, {99}), Telegram(Pedal, {20}), Telegram(Pedal, {30})});
     server.SendStatus(false);
 
@@ -379,11 +381,7 @@ TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWh
 
 TEST_F(FindingWindowTest, TheDisplayFilterTakesAConditionOnSignalsAndKeepsTheLastGoodOneOnAFault)
 {
-    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
-    fs::create_directories(folder);
-    WritePedalSymbols(folder / "Pedal.symx");
-    Open(folder);
-    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    OpenWithPedalSymbols();
     frame->Execute(Command::SymbolicDecoding);
     ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
     Receive({Telegram(Pedal, {10}), Telegram(Pedal, {20}), Telegram(Pedal, {30})});
@@ -416,11 +414,7 @@ TEST_F(FindingWindowTest, TheDisplayFilterTakesAConditionOnSignalsAndKeepsTheLas
 
 TEST_F(FindingWindowTest, ATriggerWithASignalConditionFiresInTheWindowAndStopsReceivingAfterItsCount)
 {
-    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
-    fs::create_directories(folder);
-    WritePedalSymbols(folder / "Pedal.symx");
-    Open(folder);
-    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    OpenWithPedalSymbols();
 
     DocumentSettingsDialog dialog(frame->DocumentSettings(), DocumentSettingsDialog::Page::Trigger, frame.get());
     dialog.show();
