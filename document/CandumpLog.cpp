@@ -354,6 +354,30 @@ public:
     // place among the interfaces in the order they appeared, from 1) with its CAN FD
     // error state.
     std::vector<RxTelegram>& Records() { return m_log.records; }
+    const std::vector<RxTelegram>& Records() const { return m_log.records; }
+
+    // Where the walk stands between lines: the bytes of a line begun and not ended, the
+    // lines ended so far, and whether it is passing over a line too long to hold.
+    std::size_t WaitingSize() const { return m_waiting.size(); }
+    std::size_t LineNumber() const { return m_lineNumber; }
+    bool Skipping() const { return m_skipping; }
+    // The interfaces' names by channel, from 1.
+    std::vector<std::string> InterfaceNames() const
+    {
+        std::vector<std::string> names(m_interfaces.size());
+        for (const auto& [name, channel] : m_interfaces)
+            names[channel - 1] = name;
+        return names;
+    }
+    std::size_t InterfaceCount() const { return m_interfaces.size(); }
+    // Walks on from a line start of a log read before: its lines before that place and
+    // the interfaces it had met keep their numbers.
+    void ResumeAt(std::size_t lineNumber, const std::vector<std::string>& interfaceNames)
+    {
+        m_lineNumber = lineNumber;
+        for (std::size_t i = 0; i < interfaceNames.size(); ++i)
+            m_interfaces.emplace(interfaceNames[i], static_cast<uint16_t>(i + 1));
+    }
     std::vector<CandumpChannel>& Channels() { return m_channels; }
     const CandumpRecords& Log() const { return m_log; }
 
@@ -474,6 +498,12 @@ private:
     uint16_t m_lastChannel = 0;
 };
 
+// What a candump reader must know to start again within a log: the interfaces met
+// before, whose order numbers the channels.
+struct CandumpResumeContext final : LogResumeContext {
+    std::vector<std::string> interfaceNames;
+};
+
 // The candump log behind the log-format table: the walk fed a piece of the file
 // whenever the records it made are all handed out.
 class CandumpLogReader final : public LogReader {
@@ -490,6 +520,19 @@ public:
         return reader;
     }
 
+    static std::unique_ptr<LogReader> OpenAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                             Result& result)
+    {
+        auto reader = std::make_unique<CandumpLogReader>();
+        result = LogFileInput::OpenAt(path, point.offset, reader->m_input);
+        if (!result)
+            return nullptr;
+        const auto* context = dynamic_cast<const CandumpResumeContext*>(point.context.get());
+        reader->m_walk.ResumeAt(point.place, context ? context->interfaceNames : std::vector<std::string>{});
+        reader->m_context = std::static_pointer_cast<const CandumpResumeContext>(point.context);
+        return reader;
+    }
+
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
     {
         std::size_t given = 0;
@@ -499,7 +542,8 @@ public:
                 records.clear();
                 m_walk.Channels().clear();
                 m_next = 0;
-                if (m_ended)
+                // Every piece ends where reading can start again: a Read stops there.
+                if (m_ended || given > 0)
                     break;
                 const std::span<const uint8_t> piece = m_input.Next();
                 m_ended = !m_walk.Take(AsText(piece), m_input.AtEnd()) || m_input.AtEnd();
@@ -519,7 +563,19 @@ public:
         m_report.channels = std::move(channels);
         m_handed += given;
         m_report.recordCount = m_handed;
-        return given == maximum;
+        return !m_ended || m_next < m_walk.Records().size();
+    }
+
+    std::optional<LogResumePoint> ResumePoint() const override
+    {
+        if (m_next < m_walk.Records().size() || m_walk.Skipping() || m_ended)
+            return std::nullopt;
+        if (!m_context || m_context->interfaceNames.size() != m_walk.InterfaceCount()) {
+            auto context = std::make_shared<CandumpResumeContext>();
+            context->interfaceNames = m_walk.InterfaceNames();
+            m_context = std::move(context);
+        }
+        return LogResumePoint{m_input.BytesRead() - m_walk.WaitingSize(), 0, m_walk.LineNumber(), m_context};
     }
 
     const LogReadReport& Report() const override { return m_report; }
@@ -537,6 +593,9 @@ private:
     uint16_t m_lastChannel = 0;
     std::size_t m_next = 0;
     bool m_ended = false;
+    // The interfaces as the last place to start again knew them; shared by the places
+    // until another interface appears.
+    mutable std::shared_ptr<const CandumpResumeContext> m_context;
 };
 
 } // namespace
@@ -635,7 +694,8 @@ bool StartsLikeCandump(std::span<const uint8_t> head)
 const LogFormat& CandumpLogFormat()
 {
     static const LogFormat format{"candump", ".log", StartsLikeCandump, CandumpLogReader::Open, OpenCandumpWriter,
-                                  nullptr, false, CANRX_TRANSLATABLE("StringTable", "An error has occurred while importing the telegrams from a candump log.")};
+                                  nullptr, false, CANRX_TRANSLATABLE("StringTable", "An error has occurred while importing the telegrams from a candump log."),
+                                  nullptr, CandumpLogReader::OpenAt};
     return format;
 }
 

@@ -32,6 +32,8 @@
 namespace canrx {
 
 class TelegramDecoder;
+class RecordingIndex;
+class RecordingRecords;
 
 // What the document needs from the rest of the program. All references must outlive it.
 struct DocumentEnvironment {
@@ -164,6 +166,23 @@ public:
     // drain does; returns how many were taken.
     std::size_t AddPendingTelegrams(std::size_t limit, bool& triggerFired);
 
+    // ---- a recording of any size (the viewer of log files) ----
+    // Opens logs as one recording held as an index of the files (RecordingIndex.h)
+    // instead of as telegrams: the store's scroll list becomes paged and shows every
+    // telegram of the files, whatever the telegram limit; IndexMore reads the files on,
+    // growing the list, the overwrite list and its statistics. Several files are merged by
+    // time. A failure names the file and leaves the document as it was.
+    Result OpenRecording(const std::vector<std::filesystem::path>& paths, ImportStart start,
+                         LogChannelChoice channels = {});
+    // Reads the files on by up to `maximum` records into the store; false once they are
+    // read to their ends, or when no recording is open.
+    bool IndexMore(std::size_t maximum);
+    // The open recording's index; null while the document holds its telegrams itself (a
+    // live recording, a document, an import).
+    const RecordingIndex* IndexedRecording() const;
+    // Whether the files of a log can be opened as a recording of any size.
+    static bool CanOpenAsRecording(const std::filesystem::path& path);
+
     // ---- export ----
     // The list a view in this format shows; message 196 with the cause on failure. The
     // document's own file (under any name) is refused: it would lose the recording.
@@ -201,6 +220,8 @@ private:
     bool m_modified = false;
     bool m_earlierVersion = false;
     std::function<void()> m_titleListener;
+    // The recording whose rows the store's paged list reads again; shared with it.
+    std::shared_ptr<RecordingRecords> m_indexed;
 };
 
 } // namespace canrx

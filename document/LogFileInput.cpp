@@ -24,6 +24,18 @@ Result LogFileInput::Open(const std::filesystem::path& path, LogFileInput& input
     return Result::Success();
 }
 
+Result LogFileInput::OpenAt(const std::filesystem::path& path, uint64_t offset, LogFileInput& input,
+                            std::size_t pieceSize)
+{
+    if (Result opened = Open(path, input, pieceSize); !opened)
+        return opened;
+    if (offset > input.m_total || fseeko(input.m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+        return Result::Failure(Substituted(Translated("FileIo", "cannot read %1: %2"),
+                                           {path.string(), Translated("FileIo", "it is shorter than when it was read")}));
+    input.m_read = offset;
+    return Result::Success();
+}
+
 LogFileInput::~LogFileInput()
 {
     if (m_file)

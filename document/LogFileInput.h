@@ -16,6 +16,10 @@ class LogFileInput {
 public:
     // A failure names the file: missing, not a regular file, unreadable.
     static Result Open(const std::filesystem::path& path, LogFileInput& input, std::size_t pieceSize = 256 * 1024);
+    // The same, the first piece starting `offset` bytes into the file; BytesRead counts
+    // from the file's start.
+    static Result OpenAt(const std::filesystem::path& path, uint64_t offset, LogFileInput& input,
+                         std::size_t pieceSize = 256 * 1024);
 
     LogFileInput() = default;
     ~LogFileInput();

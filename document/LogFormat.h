@@ -100,6 +100,25 @@ struct LogReadReport {
     std::string SkippedPlaces(const char* causeContext = "LogFormat") const;
 };
 
+// What a format's reader had learnt of a file before a place it can start again at (the
+// names of the interfaces met so far, the header's settings): shared by the places that
+// follow it until it changes, and read only by the format that made it.
+class LogResumeContext {
+public:
+    virtual ~LogResumeContext() = default;
+};
+
+// A place where a reader can start again so that it hands out exactly the records it
+// would have handed out next when reading from the start: a line start, a container
+// and the place in it, a data block and a record, a packet. Only the format that made
+// it reads its fields.
+struct LogResumePoint {
+    uint64_t offset = 0;  // a byte offset of the file
+    uint64_t inner = 0;   // a place within what starts at `offset` (a container's bytes, a record)
+    uint64_t place = 0;   // the number of the last line or object before it, for reports
+    std::shared_ptr<const LogResumeContext> context;
+};
+
 class LogReader {
 public:
     virtual ~LogReader() = default;
@@ -120,6 +139,11 @@ public:
     // Non-null for a log that holds a receive window's lists rather than telegrams as
     // they came (the tester's XML receive list): an import takes its rows as they stand.
     virtual LogListRows* ListRows() { return nullptr; }
+    // Where reading stands, when the reader can start again exactly there (the format's
+    // openReaderAt); nothing between such places, or for a format that cannot. A reader
+    // that can stops a Read at such a place now and then, so that one is met at least
+    // every few thousand records.
+    virtual std::optional<LogResumePoint> ResumePoint() const { return std::nullopt; }
 };
 
 // The rows of a log that holds a receive window's lists: appended to a store as they
@@ -168,6 +192,10 @@ struct LogFormat {
     // compressed form, which a conversion asks for; openWriter writes the plain one. Null
     // for the others.
     std::unique_ptr<LogWriter> (*openCompressedWriter)(const std::filesystem::path& path, Result& result) = nullptr;
+    // Opens the reader at a place a reader of the same file gave (ResumePoint); null for
+    // a format whose readers cannot start again within a file.
+    std::unique_ptr<LogReader> (*openReaderAt)(const std::filesystem::path& path, const LogResumePoint& point,
+                                               Result& result) = nullptr;
 };
 
 inline constexpr std::size_t LogHeadSize = 4096;

@@ -26,6 +26,10 @@ public:
     LogReader& Input(std::size_t index) { return *m_inputs[index].reader; }
     // Records handed out so far from one input.
     std::size_t RecordsOf(std::size_t index) const { return m_inputs[index].handedOut; }
+    // The time a record without one sorts at in an input: what a merge that starts again
+    // in the middle of the inputs must be given to merge as this one goes on.
+    uint64_t LastMicrosOf(std::size_t index) const { return m_inputs[index].lastMicros; }
+    void SetLastMicros(std::size_t index, uint64_t micros) { m_inputs[index].lastMicros = micros; }
 
 private:
     struct Stream {

@@ -43,15 +43,18 @@ bool RowMatchesFindKey(const ListEntry& row, const FindKey& key)
 }
 
 std::optional<int> FindRow(const FindKey& key, int selectedRow, int rowCount,
-                           const std::function<bool(int, ListEntry&)>& rowAt)
+                           const std::function<bool(int, ListEntry&)>& rowAt,
+                           const std::function<bool(int visited)>& proceed)
 {
     return FindRowWhere([&key](const ListEntry& row) { return RowMatchesFindKey(row, key); }, key.direction,
-                        selectedRow, rowCount, rowAt);
+                        selectedRow, rowCount, rowAt, proceed);
 }
 
 std::optional<int> FindRowWhere(const std::function<bool(const ListEntry&)>& matches, int direction, int selectedRow,
-                                int rowCount, const std::function<bool(int, ListEntry&)>& rowAt)
+                                int rowCount, const std::function<bool(int, ListEntry&)>& rowAt,
+                                const std::function<bool(int visited)>& proceed)
 {
+    constexpr int AskEvery = 4096;
     if (rowCount <= 0)
         return std::nullopt;
     const int step = direction == 0 ? 1 : -1;
@@ -59,10 +62,13 @@ std::optional<int> FindRowWhere(const std::function<bool(const ListEntry&)>& mat
     const int start = wrap(selectedRow + step);
     ListEntry row;
     int index = start;
+    int visited = 0;
     do {
         if (rowAt(index, row) && matches(row))
             return index;
         index = wrap(index + step);
+        if (proceed && ++visited % AskEvery == 0 && !proceed(visited))
+            return std::nullopt;
     } while (index != start);
     return std::nullopt;
 }

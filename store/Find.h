@@ -42,10 +42,15 @@ bool RowMatchesFindKey(const ListEntry& row, const FindKey& key);
 // Searches rowCount rows from the one after (or before) selectedRow, wrapping around,
 // and stops when it reaches its starting row again. rowAt fills a row by index.
 std::optional<int> FindRow(const FindKey& key, int selectedRow, int rowCount,
-                           const std::function<bool(int, ListEntry&)>& rowAt);
+                           const std::function<bool(int, ListEntry&)>& rowAt,
+                           const std::function<bool(int visited)>& proceed = {});
 // The same walk for any test of a row, such as a condition on its signals
 // (store/TelegramCondition.h); direction 0 downwards, 1 upwards.
+// `proceed`, when given, is asked every few thousand rows with the count visited so far;
+// the search stops, finding nothing, once it answers false (the user cancelled a search
+// over a recording read from its files).
 std::optional<int> FindRowWhere(const std::function<bool(const ListEntry&)>& matches, int direction, int selectedRow,
-                                int rowCount, const std::function<bool(int, ListEntry&)>& rowAt);
+                                int rowCount, const std::function<bool(int, ListEntry&)>& rowAt,
+                                const std::function<bool(int visited)>& proceed = {});
 
 } // namespace canrx

@@ -29,6 +29,8 @@ void TelegramStore::SetDecoder(std::unique_ptr<TelegramDecoder> decoder)
     m_decoderNumber = m_decoderNumber == 255 ? 1 : static_cast<uint8_t>(m_decoderNumber + 1);
     std::erase_if(m_retiredDecoders, [this](const RetiredDecoder& retired) { return retired.number == m_decoderNumber; });
     m_decoder = decoder ? std::move(decoder) : std::make_unique<NoTelegramDecoder>();
+    if (m_paged)
+        m_paged->Forget();
     // The overwrite list is small enough to follow the new decoder right away.
     RedecodeOverwrite();
     RebuildFilteredOverwrite();
@@ -69,6 +71,8 @@ void TelegramStore::Reset()
 void TelegramStore::Clear()
 {
     m_telegramCounter = 0;
+    m_paged.reset();
+    m_pagedLastTime = TimeStamp::NoTime();
     m_scroll.clear();
     m_scrollDropped = 0;
     ++m_generation;
@@ -83,10 +87,14 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
 {
     triggerFired = false;
     const uint32_t windowText = m_env.colours.Colour(SystemColour::WindowText);
+    const uint32_t counterBefore = m_telegramCounter;
     std::optional<ListEntry> built =
         BuildEntry(record, kind, m_telegramCounter, {m_recordErrorFrames, m_recordInteractions}, windowText);
-    if (!built)
+    if (!built) {
+        if (m_paged)
+            m_paged->Took(0, counterBefore, m_pagedLastTime);
         return false;
+    }
     ListEntry& entry = *built;
     // Overruns carry no time of their own; the loss is stamped when it reaches the store.
     if (entry.kind == EntryKind::Overrun) {
@@ -94,6 +102,28 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
             m_losses.AddWithheld(withheld, WallClockNow());
         else
             m_losses.AddOverrun(WallClockNow());
+    }
+    if (m_paged) {
+        // The rows are made again when a page of them is read; only where they start and
+        // the overwrite list are kept.
+        entry.deltaTime = TimeDifference(entry.time, m_pagedLastTime);
+        m_decodedRows.clear();
+        if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded)
+            DecodeTelegram(*m_decoder, m_env.colours.Colour(SystemColour::GrayText), entry, m_decodedRows,
+                           SignalTexts::WhenRead);
+        if (IsDisplayFilterInUse()) {
+            const uint64_t firstRow = m_paged->RowCount();
+            if (PassesDisplayFilter(entry))
+                AppendPagedFiltered(firstRow);
+            for (std::size_t i = 0; i < m_decodedRows.size(); ++i)
+                if (PassesDisplayFilter(m_decodedRows[i]))
+                    AppendPagedFiltered(firstRow + 1 + i);
+        }
+        m_paged->Took(1 + m_decodedRows.size(), counterBefore, m_pagedLastTime);
+        m_pagedLastTime = m_decodedRows.empty() ? entry.time : m_decodedRows.back().time;
+        UpdateOverwrite(entry, m_decodedRows);
+        CountTrigger(record, triggerFired);
+        return true;
     }
     entry.deltaTime = m_scroll.empty() ? TimeStamp::NoTime() : TimeDifference(entry.time, m_scroll.back().Time());
 
@@ -110,17 +140,21 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
     }
     EnforceTelegramLimit();
     UpdateOverwrite(entry, m_decodedRows);
-
-    if (m_trigger.enabled) {
-        if (record.Info() & RxInfo::Trigger) {
-            triggerFired = true;
-            m_triggerNumber = static_cast<int32_t>(m_telegramCounter);
-            m_remainingAfterTrigger = m_trigger.after;
-        }
-        if (m_remainingAfterTrigger >= 0)
-            --m_remainingAfterTrigger;
-    }
+    CountTrigger(record, triggerFired);
     return true;
+}
+
+void TelegramStore::CountTrigger(const RxTelegram& record, bool& triggerFired)
+{
+    if (!m_trigger.enabled)
+        return;
+    if (record.Info() & RxInfo::Trigger) {
+        triggerFired = true;
+        m_triggerNumber = static_cast<int32_t>(m_telegramCounter);
+        m_remainingAfterTrigger = m_trigger.after;
+    }
+    if (m_remainingAfterTrigger >= 0)
+        --m_remainingAfterTrigger;
 }
 
 void TelegramStore::Append(const ListEntry& row, bool filterInUse)
@@ -180,11 +214,24 @@ int TelegramStore::GetItemCount() const
         return 0;
     if (m_display.mode == ViewMode::Overwrite)
         return GetOverwriteRowCount();
-    return static_cast<int>(IsDisplayFilterInUse() ? m_filteredScroll.size() : m_scroll.size());
+    // A paged list may hold more rows than a view counts; it shows the first of them.
+    const std::size_t rows = IsDisplayFilterInUse() ? FilteredScrollSize() : ScrollSize();
+    return static_cast<int>(std::min<std::size_t>(rows, INT32_MAX));
 }
 
 bool TelegramStore::GetEntry(int index, ListEntry& entry, bool fromFullList) const
 {
+    if (m_paged) {
+        const bool filtered = !fromFullList && IsDisplayFilterInUse();
+        if (index < 0 || std::size_t(index) >= (filtered ? FilteredScrollSize() : ScrollSize()))
+            return false;
+        const StoredRow* row = PagedRowAt(filtered ? PagedFilteredRow(std::size_t(index)) : std::size_t(index));
+        if (!row)
+            return false;
+        row->UnpackInto(entry);
+        FormatScrollText(entry, row->TextDecoder());
+        return true;
+    }
     const RowRing& list = (!fromFullList && IsDisplayFilterInUse()) ? m_filteredScroll : m_scroll;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return false;
@@ -198,17 +245,18 @@ namespace {
 
 // Numbers never fall along a list, and events carry none: a binary search over the
 // numbered rows.
-std::optional<std::size_t> FirstRowFrom(const ScrollRing& list, uint32_t number)
+template <typename NumberAt>
+std::optional<std::size_t> FirstRowFrom(std::size_t size, NumberAt numberAt, uint32_t number)
 {
     // The number of the first numbered row at or after `row`, looking no further than `end`.
-    auto numberFrom = [&list](std::size_t row, std::size_t end, std::size_t& at) {
+    auto numberFrom = [&numberAt](std::size_t row, std::size_t end, std::size_t& at) {
         for (at = row; at < end; ++at)
-            if (const uint32_t found = list[at].Number(); found != 0)
+            if (const uint32_t found = numberAt(at); found != 0)
                 return found;
         return UINT32_MAX;
     };
     std::size_t low = 0;
-    std::size_t high = list.size();
+    std::size_t high = size;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         std::size_t at = 0;
@@ -218,20 +266,32 @@ std::optional<std::size_t> FirstRowFrom(const ScrollRing& list, uint32_t number)
             high = middle;
     }
     std::size_t at = 0;
-    if (numberFrom(low, list.size(), at) == UINT32_MAX)
+    if (numberFrom(low, size, at) == UINT32_MAX)
         return std::nullopt;
     return at;
+}
+
+std::optional<std::size_t> FirstRowFrom(const ScrollRing& list, uint32_t number)
+{
+    return FirstRowFrom(list.size(), [&list](std::size_t at) { return list[at].Number(); }, number);
 }
 
 } // namespace
 
 std::optional<std::size_t> TelegramStore::FirstShownScrollRowFrom(uint32_t number) const
 {
+    if (m_paged && IsDisplayFilterInUse())
+        return FirstRowFrom(
+            FilteredScrollSize(), [this](std::size_t at) { return ScrollRowAt(PagedFilteredRow(at)).Number(); }, number);
+    if (m_paged)
+        return FirstScrollRowFrom(number);
     return FirstRowFrom(IsDisplayFilterInUse() ? m_filteredScroll : m_scroll, number);
 }
 
 std::optional<std::size_t> TelegramStore::FirstScrollRowFrom(uint32_t number) const
 {
+    if (m_paged)
+        return FirstRowFrom(ScrollSize(), [this](std::size_t at) { return ScrollRowAt(at).Number(); }, number);
     return FirstRowFrom(m_scroll, number);
 }
 
@@ -260,38 +320,45 @@ std::string TelegramStore::GetCellText(CellColumn column, int row, const CellFor
     return CellText(entry, column, format);
 }
 
-void TelegramStore::RebuildFilteredLists()
+void TelegramStore::RebuildFilteredLists(const std::function<bool(double done)>& proceed)
 {
     m_filteredScroll.clear();
     m_filteredDropped = 0;
     ++m_filteredGeneration;
     m_filteredOverwrite.Clear();
+    m_pagedFiltered.clear();
+    m_pagedFilteredRows = 0;
     if (!IsDisplayFilterInUse())
         return;
-    const CellFormat format = CurrentCellFormat(ViewMode::Scroll);
-    const ShowRawMode showRaw = m_display.decoding.showRaw;
-    ListEntry row;
-    for (const StoredRow& stored : m_scroll) {
-        // Rows the decoder did not touch pass or fail by their kind alone; only decoded
-        // rows need their texts, so most rows of a million are never unpacked.
-        bool passes = false;
-        if (!(stored.Flags() & EntryFlags::DecodingApplied)) {
-            passes = PlainRowPasses(stored.Kind(), showRaw);
-            if (passes && m_displayCondition && stored.Kind() == EntryKind::Message) {
-                stored.UnpackInto(row);
-                passes = m_displayCondition->Matches(row);
-            }
-        } else {
-            stored.UnpackInto(row);
-            if (!m_lowerFilterText.empty())
-                FormatScrollText(row, stored.TextDecoder());
-            passes = PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format,
-                                   m_displayCondition.get());
-        }
-        if (passes)
-            m_filteredScroll.push_back(stored);
+    if (m_paged) {
+        RebuildPagedFilter(proceed);
+    } else {
+        const CellFormat format = CurrentCellFormat(ViewMode::Scroll);
+        ListEntry row;
+        for (const StoredRow& stored : m_scroll)
+            if (StoredRowPasses(stored, row, format))
+                m_filteredScroll.push_back(stored);
     }
     RebuildFilteredOverwrite();
+}
+
+bool TelegramStore::StoredRowPasses(const StoredRow& stored, ListEntry& row, const CellFormat& format) const
+{
+    // Rows the decoder did not touch pass or fail by their kind alone; only decoded rows
+    // need their texts, so most rows of a million are never unpacked.
+    if (!(stored.Flags() & EntryFlags::DecodingApplied)) {
+        if (!PlainRowPasses(stored.Kind(), m_display.decoding.showRaw))
+            return false;
+        if (!m_displayCondition || stored.Kind() != EntryKind::Message)
+            return true;
+        stored.UnpackInto(row);
+        return m_displayCondition->Matches(row);
+    }
+    stored.UnpackInto(row);
+    if (!m_lowerFilterText.empty())
+        FormatScrollText(row, stored.TextDecoder());
+    return PassesRowTest(row, *m_decoder, m_display.decoding, m_display.filter, m_lowerFilterText, format,
+                         m_displayCondition.get());
 }
 
 void TelegramStore::RebuildFilteredOverwrite()
@@ -328,7 +395,8 @@ RedecodeSnapshot TelegramStore::TakeRedecodeSnapshot() const
 
 bool TelegramStore::InstallRedecoded(RedecodedRows decoded)
 {
-    if (!decoded.rows || decoded.generation != m_generation || decoded.rows->max_size() != m_scroll.max_size())
+    // A paged list's rows are decoded when their page is made.
+    if (m_paged || !decoded.rows || decoded.generation != m_generation || decoded.rows->max_size() != m_scroll.max_size())
         return false;
     ScrollRing& fresh = *decoded.rows;
     // Telegrams whose raw row left the list meanwhile (telegram limit, cap) leave with
@@ -430,6 +498,8 @@ bool TelegramStore::SetDisplay(const DisplayOptions& options)
         return false;
     m_display = options;
     m_lowerFilterText = LowerCase(options.filter.text);
+    if (m_paged)
+        m_paged->Forget();
     return true;
 }
 
@@ -441,10 +511,12 @@ bool TelegramStore::SetTrigger(const TriggerSettings& trigger)
     return true;
 }
 
-std::optional<int> TelegramStore::Find(const FindKey& key, int selectedRow) const
+std::optional<int> TelegramStore::Find(const FindKey& key, int selectedRow,
+                                       const std::function<bool(int visited)>& proceed) const
 {
-    return FindRow(key, selectedRow, GetItemCount(),
-                   [this](int index, ListEntry& row) { return VisibleRow(m_display.mode, index, row); });
+    return FindRow(
+        key, selectedRow, GetItemCount(), [this](int index, ListEntry& row) { return VisibleRow(m_display.mode, index, row); },
+        proceed);
 }
 
 } // namespace canrx

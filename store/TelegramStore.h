@@ -17,6 +17,7 @@
 #include "store/Find.h"
 #include "store/OverwriteList.h"
 #include "store/OverwriteStatistics.h"
+#include "store/PagedScroll.h"
 #include "store/Redecoding.h"
 #include "store/RxTelegram.h"
 #include "store/StoredRow.h"
@@ -25,6 +26,7 @@
 #include "store/Trigger.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,7 +88,9 @@ public:
     std::string GetCellText(CellColumn column, int row, const CellFormat& format) const;
     // Refills both filtered lists from the full lists; after the filter settings, the
     // decoding switches or the symbol files changed.
-    void RebuildFilteredLists();
+    // A paged list's filter reads every page again: `proceed` is asked after each with the
+    // share done (0 to 1); when it answers false the filter keeps what it found so far.
+    void RebuildFilteredLists(const std::function<bool(double done)>& proceed = {});
 
     // Decoding afresh with the current decoder and decoding switches (Redecoding.h): the
     // snapshot to decode, and installing what was decoded from it. False when the result
@@ -102,6 +106,14 @@ public:
     template <typename Visit>
     void ForEachShownScrollRow(std::size_t first, std::size_t last, Visit visit) const
     {
+        if (m_paged) {
+            const bool filtered = IsDisplayFilterInUse();
+            const std::size_t size = filtered ? FilteredScrollSize() : ScrollSize();
+            for (std::size_t i = first; i <= last && i < size; ++i)
+                if (const StoredRow* row = PagedRowAt(filtered ? PagedFilteredRow(i) : i))
+                    visit(*row);
+            return;
+        }
         const RowRing& list = IsDisplayFilterInUse() ? m_filteredScroll : m_scroll;
         for (std::size_t i = first; i <= last && i < list.size(); ++i)
             visit(list[i]);
@@ -126,10 +138,30 @@ public:
     };
     ScrollFront ShownScrollFront() const;
 
-    std::size_t ScrollSize() const { return m_scroll.size(); }
-    std::size_t FilteredScrollSize() const { return m_filteredScroll.size(); }
-    // Row of the full scroll list without unpacking it; index below ScrollSize().
-    const StoredRow& ScrollRowAt(std::size_t index) const { return m_scroll[index]; }
+    std::size_t ScrollSize() const { return m_paged ? std::size_t(m_paged->RowCount()) : m_scroll.size(); }
+    std::size_t FilteredScrollSize() const { return m_paged ? std::size_t(m_pagedFilteredRows) : m_filteredScroll.size(); }
+    // Row of the full scroll list without unpacking it; index below ScrollSize(). Of a
+    // paged list, the reference holds until a dozen other pages were read; a row whose
+    // page cannot be read again (PagedFailure) reads as an empty row.
+    const StoredRow& ScrollRowAt(std::size_t index) const
+    {
+        if (!m_paged)
+            return m_scroll[index];
+        const StoredRow* row = PagedRowAt(index);
+        return row ? *row : m_unreadableRow;
+    }
+
+    // ---- a recording too large to hold ----
+    // Clears the lists; from then on the scroll list keeps no rows but notes where each
+    // record's rows start, and makes pages of them again from `source` when they are read
+    // (PagedScroll.h). The records the store is given from then on must be those the
+    // source reads, in its order. Clear ends it.
+    void SetPagedScroll(std::shared_ptr<const ScrollRecordSource> source);
+    bool IsPaged() const { return m_paged != nullptr; }
+    // Records taken into the paged list so far.
+    uint64_t PagedRecordCount() const { return m_paged ? m_paged->RecordCount() : 0; }
+    // Why the last page could not be read again from the recording; empty while all could.
+    std::string PagedFailure() const { return m_paged ? m_paged->Failure() : std::string(); }
     // Allocated slots of the scroll lists: whole chunks, with one emptied chunk kept for reuse.
     std::size_t ScrollCapacity() const { return m_scroll.AllocatedSlots(); }
     std::size_t FilteredScrollCapacity() const { return m_filteredScroll.AllocatedSlots(); }
@@ -199,7 +231,8 @@ public:
     int32_t RemainingAfterTrigger() const { return m_remainingAfterTrigger; }
 
     // The next or previous matching row of the current view mode's rows.
-    std::optional<int> Find(const FindKey& key, int selectedRow) const;
+    std::optional<int> Find(const FindKey& key, int selectedRow,
+                            const std::function<bool(int visited)>& proceed = {}) const;
 
     // Document fields.
     bool RecordInteractions() const { return m_recordInteractions; }
@@ -237,6 +270,18 @@ private:
     static constexpr uint32_t NoSlot = OverwriteList::NoSlot;
 
     void Append(const ListEntry& row, bool filterInUse);
+    void CountTrigger(const RxTelegram& record, bool& triggerFired);
+    // The rows of one page of a paged list made again from its records, or its rows kept
+    // from before; null when its records cannot be read.
+    const std::vector<StoredRow>* PagedPage(std::size_t page) const;
+    const StoredRow* PagedRowAt(std::size_t row) const;
+    // The full list's row of a row of the filtered paged list.
+    std::size_t PagedFilteredRow(std::size_t filteredRow) const;
+    bool MakePage(std::size_t page, std::vector<StoredRow>& rows) const;
+    void RebuildPagedFilter(const std::function<bool(double done)>& proceed);
+    void AppendPagedFiltered(uint64_t row);
+    // Whether a scroll row passes the display filter; `scratch` takes it unpacked.
+    bool StoredRowPasses(const StoredRow& stored, ListEntry& scratch, const CellFormat& format) const;
     // The text of a scroll row read from the list, formatted by the decoder that decoded it.
     void FormatScrollText(ListEntry& row, uint8_t textDecoder) const;
     static bool HasPendingText(const OverwriteGroup& group);
@@ -294,6 +339,18 @@ private:
     std::string m_lowerFilterText;  // the display filter's text, lower-cased once
     std::shared_ptr<const TelegramCondition> m_displayCondition;
     bool m_suspended = false;
+
+    // A paged scroll list and its filtered rows, as runs of the full list's rows.
+    std::unique_ptr<PagedScroll> m_paged;
+    TimeStamp m_pagedLastTime = TimeStamp::NoTime();
+    struct RowRun {
+        uint64_t firstRow = 0;
+        uint64_t filteredBefore = 0;
+        uint64_t count = 0;
+    };
+    std::vector<RowRun> m_pagedFiltered;
+    uint64_t m_pagedFilteredRows = 0;
+    StoredRow m_unreadableRow;
 
     // Scratch space reused per telegram so that adding allocates nothing in steady state.
     std::vector<ListEntry> m_decodedRows;

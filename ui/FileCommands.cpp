@@ -198,6 +198,10 @@ void FileCommands::Import(const std::string& path, ImportStart start)
 {
     if (!m_document)
         return;
+    if (m_openRecording && m_openRecording(path, start)) {
+        RememberRecentFile(path);
+        return;
+    }
     const std::optional<LogChannelChoice> channels = AskLogChannel(&m_window, path);
     if (!channels)
         return;

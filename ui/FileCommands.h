@@ -77,6 +77,12 @@ public:
     // Runs an import; one that took no record leaves the document and the views alone. A
     // log with several channels asks first which one the window takes, or all.
     void Import(const std::string& path, ImportStart start);
+    // Where a log is opened instead of imported (the viewer's recordings of any size): true
+    // when the opener took the file.
+    void SetRecordingOpener(std::function<bool(const std::string& path, ImportStart start)> opener)
+    {
+        m_openRecording = std::move(opener);
+    }
 
 private:
     void Report(const Result& result);
@@ -91,6 +97,7 @@ private:
     std::function<void(DocumentChange)> m_documentChanged;
     ShownDocument* m_document = nullptr;
     std::function<uint16_t()> m_channel;
+    std::function<bool(const std::string&, ImportStart)> m_openRecording;
 };
 
 } // namespace canrx

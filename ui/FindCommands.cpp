@@ -7,6 +7,7 @@
 #include "ui/FindDialog.h"
 #include "ui/TelegramListView.h"
 #include "ui/TextContexts.h"
+#include "ui/WalkProgress.h"
 
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -108,15 +109,28 @@ void FindCommands::Search(TelegramListView& view)
         view.OnUpdate(TelegramListView::HintRowCount);
     // The store counts its rows now; a frozen list shows those of its last refresh.
     const std::optional<int> selected = SelectedRow(view);
+    // Over a recording read from its files the search reads them again: with progress.
+    std::unique_ptr<WalkProgress> walk;
+    std::function<bool(int)> proceed;
+    if (store.IsPaged()) {
+        walk = std::make_unique<WalkProgress>(m_window, FindText::tr("Searching the recording..."), m_reader);
+        const double rows = std::max(1, store.GetItemCount());
+        proceed = [&walk, rows](int visited) { return walk->Proceed(double(visited) / rows); };
+    }
     std::optional<int> found;
     bool failed = false;
     if (!m_condition.isEmpty()) {
-        found = SearchCondition(view, failed);
+        found = SearchCondition(view, failed, proceed);
     } else {
-        const std::optional<int> inStore = store.Find(m_lastKey, selected ? view.Model().StoreRow(*selected) : -1);
+        const std::optional<int> inStore =
+            store.Find(m_lastKey, selected ? view.Model().StoreRow(*selected) : -1, proceed);
         if (inStore && view.Model().RowOfStoreRow(*inStore) >= 0)
             found = view.Model().RowOfStoreRow(*inStore);
     }
+    const bool cancelled = walk && walk->Cancelled();
+    walk.reset();
+    if (cancelled)
+        return;
     // A condition that no longer compiles was named already; Find Next opens the dialog.
     m_lastKey.found = found.has_value() || (!m_condition.isEmpty() && !failed);
     if (failed)
@@ -143,7 +157,8 @@ void FindCommands::Search(TelegramListView& view)
     view.ShowRow(*found);
 }
 
-std::optional<int> FindCommands::SearchCondition(TelegramListView& view, bool& failed)
+std::optional<int> FindCommands::SearchCondition(TelegramListView& view, bool& failed,
+                                                 const std::function<bool(int visited)>& proceed)
 {
     const SymbolDatabaseSet* databases = m_symbols ? m_symbols() : nullptr;
     if (!databases) {
@@ -167,7 +182,7 @@ std::optional<int> FindCommands::SearchCondition(TelegramListView& view, bool& f
                 && condition.Matches(row);
         },
         m_lastKey.direction, selected.value_or(-1), model.rowCount(),
-        [&model](int index, ListEntry& row) { return model.RowEntry(index, row); });
+        [&model](int index, ListEntry& row) { return model.RowEntry(index, row); }, proceed);
 }
 
 } // namespace canrx

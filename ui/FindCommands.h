@@ -17,6 +17,8 @@ class QWidget;
 
 namespace canrx {
 
+class RecordingReader;
+
 class MessageBoxes;
 class SettingsStore;
 class SymbolDatabaseSet;
@@ -38,6 +40,8 @@ public:
     const QString& LastCondition() const { return m_condition; }
     // Where conditions on signals look their signals up.
     void SetSymbols(std::function<const SymbolDatabaseSet*()> symbols) { m_symbols = std::move(symbols); }
+    // The reading of a recording's files, which waits while a search walks its rows.
+    void SetRecordingReader(RecordingReader* reader) { m_reader = reader; }
 
 private:
     static bool Searchable(TelegramListView& view);
@@ -45,7 +49,8 @@ private:
     void Search(TelegramListView& view);
     // The row of the shown list that meets the condition; nothing when none does, or
     // when it no longer compiles (the symbol file changed; the fault was shown).
-    std::optional<int> SearchCondition(TelegramListView& view, bool& failed);
+    std::optional<int> SearchCondition(TelegramListView& view, bool& failed,
+                                       const std::function<bool(int visited)>& proceed);
 
     QWidget& m_window;
     SettingsStore& m_settings;
@@ -54,6 +59,7 @@ private:
     QString m_condition;
     std::function<const SymbolDatabaseSet*()> m_symbols;
     std::optional<int> m_lastFoundRow;
+    RecordingReader* m_reader = nullptr;
 };
 
 } // namespace canrx

@@ -19,6 +19,7 @@
 #include "ui/MessagesPanel.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
+#include "ui/RecordingReader.h"
 #include "ui/RedecodeRunner.h"
 #include "ui/ShownDocument.h"
 #include "ui/SignalPlot.h"
@@ -87,6 +88,10 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     CreateToolBar();
     CreateFindingTools();
     m_panes = std::make_unique<StatusPanes>(*statusBar());
+    m_recordingReader = std::make_unique<RecordingReader>(
+        *statusBar(), [this] { m_feed.MarkNewData(); },
+        [this](const std::vector<std::string>& warnings) { OnRecordingRead(warnings); });
+    m_find.SetRecordingReader(m_recordingReader.get());
     if (!m_context.journalFolder.empty())
         m_journal = std::make_unique<JournalKeeper>(m_context.journalFolder, m_feed, *m_panes, m_context.boxes);
     SetListFont(m_state.ListFont());
@@ -301,6 +306,15 @@ void MainWindow::RequestRedecode()
     // A symbol file still being read asks again once it is in the database. With decoding
     // off the pass gives the telegrams back their plain rows, so that a recording saved
     // decoded never shows decoded rows under the plain list's headers.
+    if (m_document && m_document->IndexedRecording() && !m_symbolPanel->Loading()) {
+        // A recording read from its files decodes its pages as they are read; only the
+        // count of decoded rows needs the files read again.
+        if (m_recordingDecoded || m_view.Display().decoding.showDecoded)
+            ReadRecordingAgain();
+        else
+            UpdateAllViews(TelegramListView::HintRowCount);
+        return;
+    }
     if (m_document && !m_symbolPanel->Loading())
         m_redecode->Start(m_document->Store());
     else

@@ -50,6 +50,7 @@ class SignalPlot;
 struct PlottedSignal;
 class MainToolBar;
 class RedecodeRunner;
+class RecordingReader;
 class StatusPanes;
 class SpanStatisticsDialog;
 class TelegramListView;
@@ -137,6 +138,12 @@ public:
     bool Offline() const { return m_offline; }
     // Started without a main application: the window shows files and never connects.
     void ViewWithoutMainApplication();
+    // A viewer opens a log that can be read in pieces as a recording of any size; false
+    // when the file is for an import.
+    bool OpenAsRecording(const std::string& path, ImportStart start);
+    // The recording's files read anew from their start (after decoding changed).
+    void ReadRecordingAgain();
+    void OnRecordingRead(const std::vector<std::string>& warnings);
     // The receive journal; null when the window keeps none.
     JournalWriter* Journal() const;
     // How often the store rebuilt its visible rows on the rebuild timer.
@@ -254,6 +261,8 @@ private:
     void ShowFrozenCount();
     // A close must not wait for the user: open dialogs end as with Cancel.
     void RejectOpenDialogs();
+    // Reads a recording of any size on; runs while a viewer's log is being read.
+    RecordingReader& RecordingFiles() const { return *m_recordingReader; }
 
 
     WindowContext m_context;
@@ -276,6 +285,9 @@ private:
     SignalPlot* m_plot = nullptr;
     std::unique_ptr<SymbolEditor> m_symbolEditor;
     std::unique_ptr<RedecodeRunner> m_redecode;
+    std::unique_ptr<RecordingReader> m_recordingReader;
+    // Whether the recording being shown counted decoded rows when it was read.
+    bool m_recordingDecoded = false;
     TelegramListView* m_views[2] = {nullptr, nullptr};
     MainToolBar* m_toolBar = nullptr;
     std::unique_ptr<StatusPanes> m_panes;

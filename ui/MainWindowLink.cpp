@@ -7,6 +7,7 @@
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
 #include "document/ReceiveJournal.h"
+#include "document/RecordingIndex.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/SignalWatchPanel.h"
 #include "ui/JournalKeeper.h"
@@ -21,6 +22,9 @@
 #include "ui/MessagesPanel.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/RecentFiles.h"
+#include "ui/ImportWarningsNote.h"
+#include "ui/RecordingReader.h"
+#include "ui/WalkProgress.h"
 #include "ui/RedecodeRunner.h"
 #include "ui/ShownDocument.h"
 #include "ui/SignalPlot.h"
@@ -151,7 +155,12 @@ void MainWindow::RestartRebuildTimer(int delayMs)
 void MainWindow::OnRebuildTimer()
 {
     m_rebuildTimer.stop();
-    if (m_document) {
+    if (m_document && m_document->Store().IsPaged()) {
+        // Over a recording read from its files the filter reads them again: with progress.
+        WalkProgress walk(*this, MainWindowText::tr("Filtering the recording..."), m_recordingReader.get());
+        m_document->Store().RebuildFilteredLists([&walk](double done) { return walk.Proceed(done); });
+        ++m_rebuildCount;
+    } else if (m_document) {
         m_document->Store().RebuildFilteredLists();
         ++m_rebuildCount;
     }
@@ -273,9 +282,65 @@ void MainWindow::ViewWithoutMainApplication()
 {
     m_offline = true;
     m_withoutMainApplication = true;
+    m_files.SetRecordingOpener(
+        [this](const std::string& path, ImportStart start) { return OpenAsRecording(path, start); });
     ShowIdleText();
     UpdateControllerButton();
     UpdateCommandStates();
+}
+
+bool MainWindow::OpenAsRecording(const std::string& path, ImportStart start)
+{
+    if (!m_document || !Document::CanOpenAsRecording(path))
+        return false;
+    std::vector<std::string> paths;
+    if (start == ImportStart::IntoCurrent) {
+        // A further log joins a recording read from its files; one that adds to telegrams
+        // the document holds itself is imported.
+        const RecordingIndex* open = m_document->IndexedRecording();
+        if (!open)
+            return false;
+        for (const std::filesystem::path& file : open->Paths())
+            paths.push_back(file.string());
+        start = ImportStart::FromOpen;
+    }
+    paths.push_back(path);
+    m_recordingReader->Stop();
+    const Result opened = m_document->OpenRecording(paths, start);
+    if (!opened) {
+        m_context.boxes.Show(opened.Message(), MessageIcon::Warning, MessageButtons::Ok);
+        return true;
+    }
+    m_recordingDecoded = m_view.Display().decoding.showDecoded;
+    OnDocumentChanged(DocumentChange::Restarted);
+    m_recordingReader->Start(*m_document);
+    return true;
+}
+
+void MainWindow::ReadRecordingAgain()
+{
+    const RecordingIndex* open = m_document ? m_document->IndexedRecording() : nullptr;
+    if (!open)
+        return;
+    std::vector<std::string> paths;
+    for (const std::filesystem::path& file : open->Paths())
+        paths.push_back(file.string());
+    m_recordingReader->Stop();
+    if (const Result opened = m_document->OpenRecording(paths, ImportStart::FromOpen); !opened) {
+        m_context.boxes.Show(opened.Message(), MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    m_recordingDecoded = m_view.Display().decoding.showDecoded;
+    UpdateAllViews(TelegramListView::HintRebuildColumns);
+    m_recordingReader->Start(*m_document);
+}
+
+void MainWindow::OnRecordingRead(const std::vector<std::string>& warnings)
+{
+    m_feed.MarkNewData();
+    UpdateCommandStates();
+    if (!warnings.empty() && m_document)
+        ShowImportWarnings(*this, QString::fromStdString(m_document->Title()), warnings);
 }
 
 } // namespace canrx

@@ -57,6 +57,8 @@ public:
     Drained Drain();
     // True once after records were added: the refresh timer repaints then.
     bool TakeNewData();
+    // Rows came from elsewhere (a recording read from its files): the next tick repaints.
+    void MarkNewData() { m_newData = true; }
 
     // The packages the link's receive queue dropped count as lost for the document.
     void CountDroppedPackages(uint64_t count);

@@ -20,6 +20,7 @@ class SymbolDatabaseSet;
 struct SymbolDatabaseLayer;
 struct LogChannelChoice;
 struct LogFormat;
+class RecordingIndex;
 enum class ImportStart;
 
 // What an import did: its failure (a file that could not be read), the warnings about
@@ -68,6 +69,12 @@ public:
     // written on `channel` (1-based), the window's.
     virtual Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel) = 0;
     virtual ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) = 0;
+
+    // A recording of any size: logs opened as an index of the files, read on by IndexMore
+    // (Document::OpenRecording).
+    virtual Result OpenRecording(const std::vector<std::string>& paths, ImportStart start) = 0;
+    virtual bool IndexMore(std::size_t maximum) = 0;
+    virtual const RecordingIndex* IndexedRecording() const = 0;
 };
 
 } // namespace canrx

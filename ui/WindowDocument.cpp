@@ -109,4 +109,9 @@ ImportOutcome WindowDocument::Import(const std::string& path, ImportStart start,
     return outcome;
 }
 
+Result WindowDocument::OpenRecording(const std::vector<std::string>& paths, ImportStart start)
+{
+    return m_doc->OpenRecording({paths.begin(), paths.end()}, start);
+}
+
 } // namespace canrx

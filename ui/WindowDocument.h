@@ -39,6 +39,9 @@ public:
     Result ExportCsv(const std::string& path, bool allDataBytes) override;
     Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel) override;
     ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) override;
+    Result OpenRecording(const std::vector<std::string>& paths, ImportStart start) override;
+    bool IndexMore(std::size_t maximum) override { return m_doc->IndexMore(maximum); }
+    const RecordingIndex* IndexedRecording() const override { return m_doc->IndexedRecording(); }
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }
     void SetReceiveFilter(const IdentifierFilterBlock& filter) override { m_doc->SetReceiveFilter(filter); }

@@ -1,0 +1,54 @@
+// The document as a viewer of logs of any size: an index of the files instead of the
+// telegrams, the store's scroll list paged over it.
+
+#include "document/Document.h"
+#include "document/RecordingIndex.h"
+
+#include <algorithm>
+
+namespace canrx {
+
+bool Document::CanOpenAsRecording(const std::filesystem::path& path)
+{
+    Result why;
+    const LogFormat* format = DetectLogFormat(path, why);
+    return format && RecordingIndex::CanIndex(*format);
+}
+
+Result Document::OpenRecording(const std::vector<std::filesystem::path>& paths, ImportStart start,
+                               LogChannelChoice channels)
+{
+    Result result;
+    std::unique_ptr<RecordingIndex> index = RecordingIndex::Open(paths, channels, m_env.store.timeZone, result);
+    if (!index)
+        return result;
+    StartImport(start, paths.front());
+    m_indexed = std::make_shared<RecordingRecords>(std::move(index));
+    Store().SetPagedScroll(m_indexed);
+    // The viewer holds the files, not a recording of its own to save.
+    SetModifiedFlag(false);
+    return Result::Success();
+}
+
+bool Document::IndexMore(std::size_t maximum)
+{
+    if (!m_indexed || !Store().IsPaged())
+        return false;
+    std::vector<LogRecord> taken;
+    taken.reserve(std::min<std::size_t>(maximum, 65536));
+    const bool more = m_indexed->Index().IndexMore(taken, maximum);
+    TelegramStore& store = Store();
+    bool triggerFired = false;
+    for (const LogRecord& record : taken) {
+        // The limit is the document's, not the viewer's: every record is taken.
+        store.AddTelegram(m_indexed->StoreForm(record), triggerFired);
+    }
+    return more;
+}
+
+const RecordingIndex* Document::IndexedRecording() const
+{
+    return m_indexed && Store().IsPaged() ? &m_indexed->Index() : nullptr;
+}
+
+} // namespace canrx

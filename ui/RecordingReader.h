@@ -1,0 +1,56 @@
+#pragma once
+// Reads a recording of any size on while the window runs: a slice of the files on every
+// turn of the event loop, so that the first rows show at once, the list grows while the
+// user scrolls, and the window never waits on the files for longer than a slice. A
+// progress bar and the count so far stand in the status bar while it reads.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+
+namespace canrx {
+
+class ShownDocument;
+
+class RecordingReader : public QObject {
+public:
+    // `grew` runs after each slice that took records; `finished` once the files are read,
+    // with what the reading left out or could not read.
+    RecordingReader(QStatusBar& bar, std::function<void()> grew,
+                    std::function<void(const std::vector<std::string>&)> finished);
+    ~RecordingReader() override;
+
+    // Reads the document's recording on from where it stands.
+    void Start(ShownDocument& document);
+    void Stop();
+    bool Running() const { return m_timer.isActive(); }
+    // A walk over the rows holds the reading until it is done.
+    void Pause() { m_timer.stop(); }
+    void Resume()
+    {
+        if (m_document)
+            m_timer.start();
+    }
+
+private:
+    void Step();
+    void ShowProgress();
+
+    QStatusBar& m_bar;
+    std::function<void()> m_grew;
+    std::function<void(const std::vector<std::string>&)> m_finished;
+    ShownDocument* m_document = nullptr;
+    QTimer m_timer;
+    QLabel* m_count = nullptr;
+    QProgressBar* m_progress = nullptr;
+};
+
+} // namespace canrx
