@@ -70,5 +70,7 @@ OptionParser FindSignalSyntax();
 int FindSignal(const ParsedOptions& options);
 OptionParser BenchSearchSyntax();
 int BenchSearch(const ParsedOptions& options);
+OptionParser BenchViewerSyntax();
+int BenchViewer(const ParsedOptions& options);
 
 } // namespace canrx::cli

@@ -57,6 +57,7 @@ const std::map<std::string, Command>& CommandTable()
         {"search", {SearchSyntax, Search}},
         {"find-signal", {FindSignalSyntax, FindSignal}},
         {"bench search", {BenchSearchSyntax, BenchSearch}},
+        {"bench viewer", {BenchViewerSyntax, BenchViewer}},
     };
     return commands;
 }

@@ -51,6 +51,9 @@ bool StartsLikeBlf(std::span<const uint8_t> head);
 // the machine's zone, as the peers do. The zone must outlive the reader or writer.
 std::unique_ptr<LogReader> OpenBlfReader(const std::filesystem::path& path, const TimeZoneInfo& zone,
                                          Result& result);
+// The same, starting at a place a reader of the file gave (LogReader::ResumePoint).
+std::unique_ptr<LogReader> OpenBlfReaderAt(const std::filesystem::path& path, const TimeZoneInfo& zone,
+                                           const LogResumePoint& point, Result& result);
 std::unique_ptr<LogWriter> OpenBlfWriter(const std::filesystem::path& path, const TimeZoneInfo& zone,
                                          Result& result);
 

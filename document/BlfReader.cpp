@@ -94,6 +94,8 @@ public:
     }
 
     Result Open();
+    // Opens the file and starts at a place ResumePoint gave.
+    Result OpenAt(const LogResumePoint& point);
 
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
     {
@@ -112,6 +114,18 @@ public:
 
     const LogReadReport& Report() const override { return m_report; }
     Result Failure() const override { return m_failure; }
+    std::optional<LogResumePoint> ResumePoint() const override
+    {
+        if (m_streamBroken || m_skip != 0 || !m_failure.Ok() || m_ended || m_outerDone)
+            return std::nullopt;
+        // Nothing waits in the stream: the next object of the file.
+        if (m_at >= m_filled)
+            return LogResumePoint{m_position, OutsideContainers, 0, nullptr};
+        // The next object begins in a container before the one just loaded.
+        if (m_at < m_tailEnd)
+            return std::nullopt;
+        return LogResumePoint{m_currentPlace, m_at - m_tailEnd, 0, nullptr};
+    }
     uint64_t BytesRead() const override { return m_position; }
     uint64_t BytesTotal() const override { return m_fileSize; }
 
@@ -136,6 +150,9 @@ private:
     }
 
     uint64_t StreamPlace(std::size_t at) const { return at < m_tailEnd ? m_tailPlace : m_currentPlace; }
+
+    // A place's `inner` when it names an object of the file, not a place in a container.
+    static constexpr uint64_t OutsideContainers = UINT64_MAX;
 
     const std::filesystem::path m_path;
     const TimeZoneInfo& m_zone;
@@ -642,6 +659,38 @@ bool StartsLikeBlf(std::span<const uint8_t> head)
 {
     return head.size() >= Blf::FileHeaderMinimum && std::memcmp(head.data(), Blf::FileSignature, 4) == 0
         && ReadU32(head, Blf::FileField::HeaderSize) >= Blf::FileHeaderMinimum;
+}
+
+Result BlfReader::OpenAt(const LogResumePoint& point)
+{
+    if (Result opened = Open(); !opened)
+        return opened;
+    const auto changed = [this] {
+        return Result::Failure(
+            Substituted(Translated("BlfLog", "cannot read %1: it has changed since it was read"), {m_path.string()}));
+    };
+    if (point.offset >= m_fileSize)
+        return changed();
+    m_position = point.offset;
+    if (point.inner == OutsideContainers)
+        return Result::Success();
+    // The container's data go into the stream again; reading goes on at the object.
+    std::vector<LogRecord> none;
+    NextOuterObject(none);
+    if (!none.empty() || !m_failure.Ok() || point.inner > m_filled)
+        return changed();
+    m_at = static_cast<std::size_t>(point.inner);
+    return Result::Success();
+}
+
+std::unique_ptr<LogReader> OpenBlfReaderAt(const std::filesystem::path& path, const TimeZoneInfo& zone,
+                                           const LogResumePoint& point, Result& result)
+{
+    auto reader = std::make_unique<BlfReader>(path, zone);
+    result = reader->OpenAt(point);
+    if (!result)
+        return nullptr;
+    return reader;
 }
 
 std::unique_ptr<LogReader> OpenBlfReader(const std::filesystem::path& path, const TimeZoneInfo& zone, Result& result)

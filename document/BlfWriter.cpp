@@ -411,6 +411,13 @@ std::unique_ptr<LogReader> OpenWithMachineZone(const std::filesystem::path& path
     return OpenBlfReader(path, zone, result);
 }
 
+std::unique_ptr<LogReader> OpenAtWithMachineZone(const std::filesystem::path& path, const LogResumePoint& point,
+                                                 Result& result)
+{
+    static const SystemTimeZone zone;
+    return OpenBlfReaderAt(path, zone, point, result);
+}
+
 std::unique_ptr<LogWriter> CreateWithMachineZone(const std::filesystem::path& path, Result& result)
 {
     static const SystemTimeZone zone;
@@ -430,7 +437,8 @@ std::unique_ptr<LogWriter> OpenBlfWriter(const std::filesystem::path& path, cons
 
 const LogFormat& BlfLogFormat()
 {
-    static const LogFormat format{"BLF", ".blf", StartsLikeBlf, OpenWithMachineZone, CreateWithMachineZone};
+    static const LogFormat format{"BLF",   ".blf",  StartsLikeBlf, OpenWithMachineZone, CreateWithMachineZone,
+                                  nullptr, false,   nullptr,       nullptr,             OpenAtWithMachineZone};
     return format;
 }
 

@@ -180,6 +180,8 @@ public:
     // The open recording's index; null while the document holds its telegrams itself (a
     // live recording, a document, an import).
     const RecordingIndex* IndexedRecording() const;
+    // After the files were read to their ends: IndexMore goes on over what they gained.
+    Result ReadRecordingOn();
     // Whether the files of a log can be opened as a recording of any size.
     static bool CanOpenAsRecording(const std::filesystem::path& path);
 

@@ -282,7 +282,12 @@ std::vector<uint8_t> DocumentBytes(const TelegramStore& store, const IdentifierF
     out.ClassRecord(DocumentSchema, StoreClassName);
 
     ListEntry entry;
-    const auto scrollCount = static_cast<uint32_t>(store.ScrollSize());
+    // A recording read from its files may hold any number of telegrams; a document holds
+    // the first of them up to the most a store keeps.
+    std::size_t rows = store.ScrollSize();
+    if (store.IsPaged())
+        rows = store.FirstScrollRowFrom(TelegramStore::MaxTelegramLimit + 1).value_or(rows);
+    const auto scrollCount = static_cast<uint32_t>(rows);
     out.U32(scrollCount);
     for (uint32_t i = 0; i < scrollCount; ++i) {
         store.GetEntry(static_cast<int>(i), entry, true);

@@ -46,6 +46,13 @@ bool Document::IndexMore(std::size_t maximum)
     return more;
 }
 
+Result Document::ReadRecordingOn()
+{
+    if (!m_indexed || !Store().IsPaged())
+        return Result::Success();
+    return m_indexed->Index().ReadOn();
+}
+
 const RecordingIndex* Document::IndexedRecording() const
 {
     return m_indexed && Store().IsPaged() ? &m_indexed->Index() : nullptr;

@@ -45,10 +45,23 @@ private:
 // The pass's reader of one file: notes the places where it can start again as it goes.
 class RecordingIndex::NotingReader final : public LogReader {
 public:
-    NotingReader(std::unique_ptr<LogReader> inner, File& file) : m_inner(std::move(inner)), m_file(file) {}
+    // `records` were read from the file before the inner reader's place, of which it
+    // passes over the first `skip`.
+    NotingReader(std::unique_ptr<LogReader> inner, File& file, uint64_t records = 0, uint64_t skip = 0)
+        : m_inner(std::move(inner)), m_file(file), m_records(records), m_skip(skip)
+    {
+    }
 
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
     {
+        while (m_skip > 0) {
+            m_scratch.clear();
+            const bool more = m_inner->Read(m_scratch, std::size_t(std::min<uint64_t>(m_skip, 4096)));
+            m_skip -= std::min<uint64_t>(m_skip, m_scratch.size());
+            m_records += m_scratch.size();
+            if (!more)
+                return false;
+        }
         const std::size_t before = out.size();
         const bool more = m_inner->Read(out, maximum);
         m_records += out.size() - before;
@@ -67,6 +80,8 @@ private:
     std::unique_ptr<LogReader> m_inner;
     File& m_file;
     uint64_t m_records = 0;
+    uint64_t m_skip = 0;
+    std::vector<LogRecord> m_scratch;
 };
 
 std::unique_ptr<RecordingIndex> RecordingIndex::Open(const std::vector<std::filesystem::path>& paths,
@@ -94,6 +109,7 @@ std::unique_ptr<RecordingIndex> RecordingIndex::Open(const std::vector<std::file
         file.path = paths[i];
         file.format = format;
         file.places.push_back({});
+        file.size = reader->BytesTotal();
         readers.push_back(std::make_unique<NotingReader>(std::move(reader), file));
     }
     index->m_pass = std::make_unique<LogMerge>(std::move(readers));
@@ -111,7 +127,7 @@ bool RecordingIndex::IndexMore(std::vector<LogRecord>& taken, std::size_t maximu
         if (intoStretch == 0 && m_stretches.size() * StretchRecords == m_merged) {
             Stretch stretch{m_taken, {}, {}};
             for (std::size_t i = 0; i < m_files.size(); ++i) {
-                stretch.consumed.push_back(m_pass->RecordsOf(i));
+                stretch.consumed.push_back(m_files[i].consumed + m_pass->RecordsOf(i));
                 stretch.lastMicros.push_back(m_pass->LastMicrosOf(i));
             }
             m_stretches.push_back(std::move(stretch));
@@ -158,6 +174,52 @@ std::vector<std::string> RecordingIndex::Warnings() const
             warnings.push_back(m_files[i].path.string() + ": " + skipped);
     }
     return warnings;
+}
+
+RecordingIndex::FileChange RecordingIndex::CheckFiles(std::filesystem::path& changed) const
+{
+    FileChange change = FileChange::None;
+    for (const File& file : m_files) {
+        std::error_code error;
+        const uint64_t size = std::filesystem::file_size(file.path, error);
+        if (error || size < file.size) {
+            changed = file.path;
+            return FileChange::Shrank;
+        }
+        if (size > file.size)
+            change = FileChange::Grew;
+    }
+    return change;
+}
+
+Result RecordingIndex::ReadOn()
+{
+    if (!m_complete)
+        return Result::Success();
+    // Each file's reader starts again at its last place and passes over what the pass
+    // took after it; the merge goes on as this one would have.
+    std::vector<std::unique_ptr<LogReader>> readers;
+    std::vector<uint64_t> lastMicros;
+    for (std::size_t i = 0; i < m_files.size(); ++i) {
+        File& file = m_files[i];
+        const uint64_t consumed = file.consumed + m_pass->RecordsOf(i);
+        const FilePlace& place = file.places.back();
+        Result opened;
+        std::unique_ptr<LogReader> reader = place.point ? file.format->openReaderAt(file.path, *place.point, opened)
+                                                        : file.format->openReader(file.path, opened);
+        if (!reader)
+            return opened;
+        file.size = reader->BytesTotal();
+        readers.push_back(std::make_unique<NotingReader>(std::move(reader), file, place.records, consumed - place.records));
+        lastMicros.push_back(m_pass->LastMicrosOf(i));
+    }
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        m_files[i].consumed += m_pass->RecordsOf(i);
+    m_pass = std::make_unique<LogMerge>(std::move(readers));
+    for (std::size_t i = 0; i < m_files.size(); ++i)
+        m_pass->SetLastMicros(i, lastMicros[i]);
+    m_complete = false;
+    return Result::Success();
 }
 
 std::unique_ptr<LogReader> RecordingIndex::OpenFileAt(std::size_t file, uint64_t records, Result& result) const

@@ -57,6 +57,15 @@ public:
     const std::vector<std::filesystem::path>& Paths() const { return m_paths; }
     const LogChannelChoice& Channels() const { return m_channels; }
 
+    // ---- files that change ----
+    // Whether a file's size is another than when the pass last read it: a log still being
+    // written grew; one that shrank was cut or replaced, and `file` names it.
+    enum class FileChange { None, Grew, Shrank };
+    FileChange CheckFiles(std::filesystem::path& file) const;
+    // After the pass reached the files' ends: it goes on from there (IndexMore) over what
+    // the files gained since, as `tail -f` follows a log.
+    Result ReadOn();
+
     // Records `first` .. `first + count - 1` of the chosen channels, read again from the
     // files; fewer at the end of what the pass has met. A failure names the file that
     // could no longer be read (it changed or went away).
@@ -73,6 +82,8 @@ private:
         std::filesystem::path path;
         const LogFormat* format = nullptr;
         std::vector<FilePlace> places;
+        uint64_t size = 0;       // the file's size when the pass last read on
+        uint64_t consumed = 0;   // records taken by merges the pass ended before this one
     };
     // Where the merge stood before a stretch: the records of the chosen channels before
     // it, and for each file the records the merge had taken from it and the time a record

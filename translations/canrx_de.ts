@@ -598,6 +598,22 @@ Letzter Verlust: %5</translation>
         <source>The trigger&apos;s signal condition does not fit the symbol files (%1): the trigger does not fire until it is corrected.</source>
         <translation>Die Signalbedingung des Triggers passt nicht zu den Symboldateien (%1): Der Trigger löst erst aus, wenn sie korrigiert ist.</translation>
     </message>
+    <message>
+        <source>Reading: %1 telegrams</source>
+        <translation>Gelesen: %1 Telegramme</translation>
+    </message>
+    <message>
+        <source>Filtering the recording...</source>
+        <translation>Die Aufzeichnung wird gefiltert ...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>%1 was cut short or replaced while it was shown; the view of it was closed.</source>
+        <translation>%1 wurde gekürzt oder ersetzt, während die Datei angezeigt wurde; ihre Ansicht wurde geschlossen.</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>
@@ -1435,6 +1451,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <source>The requested search key can not be found.</source>
         <translation>Der gesuchte Suchbegriff wurde nicht gefunden.</translation>
     </message>
+    <message>
+        <source>Searching the recording...</source>
+        <translation>Die Aufzeichnung wird durchsucht ...</translation>
+    </message>
 </context>
 <context>
     <name>TelegramKeyEditor</name>
@@ -2043,6 +2063,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>cannot write %1</source>
         <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>it is shorter than when it was read</source>
+        <translation>sie ist kürzer als beim Lesen</translation>
     </message>
 </context>
 <context>
@@ -2856,6 +2880,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: it has changed since it was read</source>
+        <translation>%1 kann nicht gelesen werden: die Datei hat sich seit dem Lesen geändert</translation>
     </message>
 </context>
 <context>
@@ -3889,6 +3917,17 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>%1 candidates after %2 conditions</source>
         <translation>%1 Kandidaten nach %2 Bedingungen</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingIndex</name>
+    <message>
+        <source>%1: a %2 file is not read in pieces</source>
+        <translation>%1: eine %2-Datei wird nicht stückweise gelesen</translation>
+    </message>
+    <message>
+        <source>%1 holds fewer records than when it was read: it has changed</source>
+        <translation>%1 enthält weniger Einträge als beim Lesen: die Datei hat sich geändert</translation>
     </message>
 </context>
 </TS>

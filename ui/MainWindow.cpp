@@ -90,7 +90,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     m_panes = std::make_unique<StatusPanes>(*statusBar());
     m_recordingReader = std::make_unique<RecordingReader>(
         *statusBar(), [this] { m_feed.MarkNewData(); },
-        [this](const std::vector<std::string>& warnings) { OnRecordingRead(warnings); });
+        [this](const std::vector<std::string>& warnings) { OnRecordingRead(warnings); },
+        [this](const std::string& file) { OnRecordingCut(file); });
     m_find.SetRecordingReader(m_recordingReader.get());
     if (!m_context.journalFolder.empty())
         m_journal = std::make_unique<JournalKeeper>(m_context.journalFolder, m_feed, *m_panes, m_context.boxes);

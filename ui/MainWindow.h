@@ -138,12 +138,17 @@ public:
     bool Offline() const { return m_offline; }
     // Started without a main application: the window shows files and never connects.
     void ViewWithoutMainApplication();
+    // Reads a recording of any size on; runs while a viewer's log is being read.
+    RecordingReader& RecordingFiles() const { return *m_recordingReader; }
     // A viewer opens a log that can be read in pieces as a recording of any size; false
     // when the file is for an import.
     bool OpenAsRecording(const std::string& path, ImportStart start);
     // The recording's files read anew from their start (after decoding changed).
     void ReadRecordingAgain();
     void OnRecordingRead(const std::vector<std::string>& warnings);
+    // A file of the recording shrank or was replaced while it was shown: named, and the
+    // window shows an empty recording instead of rows it can no longer read.
+    void OnRecordingCut(const std::string& file);
     // The receive journal; null when the window keeps none.
     JournalWriter* Journal() const;
     // How often the store rebuilt its visible rows on the rebuild timer.
@@ -261,8 +266,6 @@ private:
     void ShowFrozenCount();
     // A close must not wait for the user: open dialogs end as with Cancel.
     void RejectOpenDialogs();
-    // Reads a recording of any size on; runs while a viewer's log is being read.
-    RecordingReader& RecordingFiles() const { return *m_recordingReader; }
 
 
     WindowContext m_context;

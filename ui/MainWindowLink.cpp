@@ -335,6 +335,19 @@ void MainWindow::ReadRecordingAgain()
     m_recordingReader->Start(*m_document);
 }
 
+void MainWindow::OnRecordingCut(const std::string& file)
+{
+    if (!m_document)
+        return;
+    m_document->NewDocument();
+    OnDocumentChanged(DocumentChange::Replaced);
+    m_context.boxes.Show(
+        MainWindowText::tr("%1 was cut short or replaced while it was shown; the view of it was closed.")
+            .arg(QString::fromStdString(file))
+            .toStdString(),
+        MessageIcon::Warning, MessageButtons::Ok);
+}
+
 void MainWindow::OnRecordingRead(const std::vector<std::string>& warnings)
 {
     m_feed.MarkNewData();

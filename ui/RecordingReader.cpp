@@ -21,17 +21,21 @@ constexpr std::size_t RecordsPerCall = 8192;
 } // namespace
 
 RecordingReader::RecordingReader(QStatusBar& bar, std::function<void()> grew,
-                                 std::function<void(const std::vector<std::string>&)> finished)
-    : m_bar(bar), m_grew(std::move(grew)), m_finished(std::move(finished))
+                                 std::function<void(const std::vector<std::string>&)> finished,
+                                 std::function<void(const std::string& file)> cut)
+    : m_bar(bar), m_grew(std::move(grew)), m_finished(std::move(finished)), m_cut(std::move(cut))
 {
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, [this] { Step(); });
+    m_follow.setInterval(FollowMs);
+    connect(&m_follow, &QTimer::timeout, this, [this] { Follow(); });
 }
 
 RecordingReader::~RecordingReader() = default;
 
 void RecordingReader::Start(ShownDocument& document)
 {
+    m_follow.stop();
     m_document = &document;
     if (!m_progress) {
         m_count = new QLabel(&m_bar);
@@ -52,6 +56,7 @@ void RecordingReader::Start(ShownDocument& document)
 void RecordingReader::Stop()
 {
     m_timer.stop();
+    m_follow.stop();
     m_document = nullptr;
     if (m_progress) {
         m_progress->hide();
@@ -76,9 +81,40 @@ void RecordingReader::Step()
     if (more)
         return;
     const std::vector<std::string> warnings = m_document->IndexedRecording()->Warnings();
-    Stop();
+    m_timer.stop();
+    m_progress->hide();
+    m_count->hide();
+    m_follow.start();
     if (m_finished)
         m_finished(warnings);
+}
+
+void RecordingReader::Follow()
+{
+    const RecordingIndex* index = m_document ? m_document->IndexedRecording() : nullptr;
+    if (!index) {
+        Stop();
+        return;
+    }
+    std::filesystem::path changed;
+    switch (index->CheckFiles(changed)) {
+    case RecordingIndex::FileChange::None: return;
+    case RecordingIndex::FileChange::Grew:
+        if (const Result readOn = m_document->ReadRecordingOn(); !readOn) {
+            const std::string file = index->Paths().front().string();
+            Stop();
+            if (m_cut)
+                m_cut(file);
+            return;
+        }
+        Start(*m_document);
+        return;
+    case RecordingIndex::FileChange::Shrank:
+        Stop();
+        if (m_cut)
+            m_cut(changed.string());
+        return;
+    }
 }
 
 void RecordingReader::ShowProgress()

@@ -22,10 +22,16 @@ class ShownDocument;
 
 class RecordingReader : public QObject {
 public:
+    // How often a recording read to its end looks whether its files changed.
+    static constexpr int FollowMs = 1000;
+
     // `grew` runs after each slice that took records; `finished` once the files are read,
-    // with what the reading left out or could not read.
+    // with what the reading left out or could not read; `cut` when a file shrank or was
+    // replaced, naming it. Once read, the files are followed: what a log still being
+    // written gains is read on.
     RecordingReader(QStatusBar& bar, std::function<void()> grew,
-                    std::function<void(const std::vector<std::string>&)> finished);
+                    std::function<void(const std::vector<std::string>&)> finished,
+                    std::function<void(const std::string& file)> cut);
     ~RecordingReader() override;
 
     // Reads the document's recording on from where it stands.
@@ -36,19 +42,22 @@ public:
     void Pause() { m_timer.stop(); }
     void Resume()
     {
-        if (m_document)
+        if (m_document && !m_follow.isActive())
             m_timer.start();
     }
 
 private:
     void Step();
     void ShowProgress();
+    void Follow();
 
     QStatusBar& m_bar;
     std::function<void()> m_grew;
     std::function<void(const std::vector<std::string>&)> m_finished;
+    std::function<void(const std::string&)> m_cut;
     ShownDocument* m_document = nullptr;
     QTimer m_timer;
+    QTimer m_follow;
     QLabel* m_count = nullptr;
     QProgressBar* m_progress = nullptr;
 };

@@ -75,6 +75,7 @@ public:
     virtual Result OpenRecording(const std::vector<std::string>& paths, ImportStart start) = 0;
     virtual bool IndexMore(std::size_t maximum) = 0;
     virtual const RecordingIndex* IndexedRecording() const = 0;
+    virtual Result ReadRecordingOn() = 0;
 };
 
 } // namespace canrx

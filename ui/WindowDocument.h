@@ -42,6 +42,7 @@ public:
     Result OpenRecording(const std::vector<std::string>& paths, ImportStart start) override;
     bool IndexMore(std::size_t maximum) override { return m_doc->IndexMore(maximum); }
     const RecordingIndex* IndexedRecording() const override { return m_doc->IndexedRecording(); }
+    Result ReadRecordingOn() override { return m_doc->ReadRecordingOn(); }
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }
     void SetReceiveFilter(const IdentifierFilterBlock& filter) override { m_doc->SetReceiveFilter(filter); }

@@ -145,7 +145,7 @@ TEST_P(ResumeTest, ReadingOnFromEveryPlaceGivesTheRestOfTheFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump"));
+INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF"));
 
 TEST(CandumpResume, InterfacesMetLateKeepTheirChannelsAndDamageKeepsItsLine)
 {
@@ -267,6 +267,47 @@ TEST(RecordingIndex, NamesAFileThatCannotBeIndexedAndOneThatChangedUnderIt)
     const Result read = index->ReadRecords(15000, 1000, out);
     EXPECT_FALSE(read);
     EXPECT_NE(read.Message().find("short.log"), std::string::npos) << read.Message();
+}
+
+TEST(RecordingIndex, ReadsOnWhatALogStillBeingWrittenGainedAndNamesOneThatShrank)
+{
+    Scratch scratch;
+    const std::vector<LogRecord> records = Traffic(30000, 2'000'000, 5);
+    const LogFormat& candump = FormatNamed("candump");
+    const fs::path whole = Written(scratch.folder, candump, "whole", records);
+    // The first 20,000 lines now, the rest as the writer goes on: in two steps, the
+    // first ending within a line.
+    std::string text;
+    {
+        std::ifstream in(whole, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::size_t cut = 0;
+    for (int line = 0; line < 20000; ++line)
+        cut = text.find('\n', cut) + 1;
+    const fs::path growing = scratch.folder / "growing.log";
+    std::ofstream(growing, std::ios::binary) << text.substr(0, cut);
+
+    std::vector<LogRecord> taken;
+    const auto index = Indexed({growing}, {}, taken);
+    fs::path changed;
+    EXPECT_EQ(index->CheckFiles(changed), RecordingIndex::FileChange::None);
+    for (const std::size_t upTo : {cut + 500 * 40 + 17, text.size()}) {
+        std::ofstream(growing, std::ios::binary | std::ios::app) << text.substr(fs::file_size(growing), upTo - fs::file_size(growing));
+        ASSERT_EQ(index->CheckFiles(changed), RecordingIndex::FileChange::Grew);
+        ASSERT_TRUE(index->ReadOn());
+        while (index->IndexMore(taken, 3000)) {
+        }
+    }
+    EXPECT_EQ(index->RecordCount(), records.size());
+    Result result;
+    const std::vector<LogRecord> wholeRead = ReadAll(*candump.openReader(whole, result));
+    EXPECT_EQ(ToldAll(taken), ToldAll(wholeRead)) << "every line once, the one cut in two too";
+    ExpectStretchesReadAsThePass(*index, taken);
+
+    fs::resize_file(growing, 1000);
+    EXPECT_EQ(index->CheckFiles(changed), RecordingIndex::FileChange::Shrank);
+    EXPECT_EQ(changed, growing);
 }
 
 // ---- a store whose scroll list is paged over a recording ----

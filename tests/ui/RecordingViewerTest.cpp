@@ -1,0 +1,264 @@
+// The viewer shows a log of any size whole: more telegrams than a document keeps are read
+// from the file as the list needs them, and the commands reach the file's end.
+
+#include "link/MainAppLink.h"
+#include "platform/MessageBoxes.h"
+#include "platform/QtPlatform.h"
+#include "app/ProgramFolders.h"
+#include "store/TelegramStore.h"
+#include "symbols/SymbolDatabase.h"
+#include "symbols/SymbolFileKinds.h"
+#include "tests/ui/WindowTestSupport.h"
+#include "ui/Application.h"
+#include "ui/ExpressionEdit.h"
+#include "ui/FindDialog.h"
+#include "ui/MainWindow.h"
+#include "ui/RecordingReader.h"
+#include "ui/ShownDocument.h"
+#include "ui/TelegramKeyEditor.h"
+#include "ui/TelegramListView.h"
+#include "controls/NumberEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace canrx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t Pedal = 0x100;       // every 100th frame
+constexpr uint32_t Once = 0x7AB;        // once, 1,000 frames before the end
+constexpr uint32_t LastFrame = 0x5EE;   // the last frame
+
+// `count` frames 100 µs apart from `startSeconds` on: 50 identifiers in turn, the pedal
+// every 100th frame with its number's low byte.
+void WriteDrive(const fs::path& path, int count, int startSeconds, bool marks)
+{
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const long long micros = (long long)startSeconds * 1000000 + (long long)i * 100;
+        uint32_t identifier = 0x200 + uint32_t(i % 50);
+        if (i % 100 == 0)
+            identifier = Pedal;
+        if (marks && i == count - 1000)
+            identifier = Once;
+        if (marks && i == count - 1)
+            identifier = LastFrame;
+        std::fprintf(file, "(%lld.%06lld) can0 %03X#%02X%02X\n", micros / 1000000, micros % 1000000, identifier,
+                     unsigned(i / 100 % 256), identifier == LastFrame ? 0xCA : 0x00);
+    }
+    std::fclose(file);
+}
+
+void WritePedalSymbols(const fs::path& path)
+{
+    const FixedLocaleFormat locale;
+    SymbolDatabase symbols(locale);
+    SymbolSignal byte;
+    byte.id = 1;
+    byte.name = "Pressure";
+    byte.length = 8;
+    byte.ApplyAutomaticRange();
+    symbols.AddSignal(1, byte);
+    SymbolMessage pedal;
+    pedal.name = "Brake";
+    pedal.signalRefs = {{1, 0, SignalKind::Plain, 0}};
+    symbols.SetMessage(Pedal, pedal);
+    ASSERT_TRUE(WriteSymbolFile(path, symbols, {}, 0));
+}
+
+class RecordingViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::UiApp();
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    }
+
+    fs::path HomeFile(const char* name) const { return fs::path(home.path().toStdString()) / name; }
+
+    // Starts the viewer on the files and waits until it read them.
+    void View(const std::vector<fs::path>& files, int expectedRows)
+    {
+        std::vector<std::string> arguments = {"/LangId=1033"};
+        for (const fs::path& file : files)
+            arguments.push_back(file.string());
+        application = std::make_unique<Application>(
+            link, QSettingsStore::ForFile(home.filePath(QStringLiteral("settings.ini")).toStdString()), &boxes);
+        ASSERT_TRUE(application->InitInstance(arguments));
+        ASSERT_TRUE(WaitRead(expectedRows));
+    }
+
+    bool WaitRead(int expectedRows)
+    {
+        return uitest::Wait(
+            [&] {
+                return !Window().RecordingFiles().Running() && List().model()->rowCount() == expectedRows;
+            },
+            180000);
+    }
+
+    MainWindow& Window() { return *application->Window(); }
+    TelegramListView& List() { return Window().CurrentView(); }
+    TelegramStore& Store() { return *List().Model().Store(); }
+
+    ListEntry RowAt(int row)
+    {
+        ListEntry entry;
+        EXPECT_TRUE(List().Model().RowEntry(row, entry)) << row;
+        return entry;
+    }
+
+    int SelectedRow()
+    {
+        const QModelIndexList rows = List().selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    }
+
+    uint32_t OverwriteCount(uint32_t identifier)
+    {
+        ListEntry row;
+        for (int i = 0; i < Store().GetOverwriteRowCount(); ++i)
+            if (Store().GetOverwriteRow(i, row) && row.identifier == identifier)
+                return row.count;
+        return 0;
+    }
+
+    // Find... for an identifier from the selected row on.
+    void FindIdentifier(const QString& identifier)
+    {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<FindDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            shown = true;
+            NumberEdit& edit = dialog->Editor().IdentifierEdit();
+            edit.setFocus();
+            edit.selectAll();
+            QTest::keyClicks(&edit, identifier);
+            dialog->FindNextButton().click();
+        });
+        poll.start();
+        Window().Execute(Command::Find);
+        EXPECT_TRUE(shown);
+    }
+
+    QTemporaryDir home;
+    MainAppLink link;
+    RecordingMessageBoxes boxes;
+    std::unique_ptr<Application> application;
+};
+
+TEST_F(RecordingViewerTest, ShowsEveryTelegramOfALogLongerThanTheLimitToItsEnd)
+{
+    constexpr int Frames = 1'200'000;
+    static_assert(Frames > int(TelegramStore::MaxTelegramLimit));
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    WritePedalSymbols(ProgramDataFolder() / "Pedal.symx");
+    View({log}, Frames);
+    for (const auto& message : boxes.ShownMessages())
+        ADD_FAILURE() << "nothing was left out, so nothing is said: " << message.text;
+
+    // Ctrl+End shows the last telegram of the file, and Copy gives it.
+    List().setFocus();
+    List().selectRow(0);
+    QTest::keyClick(&List(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(SelectedRow(), Frames - 1);
+    EXPECT_EQ(RowAt(Frames - 1).identifier, LastFrame);
+    EXPECT_EQ(RowAt(Frames - 1).number, uint32_t(Frames));
+    QTest::keyClick(&List(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QString::number(Frames) + "\t")) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("5EE"))) << copied.toStdString();
+
+    // Find from the top reaches the one telegram near the end.
+    List().selectRow(0);
+    FindIdentifier(QStringLiteral("7AB"));
+    EXPECT_EQ(SelectedRow(), Frames - 1000);
+    EXPECT_EQ(RowAt(Frames - 1000).identifier, Once);
+
+    // The overwrite list counted every telegram of the file (the telegram near the end
+    // stands where a pedal telegram would, the last where a 0x231 would).
+    EXPECT_EQ(OverwriteCount(Pedal), uint32_t(Frames / 100 - 1));
+    EXPECT_EQ(OverwriteCount(0x231), uint32_t(Frames / 50 - 1));
+
+    // Decoded, a condition on the pedal's signal lists exactly the pedal's telegrams.
+    Window().Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(uitest::Wait([&] { return !Window().RecordingFiles().Running() && Store().PagedRecordCount() == uint64_t(Frames); },
+                             180000));
+    auto* condition = Window().findChild<ExpressionEdit*>(QStringLiteral("DisplayCondition"));
+    ASSERT_NE(condition, nullptr);
+    const int rebuilds = Window().RebuildCount();
+    condition->Line().setText(QStringLiteral("Pressure >= 0"));
+    QTest::keyClick(&condition->Line(), Qt::Key_Return);
+    ASSERT_TRUE(uitest::Wait([&] { return Window().RebuildCount() > rebuilds; }, 180000));
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    ASSERT_TRUE(Store().IsDisplayFilterInUse());
+    EXPECT_EQ(Store().GetItemCount(), List().model()->rowCount());
+    EXPECT_GT(List().model()->rowCount(), 0) << Store().FilteredScrollSize() << " of " << Store().ScrollSize();
+    std::set<uint32_t> telegrams;
+    for (int row = 0; row < List().model()->rowCount(); ++row) {
+        const ListEntry entry = RowAt(row);
+        ASSERT_EQ(entry.identifier, Pedal) << row;
+        telegrams.insert(entry.number);
+    }
+    EXPECT_EQ(telegrams.size(), std::size_t(Frames / 100 - 1));
+    EXPECT_EQ(*telegrams.rbegin(), uint32_t(Frames - 99)) << "the last pedal telegram is the filter's last";
+}
+
+TEST_F(RecordingViewerTest, TwoFilesAreOneRecordingMergedByTime)
+{
+    // The second file starts half a second into the first: their telegrams interleave.
+    const fs::path first = HomeFile("first.log");
+    const fs::path second = HomeFile("second.log");
+    WriteDrive(first, 60000, 1'700'000'000, false);
+    WriteDrive(second, 40000, 1'700'000'000, false);
+    {
+        // Shift the second file by 50 µs so that no two telegrams share a time.
+        std::ifstream in(second);
+        std::ofstream out(HomeFile("second-shifted.log"));
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::size_t dot = line.find('.');
+            const long long micros = std::stoll(line.substr(dot + 1, 6)) + 50;
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%06lld", micros % 1000000);
+            out << line.substr(0, dot + 1) << stamp << line.substr(dot + 7) << '\n';
+        }
+    }
+    View({first, HomeFile("second-shifted.log")}, 100000);
+    TelegramStore& store = Store();
+    EXPECT_EQ(OverwriteCount(Pedal), 600u + 400u);
+    // In time order: the merged list never goes back in time.
+    TimeStamp previous{};
+    for (int row = 0; row < 100000; row += 997) {
+        const ListEntry entry = RowAt(row);
+        EXPECT_FALSE(entry.time.TotalMicros() < previous.TotalMicros()) << row;
+        previous = entry.time;
+    }
+    EXPECT_EQ(RowAt(99999).time.TotalMicros(), 1'700'000'000ull * 1000000 + 59999 * 100);
+    EXPECT_TRUE(store.IsPaged());
+}
+
+} // namespace
+} // namespace canrx
