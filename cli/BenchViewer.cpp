@@ -4,6 +4,7 @@
 // display filter, plot of a signal), each beside `canrx-cli stats` of the same file in
 // the same run.
 
+#include "analysis/Expression.h"
 #include "cli/BenchLogs.h"
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <variant>
 
 namespace canrx::cli {
 
@@ -155,22 +157,23 @@ bool BenchOne(const LogFormat& format, const ScratchFolder& folder, uint64_t fra
     key.identifier = FoundOnce;
     const std::optional<int> found = store.Find(key, -1);
     const double find = Seconds(start);
-    // The display filter of one message.
+    // The display filter of one message: a condition on its signal.
+    SymbolDatabase& database = session.Symbols();
+    const SymbolDatabaseSet databases =
+        SymbolDatabaseSet::Single(std::shared_ptr<SymbolDatabase>(&database, [](SymbolDatabase*) {}));
+    auto compiled = SignalCondition::Compile("Counter >= 0", databases);
+    if (!std::holds_alternative<SignalCondition>(compiled))
+        return false;
     start = BenchClock::now();
-    DisplayOptions display = store.Display();
-    display.filter.text = "Plotted";
-    store.SetDisplay(display);
+    store.SetDisplayCondition(std::make_shared<SignalCondition>(std::move(std::get<SignalCondition>(compiled))));
     store.RebuildFilteredLists();
     const double filter = Seconds(start);
     const std::size_t filtered = store.FilteredScrollSize();
-    display.filter.text.clear();
-    store.SetDisplay(display);
+    store.SetDisplayCondition(nullptr);
     store.RebuildFilteredLists();
     // A plot of one signal over the whole recording.
     start = BenchClock::now();
-    const auto& databases = static_cast<const SymbolDatabaseSet&>(store.Decoder());
     SignalSampler sampler;
-    const SymbolDatabase& database = *databases.Layers().front().database;
     if (const SymbolMessage* message = database.FindMessage(Plotted); message && !message->signalRefs.empty())
         if (const auto plotted = PlottedSignalOf(database, Plotted, message->signalRefs.front()))
             sampler.Add(*plotted);

@@ -96,6 +96,11 @@ Result Document::OnOpenDocument(const std::filesystem::path& path)
 Result Document::OnSaveDocument(const std::filesystem::path& path)
 {
     const Result result = SaveDocumentFile(path, Store(), m_data->ReceiveFilter());
+    m_savedPart.reset();
+    // A document holds the first telegrams of a recording read from its files, up to the
+    // most a store keeps; the user is told which part.
+    if (result && Store().IsPaged() && Store().TelegramCounter() > TelegramStore::MaxTelegramLimit)
+        m_savedPart = SavedPart{TelegramStore::MaxTelegramLimit, Store().TelegramCounter()};
     if (!result)
         return Result::Failure(Substituted(Translated("Document", "Cannot save the document: %1."), {result.Message()}));
     // The question is answered once the file is in the current version.

@@ -182,6 +182,13 @@ public:
     const RecordingIndex* IndexedRecording() const;
     // After the files were read to their ends: IndexMore goes on over what they gained.
     Result ReadRecordingOn();
+    // What the last save of a recording read from its files kept: the telegrams written
+    // and those it held; nothing when the document took all of them.
+    struct SavedPart {
+        uint64_t kept = 0;
+        uint64_t total = 0;
+    };
+    const std::optional<SavedPart>& LastSavedPart() const { return m_savedPart; }
     // Whether the files of a log can be opened as a recording of any size.
     static bool CanOpenAsRecording(const std::filesystem::path& path);
 
@@ -224,6 +231,7 @@ private:
     std::function<void()> m_titleListener;
     // The recording whose rows the store's paged list reads again; shared with it.
     std::shared_ptr<RecordingRecords> m_indexed;
+    std::optional<SavedPart> m_savedPart;
 };
 
 } // namespace canrx

@@ -36,6 +36,18 @@ Result LogFileInput::OpenAt(const std::filesystem::path& path, uint64_t offset, 
     return Result::Success();
 }
 
+bool LogFileInput::Seek(uint64_t offset)
+{
+    if (!m_file || offset > m_total || fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+        m_failure = Result::Failure(Substituted(Translated("FileIo", "cannot read %1: %2"),
+                                                {m_path.string(), Translated("FileIo", "it is shorter than when it was read")}));
+        return false;
+    }
+    m_read = offset;
+    m_atEnd = false;
+    return true;
+}
+
 LogFileInput::~LogFileInput()
 {
     if (m_file)

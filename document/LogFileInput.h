@@ -26,6 +26,8 @@ public:
     LogFileInput(const LogFileInput&) = delete;
     LogFileInput& operator=(const LogFileInput&) = delete;
 
+    // Goes on reading at `offset`; false (Failure() says why) when the file is shorter.
+    bool Seek(uint64_t offset);
     // The next piece; empty at the end of the file or after a read error (Failure()).
     std::span<const uint8_t> Next();
     bool AtEnd() const { return m_atEnd; }

@@ -39,5 +39,10 @@ const LogFormat& PcapLogFormat();
 const LogFormat& PcapngLogFormat();
 std::unique_ptr<LogReader> OpenPcapReader(const std::filesystem::path& path, Result& result);
 std::unique_ptr<LogReader> OpenPcapngReader(const std::filesystem::path& path, Result& result);
+// The same, starting at a place a reader of the file gave (LogReader::ResumePoint).
+std::unique_ptr<LogReader> OpenPcapReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                            Result& result);
+std::unique_ptr<LogReader> OpenPcapngReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                              Result& result);
 
 } // namespace canrx

@@ -65,6 +65,14 @@ public:
     }
     uint64_t Offset() const { return m_offset; }
     bool Short() const { return m_short; }
+    // The input was moved to `offset`: what is held of it goes.
+    void Restart(uint64_t offset)
+    {
+        m_buffer.clear();
+        m_at = 0;
+        m_offset = offset;
+        m_short = false;
+    }
 
 private:
     LogFileInput& m_input;
@@ -85,6 +93,14 @@ protected:
     PcapReaderBase() : m_stream(m_input) { m_report.placesAreOffsets = true; }
 
     Result OpenInput(const std::filesystem::path& path) { return LogFileInput::Open(path, m_input); }
+    // Reading goes on at a packet or block a reader of the file named.
+    Result MoveTo(uint64_t offset)
+    {
+        if (!m_input.Seek(offset))
+            return m_input.Failure();
+        m_stream.Restart(offset);
+        return Result::Success();
+    }
 
     // Stops reading at `offset` for `cause` (English; translated here).
     void Stop(uint64_t offset, const char* cause)
@@ -154,6 +170,30 @@ public:
         return reader;
     }
 
+    static std::unique_ptr<LogReader> OpenAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                             Result& result)
+    {
+        std::unique_ptr<LogReader> opened = Open(path, result);
+        if (!opened)
+            return nullptr;
+        auto* reader = static_cast<PcapReader*>(opened.get());
+        if (point.offset < PcapFileHeaderSize) {
+            result = Result::Failure(Substituted(Translated("LogFormat", "cannot read %1: %2"),
+                                                 {path.string(), Translated("LogFormat", "not a pcap file")}));
+            return nullptr;
+        }
+        result = reader->MoveTo(point.offset);
+        return result ? std::move(opened) : nullptr;
+    }
+
+    // Every record of the file starts where reading can start again.
+    std::optional<LogResumePoint> ResumePoint() const override
+    {
+        if (m_done)
+            return std::nullopt;
+        return LogResumePoint{m_stream.Offset(), 0, 0, nullptr};
+    }
+
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
     {
         const std::size_t before = out.size();
@@ -200,6 +240,41 @@ public:
         if (!result)
             return nullptr;
         return reader;
+    }
+
+    static std::unique_ptr<LogReader> OpenAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                             Result& result)
+    {
+        auto reader = std::unique_ptr<PcapngReader>(new PcapngReader);
+        result = reader->OpenInput(path);
+        if (!result)
+            return nullptr;
+        if (const auto* section = dynamic_cast<const SectionContext*>(point.context.get())) {
+            reader->m_swapped = section->swapped;
+            reader->m_interfaces = section->interfaces;
+            reader->m_canInterfaces = section->canInterfaces;
+            reader->m_context = std::static_pointer_cast<const SectionContext>(point.context);
+        }
+        reader->m_lastMicros = point.inner;
+        result = reader->MoveTo(point.offset);
+        return result ? std::move(reader) : nullptr;
+    }
+
+    // Every block starts where reading can start again, given the section's byte order
+    // and interfaces described before it, and the time of the packet before.
+    std::optional<LogResumePoint> ResumePoint() const override
+    {
+        if (m_done)
+            return std::nullopt;
+        if (!m_context || m_context->swapped != m_swapped || m_context->interfaces.size() != m_interfaces.size()
+            || m_context->canInterfaces != m_canInterfaces) {
+            auto context = std::make_shared<SectionContext>();
+            context->swapped = m_swapped;
+            context->interfaces = m_interfaces;
+            context->canInterfaces = m_canInterfaces;
+            m_context = std::move(context);
+        }
+        return LogResumePoint{m_stream.Offset(), m_lastMicros, 0, m_context};
     }
 
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override
@@ -368,10 +443,18 @@ private:
         Packet(packet, m_lastMicros, m_interfaces[0].channel, offset, out);
     }
 
+    // What a reader needs of the file before a block to read on from it.
+    struct SectionContext final : LogResumeContext {
+        bool swapped = false;
+        std::vector<Interface> interfaces;
+        uint16_t canInterfaces = 0;
+    };
+
     bool m_swapped = false;
     std::vector<Interface> m_interfaces;
     uint16_t m_canInterfaces = 0;
     uint64_t m_lastMicros = 0;
+    mutable std::shared_ptr<const SectionContext> m_context;
 };
 
 } // namespace
@@ -401,6 +484,18 @@ std::unique_ptr<LogReader> OpenPcapReader(const std::filesystem::path& path, Res
 std::unique_ptr<LogReader> OpenPcapngReader(const std::filesystem::path& path, Result& result)
 {
     return PcapngReader::Open(path, result);
+}
+
+std::unique_ptr<LogReader> OpenPcapReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                            Result& result)
+{
+    return PcapReader::OpenAt(path, point, result);
+}
+
+std::unique_ptr<LogReader> OpenPcapngReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                              Result& result)
+{
+    return PcapngReader::OpenAt(path, point, result);
 }
 
 } // namespace canrx

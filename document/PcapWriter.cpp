@@ -183,13 +183,15 @@ private:
 
 const LogFormat& PcapLogFormat()
 {
-    static const LogFormat format{"pcap", ".pcap", StartsLikePcap, OpenPcapReader, PcapWriter::Create};
+    static const LogFormat format{"pcap", ".pcap", StartsLikePcap, OpenPcapReader, PcapWriter::Create, nullptr,
+                                  false,  nullptr, nullptr,        OpenPcapReaderAt};
     return format;
 }
 
 const LogFormat& PcapngLogFormat()
 {
-    static const LogFormat format{"pcapng", ".pcapng", StartsLikePcapng, OpenPcapngReader, PcapngWriter::Create};
+    static const LogFormat format{"pcapng", ".pcapng", StartsLikePcapng, OpenPcapngReader, PcapngWriter::Create,
+                                  nullptr,  false,     nullptr,          nullptr,          OpenPcapngReaderAt};
     return format;
 }
 

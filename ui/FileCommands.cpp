@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 #include <QMimeData>
 #include <QUrl>
@@ -152,6 +154,17 @@ void FileCommands::Save(bool saveAs)
     if (result) {
         RememberRecentFile(path.toStdString());
         m_documentChanged(DocumentChange::Saved);
+        if (const auto part = m_document->LastSavedPart()) {
+            const QLocale locale;
+            m_boxes.Show(QCoreApplication::translate("MainWindow",
+                                                     "%1 holds the first %2 telegrams of the recording's %3, the most a "
+                                                     "document keeps; the other %4 stay in the files it was read from.")
+                             .arg(QFileInfo(path).fileName(), locale.toString(qulonglong(part->first)),
+                                  locale.toString(qulonglong(part->second)),
+                                  locale.toString(qulonglong(part->second - part->first)))
+                             .toStdString(),
+                         MessageIcon::Information, MessageButtons::Ok);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/Result.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +78,8 @@ public:
     virtual bool IndexMore(std::size_t maximum) = 0;
     virtual const RecordingIndex* IndexedRecording() const = 0;
     virtual Result ReadRecordingOn() = 0;
+    // The telegrams the last save kept of how many, when it could not keep all.
+    virtual std::optional<std::pair<uint64_t, uint64_t>> LastSavedPart() const = 0;
 };
 
 } // namespace canrx

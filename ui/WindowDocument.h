@@ -43,6 +43,12 @@ public:
     bool IndexMore(std::size_t maximum) override { return m_doc->IndexMore(maximum); }
     const RecordingIndex* IndexedRecording() const override { return m_doc->IndexedRecording(); }
     Result ReadRecordingOn() override { return m_doc->ReadRecordingOn(); }
+    std::optional<std::pair<uint64_t, uint64_t>> LastSavedPart() const override
+    {
+        if (const auto& part = m_doc->LastSavedPart())
+            return std::pair{part->kept, part->total};
+        return std::nullopt;
+    }
 
     IdentifierFilterBlock ReceiveFilter() const override { return m_doc->ReceiveFilter(); }
     void SetReceiveFilter(const IdentifierFilterBlock& filter) override { m_doc->SetReceiveFilter(filter); }

@@ -271,6 +271,36 @@ TEST_F(DocumentTest, TelegramsBeyondTheLimitAreCountedInAWarning)
         << warnings;
 }
 
+// A recording read from its files holds every telegram; its document keeps the first
+// of them, as many as a store keeps, and says so.
+TEST_F(DocumentTest, ARecordingReadFromItsFilesSavesItsFirstTelegramsAndSaysWhichPart)
+{
+    const auto total = uint32_t(TelegramStore::MaxTelegramLimit + 250);
+    {
+        std::FILE* log = std::fopen((folder / "long.log").c_str(), "w");
+        for (uint32_t i = 0; i < total; ++i)
+            std::fprintf(log, "(1700000000.%06u) can0 %03X#%02X\n", i % 1000000, 0x100 + i % 7, i % 256);
+        std::fclose(log);
+    }
+    ASSERT_TRUE(document->OpenRecording({folder / "long.log"}, Document::ImportStart::FromOpen));
+    while (document->IndexMore(100000)) {
+    }
+    TelegramStore& store = document->Store();
+    ASSERT_EQ(store.TelegramCounter(), total);
+    EXPECT_EQ(store.PagedRecordCount(), total) << "the viewer holds all of them";
+    EXPECT_FALSE(document->IsModified()) << "a log shown is not a recording to save";
+
+    ASSERT_TRUE(document->OnSaveDocument(folder / "long.cmr"));
+    ASSERT_TRUE(document->LastSavedPart());
+    EXPECT_EQ(document->LastSavedPart()->kept, TelegramStore::MaxTelegramLimit);
+    EXPECT_EQ(document->LastSavedPart()->total, total);
+    ASSERT_TRUE(document->OnOpenDocument(folder / "long.cmr"));
+    EXPECT_FALSE(store.IsPaged());
+    ListEntry last;
+    ASSERT_TRUE(store.GetEntry(int(store.ScrollSize()) - 1, last, true));
+    EXPECT_EQ(last.number, TelegramStore::MaxTelegramLimit);
+}
+
 // A window holds one channel: the import takes the one asked for, or all of them, each
 // row then carrying its channel.
 TEST_F(DocumentTest, AnImportTakesTheChannelAskedForOrAllWithTheirNumbers)

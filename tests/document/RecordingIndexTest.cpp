@@ -145,7 +145,7 @@ TEST_P(ResumeTest, ReadingOnFromEveryPlaceGivesTheRestOfTheFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF"));
+INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF", "pcap", "pcapng"));
 
 TEST(CandumpResume, InterfacesMetLateKeepTheirChannelsAndDamageKeepsItsLine)
 {
