@@ -527,8 +527,10 @@ bool Mf4DataStream::NextBlock()
         }
         DropInflated();
         m_currentLink = link;
-        if (m_fresh)
+        if (m_fresh) {
             m_index.push_back({m_filledTo, link});
+            m_replayAt = m_index.size();
+        }
         if (header->id == Mf4::Id::Zipped) {
             if ((!m_zipped.valid() && !StartZipped(*header, false)) || (!m_piecewise && !TakeZipped())) {
                 m_done = true;

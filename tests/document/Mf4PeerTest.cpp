@@ -50,8 +50,9 @@ protected:
     {
         CommandRun run = RunCommand("PYTHONPATH=" + Asammdf.string() + " /usr/bin/python3 -c '" + script + "' "
                                     + arguments + " 2>&1");
-        // The library's note that it reads no LIN descriptions is no output of the script.
-        for (std::size_t at; (at = run.output.find("ldf is not supported")) != std::string::npos;) {
+        // The library's notes on file kinds it cannot read (LIN descriptions, spreadsheets)
+        // are no output of the script.
+        for (std::size_t at; (at = run.output.find(" is not supported")) != std::string::npos;) {
             const std::size_t begin = run.output.rfind('\n', at);
             const std::size_t end = run.output.find('\n', at);
             run.output.erase(begin == std::string::npos ? 0 : begin + 1,
