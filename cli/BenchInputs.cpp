@@ -168,7 +168,6 @@ bool Mf4PerGroup(const std::filesystem::path& folder, std::size_t frames)
     Mf4Shape shared;
     shared.dataGroups = 2000;
     shared.sharedData = 1999;
-    shared.sharedChannelGroups = true;
     shared.frames = static_cast<uint32_t>(std::min<std::size_t>(frames, 1'000'000));
     cases.push_back({"groups naming one block", shared, shared.frames});
     for (const uint32_t groups : {100u, 3000u}) {

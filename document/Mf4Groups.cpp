@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace canrx {
 
@@ -20,6 +21,7 @@ const char* const RecordIdSize = CANRX_TRANSLATABLE("Mf4Log", "the data group's 
 const char* const EmptyRecord = CANRX_TRANSLATABLE("Mf4Log", "the channel group's records have a size of zero");
 const char* const HugeRecord = CANRX_TRANSLATABLE("Mf4Log", "the channel group's records are larger than 1 MiB");
 const char* const PastRecord = CANRX_TRANSLATABLE("Mf4Log", "the channel lies past the end of its record");
+const char* const Shared = CANRX_TRANSLATABLE("Mf4Log", "the channel group is listed by more than one data group");
 const char* const BitOffset = CANRX_TRANSLATABLE("Mf4Log", "the channel's bit offset is above 7");
 const char* const NoMaster = CANRX_TRANSLATABLE("Mf4Log", "the channel group of CAN frames has no time channel");
 const char* const Conversion = CANRX_TRANSLATABLE("Mf4Log", "the time channel's conversion is not linear");
@@ -205,12 +207,16 @@ std::optional<Mf4FrameGroup> FrameGroupOf(const Mf4File& file, const std::vector
 }
 
 // The channel groups of one data group; false when its records cannot be told apart.
-bool ReadChannelGroups(const Mf4File& file, uint64_t first, Mf4DataGroup& group, std::size_t& passed)
+// `owners`: the data group of every channel group met so far. A channel group listed by
+// two data groups is damage: each would read all its channels, so that a few blocks would
+// describe groups without end.
+bool ReadChannelGroups(const Mf4File& file, uint64_t first, Mf4DataGroup& group, std::size_t& passed,
+                       std::unordered_map<uint64_t, uint64_t>& owners)
 {
-    Mf4Visited seen;
     for (uint64_t at = first; at != 0;) {
-        if (!seen.First(at)) {
-            file.Fault(Mf4::Id::ChannelGroup, at, Cause::Loop);
+        const auto [owner, added] = owners.try_emplace(at, group.offset);
+        if (!added) {
+            file.Fault(Mf4::Id::ChannelGroup, at, owner->second == group.offset ? Cause::Loop : Cause::Shared);
             return false;
         }
         const std::optional<Mf4Block> block = file.ReadBlock(at, {Mf4::Id::ChannelGroup}, Mf4::Cg::FieldsSize);
@@ -258,6 +264,7 @@ Mf4Structure ReadMf4Structure(const Mf4File& file, uint64_t firstDataGroup)
 {
     Mf4Structure structure;
     Mf4Visited seen;
+    std::unordered_map<uint64_t, uint64_t> owners;
     for (uint64_t at = firstDataGroup; at != 0;) {
         if (!seen.First(at)) {
             file.Fault(Mf4::Id::DataGroup, at, Cause::Loop);
@@ -273,7 +280,8 @@ Mf4Structure ReadMf4Structure(const Mf4File& file, uint64_t firstDataGroup)
         const uint8_t size = group.recordIdSize;
         if (size != 0 && size != 1 && size != 2 && size != 4 && size != 8) {
             file.Fault(Mf4::Id::DataGroup, at, Cause::RecordIdSize);
-        } else if (ReadChannelGroups(file, block->Link(Mf4::Dg::FirstChannelGroup), group, structure.passedGroups)
+        } else if (ReadChannelGroups(file, block->Link(Mf4::Dg::FirstChannelGroup), group, structure.passedGroups,
+                                     owners)
                    && !group.frames.empty()) {
             if (size == 0 && group.frames.size() + group.others.size() > 1)
                 file.Fault(Mf4::Id::DataGroup, at, Cause::Sorted);

@@ -91,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint64_t own = uint64_t(shape.dataGroups - shape.sharedData) * shape.channelGroups * shape.frames;
     FUZZ_CHECK(count <= own);
-    // Shared channel groups share their signal data too.
-    const bool damaged = shape.sharedData > 0 || (shape.sharedChannelGroups && shape.signalData)
+    const bool damaged = shape.sharedData > 0 || (shape.sharedChannelGroups && shape.dataGroups > 1)
                       || shape.idBitOffset > 7 || shape.pastEnd > 0;
     if (!damaged) {
         FUZZ_CHECK(reader->Failure());

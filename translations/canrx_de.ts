@@ -2735,6 +2735,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>der Datenblock ist in mehr als einer Datengruppe aufgeführt</translation>
     </message>
     <message>
+        <source>the channel group is listed by more than one data group</source>
+        <translation>die Kanalgruppe ist in mehr als einer Datengruppe aufgeführt</translation>
+    </message>
+    <message>
         <source>the compressed blocks of the data groups read at once need more than 128 MiB inflated</source>
         <translation>die zugleich gelesenen komprimierten Blöcke der Datengruppen brauchen entpackt mehr als 128 MiB</translation>
     </message>

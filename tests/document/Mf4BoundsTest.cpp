@@ -91,7 +91,6 @@ TEST(Mf4Bounds, ADataBlockListedByMoreThanOneGroupIsReadOnceAndNamed)
             Mf4Shape shape;
             shape.dataGroups = groups;
             shape.sharedData = groups - 1;
-            shape.sharedChannelGroups = true;
             shape.frames = 50;
             shape.data = data;
             const ShapeRead read = ReadShape(folder, shape);
@@ -105,6 +104,20 @@ TEST(Mf4Bounds, ADataBlockListedByMoreThanOneGroupIsReadOnceAndNamed)
             }
         }
     }
+}
+
+TEST(Mf4Bounds, AChannelGroupListedByMoreThanOneDataGroupIsReadOnceAndNamed)
+{
+    TemporaryFolder folder;
+    Mf4Shape shape;
+    shape.dataGroups = 200;
+    shape.channelGroups = 500;  // 100,000 groups to describe, were each data group to read them
+    shape.sharedChannelGroups = true;
+    shape.frames = 1;
+    const ShapeRead read = ReadShape(folder, shape);
+    EXPECT_EQ(Told(read.records), Expected(shape, 1));
+    EXPECT_EQ(read.figures.dataGroups, 1u);
+    EXPECT_TRUE(Names(read.failure, "the channel group is listed by more than one data group")) << read.failure.Message();
 }
 
 TEST(Mf4Bounds, ThousandsOfGroupsMergeByTimeAndHoldWhatTheirDataHave)
