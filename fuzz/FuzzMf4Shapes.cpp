@@ -36,7 +36,9 @@ canrx::Mf4Shape ShapeOf(const uint8_t* data)
 {
     canrx::Mf4Shape shape;
     shape.dataGroups = 1 + (data[0] | data[1] << 8) % 3000;
-    shape.channelGroups = 1 + data[2] % 40;
+    // Structure costs memory in proportion to the file, the groups a few hundred bytes each:
+    // more groups only make a run slower.
+    shape.channelGroups = 1 + data[2] % std::min<uint32_t>(40, 12000 / shape.dataGroups);
     shape.frames = (data[3] | data[4] << 8) % 4000;
     const uint64_t groups = uint64_t(shape.dataGroups) * shape.channelGroups;
     shape.frames = static_cast<uint32_t>(std::min<uint64_t>(shape.frames, MostRecords / groups));
