@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -245,7 +246,8 @@ Mf4DataStream::~Mf4DataStream()
 
 void Mf4DataStream::DropZipped()
 {
-    if (m_zipped.valid())
+    // Inflating that was put off needs no doing now.
+    if (m_zipped.valid() && m_zipped.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
         m_zipped.wait();
     m_zipped = {};
     m_file.ReleaseInflated(m_zippedReserved);
@@ -664,8 +666,11 @@ bool Mf4DataStream::StartZipped(const Mf4Block& header, bool mayWait)
         return false;
     }
     m_file.CountData(packed);
-    m_zipped = std::async(std::launch::async, Inflate, at, std::move(bytes), static_cast<std::size_t>(original),
-                          method, columns);
+    // A thread of its own pays only for a large block; a file of many small ones would
+    // spend more on starting threads than on inflating.
+    constexpr uint64_t ThreadLeast = 256u << 10;
+    m_zipped = std::async(original >= ThreadLeast ? std::launch::async : std::launch::deferred, Inflate, at,
+                          std::move(bytes), static_cast<std::size_t>(original), method, columns);
     return true;
 }
 
