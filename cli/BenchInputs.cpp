@@ -13,6 +13,10 @@
 //     default 1,000,000), and a receive list of 4,000,000 empty `<E/>` entries (20 MB),
 //     each read through the table's reader as convert and the hub's replay read it:
 //     the time and the peak resident memory per byte of the file (target: at most 10).
+//   - MF4 files of 1, 100 and 3,000 data groups (deflated, N frames in all), of 2,000
+//     groups naming one data block, and unsorted ones of 100 and 3,000 channel groups: the
+//     time, the peak resident memory, what the reader's streams held at most, and both
+//     per group, which must not grow with the groups.
 
 #include "cli/BenchInputFiles.h"
 #include "cli/Commands.h"
@@ -20,6 +24,8 @@
 #include "cli/ProcessMemory.h"
 #include "cli/ScratchFolder.h"
 
+#include "document/Mf4Log.h"
+#include "document/Mf4ShapedFile.h"
 #include "document/TraceFile.h"
 #include "platform/FileIo.h"
 
@@ -142,6 +148,74 @@ bool ReadersPerByte(const std::filesystem::path& folder, std::size_t frames, std
     return ok;
 }
 
+// What reading MF4 costs per data group (and per channel group of an unsorted one).
+bool Mf4PerGroup(const std::filesystem::path& folder, std::size_t frames)
+{
+    struct Case {
+        const char* name;
+        Mf4Shape shape;
+        std::size_t expected;
+    };
+    std::vector<Case> cases;
+    for (const uint32_t groups : {1u, 100u, 3000u}) {
+        Mf4Shape shape;
+        shape.dataGroups = groups;
+        shape.frames = static_cast<uint32_t>(std::max<std::size_t>(frames / groups, 1));
+        shape.blockFrames = 180'000;  // about 4 MiB, as writers split
+        shape.data = Mf4ShapeData::Deflated;
+        cases.push_back({"data groups, deflated", shape, std::size_t(groups) * shape.frames});
+    }
+    Mf4Shape shared;
+    shared.dataGroups = 2000;
+    shared.sharedData = 1999;
+    shared.frames = static_cast<uint32_t>(std::min<std::size_t>(frames, 1'000'000));
+    cases.push_back({"groups naming one block", shared, shared.frames});
+    for (const uint32_t groups : {100u, 3000u}) {
+        Mf4Shape shape;
+        shape.channelGroups = groups;
+        shape.frames = static_cast<uint32_t>(std::max<std::size_t>(frames / groups, 1));
+        shape.blockFrames = 180'000;
+        cases.push_back({"channel groups, unsorted", shape, std::size_t(groups) * shape.frames});
+    }
+    std::printf("\nMF4 by groups (each read through the table's reader):\n");
+    std::printf("%6s %-26s %9s %9s %9s %10s %10s %12s %12s\n", "groups", "", "records", "file MiB", "seconds",
+                "peak MiB", "held MiB", "peak KiB/gr", "held KiB/gr");
+    bool ok = true;
+    const auto path = folder / "groups.mf4";
+    for (const Case& c : cases) {
+        if (!Reported(ReplaceFile(path, Mf4ShapedFile(c.shape))))
+            return false;
+        const std::size_t groups = std::size_t(c.shape.dataGroups) * c.shape.channelGroups;
+        std::size_t read = 0;
+        Mf4ReadFigures figures;
+        const Cost cost = Measure([&] {
+            Result result;
+            auto reader = OpenMf4Reader(path, result);
+            if (!reader) {
+                std::fprintf(stderr, "canrx-cli: %s\n", result.Message().c_str());
+                ok = false;
+                return;
+            }
+            std::vector<LogRecord> batch;
+            while (reader->Read(batch, 4096)) {
+                read += batch.size();
+                batch.clear();
+            }
+            figures = Mf4Figures(*reader);
+        });
+        const double heldMiB = double(figures.peakHeld) / (1024.0 * 1024.0);
+        std::printf("%6zu %-26s %9zu %9.1f %9.3f %10.1f %10.1f %12.1f %12.1f\n", groups, c.name, read, FileMiB(path),
+                    cost.seconds, cost.peakMiB, heldMiB, cost.peakMiB * 1024.0 / double(groups),
+                    heldMiB * 1024.0 / double(groups));
+        if (read != c.expected) {
+            std::fprintf(stderr, "canrx-cli: the MF4 file of %s gave %zu records, not %zu\n", c.name, read, c.expected);
+            ok = false;
+        }
+    }
+    std::filesystem::remove(path);
+    return ok;
+}
+
 } // namespace
 
 OptionParser BenchInputsSyntax()
@@ -211,6 +285,7 @@ int BenchInputs(const ParsedOptions& options)
     }
     std::filesystem::remove(groupsPath);
     ok = ReadersPerByte(folder.Path(), frames, entries, xmlPath) && ok;
+    ok = Mf4PerGroup(folder.Path(), frames) && ok;
     return ok ? 0 : 1;
 }
 

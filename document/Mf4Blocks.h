@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <future>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,9 +34,14 @@ struct Mf4Block {
     uint64_t Link(std::size_t index) const { return index < links.size() ? links[index] : 0; }
 };
 
+// The streams' budgets: all buffers together, and all inflated blocks together (four of
+// the largest a writer makes, thirty-two of the usual 4 MiB).
+inline constexpr std::size_t Mf4BufferBudget = 64u << 20;
+inline constexpr std::size_t Mf4InflatedBudget = 128u << 20;
+
 class Mf4File {
 public:
-    Mf4File() = default;
+    Mf4File();
     ~Mf4File();
     Mf4File(const Mf4File&) = delete;
     Mf4File& operator=(const Mf4File&) = delete;
@@ -61,11 +68,37 @@ public:
     void Fault(uint32_t block, uint64_t offset, const char* cause) const;
     const std::optional<Mf4Fault>& FirstFault() const { return m_fault; }
 
+    // A data block belongs to the first stream that reaches it; false when another has it
+    // (a block listed by two data groups would be read twice).
+    bool Claim(uint64_t block, const void* stream) const;
+
+    // What the streams over the file hold in memory. The open streams share the budget of
+    // their buffers, so a file of thousands of data groups gives each a smaller one;
+    // inflated blocks are reserved against a budget of their own.
+    // Smaller budgets, for tests that show them at work on small files.
+    void SetBudgets(std::size_t buffers, std::size_t inflated);
+    void OpenStream() const { ++m_streams; }
+    void CloseStream() const { --m_streams; }
+    std::size_t ReadAhead() const;
+    bool ReserveInflated(std::size_t bytes) const;
+    void ReleaseInflated(std::size_t bytes) const;
+    void Hold(std::size_t bytes) const;
+    void Release(std::size_t bytes) const { m_held -= bytes; }
+    // The most the streams held at once: buffers and inflated blocks.
+    std::size_t PeakHeld() const { return m_peakHeld; }
+
 private:
     int m_descriptor = -1;
     uint64_t m_size = 0;
     mutable uint64_t m_dataRead = 0;
     mutable std::optional<Mf4Fault> m_fault;
+    mutable std::unordered_map<uint64_t, const void*> m_owners;
+    std::size_t m_bufferBudget;
+    std::size_t m_inflatedBudget;
+    mutable std::size_t m_streams = 0;
+    mutable std::size_t m_inflated = 0;
+    mutable std::size_t m_held = 0;
+    mutable std::size_t m_peakHeld = 0;
 };
 
 // Guards a walk along links against a loop.
@@ -95,14 +128,21 @@ public:
     bool More();
     // Skips `count` bytes; false when fewer are left.
     bool Skip(uint64_t count);
-    // From the beginning again.
-    void Restart();
+    // To stream offset `position`, back or ahead: within the bytes still buffered at no
+    // cost, else from the start of the block that holds it (every block met is indexed by
+    // its stream offset), else by reading on. False past the end, at a fault, or when
+    // going back would read more again than the budget for that allows: four times what
+    // was read the first time, and 64 MiB.
+    bool Seek(uint64_t position);
+    // Whether the budget for reading again is spent.
+    bool BackBudgetSpent() const;
     // The stream offset of the next byte.
     uint64_t Position() const { return m_position; }
     // Where the next byte is in the file (the DZ block's offset for compressed data).
     uint64_t Place() const;
-    // A block's length ran past the file's end: the file was cut.
-    bool Cut() const { return m_cut; }
+    // Where the data stop being trusted: the start of a block whose length runs past the
+    // file's end (its bytes may be those of other blocks). Beyond any end otherwise.
+    uint64_t TrustedEnd() const { return m_trustedEnd; }
 
     // A DZ block inflated; `cause` set when it could not be.
     struct Zipped {
@@ -116,11 +156,25 @@ private:
     bool NextBlock();
     uint64_t NextBlockLink();
     // The next block's link and header, checked; false at the end or at a fault.
-    bool Upcoming(uint64_t& link, std::optional<Mf4Block>& header);
+    // `fresh`: met for the first time, not again after going back.
+    bool Upcoming(uint64_t& link, std::optional<Mf4Block>& header, bool& fresh);
+    void JumpTo(std::size_t indexed);
     // A DZ block's compressed bytes, read and checked; their inflating starts on another
     // thread, so that it overlaps the reading of the block before.
-    bool StartZipped(const Mf4Block& header);
+    // `mayWait`: a block looked at ahead waits when the budget has no room for it now.
+    bool StartZipped(const Mf4Block& header, bool mayWait);
     bool TakeZipped();
+    void LookAhead();
+    bool InBlock() const;
+    // A deflated block the inflated budget has no room for is inflated into the buffer
+    // piece by piece instead (a transposed one cannot be).
+    struct Piecewise;
+    bool StartPiecewise(uint64_t at, std::size_t headSize, uint64_t packed, uint64_t original);
+    bool InflatePiece(std::size_t count);
+    void DropPiecewise();
+    void DropInflated();
+    void DropZipped();
+    void Grow(std::size_t size);
 
     struct Segment {
         uint64_t streamStart;
@@ -133,7 +187,7 @@ private:
     const bool m_unfinished;
     bool m_started = false;
     bool m_done = false;
-    bool m_cut = false;
+    uint64_t m_trustedEnd = UINT64_MAX;
     // The blocks still to come: from a DL chain or the single link.
     std::vector<uint64_t> m_listed;
     std::size_t m_listedAt = 0;
@@ -145,9 +199,29 @@ private:
     uint64_t m_plainLeft = 0;
     std::vector<uint8_t> m_inflated;
     std::size_t m_inflatedAt = 0;
+    std::size_t m_inflatedReserved = 0;
+    std::size_t m_zippedReserved = 0;  // for the inflating under way
+    std::unique_ptr<Piecewise> m_piecewise;
     // The next block, looked at ahead: a DZ block's inflating runs meanwhile.
     bool m_ahead = false;
+    bool m_aheadFresh = false;
     uint64_t m_aheadLink = 0;
+    // The blocks met, by the stream offset of their first byte; after going back, the
+    // blocks come from here again until the list's next one is due.
+    struct Indexed {
+        uint64_t streamStart;
+        uint64_t link;
+    };
+    std::vector<Indexed> m_index;
+    std::size_t m_replayAt = 0;
+    uint64_t m_resume = 0;  // the list's block looked at ahead when the stream went back
+    bool m_fresh = true;    // the current block
+    uint64_t m_currentLink = 0;
+    // Once the stream went back, an inflated block stays until the next is due: going
+    // back within it costs no inflating.
+    bool m_keepInflated = false;
+    uint64_t m_readFresh = 0;
+    uint64_t m_readAgain = 0;
     std::optional<Mf4Block> m_aheadHeader;
     std::future<Zipped> m_zipped;
     // Bytes taken from the blocks, not yet handed out.

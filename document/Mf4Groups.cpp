@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace canrx {
 
@@ -20,6 +21,8 @@ const char* const RecordIdSize = CANRX_TRANSLATABLE("Mf4Log", "the data group's 
 const char* const EmptyRecord = CANRX_TRANSLATABLE("Mf4Log", "the channel group's records have a size of zero");
 const char* const HugeRecord = CANRX_TRANSLATABLE("Mf4Log", "the channel group's records are larger than 1 MiB");
 const char* const PastRecord = CANRX_TRANSLATABLE("Mf4Log", "the channel lies past the end of its record");
+const char* const Shared = CANRX_TRANSLATABLE("Mf4Log", "the channel group is listed by more than one data group");
+const char* const BitOffset = CANRX_TRANSLATABLE("Mf4Log", "the channel's bit offset is above 7");
 const char* const NoMaster = CANRX_TRANSLATABLE("Mf4Log", "the channel group of CAN frames has no time channel");
 const char* const Conversion = CANRX_TRANSLATABLE("Mf4Log", "the time channel's conversion is not linear");
 const char* const Sorted =
@@ -119,6 +122,17 @@ bool IsNumber(const Mf4Field& field)
     return field.dataType <= Mf4::Cn::Value::SignedBe && field.bitCount <= 64;
 }
 
+// Why a field cannot be read from the records, or null. A bit offset is at most 7 (larger
+// ones belong in the byte offset); beyond, the shifts that read the value are undefined.
+const char* FieldFault(const Mf4Field& field, uint32_t dataBytes, bool number)
+{
+    if (field.bitOffset > 7)
+        return Cause::BitOffset;
+    if (!FitsRecord(field, dataBytes) || (number && !IsNumber(field)))
+        return Cause::PastRecord;
+    return nullptr;
+}
+
 // The frame group of a channel group's channels; a fault kept and nothing when they
 // cannot be read as one.
 std::optional<Mf4FrameGroup> FrameGroupOf(const Mf4File& file, const std::vector<Channel>& channels,
@@ -153,8 +167,8 @@ std::optional<Mf4FrameGroup> FrameGroupOf(const Mf4File& file, const std::vector
         if (!into || into->present)
             continue;
         const bool bytes = into == &group.dataBytes;
-        if (!FitsRecord(channel.field, dataBytes) || (!bytes && !channel.field.variable && !IsNumber(channel.field))) {
-            file.Fault(Mf4::Id::Channel, channel.offset, Cause::PastRecord);
+        if (const char* cause = FieldFault(channel.field, dataBytes, !bytes && !channel.field.variable)) {
+            file.Fault(Mf4::Id::Channel, channel.offset, cause);
             return std::nullopt;
         }
         // Only the payload may be held as signal data.
@@ -168,8 +182,9 @@ std::optional<Mf4FrameGroup> FrameGroupOf(const Mf4File& file, const std::vector
     }
     group.virtualMaster = master->type == Mf4::Cn::Kind::VirtualMaster;
     if (!group.virtualMaster) {
-        if (!FitsRecord(master->field, dataBytes) || !IsNumber(master->field) || master->field.variable) {
-            file.Fault(Mf4::Id::Channel, master->offset, Cause::PastRecord);
+        const char* cause = master->field.variable ? Cause::PastRecord : FieldFault(master->field, dataBytes, true);
+        if (cause) {
+            file.Fault(Mf4::Id::Channel, master->offset, cause);
             return std::nullopt;
         }
         group.master = master->field;
@@ -192,12 +207,16 @@ std::optional<Mf4FrameGroup> FrameGroupOf(const Mf4File& file, const std::vector
 }
 
 // The channel groups of one data group; false when its records cannot be told apart.
-bool ReadChannelGroups(const Mf4File& file, uint64_t first, Mf4DataGroup& group, std::size_t& passed)
+// `owners`: the data group of every channel group met so far. A channel group listed by
+// two data groups is damage: each would read all its channels, so that a few blocks would
+// describe groups without end.
+bool ReadChannelGroups(const Mf4File& file, uint64_t first, Mf4DataGroup& group, std::size_t& passed,
+                       std::unordered_map<uint64_t, uint64_t>& owners)
 {
-    Mf4Visited seen;
     for (uint64_t at = first; at != 0;) {
-        if (!seen.First(at)) {
-            file.Fault(Mf4::Id::ChannelGroup, at, Cause::Loop);
+        const auto [owner, added] = owners.try_emplace(at, group.offset);
+        if (!added) {
+            file.Fault(Mf4::Id::ChannelGroup, at, owner->second == group.offset ? Cause::Loop : Cause::Shared);
             return false;
         }
         const std::optional<Mf4Block> block = file.ReadBlock(at, {Mf4::Id::ChannelGroup}, Mf4::Cg::FieldsSize);
@@ -245,6 +264,7 @@ Mf4Structure ReadMf4Structure(const Mf4File& file, uint64_t firstDataGroup)
 {
     Mf4Structure structure;
     Mf4Visited seen;
+    std::unordered_map<uint64_t, uint64_t> owners;
     for (uint64_t at = firstDataGroup; at != 0;) {
         if (!seen.First(at)) {
             file.Fault(Mf4::Id::DataGroup, at, Cause::Loop);
@@ -260,7 +280,8 @@ Mf4Structure ReadMf4Structure(const Mf4File& file, uint64_t firstDataGroup)
         const uint8_t size = group.recordIdSize;
         if (size != 0 && size != 1 && size != 2 && size != 4 && size != 8) {
             file.Fault(Mf4::Id::DataGroup, at, Cause::RecordIdSize);
-        } else if (ReadChannelGroups(file, block->Link(Mf4::Dg::FirstChannelGroup), group, structure.passedGroups)
+        } else if (ReadChannelGroups(file, block->Link(Mf4::Dg::FirstChannelGroup), group, structure.passedGroups,
+                                     owners)
                    && !group.frames.empty()) {
             if (size == 0 && group.frames.size() + group.others.size() > 1)
                 file.Fault(Mf4::Id::DataGroup, at, Cause::Sorted);
@@ -274,20 +295,33 @@ Mf4Structure ReadMf4Structure(const Mf4File& file, uint64_t firstDataGroup)
 
 uint64_t Mf4Unsigned(const Mf4Field& field, const uint8_t* record)
 {
+    // The value's bytes, read in its byte order as one number (of up to 72 bits: a bit
+    // offset of up to 7 before 64 bits), shifted down by the bit offset and masked.
     const uint8_t* at = record + field.byteOffset;
     const uint32_t bits = field.bitCount;
-    uint64_t value = 0;
-    if (field.dataType == Mf4::Cn::Value::UnsignedBe || field.dataType == Mf4::Cn::Value::SignedBe
-        || field.dataType == Mf4::Cn::Value::FloatBe) {
-        for (uint32_t i = 0; i < (bits + 7) / 8; ++i)
-            value = (value << 8) | at[i];
-        return value;
+    const uint32_t shift = field.bitOffset;
+    const uint32_t bytes = (shift + bits + 7) / 8;
+    const bool bigEndian = field.dataType == Mf4::Cn::Value::UnsignedBe || field.dataType == Mf4::Cn::Value::SignedBe
+                        || field.dataType == Mf4::Cn::Value::FloatBe;
+    uint64_t low = 0;   // the number's lowest 64 bits
+    uint64_t high = 0;  // its ninth byte, when it has one
+    for (uint32_t i = 0; i < std::min<uint32_t>(bytes, 8); ++i) {
+        const uint32_t significance = bigEndian ? bytes - 1 - i : i;
+        const uint8_t byte = at[i];
+        if (significance < 8)
+            low |= uint64_t(byte) << (8 * significance);
+        else
+            high = byte;
     }
-    const uint32_t bytes = (field.bitOffset + bits + 7) / 8;
-    std::memcpy(&value, at, std::min<uint32_t>(bytes, 8));
-    value >>= field.bitOffset;
-    if (bytes > 8)
-        value |= uint64_t(at[8]) << (64 - field.bitOffset);
+    if (bytes > 8) {
+        if (bigEndian)
+            low |= uint64_t(at[8]);
+        else
+            high = at[8];
+    }
+    uint64_t value = low >> shift;
+    if (bytes > 8 && shift > 0)
+        value |= high << (64 - shift);
     if (bits < 64)
         value &= (uint64_t(1) << bits) - 1;
     return value;

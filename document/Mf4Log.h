@@ -13,9 +13,13 @@
 // record's time is the header's start plus its group's master channel (seconds as a
 // float, or an integer through a linear conversion), kept to the microsecond; the data
 // groups are merged by time as they are read. Channel groups of other buses and of
-// measurement signals carry no telegram and are passed over. One data block per group is
-// held at a time (a DZ block no larger than Mf4BlockLimit inflated), so memory is bounded
-// however large the file. Links and sizes are checked before use; a fault names the
+// measurement signals carry no telegram and are passed over. The groups' streams share
+// one budget for their buffers, and inflated DZ blocks (none larger than Mf4BlockLimit)
+// are reserved against a budget of their own, beyond which deflated blocks inflate piece
+// by piece; so memory is bounded however large the file and however many its groups. A
+// data block listed by two groups, a bit offset above 7 and a data block running past
+// the file's end are damage. Signal data named out of order are found again through an
+// index of their blocks. Links and sizes are checked before use; a fault names the
 // block and its offset and keeps what came before it. A file its writer did not finalize
 // (a logger that lost power) is read up to the file's end, and Failure() says so.
 //
@@ -30,6 +34,7 @@
 #include "document/LogFormat.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -47,6 +52,17 @@ inline constexpr std::size_t Mf4RecordLimit = 1u << 20;
 bool StartsLikeMf4(std::span<const uint8_t> head);
 
 std::unique_ptr<LogReader> OpenMf4Reader(const std::filesystem::path& path, Result& result);
+// What reading an MF4 file has cost so far, for benchmarks and tests: the most the data
+// streams held at once (buffers and inflated blocks), the data bytes read from the file
+// (compressed ones as stored), and the data groups read.
+struct Mf4ReadFigures {
+    std::size_t peakHeld = 0;
+    uint64_t dataRead = 0;
+    std::size_t dataGroups = 0;
+};
+// Zeros for a reader of another format.
+Mf4ReadFigures Mf4Figures(const LogReader& reader);
+
 // Plain DT blocks, or DZ blocks deflated when `compressed`.
 std::unique_ptr<LogWriter> OpenMf4Writer(const std::filesystem::path& path, bool compressed, Result& result);
 

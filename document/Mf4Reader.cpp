@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <queue>
+#include <unordered_map>
 
 namespace canrx {
 
@@ -25,6 +28,9 @@ const char* const Standard = CANRX_TRANSLATABLE("LogFormat", "a standard identif
 const char* const Late = CANRX_TRANSLATABLE("LogFormat", "a time after the year 2106");
 const char* const Early = CANRX_TRANSLATABLE("LogFormat", "a time before 1970");
 const char* const NoSignal = CANRX_TRANSLATABLE("LogFormat", "data bytes missing from the signal data");
+const char* const OutOfOrder =
+    CANRX_TRANSLATABLE("Mf4Log", "signal data named so far out of order that reading them again would not end");
+const char* const Untrusted = CANRX_TRANSLATABLE("Mf4Log", "a record of a data block that runs past the file's end");
 // Reading a data group stops at these.
 const char* const UnknownId = CANRX_TRANSLATABLE("Mf4Log", "a record ID that no channel group of the data group has");
 const char* const HugeSignal = CANRX_TRANSLATABLE("Mf4Log", "a signal data record larger than 1 MiB");
@@ -88,7 +94,12 @@ public:
         m_indices.resize(m_group.frames.size());
         for (const Mf4OtherGroup& other : m_group.others)
             if (other.variableLength)
-                m_recent.emplace_back(other.offset, RecentSignals{});
+                m_recent.try_emplace(other.offset);
+        // An ID listed twice names the first group that has it.
+        for (std::size_t i = 0; i < m_group.frames.size(); ++i)
+            m_routes.try_emplace(m_group.frames[i].recordId, Route{true, i});
+        for (std::size_t i = 0; i < m_group.others.size(); ++i)
+            m_routes.try_emplace(m_group.others[i].recordId, Route{false, i});
     }
 
     // The next frame and its time in microseconds since 1970; false at the end.
@@ -123,10 +134,15 @@ private:
     LogReadReport& m_report;
     std::vector<std::unique_ptr<Mf4DataStream>> m_signals;  // a frame group's SD data
     std::vector<uint64_t> m_indices;  // records of each frame group so far
-    std::vector<std::pair<uint64_t, RecentSignals>> m_recent;  // by the CG's offset
+    std::unordered_map<uint64_t, RecentSignals> m_recent;  // by the CG's offset
     std::vector<uint8_t> m_payload;
-    static constexpr std::size_t MaximumRestarts = 64;
-    std::size_t m_restarts = 0;
+    // The channel group of each record ID: a file of thousands of groups costs each record
+    // one look-up.
+    struct Route {
+        bool frames = false;
+        std::size_t index = 0;
+    };
+    std::unordered_map<uint64_t, Route> m_routes;
     bool m_ended = false;
 };
 
@@ -144,15 +160,13 @@ bool GroupCursor::Next(LogRecord& record, uint64_t& micros)
             }
             uint64_t id = 0;
             std::memcpy(&id, idBytes, idSize);
-            const auto frames = std::find_if(m_group.frames.begin(), m_group.frames.end(),
-                                             [id](const Mf4FrameGroup& g) { return g.recordId == id; });
-            if (frames == m_group.frames.end()) {
-                const auto other = std::find_if(m_group.others.begin(), m_group.others.end(),
-                                                [id](const Mf4OtherGroup& g) { return g.recordId == id; });
-                if (other == m_group.others.end()) {
-                    Stop(Cause::UnknownId);
-                    return false;
-                }
+            const auto route = m_routes.find(id);
+            if (route == m_routes.end()) {
+                Stop(Cause::UnknownId);
+                return false;
+            }
+            if (!route->second.frames) {
+                const Mf4OtherGroup* other = &m_group.others[route->second.index];
                 if (!other->variableLength) {
                     if (!m_stream.Skip(other->recordSize))
                         Stop(Cause::CutRecord);
@@ -169,17 +183,20 @@ bool GroupCursor::Next(LogRecord& record, uint64_t& micros)
                     Stop(Cause::CutRecord);
                     return false;
                 }
-                for (auto& [offset, recent] : m_recent)
-                    if (offset == other->offset)
-                        recent.Add(std::span<const uint8_t>(payload, size));
+                if (const auto recent = m_recent.find(other->offset); recent != m_recent.end())
+                    recent->second.Add(std::span<const uint8_t>(payload, size));
                 continue;
             }
-            frameIndex = static_cast<std::size_t>(frames - m_group.frames.begin());
+            frameIndex = route->second.index;
         }
         const uint8_t* bytes = m_stream.Take(m_group.frames[frameIndex].recordSize);
         if (!bytes) {
             EndOfData();
             return false;
+        }
+        if (m_stream.Position() > m_stream.TrustedEnd()) {
+            m_report.Skip(place, Cause::Untrusted);
+            continue;
         }
         if (Decode(frameIndex, bytes, place, record, micros))
             return true;
@@ -191,14 +208,7 @@ std::optional<std::span<const uint8_t>> GroupCursor::Payload(std::size_t frameIn
 {
     const Mf4FrameGroup& frames = m_group.frames[frameIndex];
     if (Mf4DataStream* signal = m_signals[frameIndex].get()) {
-        if (offset < signal->Position()) {
-            // Writers name signal data in order; a file that goes back again and again
-            // would be read again and again.
-            if (++m_restarts > MaximumRestarts)
-                return std::nullopt;
-            signal->Restart();
-        }
-        if (!signal->Skip(offset - signal->Position()))
+        if (!signal->Seek(offset))
             return std::nullopt;
         const uint8_t* length = signal->Take(4);
         if (!length)
@@ -212,10 +222,8 @@ std::optional<std::span<const uint8_t>> GroupCursor::Payload(std::size_t frameIn
         m_payload.assign(payload, payload + std::min<uint32_t>(size, 64));
         return std::span<const uint8_t>(m_payload);
     }
-    for (const auto& [group, recent] : m_recent)
-        if (group == frames.dataBytes.signalLink)
-            return recent.Find(offset);
-    return std::nullopt;
+    const auto recent = m_recent.find(frames.dataBytes.signalLink);
+    return recent != m_recent.end() ? recent->second.Find(offset) : std::nullopt;
 }
 
 bool GroupCursor::Decode(std::size_t frameIndex, const uint8_t* bytes, uint64_t place, LogRecord& record,
@@ -293,7 +301,8 @@ bool GroupCursor::Decode(std::size_t frameIndex, const uint8_t* bytes, uint64_t 
         if (g.dataBytes.variable) {
             const auto payload = Payload(frameIndex, Mf4Unsigned(Mf4Field{true, g.dataBytes.byteOffset, 0, 64, 0}, bytes));
             if (!payload) {
-                m_report.Skip(place, Cause::NoSignal);
+                const Mf4DataStream* signal = m_signals[frameIndex].get();
+                m_report.Skip(place, signal && signal->BackBudgetSpent() ? Cause::OutOfOrder : Cause::NoSignal);
                 return false;
             }
             data = *payload;
@@ -318,6 +327,7 @@ public:
     Result Failure() const override;
     uint64_t BytesRead() const override { return std::min(m_file.DataRead(), m_file.Size()); }
     uint64_t BytesTotal() const override { return m_file.Size(); }
+    Mf4ReadFigures Figures() const { return {m_file.PeakHeld(), m_file.DataRead(), m_groups.size()}; }
 
 private:
     Result OpenFailure(const char* cause) const
@@ -330,14 +340,18 @@ private:
         std::unique_ptr<GroupCursor> cursor;
         LogRecord record;
         uint64_t micros = 0;
-        bool has = false;
     };
+    // The next record of group `group` into the merge, or the group closed.
+    void Advance(std::size_t group);
 
     const std::filesystem::path m_path;
     Mf4File m_file;
     LogReadReport m_report;
     bool m_unfinished = false;
     std::vector<Pending> m_groups;
+    // Groups by the time of their next record, the first group first among equals.
+    using Due = std::pair<uint64_t, std::size_t>;
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
     uint16_t m_lastChannel = 0;
 };
 
@@ -371,28 +385,34 @@ Result Mf4Reader::Open()
         m_report.Pass(PassedGroups);
     for (Mf4DataGroup& group : structure.groups)
         m_groups.push_back({std::make_unique<GroupCursor>(m_file, std::move(group), start, m_unfinished, m_report)});
-    for (Pending& pending : m_groups)
-        pending.has = pending.cursor->Next(pending.record, pending.micros);
+    for (std::size_t i = 0; i < m_groups.size(); ++i)
+        Advance(i);
     return Result::Success();
+}
+
+void Mf4Reader::Advance(std::size_t group)
+{
+    Pending& pending = m_groups[group];
+    if (pending.cursor->Next(pending.record, pending.micros))
+        m_due.push({pending.micros, group});
+    else
+        pending.cursor.reset();  // its buffers go with it
 }
 
 bool Mf4Reader::Read(std::vector<LogRecord>& out, std::size_t maximum)
 {
     const std::size_t before = out.size();
-    while (out.size() - before < maximum) {
-        Pending* first = nullptr;
-        for (Pending& pending : m_groups)
-            if (pending.has && (!first || pending.micros < first->micros))
-                first = &pending;
-        if (!first)
-            break;
-        if (first->record.channel != 0 && first->record.channel != m_lastChannel) {
-            m_report.SawChannel(first->record.channel);
-            m_lastChannel = first->record.channel;
+    while (out.size() - before < maximum && !m_due.empty()) {
+        const std::size_t group = m_due.top().second;
+        m_due.pop();
+        const LogRecord& record = m_groups[group].record;
+        if (record.channel != 0 && record.channel != m_lastChannel) {
+            m_report.SawChannel(record.channel);
+            m_lastChannel = record.channel;
         }
-        out.push_back(first->record);
+        out.push_back(record);
         ++m_report.recordCount;
-        first->has = first->cursor->Next(first->record, first->micros);
+        Advance(group);
     }
     return out.size() > before;
 }
@@ -429,6 +449,12 @@ bool StartsLikeMf4(std::span<const uint8_t> head)
     const bool magic = std::memcmp(head.data(), Mf4::FinishedMagic, 8) == 0
                     || std::memcmp(head.data(), Mf4::UnfinishedMagic, 8) == 0;
     return magic && head[Mf4::IdField::VersionText] == '4' && head[Mf4::IdField::VersionText + 1] == '.';
+}
+
+Mf4ReadFigures Mf4Figures(const LogReader& reader)
+{
+    const auto* mf4 = dynamic_cast<const Mf4Reader*>(&reader);
+    return mf4 ? mf4->Figures() : Mf4ReadFigures{};
 }
 
 std::unique_ptr<LogReader> OpenMf4Reader(const std::filesystem::path& path, Result& result)

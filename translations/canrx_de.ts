@@ -2755,6 +2755,30 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>eine Datensatz-ID, die keine Kanalgruppe der Datengruppe hat</translation>
     </message>
     <message>
+        <source>the channel&apos;s bit offset is above 7</source>
+        <translation>der Bit-Versatz des Kanals ist größer als 7</translation>
+    </message>
+    <message>
+        <source>the data block is listed by more than one data group</source>
+        <translation>der Datenblock ist in mehr als einer Datengruppe aufgeführt</translation>
+    </message>
+    <message>
+        <source>the channel group is listed by more than one data group</source>
+        <translation>die Kanalgruppe ist in mehr als einer Datengruppe aufgeführt</translation>
+    </message>
+    <message>
+        <source>the compressed blocks of the data groups read at once need more than 128 MiB inflated</source>
+        <translation>die zugleich gelesenen komprimierten Blöcke der Datengruppen brauchen entpackt mehr als 128 MiB</translation>
+    </message>
+    <message>
+        <source>a record of a data block that runs past the file&apos;s end</source>
+        <translation>ein Datensatz eines Datenblocks, der über das Dateiende hinausreicht</translation>
+    </message>
+    <message>
+        <source>signal data named so far out of order that reading them again would not end</source>
+        <translation>Signaldaten, so weit außer der Reihe benannt, dass ihr erneutes Lesen kein Ende nähme</translation>
+    </message>
+    <message>
         <source>a signal data record larger than 1 MiB</source>
         <translation>ein Signaldatensatz größer als 1 MiB</translation>
     </message>

@@ -396,8 +396,9 @@ TEST(Mf4Log, DamageIsNamedByBlockAndOffsetAndTheRestIsKept)
              WriteU32(b, cg + 24 + 48 + Mf4::Cg::DataBytes, 20);
          },
          "past the end of its record", 6},
+        // What is left of a block that runs past the end may be other blocks' bytes: damage.
         {"the file cut inside the data frames", false,
-         [](std::vector<uint8_t>& b) { b.resize(Find(b, Mf4::Id::Data) + 24 + 84 * 3 + 10); }, "the DT block", 3},
+         [](std::vector<uint8_t>& b) { b.resize(Find(b, Mf4::Id::Data) + 24 + 84 * 3 + 10); }, "the DT block", 0},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bytes = Written(path, c.compressed);

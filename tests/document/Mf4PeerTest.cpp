@@ -5,6 +5,7 @@
 
 #include "document/LogFormat.h"
 #include "document/Mf4Log.h"
+#include "document/Mf4ShapedFile.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/document/LogTestSupport.h"
 #include "tests/platform/CommandRun.h"
@@ -49,8 +50,9 @@ protected:
     {
         CommandRun run = RunCommand("PYTHONPATH=" + Asammdf.string() + " /usr/bin/python3 -c '" + script + "' "
                                     + arguments + " 2>&1");
-        // The library's note that it reads no LIN descriptions is no output of the script.
-        for (std::size_t at; (at = run.output.find("ldf is not supported")) != std::string::npos;) {
+        // The library's notes on file kinds it cannot read (LIN descriptions, spreadsheets)
+        // are no output of the script.
+        for (std::size_t at; (at = run.output.find(" is not supported")) != std::string::npos;) {
             const std::size_t begin = run.output.rfind('\n', at);
             const std::size_t end = run.output.find('\n', at);
             run.output.erase(begin == std::string::npos ? 0 : begin + 1,
@@ -182,6 +184,43 @@ TEST_F(Mf4Peer, WritesFilesCanrxReadsInEachCompressionMode)
         EXPECT_EQ(told[12], "2 1709634030.511000 123 Rx dlc1 0B") << mode;
         EXPECT_EQ(told[22], "2 1709634030.520500 456 Rx r dlc3") << mode;
         EXPECT_EQ(told.back(), "2 1709634033.499000 123 Rx dlc1 B7") << mode;
+    }
+}
+
+// The raw values of the frame's integer members as the peer reads them.
+constexpr const char* MembersScript = R"(
+import sys
+from asammdf import MDF
+mdf = MDF(sys.argv[1])
+for member in ("ID", "DLC", "DataLength"):
+    signal = mdf.get("CAN_DataFrame." + member, raw=True)
+    print(member, " ".join(str(int(value)) for value in signal.samples))
+)";
+
+TEST_F(Mf4Peer, ReadsFieldsAtBitOffsetsAndInBigEndianOrderAsCanrxDoes)
+{
+    TemporaryFolder folder;
+    const auto path = folder.Path() / "fields.mf4";
+    for (const bool bigEndian : {false, true}) {
+        Mf4Shape shape;
+        shape.frames = 6;
+        shape.idBitOffset = bigEndian ? 5 : 3;
+        shape.bigEndian = bigEndian;  // with every bit around the fields set
+        test::WriteBytes(path, Mf4ShapedFile(shape));
+        Result result;
+        auto reader = OpenMf4Reader(path, result);
+        ASSERT_TRUE(reader) << result.Message();
+        std::string ours[3];
+        for (const LogRecord& record : test::ReadAll(*reader)) {
+            const RxTelegram& t = record.telegram;
+            ours[0] += " " + std::to_string(t.Identifier());
+            ours[1] += " " + std::to_string(t.Info() & RxInfo::DlcMask);
+            ours[2] += " " + std::to_string(std::min<int>(t.Info() & RxInfo::DlcMask, 8));  // classic frames
+        }
+        const CommandRun run = Python(MembersScript, path.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, "ID" + ours[0] + "\nDLC" + ours[1] + "\nDataLength" + ours[2] + "\n") << bigEndian;
+        EXPECT_EQ(ours[0], " 0 1 2 3 4 5");
     }
 }
 
