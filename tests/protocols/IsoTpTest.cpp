@@ -230,7 +230,10 @@ TEST(IsoTpErrorTest, LengthsThatLieAreErrorsWithWhatTheFrameHeld)
     ASSERT_EQ(outcome.messages.size(), 3u);
     for (const TransportMessage& message : outcome.messages)
         EXPECT_EQ(message.error, TransportError::BadLength) << message.errorText;
-    EXPECT_EQ(outcome.messages[0].errorText, "announces 7 bytes, which a frame of 3 bytes cannot carry");
+    // Each says what is wrong with its frame.
+    EXPECT_EQ(outcome.messages[0].errorText, "a single frame says 7 data bytes but holds 2");
+    EXPECT_EQ(outcome.messages[1].errorText, "a single frame says 0 data bytes; it must hold at least one");
+    EXPECT_EQ(outcome.messages[2].errorText, "a first frame announces 3 bytes, which a single frame carries");
     EXPECT_EQ(outcome.messages[0].payload, (std::vector<uint8_t>{0x62, 0xF1}));
     EXPECT_EQ(outcome.messages[2].payload, (std::vector<uint8_t>{1, 2, 3}));
 }
