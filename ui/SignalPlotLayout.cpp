@@ -132,7 +132,10 @@ void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ra
             QValueAxis& axis = *m_valueAxes[a];
             axis.setTickType(QValueAxis::TicksDynamic);
             axis.setTickAnchor(0);
-            axis.setTickInterval(NiceStep(from, to, 5));
+            const double step = NiceStep(from, to, 5);
+            axis.setTickInterval(step);
+            // As many places as the step has: 3000, not 3000.0; 0.25, not 0.3.
+            axis.setLabelFormat(QStringLiteral("%.%1f").arg(std::max(0, int(-std::floor(std::log10(step) + 1e-9)))));
             axis.setRange(from, to);
             continue;
         }

@@ -314,6 +314,7 @@ TEST_F(SignalPlotTest, AScaleTicksOnRoundValuesAndStaysOnTheDatasSideOfZero)
         const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
         EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9)
             << step;
+        EXPECT_EQ(axis->labelFormat(), step >= 1 ? "%.0f" : "%.1f") << "whole steps, whole labels";
     }
     const auto speed = qobject_cast<QValueAxis*>(Plot().Chart().axes(Qt::Vertical).front());
     EXPECT_EQ(speed->min(), 0.0) << "the speed is never negative";
