@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <optional>
+#include <unordered_map>
 #include <sstream>
 
 namespace canrx {
@@ -150,6 +152,90 @@ CandidateBehaviour BehaviourOf(const Identifier& identifier, const DbcBitPlaceme
     return behaviour;
 }
 
+// Where each bit of a range lies, the least significant first, as DBC numbers bits.
+unsigned BitPositions(const Packed& packed, std::array<uint16_t, MaxLength>& positions)
+{
+    const unsigned length = packed.length;
+    if (!(packed.flags & BehaviourSearch::PackedMotorola)) {
+        for (unsigned i = 0; i < length; ++i)
+            positions[i] = static_cast<uint16_t>(packed.startBit + i);
+        return length;
+    }
+    // Motorola: from the start bit (the most significant) downward, on to bit 7 of the
+    // next byte.
+    unsigned bit = packed.startBit;
+    for (unsigned i = 0; i < length; ++i) {
+        positions[length - 1 - i] = static_cast<uint16_t>(bit);
+        bit = bit % 8 == 0 ? bit + 15 : bit - 1;
+    }
+    return length;
+}
+
+bool BitSet(const std::array<uint8_t, DbcMaxDataBytes + 8>& bits, unsigned position)
+{
+    return (bits[position / 8] >> (position % 8)) & 1u;
+}
+
+// The bits of a range that changed in some span, from the lowest to the highest, as a
+// range of their own: the key all ranges of one finding share. A signed range whose sign
+// bit never changed reads as the unsigned one does, offset or not. Nothing when no bit
+// changed. `constantBits`: the range's bits that never changed, at its ends or between.
+std::optional<uint64_t> ChangedCore(const Packed& packed, const std::array<uint8_t, DbcMaxDataBytes + 8>& changed,
+                                    uint8_t& constantBits)
+{
+    std::array<uint16_t, MaxLength> positions{};
+    const unsigned length = BitPositions(packed, positions);
+    unsigned low = length;
+    unsigned high = 0;
+    unsigned changing = 0;
+    for (unsigned i = 0; i < length; ++i)
+        if (BitSet(changed, positions[i])) {
+            low = std::min(low, i);
+            high = i;
+            ++changing;
+        }
+    constantBits = static_cast<uint8_t>(length - changing);
+    if (low == length)
+        return std::nullopt;
+    const unsigned coreLength = high - low + 1;
+    const bool oneByte = positions[low] / 8 == positions[high] / 8;
+    const bool motorola = (packed.flags & BehaviourSearch::PackedMotorola) && !oneByte && coreLength > 1;
+    const bool isSigned = (packed.flags & BehaviourSearch::PackedSigned) && high == length - 1 && coreLength > 1;
+    // Within one byte either order reads the bits alike; a range is known by its least
+    // significant bit then.
+    const unsigned start = motorola ? positions[high] : positions[low];
+    return (uint64_t(packed.identifier) << 32) | (uint64_t(start) << 16) | (uint64_t(coreLength) << 8)
+         | (uint64_t(motorola) << 1) | uint64_t(isSigned);
+}
+
+// Distinct values of a range in the spans, from a few hundred telegrams of each span
+// spread over it: enough to tell a counter from a flag without reading a long recording
+// whole for every finding.
+uint32_t DistinctValues(const Identifier& identifier, const DbcBitPlacement& placement,
+                        const std::vector<BehaviourCondition>& conditions)
+{
+    constexpr std::size_t SampledPerSpan = 256;
+    std::vector<int64_t> values;
+    for (const BehaviourCondition& condition : conditions) {
+        const Span span = SpanOf(identifier, condition);
+        if (span.begin >= span.end || placement.bytesNeeded > span.shortest)
+            continue;
+        const std::size_t step = std::max<std::size_t>(1, (span.end - span.begin) / SampledPerSpan);
+        for (std::size_t row = span.begin; row < span.end; row += step)
+            values.push_back(ValueAt(identifier.Row(row), placement));
+    }
+    std::sort(values.begin(), values.end());
+    return static_cast<uint32_t>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+// 0 for a range starting on a byte, 1 on a nibble, 2 elsewhere (its least significant bit).
+int Alignment(const Packed& packed)
+{
+    std::array<uint16_t, MaxLength> positions{};
+    BitPositions(packed, positions);
+    return positions[0] % 8 == 0 ? 0 : positions[0] % 4 == 0 ? 1 : 2;
+}
+
 } // namespace
 
 BehaviourSearch::BehaviourSearch(const BehaviourRecording& recording) : m_recording(recording)
@@ -199,9 +285,75 @@ Result BehaviourSearch::Narrow(const BehaviourCondition& condition)
             Translated("BehaviourSearch", "no candidate %1 between %2 s and %3 s; the candidates stay as they were"),
             {BehaviourName(condition), SecondsText(condition.from), SecondsText(condition.to)}));
     next.candidates.shrink_to_fit();
-    m_steps.push_back(std::move(next));
     m_conditions.push_back(condition);
+    FindFindings(next);
+    m_steps.push_back(std::move(next));
     return Result::Success();
+}
+
+void BehaviourSearch::FindFindings(Step& step) const
+{
+    const auto& identifiers = m_recording.Identifiers();
+    std::unordered_map<uint64_t, std::size_t> byCore;
+    std::vector<Finding>& findings = step.findings;
+    const std::vector<Packed>& ranges = step.candidates;
+    std::size_t at = 0;
+    while (at < ranges.size()) {
+        const uint32_t index = ranges[at].identifier;
+        // The bits of the identifier that changed within a span of the conditions, or
+        // from one span to another.
+        const Identifier& identifier = identifiers[index];
+        std::array<uint8_t, DbcMaxDataBytes + 8> changed{};
+        const uint8_t* reference = nullptr;
+        for (const BehaviourCondition& condition : m_conditions) {
+            const Span span = SpanOf(identifier, condition);
+            if (span.begin >= span.end)
+                continue;
+            for (std::size_t i = 0; i < changed.size(); ++i)
+                changed[i] |= span.changedBits[i];
+            const uint8_t* first = identifier.Row(span.begin);
+            if (!reference)
+                reference = first;
+            for (std::size_t i = 0; i < identifier.stride; ++i)
+                changed[i] |= static_cast<uint8_t>(first[i] ^ reference[i]);
+        }
+        for (; at < ranges.size() && ranges[at].identifier == index; ++at) {
+            const Packed& range = ranges[at];
+            uint8_t constantBits = 0;
+            const std::optional<uint64_t> core = ChangedCore(range, changed, constantBits);
+            if (!core) {
+                findings.push_back({range, 0, 1, constantBits});
+                continue;
+            }
+            const auto [found, added] = byCore.try_emplace(*core, findings.size());
+            if (added) {
+                findings.push_back({range, 0, 0, constantBits});
+                continue;
+            }
+            Finding& finding = findings[found->second];
+            ++finding.equivalents;
+            if (range.length < finding.range.length) {
+                finding.range = range;
+                finding.constantBits = constantBits;
+            }
+        }
+    }
+    for (Finding& finding : findings)
+        if (finding.distinctValues == 0)
+            finding.distinctValues = DistinctValues(identifiers[finding.range.identifier], PlacementOf(finding.range),
+                                                    m_conditions);
+    // Ranges were found in identifier, start, length, order and sign order: a stable sort
+    // keeps that order among equals.
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        if (a.distinctValues != b.distinctValues)
+            return a.distinctValues > b.distinctValues;
+        if (a.constantBits != b.constantBits)
+            return a.constantBits < b.constantBits;
+        if (const int alignA = Alignment(a.range), alignB = Alignment(b.range); alignA != alignB)
+            return alignA < alignB;
+        return a.range.length > b.range.length;
+    });
+    findings.shrink_to_fit();
 }
 
 bool BehaviourSearch::Undo()
@@ -219,10 +371,15 @@ void BehaviourSearch::Restart()
     m_conditions.clear();
 }
 
+std::size_t BehaviourSearch::RangeCount() const
+{
+    return m_steps.empty() ? CandidateCount() : m_steps.back().candidates.size();
+}
+
 std::size_t BehaviourSearch::CandidateCount() const
 {
     if (!m_steps.empty())
-        return m_steps.back().candidates.size();
+        return m_steps.back().findings.size();
     std::size_t count = 0;
     for (const Identifier& identifier : m_recording.Identifiers())
         ForEachRange(identifier.maxBytes, [&](uint16_t, uint8_t, uint8_t) { ++count; });
@@ -245,14 +402,14 @@ std::vector<BehaviourSearch::Candidate> BehaviourSearch::Candidates(std::size_t 
     std::vector<Candidate> listed;
     if (m_steps.empty())
         return listed;
-    const std::vector<Packed>& current = m_steps.back().candidates;
+    const std::vector<Finding>& current = m_steps.back().findings;
     const std::size_t count = std::min(limit, current.size());
     listed.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const Packed& packed = current[i];
+        const Packed& packed = current[i].range;
         const Identifier& identifier = m_recording.Identifiers()[packed.identifier];
         const DbcBitPlacement placement = PlacementOf(packed);
-        Candidate candidate{RangeOf(packed), {}};
+        Candidate candidate{RangeOf(packed), {}, current[i].equivalents, current[i].distinctValues};
         for (const BehaviourCondition& condition : m_conditions)
             candidate.behaviours.push_back(BehaviourOf(identifier, placement, condition));
         listed.push_back(std::move(candidate));

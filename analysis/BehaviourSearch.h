@@ -81,6 +81,8 @@ struct CandidateBehaviour {
 // What a candidate did, beside the condition's name: "12 -> 480" (increased), "7"
 // (unchanged), "3 or more values, 0 -> 7" (changed), nothing for "equals N".
 std::string CandidateBehaviourText(const BehaviourCondition& condition, const CandidateBehaviour& behaviour);
+// The wider ranges a finding stands for: "and 3 wider ranges alike"; nothing for none.
+std::string EquivalentRangesText(uint32_t equivalents);
 
 // The telegrams of a recording, grouped by identifier and kept for the search: data
 // bytes and times only.
@@ -134,14 +136,25 @@ public:
     const std::vector<BehaviourCondition>& Conditions() const { return m_conditions; }
     // Before the first condition every range is a candidate and none is listed.
     bool Started() const { return !m_steps.empty(); }
+    // The findings left once a condition narrowed the ranges; before that, every range.
     std::size_t CandidateCount() const;
+    // The bit ranges left, each wider range of a finding counted.
+    std::size_t RangeCount() const;
 
+    // A range that adds bits which never changed in any span, at either end, reads the
+    // same values shifted or offset: it behaves as the bits that changed do, and no
+    // condition can tell the two apart. Such ranges are one finding, shown by its
+    // narrowest range.
     struct Candidate {
         BitRange range;
         std::vector<CandidateBehaviour> behaviours;  // one per condition, in order
+        uint32_t equivalents = 0;                    // wider ranges that behave the same
+        uint32_t distinctValues = 0;                 // in the spans (a sample of a long span)
     };
-    // The first `limit` candidates left, by identifier, then start bit, length, order and
-    // sign, each with what it did in every condition.
+    // The first `limit` findings, the likeliest first: more distinct values, then fewer
+    // bits that never changed, then ranges starting on a byte, then on a nibble, then the
+    // longer; ties by identifier, start bit, length, order and sign. Each with what it did
+    // in every condition.
     std::vector<Candidate> Candidates(std::size_t limit = SIZE_MAX) const;
 
     // Compact form of a candidate while the search runs; what it did is worked out again
@@ -156,11 +169,20 @@ public:
     static constexpr uint8_t PackedSigned = 2;
 
 private:
+    struct Finding {
+        Packed range;  // the narrowest of its ranges
+        uint32_t equivalents = 0;
+        uint32_t distinctValues = 0;
+        uint8_t constantBits = 0;  // bits of the range that never changed
+    };
     struct Step {
-        std::vector<Packed> candidates;
+        std::vector<Packed> candidates;  // by identifier, start bit, length, order and sign
+        std::vector<Finding> findings;   // the likeliest first
     };
 
     BitRange RangeOf(const Packed& packed) const;
+    // Groups the step's ranges into findings under all conditions so far, and orders them.
+    void FindFindings(Step& step) const;
 
     const BehaviourRecording& m_recording;
     std::vector<uint32_t> m_identifierOrder;  // recording positions by message key

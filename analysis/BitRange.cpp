@@ -1,5 +1,6 @@
 #include "analysis/BehaviourSearch.h"
 
+#include "platform/Translatable.h"
 #include "symbols/DbcPlacement.h"
 #include "symbols/SymbolRecords.h"
 
@@ -122,10 +123,20 @@ std::string CandidateBehaviourText(const BehaviourCondition& condition, const Ca
     case Behaviour::Decreased:
         return std::to_string(behaviour.first) + " -> " + std::to_string(behaviour.last);
     case Behaviour::Changed:
-        return (behaviour.distinctValues > 2 ? std::string("3 or more values") : std::string("2 values")) + ", " +
-               std::to_string(behaviour.first) + " -> " + std::to_string(behaviour.last);
+        return (behaviour.distinctValues > 2 ? Translated("BehaviourSearch", "3 or more values")
+                                             : Translated("BehaviourSearch", "2 values"))
+             + ", " + std::to_string(behaviour.first) + " -> " + std::to_string(behaviour.last);
     }
     return {};
+}
+
+std::string EquivalentRangesText(uint32_t equivalents)
+{
+    if (equivalents == 0)
+        return {};
+    if (equivalents == 1)
+        return Translated("BehaviourSearch", "and 1 wider range alike");
+    return Substituted(Translated("BehaviourSearch", "and %1 wider ranges alike"), {std::to_string(equivalents)});
 }
 
 } // namespace canrx

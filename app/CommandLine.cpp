@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <vector>
 
@@ -140,6 +142,8 @@ std::string CommandLineUsage()
            "                     kind are required.\n"
            "  /VersionGuid=GUID  the main application's interface version\n"
            "  /RegKey=KEY        first part of the settings profile (default: the station's name)\n"
+           "  --theme=CODE       look of a theme code of the main application, in hexadecimal\n"
+           "                     (0x7448: dark) or decimal, instead of the one kept last\n"
            "  --help             print this text and end\n"
            "  --version          print the version and end\n"
            "Exit status: 0 when the window closed normally; 1 when it could not start (no\n"
@@ -165,10 +169,59 @@ std::optional<StartupOptions> ParseCommandLine(std::span<const std::string> argu
         options.versionGuid = *value;
     if (auto value = Value(arguments, "/RegKey="); value && !value->empty())
         options.regKey = *value;
+    if (auto value = RawValue(arguments, "--theme="))
+        options.theme = std::string(*value);
     for (const std::string& argument : arguments)
         if (IsFileArgument(argument))
             options.files.push_back(argument);
     return options;
+}
+
+std::optional<std::string> UnknownDashedOption(std::span<const std::string> arguments)
+{
+    // The toolkit's own options, with one dash or two, as it reads them before the window
+    // sees its arguments; those of the first list take the next argument unless written
+    // with "=".
+    constexpr std::string_view withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                              "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon",
+                                              "icon", "session", "display", "name", "style", "stylesheet",
+                                              "qmljsdebugger", "fontengine", "dialogs"};
+    constexpr std::string_view switches[] = {"reverse", "testability", "widgetcount", "nograb", "dograb", "sync"};
+    constexpr std::string_view ours[] = {"help", "h", "version", "theme"};
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        if (argument.size() < 2 || argument.front() != '-')
+            continue;
+        argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const auto among = [name](std::span<const std::string_view> names) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        if (among(withValue)) {
+            if (equals == std::string_view::npos)
+                ++i;
+            continue;
+        }
+        if (among(switches) || (among(ours) && (name != "theme" || equals != std::string_view::npos)))
+            continue;
+        return arguments[i];
+    }
+    return std::nullopt;
+}
+
+std::optional<uint32_t> ThemeCodeOf(std::string_view text)
+{
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    uint32_t code = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return code;
 }
 
 std::vector<std::string> StartFiles(const StartupOptions& options)

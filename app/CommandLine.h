@@ -32,6 +32,7 @@ struct StartupOptions {
     uint16_t port = 65535;                // "/StartOps=" field 2
     std::string versionGuid;              // "/VersionGuid="; empty never matches
     std::optional<std::string> regKey;    // "/RegKey="; first part of the profile base name
+    std::optional<std::string> theme;     // "--theme=": a theme code of the main application, as written
 };
 
 // Nothing when "/StartOps=" is present but lacks one of its first three fields (host,
@@ -44,6 +45,13 @@ std::vector<std::string> StartFiles(const StartupOptions& options);
 
 // What "canrx --help" prints: the options above and the two that answer on the terminal.
 std::string CommandLineUsage();
+
+// The first dashed argument that is neither the window's (--help, --version, --theme=)
+// nor one the toolkit takes (-platform NAME, --style=NAME, -reverse, ...): a usage error
+// known before any display is looked for.
+std::optional<std::string> UnknownDashedOption(std::span<const std::string> arguments);
+// "0x7448" or "29768": the code a "--theme=" value gives; nothing for another text.
+std::optional<uint32_t> ThemeCodeOf(std::string_view text);
 
 // The C library's atoi: optional blanks and sign, then leading digits; anything else 0.
 int AtoI(std::string_view text);

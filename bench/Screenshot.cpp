@@ -14,7 +14,9 @@
 // and the two placed cursors), plot-stacked (the plot alone: two signals stacked in bands
 // of their own with both placed cursors), filter-preview (what a filter and a trigger
 // would have done to the recording), highlight (the overwrite list with changed bytes and bits lit), watch (the decoded
-// overwrite list with a signal watch panel).
+// overwrite list with a signal watch panel), messages (the scroll list with the Messages
+// view, a message in the middle of it selected), behaviour (the search by behaviour after
+// "increased" and "did not change", with a hidden 10-bit counter of 0x321).
 
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
@@ -28,9 +30,11 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "ui/Application.h"
+#include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/DocumentSettingsDialog.h"
 #include "ui/FindDialog.h"
+#include "ui/MessagesPanel.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramSettingsDialog.h"
 #include "ui/SpanStatisticsDialog.h"
@@ -47,9 +51,13 @@
 #include <QDockWidget>
 #include <QLocale>
 #include <QPixmap>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QTableView>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -146,9 +154,29 @@ int main(int argc, char** argv)
         telegram.timeMicros += 1748779200ull * 1000000ull;
         records.push_back(ToRxTelegram(telegram));
     }
+    const bool messages = scene == QLatin1String("messages");
+    const bool behaviour = scene == QLatin1String("behaviour");
+    if (behaviour) {
+        // 0x321: a counter at bits 20-29 that climbs for 5 s and then stands, zero bits
+        // on either side of it.
+        const uint64_t first = records.front().Time().TotalMicros();
+        for (int tick = 0; tick < 2000; ++tick) {
+            WireTelegram telegram;
+            telegram.timeMicros = first + uint64_t(tick) * 5000;
+            telegram.identifier = 0x321;
+            telegram.flags = 8;
+            const uint32_t word = uint32_t(std::min(tick, 999)) << 20;
+            for (int b = 0; b < 4; ++b)
+                telegram.data[std::size_t(b)] = uint8_t(word >> (8 * b));
+            records.push_back(ToRxTelegram(telegram));
+        }
+        std::stable_sort(records.begin(), records.end(), [](const RxTelegram& a, const RxTelegram& b) {
+            return a.Time().TotalMicros() < b.Time().TotalMicros();
+        });
+    }
     model.QueueTelegrams(records);
     frame.DrainReceiveQueue();
-    if (scene != QLatin1String("panel") && !spanStatistics && !plot)
+    if (scene != QLatin1String("panel") && !spanStatistics && !plot && !messages && !behaviour)
         frame.Execute(Command::ModeOverwrite);
     frame.OnRefreshTimer();
     app.processEvents();
@@ -215,6 +243,28 @@ int main(int argc, char** argv)
         frame.Watch().AddSignals(chosen);
         frame.WatchDock().show();
         Settle(frame);
+    } else if (messages) {
+        frame.ShowMessagesView(true);
+        Settle(frame);
+        frame.Messages().Refresh(true);
+        QTableView& table = frame.Messages().Table();
+        const int middle = table.rowAt(table.viewport()->height() / 2);
+        table.selectRow(std::max(0, middle));
+        Settle(frame);
+    } else if (behaviour) {
+        frame.Execute(Command::BehaviourSearch);
+        BehaviourSearchDialog& search = *frame.BehaviourSearch();
+        search.FromEdit().setValue(0.5);
+        search.ToEdit().setValue(4.5);
+        search.BehaviourChoice().setCurrentIndex(search.BehaviourChoice().findData(int(Behaviour::Increased)));
+        search.Narrow();
+        search.FromEdit().setValue(5.5);
+        search.ToEdit().setValue(9.5);
+        search.BehaviourChoice().setCurrentIndex(search.BehaviourChoice().findData(int(Behaviour::Unchanged)));
+        search.Narrow();
+        search.resize(760, 480);
+        Settle(search);
+        return search.grab().save(out) ? 0 : 1;
     } else if (scene == QLatin1String("filter-preview")) {
         IdentifierFilterBlock filter;
         filter.enabled = 1;
@@ -234,7 +284,7 @@ int main(int argc, char** argv)
         preview.resize(520, 460);
         Settle(preview);
         return preview.grab().save(out) ? 0 : 1;
-    } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded") && !highlight) {
+    } else if (scene != QLatin1String("window") && scene != QLatin1String("decoded") && !highlight && !messages) {
         std::fprintf(stderr, "ui_screenshot: unknown scene %s\n", qPrintable(scene));
         return 1;
     }

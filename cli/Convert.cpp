@@ -147,9 +147,12 @@ ConvertedFile ConvertByWriter(const std::vector<std::filesystem::path>& inputs, 
     if (!Reported(writer->Finish()))
         return done;
     SetInterruptedOutput({});
-    if (writer->LeftOutCount() > 0)
-        std::fprintf(stderr, "canrx-cli: %zu records have no form in the %.*s log and were left out\n",
-                     writer->LeftOutCount(), int(format.name.size()), format.name.data());
+    if (const std::size_t leftOut = writer->LeftOutCount(); leftOut == 1)
+        std::fprintf(stderr, "canrx-cli: 1 record has no form in the %.*s log and was left out\n",
+                     int(format.name.size()), format.name.data());
+    else if (leftOut > 1)
+        std::fprintf(stderr, "canrx-cli: %zu records have no form in the %.*s log and were left out\n", leftOut,
+                     int(format.name.size()), format.name.data());
     done.written = true;
     return done;
 }

@@ -113,6 +113,8 @@ void PrintCandidates(const BehaviourSearch& search, std::size_t limit)
             if (const std::string did = CandidateBehaviourText(condition, candidate.behaviours[i]); !did.empty())
                 line += " " + did;
         }
+        if (const std::string alike = EquivalentRangesText(candidate.equivalents); !alike.empty())
+            line += " (" + alike + ")";
         std::printf("%s\n", line.c_str());
     }
 }
@@ -138,8 +140,10 @@ OptionParser FindSignalSyntax()
     DeclareReportingSwitches(syntax);
     syntax.Epilogue(
         "Candidates are bit ranges of 1 to 32 bits of every identifier, Intel and Motorola, unsigned and signed. "
-        "One candidate a line: identifier, bit range as DBC writes it (start|length@1 Intel, @0 Motorola, "
-        "+ unsigned, - signed) and what it did in each condition. Exit status: 0 with candidates, 1 when the "
+        "One candidate a line, the likeliest first (more distinct values, fewer bits that never changed, "
+        "starting on a byte or a nibble): identifier, bit range as DBC writes it (start|length@1 Intel, "
+        "@0 Motorola, + unsigned, - signed), what it did in each condition, and how many wider ranges, "
+        "adding bits that never changed, behaved alike. Exit status: 0 with candidates, 1 when the "
         "input cannot be read or a condition leaves none (named; the candidates before it are listed), 2 for "
         "a usage error.");
     return syntax;

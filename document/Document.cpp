@@ -275,8 +275,11 @@ LogImportOutcome Document::ImportLogFile(const std::filesystem::path& path, Impo
         outcome.warnings.push_back(path.string() + ": " + skipped);
     if (outcome.notKept > 0)
         outcome.warnings.push_back(
-            Substituted(Translated("Document", "%1: %2 telegrams beyond the limit of %3 telegrams were not kept."),
-                        {path.string(), std::to_string(outcome.notKept), std::to_string(keepAtMost)}));
+            Substituted(Translated("Document", "%1: the first %2 telegrams were kept, as many as the telegram limit "
+                                               "holds; the %3 after them were left out."),
+                        {path.string(), m_env.store.locale.Count(keepAtMost), m_env.store.locale.Count(outcome.notKept)}));
+    if (outcome.notKept > 0)
+        outcome.keptNote = outcome.warnings.back();
     if (channelsLost > 0)
         outcome.warnings.push_back(
             Substituted(Translated("Document", "%1: %2 telegrams on channels above %3 are kept without their channel."),

@@ -66,6 +66,7 @@ struct LogImportOutcome {
     std::string passedOver;    // empty when none were passed over
     std::size_t telegrams = 0; // records taken into the document
     std::size_t notKept = 0;   // telegrams read beyond the limit and left out
+    std::string keptNote;      // the warning that says which part the limit kept; empty: none
 
     bool Failed() const { return !result; }
     // Every warning on a line of its own.

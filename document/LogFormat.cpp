@@ -41,6 +41,25 @@ const LogFormat* DetectLogFormat(std::span<const uint8_t> head)
     return nullptr;
 }
 
+namespace {
+
+// A text log starts with its first record, so a tool that recorded nothing leaves an empty
+// file (`candump -l` on a quiet bus): that log, holding no telegram. Binary formats and
+// documents always start with a header, so an empty one of them is damaged.
+const LogFormat* EmptyTextLogFormat(const std::filesystem::path& path)
+{
+    constexpr std::string_view textLogs[] = {"candump", "ASC", "TRC"};
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const LogFormat& format : LogFormats())
+        if (format.extension == extension && std::find(std::begin(textLogs), std::end(textLogs), format.name) != std::end(textLogs))
+            return &format;
+    return nullptr;
+}
+
+} // namespace
+
 const LogFormat* DetectLogFormat(const std::filesystem::path& path, Result& why)
 {
     why = CheckRegularFile(path);
@@ -54,7 +73,8 @@ const LogFormat* DetectLogFormat(const std::filesystem::path& path, Result& why)
         why = Result::Failure(Substituted(Translated("FileIo", "cannot read %1: %2"), {path.string(), "I/O error"}));
         return nullptr;
     }
-    const LogFormat* format = DetectLogFormat(std::span(reinterpret_cast<const uint8_t*>(head.data()), got));
+    const LogFormat* format = got == 0 ? EmptyTextLogFormat(path)
+                                       : DetectLogFormat(std::span(reinterpret_cast<const uint8_t*>(head.data()), got));
     if (!format)
         why = Result::Failure(Substituted(Translated("LogFormat", "%1: its content is in no format canrx reads (%2)"),
                                           {path.string(), LogFormatNames()}));

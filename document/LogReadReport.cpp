@@ -42,6 +42,9 @@ std::string LogReadReport::PassedReport(std::string_view formatName) const
         kinds += Substituted(Translated("LogFormat", "%1 x %2"),
                              {std::to_string(kind.count), Translated("LogFormat", kind.kind.c_str())});
     }
+    if (passedCount == 1)
+        return Substituted(Translated("LogFormat", "1 record of the %1 log carries no telegram and was passed over: %2"),
+                           {std::string(formatName), kinds});
     return Substituted(Translated("LogFormat", "%1 records of the %2 log carry no telegram and were passed over: %3"),
                        {std::to_string(passedCount), std::string(formatName), kinds});
 }

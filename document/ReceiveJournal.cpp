@@ -484,6 +484,9 @@ const LogFormat& JournalLogFormat()
 
 std::string JournalDamageReport(std::size_t readCount, const std::string& cause)
 {
+    if (readCount == 1)
+        return Substituted(Translated("ReceiveJournal", "1 telegram could be read; the rest of the journal is damaged: %1"),
+                           {cause});
     return Substituted(Translated("ReceiveJournal", "%1 telegrams could be read; the rest of the journal is damaged: %2"),
                        {std::to_string(readCount), cause});
 }

@@ -90,7 +90,9 @@ bool ReadReplay(const std::string& path, canrx::hub::HubOptions& options)
     std::size_t count = 0;
     for (const canrx::hub::ReplayChannel& channel : log.channels)
         count += channel.records->size();
-    if (!log.notes.empty())
+    if (!log.notes.empty() && count == 1)
+        std::fprintf(stderr, "canrx-hub: replaying the 1 record read from %s\n", path.c_str());
+    else if (!log.notes.empty())
         std::fprintf(stderr, "canrx-hub: replaying the %zu records read from %s\n", count, path.c_str());
     options.replay = std::move(log.channels);
     options.replayFirstMicros = log.firstMicros;

@@ -10,6 +10,18 @@ FixedLocaleFormat::FixedLocaleFormat(char decimalSeparator, std::string datePatt
 {
 }
 
+std::string FixedLocaleFormat::Count(uint64_t value) const
+{
+    const std::string digits = std::to_string(value);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += m_separator == ',' ? '.' : ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 std::string FixedLocaleFormat::ShortDate(int year, int month, int day) const
 {
     std::string text;

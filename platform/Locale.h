@@ -25,6 +25,8 @@ public:
     virtual char DecimalSeparator() const = 0;
     // A calendar date in the user's short date format.
     virtual std::string ShortDate(int year, int month, int day) const = 0;
+    // A count with the user's digit grouping: "3.000.000" in German, "3,000,000" in English.
+    virtual std::string Count(uint64_t value) const = 0;
 };
 
 class TimeZoneInfo {
@@ -43,6 +45,8 @@ public:
     // pattern uses dd, MM and yyyy, as in "dd.MM.yyyy" or "MM/dd/yyyy".
     explicit FixedLocaleFormat(char decimalSeparator = ',', std::string datePattern = "dd.MM.yyyy");
     char DecimalSeparator() const override { return m_separator; }
+    // Groups of three digits, with '.' beside a decimal ',' and ',' beside a '.'.
+    std::string Count(uint64_t value) const override;
     std::string ShortDate(int year, int month, int day) const override;
 
 private:

@@ -107,6 +107,11 @@ std::string SystemLocaleFormat::ShortDate(int year, int month, int day) const
     return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat).toStdString();
 }
 
+std::string SystemLocaleFormat::Count(uint64_t value) const
+{
+    return QLocale().toString(qulonglong(value)).toStdString();
+}
+
 namespace {
 
 // Counts the changes of the application palette (the look switched, the desktop's theme

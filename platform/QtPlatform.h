@@ -46,6 +46,7 @@ class SystemLocaleFormat final : public LocaleFormat {
 public:
     char DecimalSeparator() const override;
     std::string ShortDate(int year, int month, int day) const override;
+    std::string Count(uint64_t value) const override;
 };
 
 // Pins the locale the program writes numbers and dates in (QLocale::setDefault). Call it

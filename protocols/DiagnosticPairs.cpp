@@ -9,7 +9,6 @@ namespace canrx {
 
 namespace {
 
-constexpr uint32_t ObdFunctional = 0x7DF;
 constexpr uint32_t FirstPhysicalRequest = 0x7E0;
 constexpr uint32_t LastPhysicalResponse = 0x7EF;
 constexpr uint32_t ResponseDistance = 8;
@@ -93,8 +92,8 @@ std::optional<IsoTpChannel> DiagnosticPairs::Classify(uint32_t key) const
 std::optional<IsoTpChannel> DiagnosticPairs::Conventional(uint32_t key)
 {
     if (!(key & 0x80000000u)) {
-        if (key == ObdFunctional)
-            return IsoTpChannel{IsoTpAddressing::Normal, std::nullopt, true};
+        if (key == ObdFunctionalRequest)
+            return IsoTpChannel{IsoTpAddressing::Normal, std::nullopt, true, std::pair{FirstObdAnswer, LastObdAnswer}};
         if (key >= FirstPhysicalRequest && key <= LastPhysicalResponse) {
             const uint32_t partner = key < FirstPhysicalRequest + ResponseDistance ? key + ResponseDistance
                                                                                    : key - ResponseDistance;

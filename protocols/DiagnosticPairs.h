@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +25,15 @@ struct IsoTpChannel {
     // (one-to-many) identifier, which carries single frames.
     std::optional<uint32_t> partnerKey;
     bool functional = false;
+    // A functional identifier whose answers come on a range of identifiers (first, last).
+    std::optional<std::pair<uint32_t, uint32_t>> answerRange;
 };
+
+// The functional OBD-II request goes to every engine control unit at once, and each
+// answers on an identifier of its own in this range.
+inline constexpr uint32_t ObdFunctionalRequest = 0x7DF;
+inline constexpr uint32_t FirstObdAnswer = 0x7E8;
+inline constexpr uint32_t LastObdAnswer = 0x7EF;
 
 // Identifier keys here are MessageKey-style: bit 31 for extended identifiers.
 constexpr uint32_t IdentifierKey(uint32_t identifier, bool extended)

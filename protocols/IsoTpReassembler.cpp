@@ -69,6 +69,9 @@ void SetIsoTpAddresses(TransportMessage& message, const TransportFrame& frame, c
     } else if (channel.partnerKey) {
         message.targetAddress = *channel.partnerKey & MaxExtendedIdentifier;
         message.target = IdentifierText(message.targetAddress, (*channel.partnerKey & 0x80000000u) != 0);
+    } else if (channel.answerRange) {
+        message.targetAddress = channel.answerRange->first;
+        message.target = IdentifierText(channel.answerRange->first, false) + "-" + IdentifierText(channel.answerRange->second, false);
     }
 }
 
@@ -122,7 +125,7 @@ void IsoTpReassembler::SingleFrame(const TransportFrame& frame, const IsoTpChann
     const std::size_t available = frame.data.size() - dataAt;
     if (length == 0 || length > available) {
         Append(message, frame.data.subspan(dataAt));
-        MarkBadLength(message, length, frame.data.size());
+        MarkBadSingleFrame(message, length, available);
     } else {
         Append(message, frame.data.subspan(dataAt, length));
     }
@@ -142,7 +145,7 @@ void IsoTpReassembler::FirstFrame(const TransportFrame& frame, const IsoTpChanne
     TransportMessage& message = session.message;
     const std::span<const uint8_t> data = frame.data;
     if (data.size() < at + 2) {
-        MarkBadLength(message, 0, data.size());
+        MarkShortFirstFrame(message, data.size());
         Emit(session);
         m_sessions.erase(key);
         return;
@@ -151,7 +154,7 @@ void IsoTpReassembler::FirstFrame(const TransportFrame& frame, const IsoTpChanne
     std::size_t dataAt = at + 2;
     if (length == 0) {  // the 32-bit length of messages above 4095 bytes
         if (data.size() < at + 6) {
-            MarkBadLength(message, 0, data.size());
+            MarkShortFirstFrame(message, data.size());
             Emit(session);
             m_sessions.erase(key);
             return;
@@ -172,7 +175,7 @@ void IsoTpReassembler::FirstFrame(const TransportFrame& frame, const IsoTpChanne
         Append(message, bytes.first(taken));
     session.received = taken;
     if (session.received >= length) {
-        MarkBadLength(message, length, data.size());
+        MarkNeedlessFirstFrame(message, length);
         End(key, TransportError::None);
     }
 }

@@ -88,6 +88,28 @@ void MarkBadLength(TransportMessage& message, uint64_t announced, std::size_t fr
                           {std::to_string(announced), std::to_string(frameBytes)}));
 }
 
+void MarkBadSingleFrame(TransportMessage& message, std::size_t said, std::size_t held)
+{
+    MarkError(message, TransportError::BadLength,
+              said == 0 ? Translated(Context, "a single frame says 0 data bytes; it must hold at least one")
+                        : Substituted(Translated(Context, "a single frame says %1 data bytes but holds %2"),
+                                      {std::to_string(said), std::to_string(held)}));
+}
+
+void MarkShortFirstFrame(TransportMessage& message, std::size_t frameBytes)
+{
+    MarkError(message, TransportError::BadLength,
+              Substituted(Translated(Context, "a first frame of %1 bytes is too short to hold the message's length"),
+                          {std::to_string(frameBytes)}));
+}
+
+void MarkNeedlessFirstFrame(TransportMessage& message, uint64_t announced)
+{
+    MarkError(message, TransportError::BadLength,
+              Substituted(Translated(Context, "a first frame announces %1 bytes, which a single frame carries"),
+                          {std::to_string(announced)}));
+}
+
 void MarkAborted(TransportMessage& message, unsigned reason)
 {
     MarkError(message, TransportError::Aborted,

@@ -15,6 +15,12 @@ void MarkUnexpected(TransportMessage& message);
 void MarkOverflow(TransportMessage& message);
 void MarkTooLong(TransportMessage& message, uint64_t announced);
 void MarkBadLength(TransportMessage& message, uint64_t announced, std::size_t frameBytes);
+// ISO-TP frames whose length field does not fit what they hold: `said` data bytes in a
+// single frame that holds `held`; a first frame too short for its length field; a first
+// frame announcing what a single frame would carry.
+void MarkBadSingleFrame(TransportMessage& message, std::size_t said, std::size_t held);
+void MarkShortFirstFrame(TransportMessage& message, std::size_t frameBytes);
+void MarkNeedlessFirstFrame(TransportMessage& message, uint64_t announced);
 void MarkAborted(TransportMessage& message, unsigned reason);
 // The first error a message met stays its error.
 void MarkError(TransportMessage& message, TransportError error, std::string text);

@@ -203,16 +203,24 @@ von einer anderen Anwendung verwendet.</translation>
         <translation>%1 wurde importiert; was nicht gelesen werden konnte, wurde ausgelassen.</translation>
     </message>
     <message>
+        <source>%1 imported up to the telegram limit</source>
+        <translation>%1 bis zur Telegrammgrenze importiert</translation>
+    </message>
+    <message>
+        <source>%1 was imported up to the telegram limit.</source>
+        <translation>%1 wurde bis zur Telegrammgrenze importiert.</translation>
+    </message>
+    <message>
         <source>Free&amp;ze Display</source>
         <translation>Anzeige &amp;einfrieren</translation>
     </message>
     <message>
-        <source>Display frozen: 1 telegram received since</source>
-        <translation>Anzeige eingefroren: seitdem 1 Telegramm empfangen</translation>
+        <source>Display frozen: 1 telegram received since freezing</source>
+        <translation>Anzeige eingefroren: seit dem Einfrieren 1 Telegramm empfangen</translation>
     </message>
     <message>
-        <source>Display frozen: %1 telegrams received since</source>
-        <translation>Anzeige eingefroren: seitdem %1 Telegramme empfangen</translation>
+        <source>Display frozen: %1 telegrams received since freezing</source>
+        <translation>Anzeige eingefroren: seit dem Einfrieren %1 Telegramme empfangen</translation>
     </message>
     <message>
         <source>The telegram limit dropped the telegram at the top of the list; it now starts at No. %1</source>
@@ -1716,6 +1724,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <translation>CSV exportieren...</translation>
     </message>
     <message>
+        <source>Export CSV</source>
+        <translation>CSV exportieren</translation>
+    </message>
+    <message>
         <source>Saves the values of the shown time span as CSV</source>
         <translation>Speichert die Werte der gezeigten Zeitspanne als CSV</translation>
     </message>
@@ -1750,6 +1762,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
     <message>
         <source>Export PNG...</source>
         <translation>Als PNG exportieren...</translation>
+    </message>
+    <message>
+        <source>Export PNG</source>
+        <translation>Als PNG exportieren</translation>
     </message>
     <message>
         <source>Saves the plot as a picture</source>
@@ -2146,6 +2162,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>%1 Telegramme konnten gelesen werden; der Rest des Journals ist beschädigt: %2</translation>
     </message>
     <message>
+        <source>1 telegram could be read; the rest of the journal is damaged: %1</source>
+        <translation>1 Telegramm konnte gelesen werden; der Rest des Journals ist beschädigt: %1</translation>
+    </message>
+    <message>
         <source>%1 is not a receive journal</source>
         <translation>%1 ist kein Empfangsjournal</translation>
     </message>
@@ -2325,8 +2345,8 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>%1 enthält kein Telegramm auf Kanal %2.</translation>
     </message>
     <message>
-        <source>%1: %2 telegrams beyond the limit of %3 telegrams were not kept.</source>
-        <translation>%1: %2 Telegramme über die Grenze von %3 Telegrammen hinaus wurden nicht übernommen.</translation>
+        <source>%1: the first %2 telegrams were kept, as many as the telegram limit holds; the %3 after them were left out.</source>
+        <translation>%1: Die ersten %2 Telegramme wurden übernommen, so viele, wie die Telegrammgrenze fasst; die %3 danach wurden ausgelassen.</translation>
     </message>
     <message>
         <source>%1: %2 telegrams on channels above %3 are kept without their channel.</source>
@@ -2350,6 +2370,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>%1 records of the %2 log carry no telegram and were passed over: %3</source>
         <translation>%1 Einträge des %2-Logs enthalten kein Telegramm und wurden übergangen: %3</translation>
+    </message>
+    <message>
+        <source>1 record of the %1 log carries no telegram and was passed over: %2</source>
+        <translation>1 Eintrag des %1-Logs enthält kein Telegramm und wurde übergangen: %2</translation>
     </message>
     <message>
         <source>%1 x %2</source>
@@ -3562,6 +3586,22 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>kündigt %1 Bytes an, die ein Frame von %2 Bytes nicht tragen kann</translation>
     </message>
     <message>
+        <source>a single frame says 0 data bytes; it must hold at least one</source>
+        <translation>ein Single Frame gibt 0 Datenbytes an; er muss mindestens eines enthalten</translation>
+    </message>
+    <message>
+        <source>a single frame says %1 data bytes but holds %2</source>
+        <translation>ein Single Frame gibt %1 Datenbytes an, enthält aber %2</translation>
+    </message>
+    <message>
+        <source>a first frame of %1 bytes is too short to hold the message&apos;s length</source>
+        <translation>ein First Frame von %1 Bytes ist zu kurz für die Länge der Nachricht</translation>
+    </message>
+    <message>
+        <source>a first frame announces %1 bytes, which a single frame carries</source>
+        <translation>ein First Frame kündigt %1 Bytes an, die ein Single Frame trägt</translation>
+    </message>
+    <message>
         <source>connection aborted: %1</source>
         <translation>Verbindung abgebrochen: %1</translation>
     </message>
@@ -3611,6 +3651,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>All address pairs</source>
         <translation>Alle Adresspaare</translation>
+    </message>
+    <message>
+        <source>The telegrams of the selected message are no longer held: the telegram limit dropped them.</source>
+        <translation>Die Telegramme der gewählten Nachricht sind nicht mehr gespeichert: die Telegrammgrenze hat sie verworfen.</translation>
     </message>
     <message>
         <source>e.g. 7E0:7E8 6F1:6F2x</source>
@@ -3771,6 +3815,22 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>no candidate %1 between %2 s and %3 s; the candidates stay as they were</source>
         <translation>Kein Kandidat %1 zwischen %2 s und %3 s; die Kandidaten bleiben, wie sie waren</translation>
+    </message>
+    <message>
+        <source>3 or more values</source>
+        <translation>3 oder mehr Werte</translation>
+    </message>
+    <message>
+        <source>2 values</source>
+        <translation>2 Werte</translation>
+    </message>
+    <message>
+        <source>and 1 wider range alike</source>
+        <translation>und 1 breiterer Bereich gleichwertig</translation>
+    </message>
+    <message>
+        <source>and %1 wider ranges alike</source>
+        <translation>und %1 breitere Bereiche gleichwertig</translation>
     </message>
 </context>
 <context>
@@ -3943,8 +4003,28 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
         <translation>Wählen Sie zuerst die Zeilen der Spanne in der fortlaufenden Liste.</translation>
     </message>
     <message>
-        <source>%1 candidates after %2 conditions</source>
-        <translation>%1 Kandidaten nach %2 Bedingungen</translation>
+        <source>1 candidate</source>
+        <translation>1 Kandidat</translation>
+    </message>
+    <message>
+        <source>%1 candidates</source>
+        <translation>%1 Kandidaten</translation>
+    </message>
+    <message>
+        <source>after 1 condition</source>
+        <translation>nach 1 Bedingung</translation>
+    </message>
+    <message>
+        <source>after %1 conditions</source>
+        <translation>nach %1 Bedingungen</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Alike</source>
+        <translation>Gleichwertig</translation>
     </message>
 </context>
 <context>

@@ -92,8 +92,11 @@ bool Application::InitInstance(const std::vector<std::string>& arguments)
     m_document = std::make_unique<WindowDocument>(frame->MakeDocumentEnvironment(environment), *m_boxes,
                                                   [this, frame] { return AskDocumentSavePath(frame, *m_document); });
     m_qtBoxes.SetParent(m_frame.get());
-    m_frame->InstallTheme(uint32_t(m_settings->GetInt(m_state.section, KeyTheme,
-                                                         int(FallbackThemeCode(DesktopIsThemed(), DesktopPrefersDark())))));
+    // A theme named on the command line is for this window only: the one kept stays.
+    m_themeGiven = m_state.options.theme ? ThemeCodeOf(*m_state.options.theme) : std::nullopt;
+    m_frame->InstallTheme(m_themeGiven ? *m_themeGiven
+                                       : uint32_t(m_settings->GetInt(m_state.section, KeyTheme,
+                                                                     int(FallbackThemeCode(DesktopIsThemed(), DesktopPrefersDark())))));
     m_frame->SetSymbolEditor(std::make_unique<ExternalSymbolEditor>(ExternalSymbolEditor::BesideProgram(),
                                                                      m_state.profileBaseName, m_state.language));
     m_frame->SetDocument(m_document.get());
@@ -169,7 +172,7 @@ void Application::ExitInstance()
     }
     m_model.SetWindow(nullptr);
     m_model.SetDocument(nullptr);
-    if (m_frame && m_settings)
+    if (m_frame && m_settings && m_frame->CurrentThemeCode() != m_themeGiven)
         m_settings->SetInt(m_state.section, KeyTheme, int(m_frame->CurrentThemeCode()));
     m_frame.reset();
     m_document.reset();

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<WindowDocument> m_document;
     std::unique_ptr<MainWindow> m_frame;
     bool m_linkStarted = false;
+    std::optional<uint32_t> m_themeGiven;  // "--theme=": shown, never kept
     LanguageCatalogues m_catalogues;
 };
 

@@ -104,6 +104,7 @@ BehaviourSearchDialog::BehaviourSearchDialog(const TelegramStore& store, Hooks h
     auto* watch = new QPushButton(BehaviourText::tr("&Watch"), this);
     watch->setToolTip(BehaviourText::tr("Adds the candidate to the signal watch panel"));
     connect(watch, &QPushButton::clicked, this, [this] { WatchCurrent(); });
+    m_candidateButtons = {plot, watch, copy};
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(narrow);
     buttons->addWidget(m_undo);
@@ -118,7 +119,8 @@ BehaviourSearchDialog::BehaviourSearchDialog(const TelegramStore& store, Hooks h
     m_status->setWordWrap(true);
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({BehaviourText::tr("Candidate"), BehaviourText::tr("What it did")});
+    m_list->setHeaderLabels({BehaviourText::tr("Candidate"), BehaviourText::tr("What it did"),
+                             BehaviourText::tr("Alike")});
     m_list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     auto* layout = new QVBoxLayout(this);
@@ -153,6 +155,7 @@ void BehaviourSearchDialog::ReadRecording()
                            .arg(locale.toString(qulonglong(m_recording.TelegramCount())))
                            .arg(locale.toString(qulonglong(m_recording.IdentifierCount())))
                            .arg(locale.toString(m_recording.Duration(), 'f', 3)));
+    m_from->setValue(0);
     m_to->setValue(m_recording.Duration());
     ShowStatus(BehaviourText::tr("Say what the quantity did between two times, then Narrow."));
     ShowCandidates();
@@ -234,6 +237,8 @@ void BehaviourSearchDialog::ShowCandidates()
     m_list->clear();
     m_listed.clear();
     m_undo->setEnabled(!m_search->Conditions().empty());
+    for (QPushButton* button : m_candidateButtons)
+        button->setEnabled(false);
     if (!m_search->Started())
         return;
     const auto& conditions = m_search->Conditions();
@@ -241,14 +246,21 @@ void BehaviourSearchDialog::ShowCandidates()
         QStringList did;
         for (std::size_t i = 0; i < candidate.behaviours.size() && i < conditions.size(); ++i)
             did << QString::fromStdString(CandidateBehaviourText(conditions[i], candidate.behaviours[i]));
-        new QTreeWidgetItem(m_list, {QString::fromStdString(CandidateText(candidate.range)), did.join(QStringLiteral("; "))});
+        new QTreeWidgetItem(m_list, {QString::fromStdString(CandidateText(candidate.range)), did.join(QStringLiteral("; ")),
+                                     QString::fromStdString(EquivalentRangesText(candidate.equivalents))});
         m_listed.push_back(candidate.range);
     }
     const QLocale locale;
-    ShowStatus(BehaviourText::tr("%1 candidates after %2 conditions").arg(locale.toString(qulonglong(m_search->CandidateCount())))
-                   .arg(conditions.size()));
+    const std::size_t count = m_search->CandidateCount();
+    const QString candidates = count == 1 ? BehaviourText::tr("1 candidate")
+                                          : BehaviourText::tr("%1 candidates").arg(locale.toString(qulonglong(count)));
+    const QString after = conditions.size() == 1 ? BehaviourText::tr("after 1 condition")
+                                                 : BehaviourText::tr("after %1 conditions").arg(conditions.size());
+    ShowStatus(BehaviourText::tr("%1 %2").arg(candidates, after));
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
+    for (QPushButton* button : m_candidateButtons)
+        button->setEnabled(!m_listed.empty());
 }
 
 const BitRange* BehaviourSearchDialog::CurrentRange() const

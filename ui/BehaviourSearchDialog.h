@@ -88,6 +88,7 @@ private:
     QLabel* m_status = nullptr;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_undo = nullptr;
+    std::vector<QPushButton*> m_candidateButtons;  // act on the selected candidate
 };
 
 } // namespace canrx

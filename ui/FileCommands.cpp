@@ -228,9 +228,12 @@ void FileCommands::Import(const std::string& path, ImportStart start)
         m_documentChanged(start == ImportStart::IntoCurrent ? DocumentChange::Added : DocumentChange::Restarted);
     }
     Report(outcome.result);
-    if (!outcome.warnings.empty())
-        ShowImportWarnings(m_window, QString::fromStdString(std::filesystem::path(path).filename().string()),
-                           outcome.warnings);
+    if (!outcome.warnings.empty()) {
+        const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
+        if (m_statusNote)
+            m_statusNote(ImportWarningsLine(name, outcome.warnings, outcome.keptNote));
+        ShowImportWarnings(m_window, name, outcome.warnings, outcome.keptNote);
+    }
 }
 
 } // namespace canrx

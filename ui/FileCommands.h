@@ -71,6 +71,8 @@ public:
     void ExportLog(const LogFormat& format);
     // The window's channel (1-based), which rows that name none are written on.
     void SetChannelSource(std::function<uint16_t()> channel) { m_channel = std::move(channel); }
+    // Shows a line for a while in the window's message pane (what an import left out).
+    void SetStatusNote(std::function<void(const QString&)> note) { m_statusNote = std::move(note); }
     // Asks for a log with the string table's file filter `filterText` first in the
     // dialog; its format is told by its content, whatever the filter.
     void ImportCommand(int filterText);
@@ -98,6 +100,7 @@ private:
     ShownDocument* m_document = nullptr;
     std::function<uint16_t()> m_channel;
     std::function<bool(const std::string&, ImportStart)> m_openRecording;
+    std::function<void(const QString&)> m_statusNote;
 };
 
 } // namespace canrx

@@ -2,35 +2,46 @@
 
 #include "ui/TextContexts.h"
 
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QStatusBar>
 
 namespace canrx {
 
 namespace {
 
-constexpr int StatusLineMillis = 15'000;
+// Only the telegram limit left something out: the file itself was read whole.
+bool OnlyTheLimit(const std::vector<std::string>& warnings, const std::string& keptNote)
+{
+    return !keptNote.empty() && warnings.size() == 1 && warnings.front() == keptNote;
+}
 
 } // namespace
 
-void ShowImportWarnings(QWidget& window, const QString& fileName, const std::vector<std::string>& warnings)
+QString ImportWarningsLine(const QString& fileName, const std::vector<std::string>& warnings, const std::string& keptNote)
+{
+    if (warnings.empty())
+        return {};
+    if (OnlyTheLimit(warnings, keptNote))
+        return MainWindowText::tr("%1 imported up to the telegram limit").arg(fileName);
+    return MainWindowText::tr("%1 imported; some of it was left out (%2)")
+        .arg(fileName, QString::fromStdString(warnings.front()).section(QLatin1Char('\n'), 0, 0));
+}
+
+void ShowImportWarnings(QWidget& window, const QString& fileName, const std::vector<std::string>& warnings,
+                        const std::string& keptNote)
 {
     if (warnings.empty())
         return;
-    const QString line = MainWindowText::tr("%1 imported; some of it was left out (%2)")
-                             .arg(fileName, QString::fromStdString(warnings.front()).section(QLatin1Char('\n'), 0, 0));
     QWidget* top = window.window();
-    if (auto* main = qobject_cast<QMainWindow*>(top))
-        main->statusBar()->showMessage(line, StatusLineMillis);
-
     // One note at a time: the newest import's replaces an older one still open.
     if (auto* older = top->findChild<QMessageBox*>(QStringLiteral("importWarnings")))
         older->deleteLater();
-    auto* note = new QMessageBox(QMessageBox::Information, top->windowTitle(),
-                                 MainWindowText::tr("%1 was imported; what could not be read was left out.")
-                                     .arg(fileName),
-                                 QMessageBox::Close, top);
+    const QString text = OnlyTheLimit(warnings, keptNote)
+                             ? MainWindowText::tr("%1 was imported up to the telegram limit.").arg(fileName)
+                             : MainWindowText::tr("%1 was imported; what could not be read was left out.").arg(fileName);
+    auto* note = new QMessageBox(QMessageBox::Information, top->windowTitle(), text, QMessageBox::Close, top);
+    // Which part was kept belongs in view, not behind the details button.
+    if (!keptNote.empty())
+        note->setInformativeText(QString::fromStdString(keptNote));
     note->setObjectName(QStringLiteral("importWarnings"));
     note->setAttribute(Qt::WA_DeleteOnClose);
     note->setWindowModality(Qt::NonModal);

@@ -75,6 +75,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     m_view.OnMostRecentChanged([this] { UpdateCommandStates(); });
     // The exported logs name the channel this window receives on.
     m_files.SetChannelSource([this] { return uint16_t(m_context.model.Station().channelIndex + 1); });
+    m_files.SetStatusNote([this](const QString& text) { ShowStatusNote(text); });
     m_layout = std::make_unique<ColumnLayout>(m_context.settings, m_context.section, m_context.pixelsPerInch);
     CreatePages();
     CreateSymbolPanel();

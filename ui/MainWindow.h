@@ -130,6 +130,9 @@ public:
     QMenu& RecentFilesMenu();
     MainToolBar& ToolBar() const { return *m_toolBar; }
     QString MessagePaneText() const;
+    // Shows a line in the message pane for StatusNoteMs, then the pane's usual text.
+    void ShowStatusNote(const QString& text);
+    static constexpr int StatusNoteMs = 15'000;
     bool DisplayFrozen() const { return m_frozen; }
     QString InterfacePaneText() const;
     bool CloseAgreed() const { return m_close.Agreed(); }

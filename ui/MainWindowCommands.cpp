@@ -247,8 +247,8 @@ void MainWindow::ShowFrozenCount()
     const uint32_t counter = m_document ? m_document->Store().TelegramCounter() : 0;
     // A cleared list counts from 0 again.
     const uint32_t since = counter >= m_frozenAtCounter ? counter - m_frozenAtCounter : counter;
-    m_panes->ShowMessage(since == 1 ? MainWindowText::tr("Display frozen: 1 telegram received since")
-                                    : MainWindowText::tr("Display frozen: %1 telegrams received since").arg(since));
+    m_panes->ShowMessage(since == 1 ? MainWindowText::tr("Display frozen: 1 telegram received since freezing")
+                                    : MainWindowText::tr("Display frozen: %1 telegrams received since freezing").arg(since));
 }
 
 void MainWindow::OnClearView()

@@ -220,6 +220,7 @@ void MainWindow::OnStationChanged()
 {
     const uint16_t channel = m_context.model.Station().channelIndex + 1;
     m_symbolPanel->SetWindowChannel(channel <= 15 ? uint8_t(channel) : AllChannels);
+    m_messagesPanel->Model().WindowChannelChanged();
     UpdateInterfacePane();
     UpdateAllViews(TelegramListView::HintRebuildColumns);
 }

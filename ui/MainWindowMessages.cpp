@@ -3,6 +3,7 @@
 // The Messages view: its dock, whether it is open, and a message's telegrams selected in
 // the scroll list.
 
+#include "link/MainAppLink.h"
 #include "platform/SettingsStore.h"
 #include "store/TelegramStore.h"
 #include "ui/MessagesPanel.h"
@@ -23,6 +24,8 @@ void MainWindow::CreateMessagesPanel()
     m_messagesDock->setObjectName(QStringLiteral("MessagesDock"));
     m_messagesPanel = new MessagesPanel(m_context.settings, m_context.section, m_messagesDock);
     m_messagesPanel->onSelectFrames = [this](const std::vector<uint32_t>& numbers) { SelectTelegrams(numbers); };
+    m_messagesPanel->followNewest = [this] { return m_view.MostRecent(); };
+    m_messagesPanel->SetWindowChannel([this] { return m_context.model.Station().channelIndex + 1; });
     m_messagesDock->setWidget(m_messagesPanel);
     addDockWidget(Qt::BottomDockWidgetArea, m_messagesDock);
     m_messagesDock->hide();

@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace canrx {
 
@@ -62,6 +63,17 @@ void MainWindow::ShowIdleText()
 QString MainWindow::MessagePaneText() const
 {
     return m_panes->MessageText();
+}
+
+void MainWindow::ShowStatusNote(const QString& text)
+{
+    // In the message pane, not as the status bar's message: that one is drawn over the
+    // panes of a window not shown yet (a log opened at start), and they showed through.
+    m_panes->ShowMessage(text);
+    QTimer::singleShot(StatusNoteMs, this, [this, text] {
+        if (m_panes->MessageText() == text)
+            ShowIdleText();
+    });
 }
 
 QString MainWindow::InterfacePaneText() const

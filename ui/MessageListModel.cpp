@@ -1,5 +1,7 @@
 #include "MessageListModel.h"
 
+#include "protocols/DiagnosticPairs.h"
+#include "store/CanIdentifier.h"
 #include "ui/MessageLog.h"
 #include "ui/TelegramListModel.h"
 #include "ui/TextContexts.h"
@@ -44,11 +46,29 @@ std::string MessageListModel::PairKey(const TransportMessage& message)
     return (ordered ? message.source : message.target) + " <-> " + (ordered ? message.target : message.source);
 }
 
+std::vector<std::string> MessageListModel::PairKeys(const TransportMessage& message)
+{
+    std::vector<std::string> keys;
+    if (std::string key = PairKey(message); !key.empty())
+        keys.push_back(std::move(key));
+    // An answer on 7E8-7EF may answer the functional request as well as a physical one.
+    if (!message.extended && message.sourceAddress >= FirstObdAnswer && message.sourceAddress <= LastObdAnswer
+        && message.protocol != TransportProtocol::J1939) {
+        const std::string request = IdentifierText(ObdFunctionalRequest, false);
+        const std::string answers = IdentifierText(FirstObdAnswer, false) + "-" + IdentifierText(LastObdAnswer, false);
+        keys.push_back(request + " <-> " + answers);
+    }
+    return keys;
+}
+
 bool MessageListModel::Passes(const TransportMessage& message) const
 {
     if (m_filter.protocol && message.protocol != *m_filter.protocol)
         return false;
-    return m_filter.pair.empty() || PairKey(message) == m_filter.pair;
+    if (m_filter.pair.empty())
+        return true;
+    const std::vector<std::string> keys = PairKeys(message);
+    return std::find(keys.begin(), keys.end(), m_filter.pair) != keys.end();
 }
 
 std::vector<std::string> MessageListModel::Refresh()
@@ -66,8 +86,9 @@ std::vector<std::string> MessageListModel::Refresh()
     for (uint64_t sequence = std::max(m_readUntil, begin); sequence < m_log.End(); ++sequence) {
         const TransportMessage& message = m_log.At(sequence);
         if (m_pairs.size() < MaxPairsOffered)
-            if (std::string key = PairKey(message); !key.empty() && m_pairs.insert(key).second)
-                newPairs.push_back(std::move(key));
+            for (std::string& key : PairKeys(message))
+                if (m_pairs.insert(key).second)
+                    newPairs.push_back(std::move(key));
         if (Passes(message))
             added.push_back(sequence);
     }
@@ -79,6 +100,12 @@ std::vector<std::string> MessageListModel::Refresh()
         endInsertRows();
     }
     return newPairs;
+}
+
+void MessageListModel::WindowChannelChanged()
+{
+    if (!m_rows.empty())
+        emit dataChanged(index(0, ChannelColumn), index(rowCount() - 1, ChannelColumn), {Qt::DisplayRole});
 }
 
 void MessageListModel::SetFilter(const Filter& filter)
@@ -117,7 +144,10 @@ QString MessageListModel::CellText(const TransportMessage& message, int column) 
         return m_timeText ? m_timeText(message.time)
                           : QStringLiteral("%1.%2").arg(message.time.seconds).arg(
                                 message.time.milliseconds * 1000 + message.time.microseconds, 6, 10, QLatin1Char('0'));
-    case ChannelColumn: return message.channel ? QString::number(message.channel) : QString();
+    case ChannelColumn: {
+        const int channel = message.channel ? message.channel : m_windowChannel ? m_windowChannel() : 0;
+        return channel ? QString::number(channel) : QString();
+    }
     case ProtocolColumn: return QString::fromUtf8(ProtocolName(message.protocol));
     case AddressColumn:
         if (message.source.empty() && message.target.empty())

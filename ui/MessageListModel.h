@@ -44,6 +44,11 @@ public:
     // Takes over what the log gained and dropped since the last call. Returns the address
     // pairs met for the first time, for the view's pair filter.
     std::vector<std::string> Refresh();
+    // The channel a message without one of its own came on (0: shown empty); asked when
+    // a cell is shown, so it follows the station as it changes.
+    void SetWindowChannel(std::function<int()> channel) { m_windowChannel = std::move(channel); }
+    // The window's channel changed: the Channel cells are drawn anew.
+    void WindowChannelChanged();
     void SetFilter(const Filter& filter);
     const Filter& CurrentFilter() const { return m_filter; }
 
@@ -53,6 +58,9 @@ public:
     // Source and target as one unordered pair, so that a request and its answer share it:
     // "7E0 <-> 7E8". Empty when the message names neither.
     static std::string PairKey(const TransportMessage& message);
+    // Every pair the message belongs to: its own, and for an answer to the functional
+    // OBD-II request that request's pair ("7DF <-> 7E8-7EF") too.
+    static std::vector<std::string> PairKeys(const TransportMessage& message);
     // A cell's text as shown.
     QString CellText(const TransportMessage& message, int column) const;
 
@@ -71,6 +79,7 @@ private:
     std::deque<uint64_t> m_rows;  // sequence numbers, ascending
     uint64_t m_readUntil = 0;     // the log's End() at the last refresh
     std::set<std::string> m_pairs;
+    std::function<int()> m_windowChannel;
 };
 
 } // namespace canrx

@@ -54,6 +54,10 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     m_error->setStyleSheet(QStringLiteral("color: #FF0000"));
     m_error->setWordWrap(true);  // the German cause is longer than a narrow dock
     m_error->hide();
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("selectionNote"));
+    m_note->setWordWrap(true);
+    m_note->hide();
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("MessageList"));
@@ -102,6 +106,7 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addLayout(bar);
     layout->addWidget(m_error);
+    layout->addWidget(m_note);
     layout->addWidget(m_table, 1);
 
     connect(m_protocol, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
@@ -184,9 +189,11 @@ void MessagesPanel::Refresh(bool now)
     m_sinceRefresh.start();
     if (!m_store || !m_log.Follow(*m_store))
         return;
-    // A list shown at its end stays there as messages arrive.
+    // A list shown at its end stays there as messages arrive, unless the user holds it:
+    // Most recent off, or a message selected to be looked at.
     const QScrollBar* scroll = m_table->verticalScrollBar();
-    const bool atEnd = scroll->value() == scroll->maximum();
+    const bool atEnd = scroll->value() == scroll->maximum() && (!followNewest || followNewest())
+                    && !m_table->selectionModel()->hasSelection();
     for (const std::string& pair : m_model.Refresh())
         m_pair->addItem(QString::fromStdString(pair), QString::fromStdString(pair));
     if (atEnd) {
@@ -215,14 +222,45 @@ void MessagesPanel::ApplyFilter()
     m_model.SetFilter(filter);
 }
 
+QString MessagesPanel::SelectionNote() const
+{
+    return m_note->isHidden() ? QString() : m_note->text();
+}
+
+uint32_t MessagesPanel::OldestHeldTelegram() const
+{
+    if (!m_store)
+        return UINT32_MAX;
+    // Events carry no number; the first numbered row is the oldest telegram held.
+    for (std::size_t row = 0; row < m_store->ScrollSize(); ++row)
+        if (const uint32_t number = m_store->ScrollRowAt(row).Number(); number != 0)
+            return number;
+    return UINT32_MAX;
+}
+
 void MessagesPanel::OnSelectionChanged()
 {
+    std::vector<uint32_t> numbers;
+    bool gone = false;
+    const uint32_t oldest = OldestHeldTelegram();
+    for (const QModelIndex& row : m_table->selectionModel()->selectedRows())
+        if (const TransportMessage* message = m_model.MessageAt(row.row())) {
+            if (!message->frames.empty() && message->frames.front() < oldest)
+                gone = true;
+            numbers.insert(numbers.end(), message->frames.begin(), message->frames.end());
+        }
+    // A message outlives its frames once the telegram limit drops them: selecting it
+    // cannot show them, and must say why.
+    if (gone) {
+        m_note->setText(MessagesText::tr("The telegrams of the selected message are no longer held: the telegram "
+                                         "limit dropped them."));
+        m_note->show();
+    } else {
+        m_note->hide();
+        m_note->clear();
+    }
     if (!onSelectFrames)
         return;
-    std::vector<uint32_t> numbers;
-    for (const QModelIndex& row : m_table->selectionModel()->selectedRows())
-        if (const TransportMessage* message = m_model.MessageAt(row.row()))
-            numbers.insert(numbers.end(), message->frames.begin(), message->frames.end());
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     onSelectFrames(numbers);

@@ -57,6 +57,15 @@ public:
     // Told the telegram numbers of the selected messages' frames whenever the selection
     // changes.
     std::function<void(const std::vector<uint32_t>& numbers)> onSelectFrames;
+    // Whether the list may follow the newest message (the window's Most recent); a
+    // selection holds it still either way.
+    std::function<bool()> followNewest;
+    // Live telegrams carry no channel of their own: they came on the window's channel
+    // (0: none known).
+    void SetWindowChannel(std::function<int()> channel) { m_model.SetWindowChannel(std::move(channel)); }
+    // What the view says about the selection, e.g. that its frames are no longer held;
+    // empty: nothing.
+    QString SelectionNote() const;
 
     MessageListModel& Model() { return m_model; }
     const MessageLog& Log() const { return m_log; }
@@ -70,6 +79,8 @@ private:
     void ApplyFilter();
     void FitTimeColumn();
     void OnSelectionChanged();
+    // The number of the oldest telegram the store still holds; UINT32_MAX: none.
+    uint32_t OldestHeldTelegram() const;
 
     SettingsStore& m_settings;
     std::string m_section;
@@ -80,6 +91,7 @@ private:
     QComboBox* m_pair;
     QLineEdit* m_declared;
     QLabel* m_error;
+    QLabel* m_note;
     QTableView* m_table;
     QElapsedTimer m_sinceRefresh;
 };

@@ -31,6 +31,7 @@ enum class ImportStart;
 struct ImportOutcome {
     Result result;
     std::vector<std::string> warnings;
+    std::string keptNote;  // among the warnings: which part the telegram limit kept
     bool tookRecords = false;
 };
 

@@ -602,7 +602,7 @@ Result SignalPlot::ExportPicture(const QString& path)
 void SignalPlot::OnExport()
 {
     const QString path =
-        QFileDialog::getSaveFileName(this, PlotText::tr("Export PNG..."), QString(), PlotText::tr("PNG pictures (*.png)"));
+        QFileDialog::getSaveFileName(this, PlotText::tr("Export PNG"), QString(), PlotText::tr("PNG pictures (*.png)"));
     if (path.isEmpty())
         return;
     if (const Result saved = ExportPicture(path); !saved)

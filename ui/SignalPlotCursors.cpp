@@ -160,7 +160,7 @@ Result SignalPlot::ExportVisibleCsv(const QString& path) const
 
 void SignalPlot::OnExportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, PlotText::tr("Export CSV..."), QString(),
+    const QString path = QFileDialog::getSaveFileName(this, PlotText::tr("Export CSV"), QString(),
                                                       PlotText::tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;

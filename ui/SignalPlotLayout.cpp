@@ -29,14 +29,10 @@ namespace {
 // Room between stacked bands, as a share of a band's value span.
 constexpr double BandGap = 0.12;
 
-// Round values within [low, high] about `count` apart: 1, 2 or 5 times a power of ten.
-std::vector<double> NiceTicks(double low, double high, int count)
+// A round step that cuts [low, high] into about `count` parts: 1, 2 or 5 times a power
+// of ten. low < high, both finite.
+double NiceStep(double low, double high, int count)
 {
-    std::vector<double> ticks;
-    if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
-        ticks.push_back(low);
-        return ticks;
-    }
     const double rough = (high - low) / count;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
@@ -45,6 +41,18 @@ std::vector<double> NiceTicks(double low, double high, int count)
         if (step >= rough)
             break;
     }
+    return step;
+}
+
+// Round values within [low, high] about `count` apart.
+std::vector<double> NiceTicks(double low, double high, int count)
+{
+    std::vector<double> ticks;
+    if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
+        ticks.push_back(low);
+        return ticks;
+    }
+    const double step = NiceStep(low, high, count);
     for (double tick = std::ceil(low / step) * step; tick <= high + step * 1e-9; tick += step)
         ticks.push_back(std::abs(tick) < step * 1e-9 ? 0.0 : tick);
     return ticks;
@@ -113,7 +121,22 @@ void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ra
         const double margin = high > low ? (high - low) * 0.05 : std::max(1.0, std::abs(high) * 0.1);
         auto* band = qobject_cast<QCategoryAxis*>(m_valueAxes[a]);
         if (!m_stacked || !band) {
-            m_valueAxes[a]->setRange(low - margin, high + margin);
+            // Ticks on round values, and no end across zero from the data: an unsigned
+            // signal's scale starts at 0, not at -44, and reads 500, not 505.5.
+            double from = low - margin;
+            double to = high + margin;
+            if (low >= 0)
+                from = std::max(0.0, from);
+            if (high <= 0)
+                to = std::min(0.0, to);
+            QValueAxis& axis = *m_valueAxes[a];
+            axis.setTickType(QValueAxis::TicksDynamic);
+            axis.setTickAnchor(0);
+            const double step = NiceStep(from, to, 5);
+            axis.setTickInterval(step);
+            // As many places as the step has: 3000, not 3000.0; 0.25, not 0.3.
+            axis.setLabelFormat(QStringLiteral("%.%1f").arg(std::max(0, int(-std::floor(std::log10(step) + 1e-9)))));
+            axis.setRange(from, to);
             continue;
         }
         // Band a (0 at the top) of `bands` equal ones, each span plus its gap high.

@@ -54,12 +54,25 @@ int WatchTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString WatchTableModel::Number(double value) const
+QString WatchTableModel::Number(double value, std::optional<int> places) const
 {
     // Without thousands separators, as the list writes its numbers.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return std::isnan(value) ? QStringLiteral("NaN") : locale.toString(value, 'g', 7);
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    return places ? locale.toString(value, 'f', *places) : locale.toString(value, 'g', 7);
+}
+
+std::optional<int> WatchTableModel::Places(std::size_t row) const
+{
+    const PlottedSignal& signal = m_list.Signal(row);
+    if (signal.adHoc)
+        return 0;  // a candidate's raw whole numbers
+    if (!m_databases)
+        return std::nullopt;
+    const auto source = FindSignalSource(*m_databases, signal, m_list.Statistics(row).lastChannel);
+    return source ? std::optional<int>(source->signal->DecimalPlaces()) : std::nullopt;
 }
 
 QVariant WatchTableModel::data(const QModelIndex& index, int role) const
@@ -77,11 +90,20 @@ QVariant WatchTableModel::data(const QModelIndex& index, int role) const
     const bool any = figures.numbers > 0;
     switch (index.column()) {
     case Signal: return QString::fromStdString(signal.name);
-    case Value:
-        return m_databases && figures.current ? QString::fromStdString(m_list.CurrentText(row, *m_databases)) : QString();
-    case Minimum: return any ? Number(figures.minimum) : QString();
-    case Maximum: return any ? Number(figures.maximum) : QString();
-    case Mean: return any ? Number(figures.Mean()) : QString();
+    case Value: {
+        if (!m_databases || !figures.current)
+            return QString();
+        // The list runs the unit into the value ("21.87km/h"); a panel of figures reads
+        // better with a blank between.
+        QString text = QString::fromStdString(m_list.CurrentText(row, *m_databases));
+        const QString unit = QString::fromStdString(signal.unit);
+        if (!unit.isEmpty() && text.endsWith(unit) && text.size() > unit.size() && !text[text.size() - unit.size() - 1].isSpace())
+            text.insert(text.size() - unit.size(), QLatin1Char(' '));
+        return text;
+    }
+    case Minimum: return any ? Number(figures.minimum, Places(row)) : QString();
+    case Maximum: return any ? Number(figures.maximum, Places(row)) : QString();
+    case Mean: return any ? Number(figures.Mean(), Places(row)) : QString();
     case Changes: return QString::number(figures.changes);
     case LastChange: {
         if (!figures.lastChangeTime)

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    QString Number(double value) const;
+    // With the places the signal's scale needs (nothing: as many as the value has).
+    QString Number(double value, std::optional<int> places) const;
+    // The decimal places of the watched signal of a row, as its symbol file gives them.
+    std::optional<int> Places(std::size_t row) const;
 
     const WatchList& m_list;
     const SymbolDatabaseSet* m_databases = nullptr;

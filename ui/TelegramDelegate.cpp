@@ -81,7 +81,8 @@ QColor TelegramDelegate::BandColour(int eventKind, bool dark)
     case 4: return dark ? QColor(110, 35, 35) : QColor(255, 180, 180);
     case 5: return dark ? QColor(30, 65, 120) : QColor(136, 192, 255);
     case 6: return dark ? QColor(35, 80, 110) : QColor(164, 220, 255);
-    case 8: return dark ? QColor(170, 0, 0) : QColor(255, 0, 0);
+    // Pure red would give its white text a contrast of 4:1 only.
+    case 8: return dark ? QColor(170, 0, 0) : QColor(220, 0, 0);
     default: return {};
     }
 }
@@ -265,19 +266,31 @@ void TelegramDelegate::PaintTypeLabels(QPainter* painter, const QRect& cell, int
     painter->restore();
 }
 
+QColor TelegramDelegate::TextOnLitBytes(const QColor& wanted, const QPalette& palette, const QColor& ground)
+{
+    const QColor text = palette.color(QPalette::Text);
+    return ReadableOn(ReadableOn(wanted, ground, text), ChangeHighlightColour(palette), text);
+}
+
 void TelegramDelegate::PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                                       uint32_t mask, bool fillGround) const
+                                       uint32_t mask, bool fillGround, bool onLitBytes) const
 {
     painter->save();
     if (fillGround)
         painter->fillRect(option.rect, option.palette.base());
     painter->setClipRect(option.rect);
     painter->setFont(option.font);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString all = index.data(Qt::DisplayRole).toString();
+    const int shown = ShownChars(option, all);
+    const QString text = all.left(shown);
     const QColor ground = option.palette.color(QPalette::Base);
     const QColor fallback = option.palette.color(QPalette::Text);
-    const QColor normal = ReadableOn(index.data(Qt::ForegroundRole).value<QColor>(), ground, fallback);
-    const QColor marked = ReadableOn(index.data(TelegramListModel::MarkColourRole).value<QColor>(), ground, fallback);
+    QColor normal = ReadableOn(index.data(Qt::ForegroundRole).value<QColor>(), ground, fallback);
+    QColor marked = ReadableOn(index.data(TelegramListModel::MarkColourRole).value<QColor>(), ground, fallback);
+    if (onLitBytes) {
+        normal = TextOnLitBytes(normal.isValid() ? normal : fallback, option.palette, ground);
+        marked = TextOnLitBytes(marked, option.palette, ground);
+    }
     const QFontMetrics metrics(option.font);
     int x = option.rect.left() + 3;
     int position = 0;  // among the non-blank characters
@@ -290,7 +303,29 @@ void TelegramDelegate::PaintMarkedText(QPainter* painter, const QStyleOptionView
         }
         x += metrics.horizontalAdvance(c);
     }
+    // Cut as the style cuts a plain cell, so that a marked cell never ends mid-byte.
+    if (shown < all.size()) {
+        painter->setPen(normal);
+        painter->drawText(QRect(x, option.rect.top(), option.rect.right() - x + 1, option.rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, QString(QChar(0x2026)));
+    }
     painter->restore();
+}
+
+int TelegramDelegate::ShownChars(const QStyleOptionViewItem& option, const QString& text)
+{
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const int width = option.rect.width() - 2 * margin;
+    const QFontMetrics metrics(option.font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return int(text.size());
+    const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+    // The style's cut ends in an ellipsis after a prefix of the text; trailing blanks go too.
+    int shown = std::max(0, int(elided.size()) - 1);
+    while (shown > 0 && text[shown - 1] == QLatin1Char(' '))
+        --shown;
+    return shown;
 }
 
 void TelegramDelegate::ByteSpans(const QStyleOptionViewItem& option, const TelegramListModel::CellLook& look) const
@@ -330,11 +365,20 @@ void TelegramDelegate::PaintHighlightedData(QPainter* painter, const QStyleOptio
                                             const QModelIndex& index, const TelegramListModel::CellLook& look) const
 {
     const QColor ground = look.background.isValid() ? look.background : option.palette.color(QPalette::Base);
+    painter->save();
+    // The lit grounds reach half a blank past their bytes and the bit ticks span them; none
+    // of it may reach into the next column.
+    painter->setClipRect(option.rect);
     painter->fillRect(option.rect, ground);
     ByteSpans(option, look);
+    // A cell too narrow for its bytes ends in an ellipsis; the bytes behind it are not lit.
+    const int shownChars = ShownChars(option, look.text);
+    const int step = look.byteChars + 1;
     const QColor lit = ChangeHighlightColour(option.palette);
     const QColor bit = ChangedBitColour(option.palette);
-    const int count = std::min<int>(look.dataBytes, int(m_bytes.size()));
+    int count = std::min<int>(look.dataBytes, int(m_bytes.size()));
+    while (count > 0 && (count - 1) * step + look.byteChars > shownChars)
+        --count;
     const QRectF cell(option.rect);
     // The ground reaches half a blank either side, so that neighbouring lit bytes join.
     const qreal pad = m_advances[std::size_t(' ')] / 2;
@@ -358,8 +402,10 @@ void TelegramDelegate::PaintHighlightedData(QPainter* painter, const QStyleOptio
     }
     TelegramListModel::CellLook onGround = look;
     onGround.background = QColor();  // drawn above
+    onGround.foreground = TextOnLitBytes(look.foreground.isValid() ? look.foreground : option.palette.color(QPalette::Text),
+                                         option.palette, ground);
     if (look.changeMask != 0)
-        PaintMarkedText(painter, option, index, look.changeMask, false);
+        PaintMarkedText(painter, option, index, look.changeMask, false, true);
     else if (!PaintPlainCell(painter, option, onGround)) {
         QStyleOptionViewItem text = option;
         text.backgroundBrush = Qt::NoBrush;
@@ -373,6 +419,7 @@ void TelegramDelegate::PaintHighlightedData(QPainter* painter, const QStyleOptio
             const auto [begin, end] = m_spans[std::size_t(n)];
             painter->fillRect(QRectF(begin - 1, cell.top() + 3, end - begin + 2, cell.height() - 6), veil);
         }
+    painter->restore();
 }
 
 } // namespace canrx

@@ -40,6 +40,10 @@ public:
     // that a delegate may draw plain cells itself.
     static bool DrawsItemsPlainly(const QStyle* style);
 
+    // The colour a text wanted in `wanted` is drawn in over data bytes that may be lit: it
+    // reads on the list's ground and on the lit ground alike.
+    static QColor TextOnLitBytes(const QColor& wanted, const QPalette& palette, const QColor& ground);
+
     // Lights up the changed bytes of the overwrite list's Data cells; null: never.
     void SetHighlighter(const ChangeHighlighter* highlighter) { m_highlighter = highlighter; }
 
@@ -53,14 +57,18 @@ private:
     QColor PlainTextOn(const QColor& ground) const;
     void PaintEventRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;
     void PaintTypeLabels(QPainter* painter, const QRect& cell, int labels) const;
+    // `onLitBytes`: the text goes over lit bytes and must read on them too.
     void PaintMarkedText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
-                         uint32_t mask, bool fillGround = true) const;
+                         uint32_t mask, bool fillGround = true, bool onLitBytes = false) const;
     // A Data cell whose bytes the highlighter draws: lit grounds, the text, dimmed bytes.
     void PaintHighlightedData(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                               const TelegramListModel::CellLook& look) const;
     // Where each byte's characters begin and end in the cell, for a text laid out as the
     // plain cell lays it out.
     void ByteSpans(const QStyleOptionViewItem& option, const TelegramListModel::CellLook& look) const;
+    // How many characters of a cell's text show before the style's ellipsis: all of them
+    // when the text fits.
+    static int ShownChars(const QStyleOptionViewItem& option, const QString& text);
 
     // The labels' font and each label's width, for the pixel size they were made for:
     // the same for every row until the row height changes.

@@ -180,7 +180,8 @@ QColor ChangeHighlightColour(const QPalette& palette)
 
 QColor ChangedBitColour(const QPalette& palette)
 {
-    return IsDark(palette) ? QColor(255, 185, 40) : QColor(205, 95, 0);
+    // Readable (4.5:1) on the lit ground it is drawn on.
+    return IsDark(palette) ? QColor(255, 200, 60) : QColor(150, 60, 0);
 }
 
 QChart::ChartTheme ChartThemeOf(const QPalette& palette)

@@ -105,6 +105,7 @@ ImportOutcome WindowDocument::Import(const std::string& path, ImportStart start,
     LogImportOutcome imported = m_doc->ImportLogFile(path, start, channels);
     outcome.result = imported.result;
     outcome.warnings = std::move(imported.warnings);
+    outcome.keptNote = std::move(imported.keptNote);
     outcome.tookRecords = m_doc->ImportsTaken() != taken;
     return outcome;
 }

@@ -7,6 +7,7 @@
 #include "link/MainAppLink.h"
 #include "platform/ProgramBoundary.h"
 #include "ui/Application.h"
+#include "ui/Themes.h"
 
 #include <QApplication>
 
@@ -34,6 +35,20 @@ std::optional<int> AnswerOnTerminal(const std::vector<std::string>& arguments)
     if (given({"--version"})) {
         std::fputs(canrx::VersionLine("canrx").c_str(), stdout);
         return 0;
+    }
+    // A wrong command line is the user's to correct wherever the window would show.
+    const auto usageError = [](const std::string& fault) {
+        std::fprintf(stderr, "canrx: %s\n", fault.c_str());
+        std::fputs(canrx::CommandLineUsage().c_str(), stderr);
+        return 2;
+    };
+    if (const auto unknown = canrx::UnknownDashedOption(arguments))
+        return usageError("unknown option '" + *unknown + "'");
+    if (const auto options = canrx::ParseCommandLine(arguments); options && options->theme) {
+        const auto code = canrx::ThemeCodeOf(*options->theme);
+        if (!code || !canrx::ThemeFamilyOf(*code))
+            return usageError("--theme needs a theme code of the main application (0x7448: dark), not '"
+                              + *options->theme + "'");
     }
     if (!canrx::DisplayEnvironment::OfProcess(arguments).CanShowWindow()) {
         std::fputs("canrx: no display to show the window on (set DISPLAY or WAYLAND_DISPLAY)\n", stderr);

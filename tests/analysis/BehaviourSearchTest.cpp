@@ -177,6 +177,86 @@ TEST(BehaviourSearch, FirstConditionKeepsOnlyIdentifiersWithTelegramsInTheSpan)
         EXPECT_LE((candidate.range.motorola ? 0 : candidate.range.startBit + candidate.range.length), 16);
 }
 
+// 200 telegrams a second for 10 s of 0x100, 0x101 and 0x321; `fill` writes a telegram's
+// bytes for its identifier and tick.
+using Filler = void (*)(uint32_t key, int tick, std::array<uint8_t, 8>& data);
+
+BehaviourRecording TenSeconds(Filler fill)
+{
+    BehaviourRecording recording;
+    for (int tick = 0; tick < 2000; ++tick)
+        for (const uint32_t key : {0x100u, 0x101u, 0x321u}) {
+            std::array<uint8_t, 8> data{};
+            fill(key, tick, data);
+            recording.Add(key, tick / 200.0, data);
+        }
+    return recording;
+}
+
+struct FindingCase {
+    const char* name;
+    Filler fill;
+    std::vector<BehaviourCondition> conditions;
+    const char* first;        // the finding listed first
+    bool widerRangesAlike;    // whether it stands for wider ranges too
+};
+
+class ListsFindings : public testing::TestWithParam<FindingCase> {};
+
+TEST_P(ListsFindings, LikeliestFirstAndEachBehaviourOnce)
+{
+    const FindingCase& c = GetParam();
+    const BehaviourRecording recording = TenSeconds(c.fill);
+    BehaviourSearch search(recording);
+    for (const BehaviourCondition& condition : c.conditions)
+        ASSERT_TRUE(search.Narrow(condition).Ok());
+    const auto findings = search.Candidates();
+    ASSERT_FALSE(findings.empty());
+    EXPECT_EQ(CandidateText(findings.front().range), c.first);
+    EXPECT_EQ(findings.front().equivalents > 0, c.widerRangesAlike);
+    EXPECT_EQ(search.CandidateCount(), findings.size());
+    // Every range left is counted once: as a finding or as one of its wider ranges.
+    std::size_t ranges = 0;
+    for (const auto& finding : findings)
+        ranges += 1 + finding.equivalents;
+    EXPECT_EQ(ranges, search.RangeCount());
+    EXPECT_LT(findings.size(), search.RangeCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, ListsFindings,
+    testing::Values(
+        // A 10-bit counter at bits 20-29 of 0x321, zero bits on either side: it climbs to
+        // 999 in the first 5 s and then stands. Ranges adding zero bits behave alike.
+        FindingCase{"CounterBesideConstantBits",
+                    [](uint32_t key, int tick, std::array<uint8_t, 8>& data) {
+                        if (key != 0x321)
+                            return;
+                        const uint32_t value = static_cast<uint32_t>(std::min(tick, 999)) << 20;
+                        std::memcpy(data.data(), &value, 4);
+                    },
+                    {{0, 4.99, Behaviour::Increased}, {5.5, 10, Behaviour::Unchanged}},
+                    "321 20|10@1+", true},
+        // A flag toggling on 0x100 and a byte counting on 0x101: more values come first.
+        FindingCase{"MoreValuesBeforeFewer",
+                    [](uint32_t key, int tick, std::array<uint8_t, 8>& data) {
+                        if (key == 0x100)
+                            data[0] = static_cast<uint8_t>(tick & 1);
+                        if (key == 0x101)
+                            data[2] = static_cast<uint8_t>(tick);
+                    },
+                    {{0, 10, Behaviour::Changed}},
+                    "101 16|8@1+", true},
+        // The same counter at bits 3-10 of 0x100 and on a byte of 0x101: the byte first.
+        FindingCase{"ByteAlignedBeforeOddStart",
+                    [](uint32_t key, int tick, std::array<uint8_t, 8>& data) {
+                        const uint16_t value = static_cast<uint16_t>((tick % 200) << (key == 0x100 ? 3 : 8));
+                        std::memcpy(data.data(), &value, 2);
+                    },
+                    {{0, 0.99, Behaviour::Increased}},
+                    "101 8|8@1+", true}),
+    [](const testing::TestParamInfo<FindingCase>& param) { return std::string(param.param.name); });
+
 TEST(BehaviourSearch, CandidatesReadAsDbcWritesThem)
 {
     const BitRange intel{0x321, 20, 10, false, false};

@@ -141,12 +141,26 @@ TEST_F(CliSearch, FindSignalNarrowsInTheOrderGiven)
     const CommandRun run = Cli("find-signal " + Path("h.log") +
                                " --between 0:9 --unchanged --between 10:19.9 --increased --between 21:29 --equals 1000");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "321 20|10@1+  unchanged 0; increased 0 -> 989; equals 1000");
+    EXPECT_TRUE(run.output.starts_with("321 20|10@1+  unchanged 0; increased 0 -> 989; equals 1000 (and "))
+        << run.output.substr(0, 400);
     EXPECT_EQ(run.output.find("123 "), std::string::npos) << "the other identifier is gone";
 
     const CommandRun limited = Cli("find-signal " + Path("h.log") + " --between 10:19.9 --increased --limit 1");
     EXPECT_EQ(limited.status, 0);
     EXPECT_EQ(std::count(limited.output.begin(), limited.output.end(), '\n'), 1);
+}
+
+TEST_F(CliSearch, FindSignalListsTheChangedBitsFirstAndTheirWiderRangesAsOneLine)
+{
+    Write("h.log", HiddenSignalLog());
+    const CommandRun run = Cli("find-signal " + Path("h.log") + " --between 10:19.9 --increased --between 21:29 --unchanged");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string first = run.output.substr(0, run.output.find('\n'));
+    EXPECT_TRUE(first.starts_with("321 20|10@1+  increased 0 -> 989; unchanged 1000 (and ")) << first;
+    EXPECT_TRUE(first.ends_with(" wider ranges alike)")) << first;
+    // The wider ranges are counted on its line, not listed: 20|10 shows once, in front.
+    EXPECT_EQ(run.output.find("321 20|11@1+"), std::string::npos) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.output.find("321 16|14@1+"), std::string::npos);
 }
 
 TEST_F(CliSearch, FindSignalRefusesWhatCannotBeSearched)
@@ -155,7 +169,7 @@ TEST_F(CliSearch, FindSignalRefusesWhatCannotBeSearched)
     const CommandRun none = Cli("find-signal " + Path("h.log") + " --between 10:19.9 --increased --between 0:9 --equals 77");
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.output.find("condition 2: no candidate equals 77 between 0 s and 9 s"), std::string::npos) << none.output;
-    EXPECT_NE(none.output.find("321 20|10@1+  increased 0 -> 989\n"), std::string::npos) << "the list before it";
+    EXPECT_NE(none.output.find("321 20|10@1+  increased 0 -> 989 (and "), std::string::npos) << "the list before it";
 
     struct Case {
         const char* conditions;

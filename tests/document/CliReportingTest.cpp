@@ -237,7 +237,8 @@ TEST_F(CliReportingTest, ADocumentKeepsItsLimitAndSaysHowManyItLeftOut)
         SCOPED_TRACE(command);
         const CliRun limited = Cli(std::string(command) + " " + Path("ten.asc") + " --limit 4 -o " + Path("ten.cmr"));
         EXPECT_EQ(limited.status, 0) << limited.output;
-        EXPECT_NE(limited.output.find("ten.asc: 6 telegrams beyond the limit of 4 telegrams were not kept."),
+        EXPECT_NE(limited.output.find("ten.asc: the first 4 telegrams were kept, as many as the telegram limit holds; "
+                                      "the 6 after them were left out."),
                   std::string::npos)
             << limited.output;
         EXPECT_EQ(Lines(Cli("dump " + Path("ten.cmr")).output), 4u);

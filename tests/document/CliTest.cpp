@@ -3,6 +3,7 @@
 
 #include "document/ReceiveJournal.h"
 #include "document/TraceFile.h"
+#include "store/EntryKind.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,68 @@ TEST_F(CliTest, CandumpLogsGoWhereTracesGo)
     ASSERT_EQ(dump.status, 0) << dump.output;
     EXPECT_NE(dump.output.find("\t18DAF110\t12\tAA AA"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("RX: form error (data field)"), std::string::npos) << dump.output;
+}
+
+// A message that counts agrees with its count in number, and each ends its line, so the
+// next prompt starts on a line of its own.
+TEST_F(CliTest, CountedMessagesAgreeInNumberAndEndTheirLines)
+{
+    const auto traceWithOverruns = [&](const std::string& name, int overruns) {
+        std::vector<uint8_t> trace = TraceHeader(1'000'000'000'000);
+        AppendTraceRecord(trace, {0, false, false, false, 2, 0x123, {1, 2}, std::nullopt});
+        for (int i = 0; i < overruns; ++i)
+            AppendTraceRecord(trace, {uint32_t(10 + i), false, false, false, 0, 0, {}, uint8_t(EntryKind::Overrun)});
+        test::WriteBytes(folder / name, trace);
+    };
+    traceWithOverruns("one.trc", 1);
+    traceWithOverruns("two.trc", 2);
+    test::WriteText(folder / "started.asc", "date Sun Dec 13 07:06:27.123 pm 2026\nbase hex  timestamps absolute\n"
+                                            "0.000000 Start of measurement\n0.000100 1 123 Rx d 1 01\n");
+    const struct {
+        std::string command;
+        std::string said;  // a whole line of standard error
+    } cases[] = {
+        {"convert " + Path("one.trc") + " -o " + Path("one.mf4"),
+         "canrx-cli: 1 record has no form in the MF4 log and was left out\n"},
+        {"convert " + Path("two.trc") + " -o " + Path("two.mf4"),
+         "canrx-cli: 2 records have no form in the MF4 log and were left out\n"},
+        {"convert --verbose " + Path("started.asc") + " -o " + Path("started.log"),
+         "canrx-cli: 1 record of the ASC log carries no telegram and was passed over: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CliRun run = Cli(c.command);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        ASSERT_FALSE(run.output.empty());
+        EXPECT_EQ(run.output.back(), '\n') << run.output;
+    }
+}
+
+// What `candump -l` leaves on a quiet bus: an empty log, read as one that holds nothing.
+// An empty file of a binary format stays an error.
+TEST_F(CliTest, AnEmptyTextLogIsALogWithoutTelegrams)
+{
+    for (const char* empty : {"quiet.log", "quiet.asc", "quiet.trc", "quiet.blf"})
+        test::WriteText(folder / empty, "");
+    const struct {
+        std::string command;
+        int status;
+        std::string output;  // what the output holds
+    } cases[] = {
+        {"convert " + Path("quiet.log") + " -o " + Path("a.asc"), 0, ""},
+        {"import " + Path("quiet.asc") + " -o " + Path("b.cmr"), 0, ""},
+        {"export-candump " + Path("quiet.trc") + " -o " + Path("c.log"), 0, ""},
+        {"convert " + Path("quiet.blf") + " -o " + Path("d.log"), 1, "its content is in no format canrx reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CliRun run = Cli(c.command);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+    }
+    const CliRun dump = Cli("dump " + Path("c.log"));
+    EXPECT_EQ(dump.status, 0) << dump.output;
 }
 
 // The good lines of a log with bad ones are read and written, as in the window; the bad

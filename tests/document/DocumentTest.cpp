@@ -255,19 +255,22 @@ TEST_F(DocumentTest, CandumpImportKeepsTheGoodLinesAndNamesTheBadOnes)
 TEST_F(DocumentTest, TelegramsBeyondTheLimitAreCountedInAWarning)
 {
     std::string log;
-    for (int i = 0; i < 10; ++i)
-        log += "(1700000000.00000" + std::to_string(i) + ") can0 123#01\n";
-    log += "(1700000000.000010) can0 123#010\n";
-    WriteText(folder / "ten.log", log);
+    for (int i = 0; i < 1006; ++i)
+        log += "(1700000000." + std::to_string(100000 + i) + ") can0 123#01\n";
+    log += "(1700000001.000000) can0 123#010\n";
+    WriteText(folder / "more.log", log);
     const LogImportOutcome imported =
-        document->ImportLogFile(folder / "ten.log", Document::ImportStart::FromOpen, {}, 4);
+        document->ImportLogFile(folder / "more.log", Document::ImportStart::FromOpen, {}, 1000);
     ASSERT_TRUE(imported.result) << imported.result.Message();
-    EXPECT_EQ(imported.telegrams, 4u);
+    EXPECT_EQ(imported.telegrams, 1000u);
     EXPECT_EQ(imported.notKept, 6u);
-    EXPECT_EQ(model.PendingCount(), 4u);
+    EXPECT_EQ(model.PendingCount(), 1000u);
     const std::string warnings = imported.WarningText();
     EXPECT_NE(warnings.find("1 line is not a candump frame"), std::string::npos) << "damage after the limit is named";
-    EXPECT_NE(warnings.find("ten.log: 6 telegrams beyond the limit of 4 telegrams were not kept."), std::string::npos)
+    // Which part was kept, the counts grouped as the user's locale groups them.
+    EXPECT_NE(warnings.find("more.log: the first 1.000 telegrams were kept, as many as the telegram limit holds; "
+                            "the 6 after them were left out."),
+              std::string::npos)
         << warnings;
 }
 

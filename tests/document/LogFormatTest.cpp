@@ -74,7 +74,8 @@ TEST_F(LogFormatTest, AFilesFormatComesFromItsContentNotItsName)
     WriteText(folder / "damaged.txt", "(1700000000.000000) can0 123#1\n");
     WriteText(folder / "list.trc", "\xEF\xBB\xBF <?xml version=\"1.0\"?><L><ScrollList/><OverwriteList/></L>");
     WriteText(folder / "notes.log", "nothing of the kind\n");
-    WriteText(folder / "empty.log", "");
+    for (const char* empty : {"empty.log", "empty.ASC", "empty.trc", "empty.blf", "empty.cmr", "empty.txt"})
+        WriteText(folder / empty, "");
     std::filesystem::create_directory(folder / "folder.trc");
 
     const struct {
@@ -89,7 +90,13 @@ TEST_F(LogFormatTest, AFilesFormatComesFromItsContentNotItsName)
         {"damaged.txt", "candump", ""},  // a bad frame is the reader's business
         {"list.trc", "receive list", ""},
         {"notes.log", nullptr, "its content is in no format canrx reads (document, trace, receive journal, BLF, MF4, pcap, pcapng, ASC, TRC, candump, receive list)"},
-        {"empty.log", nullptr, "its content is in no format canrx reads"},
+        // A text log that recorded nothing is empty; any other empty file is damaged.
+        {"empty.log", "candump", ""},
+        {"empty.ASC", "ASC", ""},
+        {"empty.trc", "TRC", ""},
+        {"empty.blf", nullptr, "its content is in no format canrx reads"},
+        {"empty.cmr", nullptr, "its content is in no format canrx reads"},
+        {"empty.txt", nullptr, "its content is in no format canrx reads"},
         {"folder.trc", nullptr, "it is a folder"},
         {"absent.log", nullptr, "No such file"},
     };

@@ -46,19 +46,23 @@ protected:
             GTEST_SKIP() << s_missing;
     }
 
-    static CommandRun Python(const std::string& script, const std::string& arguments)
+    // Runs a peer script with the arguments and, last, a file for its results: what the
+    // library's imports print (notes on description formats it cannot read, which depend
+    // on the Python packages installed) never mixes with them. `printed` holds everything
+    // the script printed, for the failure message.
+    struct PeerRun {
+        int status = -1;
+        std::string results;
+        std::string printed;
+    };
+    static PeerRun Python(const std::string& script, const std::string& arguments)
     {
-        CommandRun run = RunCommand("PYTHONPATH=" + Asammdf.string() + " /usr/bin/python3 -c '" + script + "' "
-                                    + arguments + " 2>&1");
-        // The library's notes on file kinds it cannot read (LIN descriptions, spreadsheets)
-        // are no output of the script.
-        for (std::size_t at; (at = run.output.find(" is not supported")) != std::string::npos;) {
-            const std::size_t begin = run.output.rfind('\n', at);
-            const std::size_t end = run.output.find('\n', at);
-            run.output.erase(begin == std::string::npos ? 0 : begin + 1,
-                             end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1) + 1);
-        }
-        return run;
+        const TemporaryFolder folder;
+        const std::filesystem::path results = folder.Path() / "results.txt";
+        const CommandRun run = RunCommand("PYTHONPATH=" + Asammdf.string() + " /usr/bin/python3 -c '" + script + "' "
+                                          + arguments + " " + results.string() + " 2>&1");
+        const std::vector<uint8_t> bytes = std::filesystem::exists(results) ? test::FileBytes(results) : std::vector<uint8_t>();
+        return {run.status, std::string(bytes.begin(), bytes.end()), run.output};
     }
 
     static inline std::string s_missing;
@@ -70,6 +74,7 @@ constexpr const char* ReadScript = R"(
 import sys
 from asammdf import MDF
 mdf = MDF(sys.argv[1])
+results = open(sys.argv[-1], "w")
 for index, group in enumerate(mdf.groups):
     name = group.channel_group.acq_name
     members = {}
@@ -83,8 +88,8 @@ for index, group in enumerate(mdf.groups):
         get = lambda member: int(members[member][row]) if member in members else 0
         payload = bytes(members["DataBytes"][row])[: get("DataLength")].hex() if "DataBytes" in members else ""
         print(name, "%.6f" % time, get("BusChannel"), hex(get("ID")), get("IDE"), get("DLC"), get("DataLength"),
-              get("Dir"), get("EDL"), get("BRS"), get("ESI"), payload)
-print("start", int(mdf.header.start_time.timestamp()))
+              get("Dir"), get("EDL"), get("BRS"), get("ESI"), payload, file=results)
+print("start", int(mdf.header.start_time.timestamp()), file=results)
 )";
 
 TEST_F(Mf4Peer, ReadsCanrxFilesInEitherForm)
@@ -119,9 +124,9 @@ TEST_F(Mf4Peer, ReadsCanrxFilesInEitherForm)
         Result result;
         auto writer = OpenMf4Writer(path, compressed, result);
         ASSERT_TRUE(writer && writer->Write(records) && writer->Finish());
-        const CommandRun run = Python(ReadScript, path.string());
-        ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output, expected) << (compressed ? "compressed" : "plain");
+        const PeerRun run = Python(ReadScript, path.string());
+        ASSERT_EQ(run.status, 0) << run.printed;
+        EXPECT_EQ(run.results, expected) << (compressed ? "compressed" : "plain") << "\n" << run.printed;
     }
 }
 
@@ -162,8 +167,8 @@ TEST_F(Mf4Peer, WritesFilesCanrxReadsInEachCompressionMode)
     TemporaryFolder folder;
     for (const char* mode : {"0", "1", "2"}) {  // DT; DZ deflated; DZ transposed and deflated
         const auto path = folder.Path() / (std::string("theirs") + mode + ".mf4");
-        const CommandRun run = Python(WriteScript, path.string() + " " + mode);
-        ASSERT_EQ(run.status, 0) << run.output;
+        const PeerRun run = Python(WriteScript, path.string() + " " + mode);
+        ASSERT_EQ(run.status, 0) << run.printed;
         ASSERT_EQ(DetectLogFormat(path)->name, "MF4");
         Result result;
         auto reader = OpenMf4Reader(path, result);
@@ -192,9 +197,10 @@ constexpr const char* MembersScript = R"(
 import sys
 from asammdf import MDF
 mdf = MDF(sys.argv[1])
+results = open(sys.argv[-1], "w")
 for member in ("ID", "DLC", "DataLength"):
     signal = mdf.get("CAN_DataFrame." + member, raw=True)
-    print(member, " ".join(str(int(value)) for value in signal.samples))
+    print(member, " ".join(str(int(value)) for value in signal.samples), file=results)
 )";
 
 TEST_F(Mf4Peer, ReadsFieldsAtBitOffsetsAndInBigEndianOrderAsCanrxDoes)
@@ -217,9 +223,9 @@ TEST_F(Mf4Peer, ReadsFieldsAtBitOffsetsAndInBigEndianOrderAsCanrxDoes)
             ours[1] += " " + std::to_string(t.Info() & RxInfo::DlcMask);
             ours[2] += " " + std::to_string(std::min<int>(t.Info() & RxInfo::DlcMask, 8));  // classic frames
         }
-        const CommandRun run = Python(MembersScript, path.string());
-        ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(run.output, "ID" + ours[0] + "\nDLC" + ours[1] + "\nDataLength" + ours[2] + "\n") << bigEndian;
+        const PeerRun run = Python(MembersScript, path.string());
+        ASSERT_EQ(run.status, 0) << run.printed;
+        EXPECT_EQ(run.results, "ID" + ours[0] + "\nDLC" + ours[1] + "\nDataLength" + ours[2] + "\n") << bigEndian;
         EXPECT_EQ(ours[0], " 0 1 2 3 4 5");
     }
 }

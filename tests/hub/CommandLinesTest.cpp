@@ -152,6 +152,35 @@ TEST(CommandLines, EachCommandsHelpDescribesItsOptions)
         << all.out;
 }
 
+#ifdef CANRX_WINDOW_PATH
+// The window knows a wrong command line before it looks for a display, and takes a theme
+// code as the screenshots do.
+TEST(CommandLines, TheWindowChecksItsCommandLineBeforeTheDisplayAndTakesATheme)
+{
+    const std::string headless = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(CANRX_WINDOW_PATH);
+    const struct {
+        std::string arguments;
+        std::string fault;
+    } cases[] = {
+        {" --bogus", "canrx: unknown option '--bogus'"},
+        {" --theme", "canrx: unknown option '--theme'"},
+        {" --theme=0x7435", "canrx: --theme needs a theme code of the main application (0x7448: dark), not '0x7435'"},
+        {" --theme=dark", "not 'dark'"},
+    };
+    for (const auto& c : cases) {
+        const Streams run = RunBoth(headless + c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.error.find(c.fault + "\n"), std::string::npos) << run.error;
+        EXPECT_NE(run.error.find("usage: canrx"), std::string::npos) << run.error;
+    }
+    // Toolkit options are no usage error: without a display it ends for want of one.
+    const Streams styled = RunBoth(headless + " -style fusion --theme=0x7448");
+    EXPECT_EQ(styled.status, 1);
+    EXPECT_NE(styled.error.find("no display"), std::string::npos) << styled.error;
+    EXPECT_NE(RunBoth(std::string(CANRX_WINDOW_PATH) + " --help").out.find("--theme=CODE"), std::string::npos);
+}
+#endif
+
 TEST(CommandLines, FailedInputsExitOne)
 {
     const std::string cli = CANRX_CLI_PATH;

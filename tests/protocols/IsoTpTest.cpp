@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressingCase{"NormalMulti", Sending(0x7E8, false, 0x7E0), {}, 20, "7E8", "7E0"},
         AddressingCase{"NormalLongest12Bit", Sending(0x7E3, false, 0x7EB), {}, 4095, "7E3", "7EB"},
         AddressingCase{"NormalBlocks", Blocks(Sending(0x7E8, false, 0x7E0), 2), {}, 100, "7E8", "7E0"},
-        AddressingCase{"Functional", Sending(0x7DF, false, std::nullopt), {}, 2, "7DF", ""},
+        AddressingCase{"Functional", Sending(0x7DF, false, std::nullopt), {}, 2, "7DF", "7E8-7EF"},
         AddressingCase{"NormalFixed", Sending(0x18DAF110, true, 0x18DA10F1), {}, 40, "10", "F1"},
         AddressingCase{"NormalFixedFunctional", Sending(0x18DB33F1, true, std::nullopt), {}, 2, "F1", "33"},
         AddressingCase{"MixedFixed", WithAddress(Sending(0x18CEF110, true, 0x18CE10F1), 0x05, 0x05), {}, 30, "10", "F1"},
@@ -230,7 +230,10 @@ TEST(IsoTpErrorTest, LengthsThatLieAreErrorsWithWhatTheFrameHeld)
     ASSERT_EQ(outcome.messages.size(), 3u);
     for (const TransportMessage& message : outcome.messages)
         EXPECT_EQ(message.error, TransportError::BadLength) << message.errorText;
-    EXPECT_EQ(outcome.messages[0].errorText, "announces 7 bytes, which a frame of 3 bytes cannot carry");
+    // Each says what is wrong with its frame.
+    EXPECT_EQ(outcome.messages[0].errorText, "a single frame says 7 data bytes but holds 2");
+    EXPECT_EQ(outcome.messages[1].errorText, "a single frame says 0 data bytes; it must hold at least one");
+    EXPECT_EQ(outcome.messages[2].errorText, "a first frame announces 3 bytes, which a single frame carries");
     EXPECT_EQ(outcome.messages[0].payload, (std::vector<uint8_t>{0x62, 0xF1}));
     EXPECT_EQ(outcome.messages[2].payload, (std::vector<uint8_t>{1, 2, 3}));
 }

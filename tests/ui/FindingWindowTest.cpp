@@ -163,6 +163,55 @@ TEST_F(FindingWindowTest, AChangedByteIsDrawnLitAndAnUnchangedOneNotOnTheLightAn
     EXPECT_EQ(ByteGround(DataCell(QStringLiteral("123")), 1), Base());
 }
 
+TEST_F(FindingWindowTest, ACutDataCellEndsInAnEllipsisAndKeepsItsMarksInsideOnTheLightAndTheDarkLook)
+{
+    Open();
+    frame->Execute(Command::ModeOverwrite);
+    HighlightOptions options = frame->Highlighting().Highlighter().Options();
+    options.on = true;
+    options.bits = true;
+    options.fadeMs = HighlightOptions::MaxFadeMs;
+    frame->Highlighting().SetOptions(options);
+    // Every bit of all 64 bytes changes: far more than the Data column shows.
+    const auto fd = [](uint8_t fill) {
+        WireTelegram telegram = Telegram(0x500, {}, WireFlags::CanFd | WireFlags::DlcMask);
+        telegram.data.fill(fill);
+        return telegram;
+    };
+
+    for (const uint32_t theme : {ThemedFallbackCode, DarkFallbackCode}) {
+        SCOPED_TRACE(theme);
+        frame->InstallTheme(theme);
+        Receive({fd(0x11), fd(0xEE)});
+        const QModelIndex cell = DataCell(QStringLiteral("500"));
+        ASSERT_TRUE(cell.isValid());
+        const QRect rect = List().visualRect(cell);
+        const QFontMetrics metrics(List().font());
+        const int margin = List().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &List()) + 1;
+        ASSERT_GT(metrics.horizontalAdvance(cell.data().toString()), rect.width() - 2 * margin) << "the cell is cut";
+        const QImage lit = List().viewport()->grab().toImage();
+        const auto pixel = [&](const QImage& image, int x, int y) {
+            return image.pixelColor(x * image.width() / List().viewport()->width(),
+                                    y * image.height() / List().viewport()->height());
+        };
+
+        // Behind the ellipsis the cell is bare ground: no half byte runs on to its edge.
+        const QString elided = metrics.elidedText(cell.data().toString(), Qt::ElideRight, rect.width() - 2 * margin);
+        for (int x = rect.left() + margin + metrics.horizontalAdvance(elided) + 2; x < rect.right() - 1; ++x)
+            for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+                ASSERT_EQ(pixel(lit, x, y), Base()) << "at " << x << "," << y;
+
+        // Right of the Data cell the row looks as it does with nothing lit.
+        frame->Execute(Command::HighlightChanges);
+        uitest::Turn(3 * MainWindow::RefreshPeriodMs);
+        const QImage plain = List().viewport()->grab().toImage();
+        for (int x = rect.right() + 1; x < List().viewport()->width(); ++x)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                ASSERT_EQ(pixel(lit, x, y), pixel(plain, x, y)) << "at " << x << "," << y;
+        frame->Execute(Command::HighlightChanges);
+    }
+}
+
 TEST_F(FindingWindowTest, BitsMarkedAsNoiseNoLongerLightUp)
 {
     Open();
@@ -215,11 +264,11 @@ TEST_F(FindingWindowTest, TheWatchPanelFollowsItsSignalLiveAndKeepsItInTheSettin
     const WatchTableModel& figures = watch.Model();
     auto cell = [&](int column) { return figures.index(0, column).data().toString().toStdString(); };
     EXPECT_EQ(cell(WatchTableModel::Signal), "Pressure");
-    EXPECT_NE(cell(WatchTableModel::Value).find('5'), std::string::npos) << cell(WatchTableModel::Value);
-    EXPECT_NE(cell(WatchTableModel::Value).find("bar"), std::string::npos);
+    // Every figure with the places the signal's scale has (none here), the unit after a blank.
+    EXPECT_EQ(cell(WatchTableModel::Value), "5 bar");
     EXPECT_EQ(cell(WatchTableModel::Minimum), "5");
     EXPECT_EQ(cell(WatchTableModel::Maximum), "20");
-    EXPECT_EQ(cell(WatchTableModel::Mean), "13.75");
+    EXPECT_EQ(cell(WatchTableModel::Mean), "14");
     EXPECT_EQ(cell(WatchTableModel::Changes), "2");
     EXPECT_EQ(cell(WatchTableModel::Telegrams), "4");
     EXPECT_FALSE(cell(WatchTableModel::LastChange).empty());
@@ -299,10 +348,14 @@ TEST_F(FindingWindowTest, TheSearchByBehaviourFindsAHiddenRisingValueAndKeepsThe
     dialog.ToEdit().setValue(1.8);
     dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Increased)));
     ASSERT_TRUE(dialog.Narrow()) << dialog.Status().toStdString();
-    const BitRange hidden{MakeMessageKey(0x321, false), 16, 10, false, false};
+    // The value never reaches bit 24: the bits that changed are the finding, listed first,
+    // and the ranges adding bits that stayed 0 go with it.
+    const BitRange hidden{MakeMessageKey(0x321, false), 16, 8, false, false};
     const auto candidates = dialog.Search().Candidates();
-    EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(),
-                            [&](const BehaviourSearch::Candidate& c) { return c.range == hidden; }));
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates.front().range, hidden) << CandidateText(candidates.front().range);
+    EXPECT_GT(candidates.front().equivalents, 0u);
+    EXPECT_TRUE(dialog.Status().endsWith(QStringLiteral("after 1 condition"))) << dialog.Status().toStdString();
     EXPECT_FALSE(std::any_of(candidates.begin(), candidates.end(), [](const BehaviourSearch::Candidate& c) {
         return c.range.messageKey == 0x100;
     })) << "a toggling byte never rose steadily";
@@ -325,17 +378,35 @@ TEST_F(FindingWindowTest, TheSearchByBehaviourFindsAHiddenRisingValueAndKeepsThe
     // The current candidate goes out as a DBC signal line.
     EXPECT_TRUE(dialog.CurrentDbcLine().startsWith(QStringLiteral(" SG_ "))) << dialog.CurrentDbcLine().toStdString();
 
+    // Start Over: the span is the whole recording again, and with no candidate listed
+    // nothing acts on one.
+    dialog.FromEdit().setValue(0.5);
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    const auto restart = std::find_if(buttons.begin(), buttons.end(),
+                                      [](QPushButton* b) { return b->text() == QLatin1String("Start &Over"); });
+    ASSERT_NE(restart, buttons.end());
+    QTest::mouseClick(*restart, Qt::LeftButton);
+    EXPECT_EQ(dialog.FromEdit().value(), 0.0);
+    EXPECT_EQ(dialog.List().topLevelItemCount(), 0);
+    for (QPushButton* button : buttons) {
+        if (button->text() == QLatin1String("&Plot") || button->text() == QLatin1String("&Watch")
+            || button->text() == QLatin1String("&Copy as DBC Line")) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
+
     dialog.close();
 }
 
 TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWholeNumbers)
 {
     Open();
-    // 0x321 counts up by 3 in its one byte, every 50 ms.
+    // 0x321 counts up by 6 or so in its one byte, every 50 ms, through all its bits.
     const uint64_t start = 1700000000000000ull;
     std::vector<WireTelegram> telegrams;
+    const auto count = [](std::size_t i) { return 6 * i + i % 2; };
     for (uint8_t i = 0; i < 40; ++i)
-        telegrams.push_back(Telegram(0x321, {uint8_t(3 * i)}, 0, start + 50000ull * i));
+        telegrams.push_back(Telegram(0x321, {uint8_t(count(i))}, 0, start + 50000ull * i));
     Receive(telegrams);
     server.SendStatus(false);
     frame->Execute(Command::BehaviourSearch);
@@ -363,12 +434,12 @@ TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWh
     const SignalSamples& samples = frame->Plot()->Sampler().Samples(0);
     ASSERT_EQ(samples.Size(), 40u);
     for (std::size_t i = 0; i < samples.Size(); ++i)
-        EXPECT_EQ(samples.Values()[i], 3.0 * double(i));
+        EXPECT_EQ(samples.Values()[i], double(count(i)));
     const WatchTableModel& figures = frame->Watch().Model();
     auto cell = [&](int column) { return figures.index(0, column).data().toString().toStdString(); };
     ASSERT_EQ(frame->Watch().List().Count(), 1u);
     EXPECT_EQ(cell(WatchTableModel::Signal), name);
-    EXPECT_EQ(cell(WatchTableModel::Value), "117");
+    EXPECT_EQ(cell(WatchTableModel::Value), "235");
     EXPECT_EQ(cell(WatchTableModel::Minimum), "0");
     EXPECT_EQ(cell(WatchTableModel::Changes), "39");
 

@@ -260,7 +260,7 @@ TEST_F(LiveListTest, AFrozenListKeepsItsRowsCountsWhatArrivesAndShowsItWhenThawe
     Receive(Numbered(20, 31));
     EXPECT_EQ(List().Model().rowCount(), shown);
     EXPECT_EQ(Store().GetItemCount(), shown + 31) << "the store kept receiving";
-    EXPECT_EQ(frame->MessagePaneText(), "Display frozen: 31 telegrams received since");
+    EXPECT_EQ(frame->MessagePaneText(), "Display frozen: 31 telegrams received since freezing");
     EXPECT_EQ(frame->Action(Command::FreezeDisplay)->shortcut(), QKeySequence(Qt::Key_F4));
     frame->Action(Command::FreezeDisplay)->trigger();
     EXPECT_FALSE(frame->Action(Command::FreezeDisplay)->isChecked());

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -154,8 +155,89 @@ TEST_F(MessagesViewTest, MessagesAppearLiveAndSelectingOneSelectsItsTelegramsInT
     Send({{0x7DF, {0x02, 0x01, 0x0C, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}}, {0x7E8, {0x04, 0x41, 0x0C, 0x1A, 0xF8, 0xAA, 0xAA, 0xAA}}});
     ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 2; })) << Rows().rowCount();
     EXPECT_GE(RowWith(MessageListModel::DecodedColumn, "1726"), 0) << "engine speed 0x1AF8 / 4";
+    // The functional request names the identifiers that answer it, and its pair holds
+    // the answers too.
+    EXPECT_GE(RowWith(MessageListModel::AddressColumn, "7DF -> 7E8-7EF"), 0);
+    Messages().ShowProtocol(std::nullopt);
+    ASSERT_GE(Messages().PairChoice().findData(QStringLiteral("7DF <-> 7E8-7EF")), 0);
+    Messages().ShowPair(QStringLiteral("7DF <-> 7E8-7EF"));
+    EXPECT_EQ(Rows().rowCount(), 3) << "the request, its answer, and the earlier answer from 7E8";
+    Messages().ShowPair(QString());
     frame->Execute(Command::ClearView);
     EXPECT_EQ(Rows().rowCount(), 0);
+}
+
+// Engine speed asked for and answered, `count` times.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> EngineSpeedQuestions(int count)
+{
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> telegrams;
+    for (int i = 0; i < count; ++i) {
+        telegrams.push_back({0x7DF, {0x02, 0x01, 0x0C, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}});
+        telegrams.push_back({0x7E8, {0x04, 0x41, 0x0C, 0x1A, uint8_t(i), 0xAA, 0xAA, 0xAA}});
+    }
+    return telegrams;
+}
+
+TEST_F(MessagesViewTest, TheLiveViewHoldsStillForASelectionOrWithMostRecentOffAndNamesTheWindowsChannel)
+{
+    frame->Execute(Command::MessagesView);
+    Send(EngineSpeedQuestions(40));
+    ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 80; })) << Rows().rowCount();
+    QTableView& table = Messages().Table();
+    const QScrollBar& bar = *table.verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0) << "more rows than the view shows";
+    EXPECT_EQ(bar.value(), bar.maximum()) << "with nothing selected the view follows the newest message";
+    EXPECT_EQ(Rows().index(0, MessageListModel::ChannelColumn).data().toString(), "1")
+        << "live telegrams came on the window's channel";
+
+    // A clicked row stays selected where it was while messages keep coming.
+    const int clicked = table.rowAt(table.viewport()->height() / 2);
+    ASSERT_GE(clicked, 0);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(Rows().index(clicked, 0)).center());
+    const int scrolled = bar.value();
+    Send(EngineSpeedQuestions(20));
+    ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 120; })) << Rows().rowCount();
+    uitest::Turn(2 * MessagesPanel::RefreshPeriodMs);
+    EXPECT_EQ(bar.value(), scrolled);
+    const QModelIndexList selected = table.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), clicked);
+    EXPECT_TRUE(table.viewport()->rect().intersects(table.visualRect(selected.front())));
+
+    // Without a selection, shown at its end, it follows again; with Most recent off it
+    // holds still.
+    table.clearSelection();
+    table.scrollToBottom();
+    Send(EngineSpeedQuestions(5));
+    ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 130 && bar.value() == bar.maximum(); })) << bar.value();
+    table.verticalScrollBar()->setValue(bar.maximum() / 2);
+    frame->Execute(Command::MostRecent);
+    ASSERT_FALSE(frame->View().MostRecent());
+    const int held = bar.value();
+    Send(EngineSpeedQuestions(5));
+    ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 140; })) << Rows().rowCount();
+    uitest::Turn(2 * MessagesPanel::RefreshPeriodMs);
+    EXPECT_EQ(bar.value(), held);
+}
+
+TEST_F(MessagesViewTest, AMessageWhoseTelegramsTheLimitDroppedSaysSoWhenSelected)
+{
+    frame->Execute(Command::MessagesView);
+    Store().SetTelegramLimit(20);
+    // A few at a time, so that the view reads each before the limit drops it.
+    for (int batch = 1; batch <= 6; ++batch) {
+        Send(EngineSpeedQuestions(5));
+        ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 10 * batch; })) << Rows().rowCount();
+    }
+    QTableView& table = Messages().Table();
+
+    table.selectRow(Rows().rowCount() - 1);
+    EXPECT_EQ(Messages().SelectionNote(), "");
+    EXPECT_FALSE(SelectedTelegrams().empty());
+    table.selectRow(0);
+    EXPECT_TRUE(Messages().SelectionNote().contains("no longer held")) << Messages().SelectionNote().toStdString();
+    table.selectRow(Rows().rowCount() - 2);
+    EXPECT_EQ(Messages().SelectionNote(), "");
 }
 
 TEST_F(MessagesViewTest, ATransferThatBreaksOffIsAnErrorRowAndNoTelegramIsLost)

@@ -297,6 +297,30 @@ TEST_F(SignalPlotTest, TheCursorGoesWhenThePointerLeavesOrTheAxisMovesPastIt)
     EXPECT_FALSE(Plot().CursorTime()) << "a time the axis does not show";
 }
 
+TEST_F(SignalPlotTest, AScaleTicksOnRoundValuesAndStaysOnTheDatasSideOfZero)
+{
+    Receive(0, 50);  // speed 0 to 98 km/h, temperature -40 to 9 degrees
+    PlotBoth();
+    ASSERT_EQ(Plot().SignalCount(), 2u);
+    for (QAbstractAxis* shown : Plot().Chart().axes(Qt::Vertical)) {
+        auto* axis = qobject_cast<QValueAxis*>(shown);
+        ASSERT_NE(axis, nullptr);
+        SCOPED_TRACE(axis->titleText().toStdString());
+        // Ticks at whole multiples of 1, 2 or 5 times a power of ten, counted from 0.
+        EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_EQ(axis->tickAnchor(), 0.0);
+        const double step = axis->tickInterval();
+        ASSERT_GT(step, 0);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9)
+            << step;
+        EXPECT_EQ(axis->labelFormat(), step >= 1 ? "%.0f" : "%.1f") << "whole steps, whole labels";
+    }
+    const auto speed = qobject_cast<QValueAxis*>(Plot().Chart().axes(Qt::Vertical).front());
+    EXPECT_EQ(speed->min(), 0.0) << "the speed is never negative";
+    EXPECT_GE(speed->max(), 98.0);
+}
+
 TEST_F(SignalPlotTest, TheAxesWriteNumbersInTheUsersConvention)
 {
     const QLocale before;

@@ -69,6 +69,32 @@ TEST(Themes, ATextColourIsKeptWhereReadableAndMovedWhereNot)
     EXPECT_EQ(ReadableOn(QColor(0, 0, 255), Qt::white, Qt::black), QColor(0, 0, 255)) << "blue on white is readable";
 }
 
+// Every colour drawn on another in the lists, in the light and the dark look: texts over
+// lit data bytes (the list's own text, error red, the change marks' blue, a symbol file's
+// colour), the changed-bit marks on the lit ground, and the event bands' texts.
+TEST(Themes, EveryHighlightMarkAndRowColourReadsOnItsGroundInBothLooks)
+{
+    uitest::UiApp();
+    for (const ThemeFamily family : {ThemeFamily::Light, ThemeFamily::Dark}) {
+        const QPalette palette = LookOf(family).palette;
+        const bool dark = family == ThemeFamily::Dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QColor base = palette.color(QPalette::Base);
+        const QColor lit = ChangeHighlightColour(palette);
+        for (const QColor& wanted : {palette.color(QPalette::Text), QColor(TelegramListModel::ErrorText),
+                                     QColor(0x30, 0x8C, 0xC6), QColor(0, 0, 255), QColor(0, 128, 0)}) {
+            const QColor drawn = TelegramDelegate::TextOnLitBytes(wanted, palette, base);
+            EXPECT_GE(ContrastRatio(drawn, lit), 4.5) << wanted.name().toStdString() << " on the lit ground";
+            EXPECT_GE(ContrastRatio(drawn, base), 4.5) << wanted.name().toStdString() << " on the list's ground";
+        }
+        EXPECT_GE(ContrastRatio(ChangedBitColour(palette), lit), 4.5) << "a changed bit's mark";
+        for (const int kind : {3, 4, 5, 6, 8})
+            EXPECT_GE(ContrastRatio(TelegramDelegate::BandTextColour(kind, dark), TelegramDelegate::BandColour(kind, dark)),
+                      4.5)
+                << "event band " << kind;
+    }
+}
+
 TEST(Themes, SwitchingChangesThePaletteOnceAndIgnoresUnknownCodes)
 {
     uitest::UiApp();

@@ -3,6 +3,7 @@
 // dropped on the window.
 
 #include "tests/ui/WindowFixture.h"
+#include "ui/ImportWarningsNote.h"
 #include "ui/LogChannelDialog.h"
 
 #include <QDir>
@@ -247,8 +248,23 @@ TEST_F(WindowTest, ACandumpLogDroppedOnTheWindowImportsItsGoodLinesAndNamesTheBa
     const std::string text = note->detailedText().toStdString();
     EXPECT_NE(text.find("drive.log: 1 line is not a candump frame and was left out: line 2 ("), std::string::npos)
         << text;
-    EXPECT_TRUE(frame->statusBar()->currentMessage().startsWith(QStringLiteral("drive.log imported; some of it was left out")))
-        << frame->statusBar()->currentMessage().toStdString();
+    // In the message pane: the status bar's own message showed the pane through it.
+    EXPECT_TRUE(frame->MessagePaneText().startsWith(QStringLiteral("drive.log imported; some of it was left out")))
+        << frame->MessagePaneText().toStdString();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "");
+
+    // Where only the telegram limit left telegrams out, the note says which part was kept
+    // and does not speak of anything unreadable.
+    const std::string kept = "big.log: the first 1.000.000 telegrams were kept, as many as the telegram limit holds; "
+                             "the 2.000.000 after them were left out.";
+    delete note;
+    ShowImportWarnings(*frame, QStringLiteral("big.log"), {kept}, kept);
+    note = frame->findChild<QMessageBox*>(QStringLiteral("importWarnings"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "big.log was imported up to the telegram limit.");
+    EXPECT_EQ(note->informativeText().toStdString(), kept);
+    EXPECT_EQ(ImportWarningsLine(QStringLiteral("big.log"), {kept}, kept), "big.log imported up to the telegram limit");
+    note->close();
     ASSERT_TRUE(WaitRows(3));
     EXPECT_EQ(Cell(1, CellColumn::Dlc), "12");
     EXPECT_EQ(Cell(2, CellColumn::Data), "RX: stuff error (data field)");
