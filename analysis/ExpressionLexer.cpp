@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace canrx::expression {
@@ -77,8 +78,13 @@ std::variant<Token, ExpressionError> ReadNumber(std::string_view text, std::size
     char* parsedEnd = nullptr;
     token.number = hex ? static_cast<double>(std::strtoull(digits.c_str() + 2, &parsedEnd, 16))
                        : std::strtod(digits.c_str(), &parsedEnd);
-    if (errno == ERANGE || !std::isfinite(token.number))
+    if (!std::isfinite(token.number) || (errno == ERANGE && std::fabs(token.number) > 1.0))
         return MakeError(ExpressionError::Kind::BadNumber, at, Text(CANRX_TRANSLATABLE("SignalCondition", "the number %1 is too large"), {digits}));
+    // Below the smallest double a written number that is not zero would silently become
+    // 0 (a subnormal result, also reported as ERANGE, keeps its value and is taken).
+    if (token.number == 0.0 && digits.find_first_of("123456789", hex ? 2 : 0) < digits.find_first_of("eE"))
+        return MakeError(ExpressionError::Kind::BadNumber, at,
+                         Text(CANRX_TRANSLATABLE("SignalCondition", "the number %1 is too close to zero to be told from 0: write 0"), {digits}));
     token.length = end - at;
     return token;
 }
@@ -99,6 +105,52 @@ std::variant<Token, ExpressionError> ReadText(std::string_view text, std::size_t
         return MakeError(ExpressionError::Kind::Syntax, at, Text(CANRX_TRANSLATABLE("SignalCondition", "the text has no closing quote")));
     token.length = i + 1 - at;
     return token;
+}
+
+// The length of the UTF-8 character at `at` (1 for ASCII), or 0 when the bytes there are
+// no well-formed UTF-8 character (a lone lead or continuation byte, an overlong form, a
+// surrogate, beyond U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned next = byte(at + i);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+std::string ByteText(char c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    return text;
 }
 
 } // namespace
@@ -178,9 +230,14 @@ std::variant<std::vector<Token>, ExpressionError> Tokenize(std::string_view text
                 break;
             }
         }
-        if (!matched)
+        if (!matched) {
+            const std::size_t length = Utf8SequenceLength(text, at);
+            if (length == 0)
+                return MakeError(ExpressionError::Kind::Syntax, at,
+                                 Text(CANRX_TRANSLATABLE("SignalCondition", "unexpected byte %1, which is no UTF-8 character"), {ByteText(text[at])}));
             return MakeError(ExpressionError::Kind::Syntax, at,
-                             Text(CANRX_TRANSLATABLE("SignalCondition", "unexpected character \"%1\""), {std::string_view(&text[at], 1)}));
+                             Text(CANRX_TRANSLATABLE("SignalCondition", "unexpected character \"%1\""), {text.substr(at, length)}));
+        }
     }
     Token end;
     end.kind = TokenKind::End;

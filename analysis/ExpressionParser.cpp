@@ -2,6 +2,7 @@
 #include "analysis/ExpressionTree.h"
 #include "platform/Translatable.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
@@ -78,18 +79,33 @@ private:
             Fail(Kind::TypeMismatch, n.position, Text(why, {what, TypeName(n.type)}));
     }
 
+    // Every recursive path of the descent (parentheses, "not", "-", function calls) comes
+    // through here: a pasted wall of any of them must not exhaust the stack.
+    void Descend(std::size_t position)
+    {
+        if (++m_depth > MaxDepth)
+            Fail(Kind::Syntax, position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
+    }
+
+    // The evaluation walks the tree recursively, and a chain of operators ("a + a + ...")
+    // builds a tree as deep as it is long without any descent here: its height is
+    // limited too.
     int Add(Node node)
     {
+        int height = 1;
+        for (const int child : {node.left, node.right})
+            if (child >= 0)
+                height = std::max(height, m_heights[static_cast<std::size_t>(child)] + 1);
+        if (height > MaxHeight)
+            Fail(Kind::Syntax, node.position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
         m_nodes.push_back(std::move(node));
+        m_heights.push_back(height);
         return static_cast<int>(m_nodes.size() - 1);
     }
 
     int ParseOr()
     {
-        // Each parenthesis and "not" descends once more; a pasted wall of them must not
-        // exhaust the stack.
-        if (++m_depth > MaxDepth)
-            Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
+        Descend(Peek().position);
         int left = ParseAnd();
         while (Peek().kind == TokenKind::Or) {
             const Token op = Take();
@@ -123,8 +139,7 @@ private:
     {
         if (Peek().kind == TokenKind::Not) {
             const Token op = Take();
-            if (++m_depth > MaxDepth)
-                Fail(Kind::Syntax, op.position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
+            Descend(op.position);
             const int operand = ParseNot();
             --m_depth;
             Expect(operand, ValueType::Truth, CANRX_TRANSLATABLE("SignalCondition", "\"%1\" takes a condition, not %2"),
@@ -241,8 +256,7 @@ private:
     {
         if (Peek().kind == TokenKind::Minus) {
             const Token op = Take();
-            if (++m_depth > MaxDepth)
-                Fail(Kind::Syntax, op.position, Text(CANRX_TRANSLATABLE("SignalCondition", "the condition nests too deeply")));
+            Descend(op.position);
             const int operand = ParseUnary();
             --m_depth;
             Expect(operand, ValueType::Number, CANRX_TRANSLATABLE("SignalCondition", "\"%1\" takes a number, not %2"),
@@ -296,6 +310,7 @@ private:
             Fail(Kind::Syntax, name.position,
                  Text(CANRX_TRANSLATABLE("SignalCondition", "unknown function \"%1\" (known: abs, min, max, round, floor, ceil)"), {name.text}));
         Take();  // "("
+        Descend(name.position);
         const char* why = CANRX_TRANSLATABLE("SignalCondition", "%1() takes numbers, not %2");
         const int first = ParseSum();
         Expect(first, ValueType::Number, why, function->name);
@@ -308,6 +323,7 @@ private:
         }
         if (!Accept(TokenKind::RightParen))
             Fail(Kind::Syntax, Peek().position, Text(CANRX_TRANSLATABLE("SignalCondition", "expected \")\", found %1"), {Describe(Peek())}));
+        --m_depth;
         return Add(Node{.kind = function->kind, .type = ValueType::Number, .position = name.position, .left = first,
                         .right = second});
     }
@@ -330,12 +346,14 @@ private:
     }
 
     static constexpr int MaxDepth = 200;
+    static constexpr int MaxHeight = 2000;
 
     std::vector<Token> m_tokens;
     std::size_t m_at = 0;
     int m_depth = 0;
     const SignalResolver& m_resolve;
     std::vector<Node> m_nodes;
+    std::vector<int> m_heights;  // of each node's subtree
     std::vector<bool> m_hasTexts;
     std::vector<std::string> m_names;
 };

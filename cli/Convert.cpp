@@ -153,6 +153,8 @@ ConvertedFile ConvertByWriter(const std::vector<std::filesystem::path>& inputs, 
     else if (leftOut > 1)
         std::fprintf(stderr, "canrx-cli: %zu records have no form in the %.*s log and were left out\n", leftOut,
                      int(format.name.size()), format.name.data());
+    if (const std::string changed = writer->ChangedText(); !changed.empty())
+        std::fprintf(stderr, "canrx-cli: %s: %s\n", output.string().c_str(), changed.c_str());
     done.written = true;
     return done;
 }

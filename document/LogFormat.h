@@ -167,6 +167,10 @@ public:
     // Completes the file; nothing written is final before it returns success.
     virtual Result Finish() = 0;
     virtual std::size_t LeftOutCount() const = 0;
+    // What the format could not keep of records it did write (a pcap file's one interface
+    // and no direction), counted, in the user's language, naming the format that keeps
+    // it; empty when nothing was changed.
+    virtual std::string ChangedText() const { return {}; }
 };
 
 struct LogFormat {

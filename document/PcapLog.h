@@ -37,8 +37,13 @@ bool StartsLikePcapng(std::span<const uint8_t> head);
 
 const LogFormat& PcapLogFormat();
 const LogFormat& PcapngLogFormat();
-std::unique_ptr<LogReader> OpenPcapReader(const std::filesystem::path& path, Result& result);
-std::unique_ptr<LogReader> OpenPcapngReader(const std::filesystem::path& path, Result& result);
+// `pieceSize` is the read buffer's size; tests and the fuzz target's boundary mode make it
+// small, so that every block of a small file meets a buffer boundary.
+inline constexpr std::size_t PcapPieceSize = 256 * 1024;
+std::unique_ptr<LogReader> OpenPcapReader(const std::filesystem::path& path, Result& result,
+                                          std::size_t pieceSize = PcapPieceSize);
+std::unique_ptr<LogReader> OpenPcapngReader(const std::filesystem::path& path, Result& result,
+                                            std::size_t pieceSize = PcapPieceSize);
 // The same, starting at a place a reader of the file gave (LogReader::ResumePoint).
 std::unique_ptr<LogReader> OpenPcapReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
                                             Result& result);

@@ -45,8 +45,17 @@ public:
     explicit ByteStream(LogFileInput& input) : m_input(input) {}
 
     // The next `count` bytes, or an empty span when the file ends before them (then
-    // `Short()` tells whether any of them came).
+    // `Short()` tells whether any of them came). The span lasts until the next call:
+    // refilling the buffer moves its bytes.
     std::span<const uint8_t> Take(std::size_t count)
+    {
+        const std::span<const uint8_t> taken = Peek(count);
+        if (!taken.empty())
+            Skip(count);
+        return taken;
+    }
+    // The next `count` bytes without taking them.
+    std::span<const uint8_t> Peek(std::size_t count)
     {
         while (m_buffer.size() - m_at < count) {
             const std::span<const uint8_t> piece = m_input.Next();
@@ -58,10 +67,13 @@ public:
             m_at = 0;
             m_buffer.insert(m_buffer.end(), piece.begin(), piece.end());
         }
-        const std::span<const uint8_t> taken(m_buffer.data() + m_at, count);
+        return std::span<const uint8_t>(m_buffer.data() + m_at, count);
+    }
+    // Takes `count` bytes a Peek showed.
+    void Skip(std::size_t count)
+    {
         m_at += count;
         m_offset += count;
-        return taken;
     }
     uint64_t Offset() const { return m_offset; }
     bool Short() const { return m_short; }
@@ -92,7 +104,10 @@ public:
 protected:
     PcapReaderBase() : m_stream(m_input) { m_report.placesAreOffsets = true; }
 
-    Result OpenInput(const std::filesystem::path& path) { return LogFileInput::Open(path, m_input); }
+    Result OpenInput(const std::filesystem::path& path, std::size_t pieceSize)
+    {
+        return LogFileInput::Open(path, m_input, pieceSize);
+    }
     // Reading goes on at a packet or block a reader of the file named.
     Result MoveTo(uint64_t offset)
     {
@@ -150,10 +165,10 @@ protected:
 
 class PcapReader final : public PcapReaderBase {
 public:
-    static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, Result& result)
+    static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, Result& result, std::size_t pieceSize)
     {
         auto reader = std::unique_ptr<PcapReader>(new PcapReader);
-        result = reader->OpenInput(path);
+        result = reader->OpenInput(path, pieceSize);
         if (!result)
             return nullptr;
         const auto header = reader->m_stream.Take(PcapFileHeaderSize);
@@ -173,7 +188,7 @@ public:
     static std::unique_ptr<LogReader> OpenAt(const std::filesystem::path& path, const LogResumePoint& point,
                                              Result& result)
     {
-        std::unique_ptr<LogReader> opened = Open(path, result);
+        std::unique_ptr<LogReader> opened = Open(path, result, PcapPieceSize);
         if (!opened)
             return nullptr;
         auto* reader = static_cast<PcapReader*>(opened.get());
@@ -233,10 +248,10 @@ private:
 
 class PcapngReader final : public PcapReaderBase {
 public:
-    static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, Result& result)
+    static std::unique_ptr<LogReader> Open(const std::filesystem::path& path, Result& result, std::size_t pieceSize)
     {
         auto reader = std::unique_ptr<PcapngReader>(new PcapngReader);
-        result = reader->OpenInput(path);
+        result = reader->OpenInput(path, pieceSize);
         if (!result)
             return nullptr;
         return reader;
@@ -246,7 +261,7 @@ public:
                                              Result& result)
     {
         auto reader = std::unique_ptr<PcapngReader>(new PcapngReader);
-        result = reader->OpenInput(path);
+        result = reader->OpenInput(path, PcapPieceSize);
         if (!result)
             return nullptr;
         if (const auto* section = dynamic_cast<const SectionContext*>(point.context.get())) {
@@ -297,20 +312,21 @@ private:
     void Block(std::vector<LogRecord>& out)
     {
         const uint64_t offset = m_stream.Offset();
-        const auto head = m_stream.Take(8);
-        if (head.empty()) {
+        // Every block has 12 bytes at least (type, length, the length again): its fixed
+        // head, a section's byte order with it, is copied out in one piece, before a
+        // refill of the buffer for the body can move the bytes (a section header across a
+        // buffer boundary was read from the wrong bytes).
+        const auto peeked = m_stream.Peek(12);
+        if (peeked.empty()) {
             EndOrStop(offset);
             return;
         }
-        uint32_t type = Read32(head.data(), m_swapped);
-        if (Read32(head.data(), false) == SectionHeader) {
+        uint8_t head[12];
+        std::copy(peeked.begin(), peeked.end(), head);
+        uint32_t type = Read32(head, m_swapped);
+        if (Read32(head, false) == SectionHeader) {
             // A section names its byte order after its length: read the order first.
-            const auto order = m_stream.Take(4);
-            if (order.empty()) {
-                EndOrStop(offset);
-                return;
-            }
-            const uint32_t magic = Read32(order.data(), false);
+            const uint32_t magic = Read32(head + 8, false);
             if (magic != ByteOrderMagic && magic != __builtin_bswap32(ByteOrderMagic)) {
                 Stop(offset, CANRX_TRANSLATABLE("LogFormat", "a section header of no byte order"));
                 return;
@@ -319,12 +335,13 @@ private:
             m_interfaces.clear();
             type = SectionHeader;
         }
-        const uint32_t length = Read32(head.data() + 4, m_swapped);
+        const uint32_t length = Read32(head + 4, m_swapped);
         const std::size_t taken = type == SectionHeader ? 12 : 8;
         if (length < taken + 4 || length % 4 != 0 || length > PcapBlockLimit) {
             Stop(offset, CANRX_TRANSLATABLE("LogFormat", "a block whose length cannot be"));
             return;
         }
+        m_stream.Skip(taken);
         const auto body = m_stream.Take(length - taken);
         if (body.empty()) {
             EndOrStop(offset);
@@ -379,7 +396,9 @@ private:
     {
         if (interface.binary) {
             const unsigned shift = std::min<unsigned>(interface.exponent, 63);
-            return static_cast<uint64_t>(static_cast<long double>(ticks) * 1e6L / static_cast<long double>(uint64_t(1) << shift));
+            const long double micros = static_cast<long double>(ticks) * 1e6L / static_cast<long double>(uint64_t(1) << shift);
+            // Coarse ticks of a far time exceed what microseconds can count: the latest time.
+            return micros >= 18446744073709551615.0L ? UINT64_MAX : static_cast<uint64_t>(micros);
         }
         if (interface.exponent >= 6) {
             uint64_t divisor = 1;
@@ -390,7 +409,7 @@ private:
         uint64_t factor = 1;
         for (unsigned i = interface.exponent; i < 6; ++i)
             factor *= 10;
-        return ticks * factor;
+        return ticks > UINT64_MAX / factor ? UINT64_MAX : ticks * factor;
     }
 
     void Enhanced(std::span<const uint8_t> content, uint64_t offset, std::vector<LogRecord>& out)
@@ -476,14 +495,14 @@ bool StartsLikePcapng(std::span<const uint8_t> head)
     return magic == ByteOrderMagic || magic == __builtin_bswap32(ByteOrderMagic);
 }
 
-std::unique_ptr<LogReader> OpenPcapReader(const std::filesystem::path& path, Result& result)
+std::unique_ptr<LogReader> OpenPcapReader(const std::filesystem::path& path, Result& result, std::size_t pieceSize)
 {
-    return PcapReader::Open(path, result);
+    return PcapReader::Open(path, result, pieceSize);
 }
 
-std::unique_ptr<LogReader> OpenPcapngReader(const std::filesystem::path& path, Result& result)
+std::unique_ptr<LogReader> OpenPcapngReader(const std::filesystem::path& path, Result& result, std::size_t pieceSize)
 {
-    return PcapngReader::Open(path, result);
+    return PcapngReader::Open(path, result, pieceSize);
 }
 
 std::unique_ptr<LogReader> OpenPcapReaderAt(const std::filesystem::path& path, const LogResumePoint& point,

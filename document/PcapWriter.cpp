@@ -4,7 +4,12 @@
 #include "document/SocketCanPacket.h"
 #include "store/EntryKind.h"
 
+#include "platform/Translatable.h"
+
 #include <map>
+#include <optional>
+#include <set>
+#include <string>
 
 namespace canrx {
 
@@ -92,15 +97,54 @@ public:
         return writer;
     }
 
-private:
-    void Frame(const LogRecord&) override
+    std::string ChangedText() const override
     {
+        if (m_merged == 0 && m_sent == 0)
+            return {};
+        std::string text;
+        if (m_merged != 0) {
+            std::string channels;
+            for (const uint16_t channel : m_otherChannels)
+                channels += (channels.empty() ? "" : ", ") + std::to_string(channel);
+            if (m_otherChannels.size() == NamedChannels)
+                channels += ", ...";
+            text = Substituted(Translated("LogFormat", "%1 telegrams of channels %2 were written as channel %3"),
+                               {std::to_string(m_merged), channels, std::to_string(*m_channel)});
+        }
+        if (m_sent != 0)
+            text += (text.empty() ? "" : "; ") +
+                    Substituted(Translated("LogFormat", "%1 sent telegrams were written as received"), {std::to_string(m_sent)});
+        return text + Translated("LogFormat", ": a pcap file holds one interface and no direction; write a .pcapng file to keep them");
+    }
+
+private:
+    static constexpr std::size_t NamedChannels = 8;
+
+    void Frame(const LogRecord& record) override
+    {
+        // The file's one interface is the first channel written; the others merge into it.
+        if (record.channel != 0) {
+            if (!m_channel) {
+                m_channel = record.channel;
+            } else if (record.channel != *m_channel) {
+                ++m_merged;
+                if (m_otherChannels.size() < NamedChannels)
+                    m_otherChannels.insert(record.channel);
+            }
+        }
+        if (record.telegram.Kind() == EntryKind::Message && (record.telegram.Info() & RxInfo::SelfReceived))
+            ++m_sent;
         Put32(m_bytes, static_cast<uint32_t>(m_lastMicros / 1000000));
         Put32(m_bytes, static_cast<uint32_t>(m_lastMicros % 1000000));
         Put32(m_bytes, static_cast<uint32_t>(m_packet.size()));
         Put32(m_bytes, static_cast<uint32_t>(m_packet.size()));
         m_bytes.insert(m_bytes.end(), m_packet.begin(), m_packet.end());
     }
+
+    std::optional<uint16_t> m_channel;
+    std::set<uint16_t> m_otherChannels;  // the first few, to name them
+    std::size_t m_merged = 0;
+    std::size_t m_sent = 0;
 };
 
 class PcapngWriter final : public PacketWriter {
@@ -183,15 +227,31 @@ private:
 
 const LogFormat& PcapLogFormat()
 {
-    static const LogFormat format{"pcap", ".pcap", StartsLikePcap, OpenPcapReader, PcapWriter::Create, nullptr,
-                                  false,  nullptr, nullptr,        OpenPcapReaderAt};
+    static const LogFormat format{"pcap",
+                                  ".pcap",
+                                  StartsLikePcap,
+                                  [](const std::filesystem::path& path, Result& result) { return OpenPcapReader(path, result); },
+                                  PcapWriter::Create,
+                                  nullptr,
+                                  false,
+                                  nullptr,
+                                  nullptr,
+                                  OpenPcapReaderAt};
     return format;
 }
 
 const LogFormat& PcapngLogFormat()
 {
-    static const LogFormat format{"pcapng", ".pcapng", StartsLikePcapng, OpenPcapngReader, PcapngWriter::Create,
-                                  nullptr,  false,     nullptr,          nullptr,          OpenPcapngReaderAt};
+    static const LogFormat format{"pcapng",
+                                  ".pcapng",
+                                  StartsLikePcapng,
+                                  [](const std::filesystem::path& path, Result& result) { return OpenPcapngReader(path, result); },
+                                  PcapngWriter::Create,
+                                  nullptr,
+                                  false,
+                                  nullptr,
+                                  nullptr,
+                                  OpenPcapngReaderAt};
     return format;
 }
 

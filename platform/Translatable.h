@@ -30,6 +30,9 @@ void InstallTextCatalogue(const TextCatalogue* catalogue);
 
 // A marked text in the user's language.
 std::string Translated(const char* context, const char* english);
+// The catalogue installed (null: English), for code that keeps translated texts it uses
+// at a high rate and must know when they change.
+const TextCatalogue* InstalledTextCatalogue();
 
 // `text` with "%1" ... "%9" replaced by the arguments, as QString::arg does, so that a
 // translation may put them in another order. A number without an argument stays as it is.

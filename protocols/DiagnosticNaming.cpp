@@ -43,42 +43,56 @@ void DiagnosticNaming::Name(TransportMessage message, std::vector<TransportMessa
     if (held != m_pending.end()) {
         Pending& pending = held->second;
         if (PendingService(message) == pending.service) {
-            pending.announcement.frames.insert(pending.announcement.frames.end(), message.frames.begin(), message.frames.end());
+            pending.announcement.AddFrames(message);
             pending.announcement.endTime = message.endTime;
             ++pending.count;
+            m_activity.Touch(pending.place);
             return;
         }
         if (Answers(message, pending.service)) {
-            std::vector<uint32_t> frames = std::move(pending.announcement.frames);
-            frames.insert(frames.end(), message.frames.begin(), message.frames.end());
-            message.frames = std::move(frames);
+            // One row for the answer, listing the announcement's frames first.
+            TransportMessage listed;
+            listed.frames = std::move(pending.announcement.frames);
+            listed.framesLeftOut = pending.announcement.framesLeftOut;
+            listed.AddFrames(message);
+            message.frames = std::move(listed.frames);
+            message.framesLeftOut = listed.framesLeftOut;
             const std::string note =
                 Substituted(Translated("TransportMessage", "after %1 x response pending"), {std::to_string(pending.count)});
             message.decoded = message.decoded.empty() ? note : message.decoded + " (" + note + ")";
+            m_activity.Remove(pending.place);
             m_pending.erase(held);
             output.push_back(std::move(message));
             return;
         }
-        output.push_back(std::move(pending.announcement));
-        m_pending.erase(held);
+        Release(held, output);
     }
     if (const auto service = PendingService(message)) {
-        m_pending[slot] = Pending{std::move(message), *service, 1};
+        if (m_pending.size() >= MaxHeld)
+            Release(m_pending.find(m_activity.LeastRecent()), output);
+        const SessionQueue::Place place = m_activity.Add(slot);
+        m_pending[slot] = Pending{std::move(message), *service, 1, place};
         return;
     }
     output.push_back(std::move(message));
 }
 
+void DiagnosticNaming::Release(std::unordered_map<uint64_t, Pending>::iterator held, std::vector<TransportMessage>& output)
+{
+    output.push_back(std::move(held->second.announcement));
+    m_activity.Remove(held->second.place);
+    m_pending.erase(held);
+}
+
 void DiagnosticNaming::Expire(uint64_t nowMicros, std::vector<TransportMessage>& output)
 {
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        const uint64_t since = it->second.announcement.endTime.TotalMicros();
-        if (nowMicros > since && nowMicros - since > PendingMicros) {
-            output.push_back(std::move(it->second.announcement));
-            it = m_pending.erase(it);
-        } else {
-            ++it;
-        }
+    // Least recently active first: the walk stops at the first that may still wait.
+    while (!m_activity.Empty()) {
+        const auto held = m_pending.find(m_activity.LeastRecent());
+        const uint64_t since = held->second.announcement.endTime.TotalMicros();
+        if (!(nowMicros > since && nowMicros - since > PendingMicros))
+            break;
+        Release(held, output);
     }
 }
 
@@ -88,6 +102,7 @@ void DiagnosticNaming::Finish(std::vector<TransportMessage>& output)
     for (auto& [slot, pending] : m_pending)
         left.push_back(std::move(pending.announcement));
     m_pending.clear();
+    m_activity.Clear();
     std::sort(left.begin(), left.end(),
               [](const TransportMessage& a, const TransportMessage& b) { return a.time.TotalMicros() < b.time.TotalMicros(); });
     for (TransportMessage& message : left)

@@ -1,6 +1,7 @@
 #include "protocols/IsoTpReassembler.h"
 
 #include "protocols/MessageAssembler.h"
+#include "protocols/PayloadText.h"
 #include "protocols/TransportErrors.h"
 #include "store/CanIdentifier.h"
 
@@ -31,9 +32,7 @@ uint64_t SessionKey(const TransportFrame& frame, const IsoTpChannel& channel)
 
 std::string HexByte(uint32_t value)
 {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
+    return HexByteText(static_cast<uint8_t>(value));
 }
 
 void Append(TransportMessage& message, std::span<const uint8_t> bytes)
@@ -114,7 +113,7 @@ void IsoTpReassembler::SingleFrame(const TransportFrame& frame, const IsoTpChann
     EndOpen(key, TransportError::MissingFrames);
     TransportMessage message;
     SetIsoTpAddresses(message, frame, channel);
-    message.frames.push_back(frame.number);
+    message.AddFrame(frame.number);
     std::size_t length = frame.data[at] & 0x0F;
     std::size_t dataAt = at + 1;
     if (length == 0 && frame.data.size() > ClassicFrameBytes && frame.data.size() > at + 1) {
@@ -135,19 +134,12 @@ void IsoTpReassembler::SingleFrame(const TransportFrame& frame, const IsoTpChann
 void IsoTpReassembler::FirstFrame(const TransportFrame& frame, const IsoTpChannel& channel, uint64_t key, std::size_t at)
 {
     EndOpen(key, TransportError::MissingFrames);
-    if (m_sessions.size() >= MessageAssembler::MaxOpenSessions) {
-        const auto oldest = std::min_element(m_sessions.begin(), m_sessions.end(), [](const auto& a, const auto& b) {
-            return a.second.lastMicros < b.second.lastMicros;
-        });
-        End(oldest->first, TransportError::MissingFrames);
-    }
     Session& session = Open(key, frame, channel);
     TransportMessage& message = session.message;
     const std::span<const uint8_t> data = frame.data;
     if (data.size() < at + 2) {
         MarkShortFirstFrame(message, data.size());
-        Emit(session);
-        m_sessions.erase(key);
+        End(key, TransportError::None);
         return;
     }
     uint64_t length = (uint64_t(data[at] & 0x0F) << 8) | data[at + 1];
@@ -155,8 +147,7 @@ void IsoTpReassembler::FirstFrame(const TransportFrame& frame, const IsoTpChanne
     if (length == 0) {  // the 32-bit length of messages above 4095 bytes
         if (data.size() < at + 6) {
             MarkShortFirstFrame(message, data.size());
-            Emit(session);
-            m_sessions.erase(key);
+            End(key, TransportError::None);
             return;
         }
         length = (uint64_t(data[at + 2]) << 24) | (uint64_t(data[at + 3]) << 16) | (uint64_t(data[at + 4]) << 8) | data[at + 5];
@@ -168,7 +159,9 @@ void IsoTpReassembler::FirstFrame(const TransportFrame& frame, const IsoTpChanne
         MarkTooLong(message, length);
         session.keepData = false;
     } else {
-        message.payload.reserve(length);
+        // The announced length is only a claim: memory follows what comes (a message of
+        // a few frames reserves what they carry; longer ones grow).
+        message.payload.reserve(std::min<uint64_t>(length, 62));
     }
     const std::size_t taken = static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), length));
     if (session.keepData)
@@ -182,23 +175,26 @@ void IsoTpReassembler::FirstFrame(const TransportFrame& frame, const IsoTpChanne
 
 void IsoTpReassembler::ConsecutiveFrame(const TransportFrame& frame, const IsoTpChannel& channel, uint64_t key, std::size_t at)
 {
-    auto found = m_sessions.find(key);
+    const auto found = m_sessions.find(key);
+    Session* open = nullptr;
     if (found == m_sessions.end()) {
-        Session& stray = Open(key, frame, channel);
-        stray.stray = true;
-        MarkUnexpected(stray.message);
-        found = m_sessions.find(key);
+        open = &Open(key, frame, channel);
+        open->stray = true;
+        MarkUnexpected(open->message);
     } else {
-        found->second.message.frames.push_back(frame.number);
-        found->second.message.endTime = frame.time;
-        found->second.lastMicros = frame.time.TotalMicros();
+        open = &found->second;
+        Touch(*open, frame);
     }
-    Session& session = found->second;
+    Session& session = *open;
     const std::span<const uint8_t> bytes = frame.data.subspan(at + 1);
     if (session.stray) {
-        if (session.message.payload.size() + bytes.size() <= MessageAssembler::MaxMessageBytes)
-            Append(session.message, bytes);
-        session.message.length = static_cast<uint32_t>(session.message.payload.size());
+        // Data that belongs to no message is kept as far as a look at it needs, and counted.
+        TransportMessage& message = session.message;
+        const std::size_t room = TransportMessage::MaxStrayBytes - std::min(message.payload.size(), TransportMessage::MaxStrayBytes);
+        const std::size_t kept = std::min(room, bytes.size());
+        Append(message, bytes.first(kept));
+        message.bytesLeftOut += bytes.size() - kept;
+        message.length = static_cast<uint32_t>(std::min<uint64_t>(message.payload.size() + message.bytesLeftOut, UINT32_MAX));
         return;
     }
     const unsigned sequence = frame.data[at] & 0x0F;
@@ -226,8 +222,7 @@ void IsoTpReassembler::FlowControl(const TransportFrame& frame, const IsoTpChann
     if (found == m_sessions.end() || found->second.stray)
         return;
     Session& session = found->second;
-    session.message.frames.push_back(frame.number);
-    session.lastMicros = frame.time.TotalMicros();
+    Touch(session, frame);
     if ((frame.data[at] & 0x0F) == OverflowStatus) {
         MarkOverflow(session.message);
         End(opened->second, TransportError::None);
@@ -236,12 +231,31 @@ void IsoTpReassembler::FlowControl(const TransportFrame& frame, const IsoTpChann
 
 IsoTpReassembler::Session& IsoTpReassembler::Open(uint64_t key, const TransportFrame& frame, const IsoTpChannel& channel)
 {
+    if (m_sessions.size() >= MessageAssembler::MaxOpenSessions)
+        End(m_activity.LeastRecent(), TransportError::MissingFrames);
     Session& session = m_sessions[key];
     SetIsoTpAddresses(session.message, frame, channel);
-    session.message.frames.push_back(frame.number);
+    session.message.AddFrame(frame.number);
     session.lastMicros = frame.time.TotalMicros();
+    session.place = m_activity.Add(key);
     m_lastOpened[IdentifierSlot(frame)] = key;
     return session;
+}
+
+void IsoTpReassembler::Touch(Session& session, const TransportFrame& frame)
+{
+    session.message.AddFrame(frame.number);
+    session.message.endTime = frame.time;
+    session.lastMicros = frame.time.TotalMicros();
+    m_activity.Touch(session.place);
+}
+
+uint64_t IsoTpReassembler::HeldBytes() const
+{
+    uint64_t bytes = 0;
+    for (const auto& [key, session] : m_sessions)
+        bytes += session.message.HeldBytes();
+    return bytes;
 }
 
 void IsoTpReassembler::Emit(Session& session)
@@ -258,6 +272,7 @@ void IsoTpReassembler::End(uint64_t key, TransportError cause)
     if (cause != TransportError::None && !session.stray)
         MarkIncomplete(session.message, cause, session.received, session.message.length);
     Emit(session);
+    m_activity.Remove(session.place);
     m_sessions.erase(found);
     const auto opened = m_lastOpened.find(key & SlotBits);
     if (opened != m_lastOpened.end() && opened->second == key)
@@ -272,15 +287,15 @@ void IsoTpReassembler::EndOpen(uint64_t key, TransportError cause)
 
 void IsoTpReassembler::Expire(uint64_t nowMicros)
 {
-    std::vector<uint64_t> expired;
-    for (const auto& [key, session] : m_sessions)
-        if (nowMicros > session.lastMicros && nowMicros - session.lastMicros > m_timeoutMicros)
-            expired.push_back(key);
-    std::sort(expired.begin(), expired.end(), [this](uint64_t a, uint64_t b) {
-        return m_sessions.at(a).lastMicros < m_sessions.at(b).lastMicros;
-    });
-    for (const uint64_t key : expired)
+    // The least recently active sessions come first: the walk stops at the first one that
+    // has not timed out, so it costs the expired sessions and one more.
+    while (!m_activity.Empty()) {
+        const uint64_t key = m_activity.LeastRecent();
+        const uint64_t last = m_sessions.at(key).lastMicros;
+        if (!(nowMicros > last && nowMicros - last > m_timeoutMicros))
+            break;
         End(key, TransportError::Timeout);
+    }
 }
 
 void IsoTpReassembler::Finish()
@@ -297,6 +312,7 @@ void IsoTpReassembler::Finish()
 void IsoTpReassembler::Reset()
 {
     m_sessions.clear();
+    m_activity.Clear();
     m_lastOpened.clear();
 }
 

@@ -85,7 +85,7 @@ void J1939Reassembler::Single(const TransportFrame& frame, uint32_t pgn, uint8_t
     message.target = HexByteText(destination);
     message.length = static_cast<uint32_t>(frame.data.size());
     message.payload.assign(frame.data.begin(), frame.data.end());
-    message.frames.push_back(frame.number);
+    message.AddFrame(frame.number);
     Complete(message, pgn);
     m_output.push_back(std::move(message));
 }
@@ -101,8 +101,10 @@ J1939Reassembler::Session& J1939Reassembler::Open(uint64_t key, const TransportF
                                                    uint8_t destination, uint32_t pgn)
 {
     End(key, TransportError::MissingFrames);
-    EndOldestWhenFull();
-    Session& session = m_sessions[key];
+    if (m_sessions.size() >= MessageAssembler::MaxOpenSessions)
+        End(m_activity.LeastRecent(), TransportError::MissingFrames);
+    Session& session = m_sessions.try_emplace(key).first->second;
+    session.place = m_activity.Add(key);
     TransportMessage& message = session.message;
     message.time = frame.time;
     message.endTime = frame.time;
@@ -114,20 +116,18 @@ J1939Reassembler::Session& J1939Reassembler::Open(uint64_t key, const TransportF
     message.targetAddress = destination;
     message.source = HexByteText(source);
     message.target = HexByteText(destination);
-    message.frames.push_back(frame.number);
+    message.AddFrame(frame.number);
     session.pgn = pgn;
     session.lastMicros = frame.time.TotalMicros();
     return session;
 }
 
-void J1939Reassembler::EndOldestWhenFull()
+void J1939Reassembler::Touch(Session& session, const TransportFrame& frame)
 {
-    if (m_sessions.size() < MessageAssembler::MaxOpenSessions)
-        return;
-    const auto oldest = std::min_element(m_sessions.begin(), m_sessions.end(), [](const auto& a, const auto& b) {
-        return a.second.lastMicros < b.second.lastMicros;
-    });
-    End(oldest->first, TransportError::MissingFrames);
+    session.message.AddFrame(frame.number);
+    session.message.endTime = frame.time;
+    session.lastMicros = frame.time.TotalMicros();
+    m_activity.Touch(session.place);
 }
 
 void J1939Reassembler::Connection(const TransportFrame& frame, uint8_t source, uint8_t destination, bool extended)
@@ -135,7 +135,6 @@ void J1939Reassembler::Connection(const TransportFrame& frame, uint8_t source, u
     const std::span<const uint8_t> data = frame.data;
     const uint32_t pgn = Little(data, 5, 3);
     const uint8_t control = data[0];
-    const uint64_t now = frame.time.TotalMicros();
     // Clear to send, end of message and abort come from the receiver: the session is
     // keyed by the data's sender.
     const uint64_t senderKey = SessionKey(frame.channel, source, destination, extended);
@@ -144,9 +143,7 @@ void J1939Reassembler::Connection(const TransportFrame& frame, uint8_t source, u
         const auto found = m_sessions.find(key);
         if (found == m_sessions.end() || found->second.stray)
             return nullptr;
-        found->second.message.frames.push_back(frame.number);
-        found->second.message.endTime = frame.time;
-        found->second.lastMicros = now;
+        Touch(found->second, frame);
         return &found->second;
     };
     switch (control) {
@@ -166,8 +163,7 @@ void J1939Reassembler::Connection(const TransportFrame& frame, uint8_t source, u
         } else if (!extended && (size > MaxTransportBytes || size < 9 || session.packets != (size + 6) / PacketBytes)) {
             MarkBadLength(session.message, size, data.size());
         }
-        if (session.keepData)
-            session.message.payload.reserve(std::min<uint64_t>(size, MaxTransportBytes));
+        // Nothing is set aside for the announced size: the data takes room as it comes.
         return;
     }
     case Control::ClearToSend:
@@ -220,13 +216,15 @@ void J1939Reassembler::Data(const TransportFrame& frame, uint8_t source, uint8_t
         return;
     }
     Session& session = found->second;
-    session.message.frames.push_back(frame.number);
-    session.message.endTime = frame.time;
-    session.lastMicros = now;
+    Touch(session, frame);
     if (session.stray) {
-        if (session.message.payload.size() + bytes.size() <= MessageAssembler::MaxMessageBytes)
-            session.message.payload.insert(session.message.payload.end(), bytes.begin(), bytes.end());
-        session.message.length = static_cast<uint32_t>(session.message.payload.size());
+        // Data that belongs to no session is kept as far as a look at it needs, and counted.
+        TransportMessage& message = session.message;
+        const std::size_t room = TransportMessage::MaxStrayBytes - std::min(message.payload.size(), TransportMessage::MaxStrayBytes);
+        const std::size_t kept = std::min(room, bytes.size());
+        message.payload.insert(message.payload.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+        message.bytesLeftOut += bytes.size() - kept;
+        message.length = static_cast<uint32_t>(std::min<uint64_t>(message.payload.size() + message.bytesLeftOut, UINT32_MAX));
         return;
     }
     const uint32_t sequence = frame.data[0];
@@ -239,17 +237,14 @@ void J1939Reassembler::Data(const TransportFrame& frame, uint8_t source, uint8_t
     const uint64_t length = session.message.length;
     if (offset < length) {
         const std::size_t taken = static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), length - offset));
-        if (session.keepData) {
-            std::vector<uint8_t>& payload = session.message.payload;
-            if (payload.size() < offset + taken)
-                payload.resize(static_cast<std::size_t>(offset + taken));
-            std::copy_n(bytes.begin(), taken, payload.begin() + static_cast<std::ptrdiff_t>(offset));
-        }
-        session.received += taken;
+        if (session.keepData)
+            session.data.Write(offset, bytes.first(taken));
+        else
+            session.received += taken;
     }
     // A broadcast ends with its last packet; a connection with the receiver's end of
     // message, or at the timeout once all data came.
-    if (session.broadcast && session.received >= length)
+    if (session.broadcast && session.Received() >= length)
         End(key, TransportError::None);
 }
 
@@ -260,31 +255,51 @@ void J1939Reassembler::End(uint64_t key, TransportError cause)
         return;
     Session& session = found->second;
     TransportMessage& message = session.message;
-    // An end of message or a broadcast's count reached does not make up for packets that
-    // never came.
-    const bool missing = session.received < message.length
-                      || (session.keepData && message.payload.size() < message.length);
-    if (!session.stray && missing)
-        MarkIncomplete(message, cause != TransportError::None ? cause : TransportError::MissingFrames,
-                       session.keepData ? std::min<uint64_t>(session.received, message.payload.size()) : session.received,
-                       message.length);
-    if (!session.stray)
-        Complete(message, session.pgn);
-    else
+    if (session.stray) {
         message.name = J1939GroupName(session.pgn);
+    } else {
+        // An end of message or a broadcast's count reached does not make up for packets
+        // that never came. The payload holds the bytes that came, in order; a message
+        // with holes names them and is not decoded (its bytes are not where they belong).
+        const uint64_t received = session.Received();
+        const bool holes = !session.data.IsPrefix();
+        const std::vector<ByteRange> missing = holes ? session.data.Missing(message.length) : std::vector<ByteRange>();
+        if (session.keepData)
+            message.payload = session.data.Take();
+        const bool countNamed = received < message.length && !message.IsError();
+        if (received < message.length)
+            MarkIncomplete(message, cause != TransportError::None ? cause : TransportError::MissingFrames, received,
+                           message.length);
+        Complete(message, session.pgn);
+        if (holes) {
+            NoteMissing(message, missing, !countNamed, received, message.length);
+            message.decoded.clear();
+        }
+    }
     m_output.push_back(std::move(message));
+    m_activity.Remove(session.place);
     m_sessions.erase(found);
+}
+
+uint64_t J1939Reassembler::HeldBytes() const
+{
+    uint64_t bytes = 0;
+    for (const auto& [key, session] : m_sessions)
+        bytes += session.message.HeldBytes() + session.data.Size();
+    return bytes;
 }
 
 void J1939Reassembler::Expire(uint64_t nowMicros)
 {
-    std::vector<std::pair<uint64_t, uint64_t>> expired;
-    for (const auto& [key, session] : m_sessions)
-        if (nowMicros > session.lastMicros && nowMicros - session.lastMicros > m_timeoutMicros)
-            expired.emplace_back(session.lastMicros, key);
-    std::sort(expired.begin(), expired.end());
-    for (const auto& [time, key] : expired)
+    // The least recently active sessions come first: the walk stops at the first that has
+    // not timed out.
+    while (!m_activity.Empty()) {
+        const uint64_t key = m_activity.LeastRecent();
+        const uint64_t last = m_sessions.at(key).lastMicros;
+        if (!(nowMicros > last && nowMicros - last > m_timeoutMicros))
+            break;
         End(key, TransportError::Timeout);
+    }
 }
 
 void J1939Reassembler::Finish()
@@ -300,6 +315,7 @@ void J1939Reassembler::Finish()
 void J1939Reassembler::Reset()
 {
     m_sessions.clear();
+    m_activity.Clear();
 }
 
 } // namespace canrx

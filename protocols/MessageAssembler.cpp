@@ -137,10 +137,24 @@ void MessageAssembler::Finish()
     state.j1939.Finish();
 }
 
+MessageAssembler::Held MessageAssembler::HeldNow() const
+{
+    const State& state = *m_state;
+    Held held;
+    held.isoTpSessions = state.isoTp.OpenSessions();
+    held.j1939Sessions = state.j1939.OpenSessions();
+    held.pendingAnswers = state.naming.HeldAnswers();
+    held.bytes = state.isoTp.HeldBytes() + state.j1939.HeldBytes() + state.naming.HeldBytes();
+    held.sessionsVisited = state.isoTp.SessionsVisited() + state.j1939.SessionsVisited() + state.naming.SessionsVisited();
+    return held;
+}
+
 std::vector<TransportMessage> MessageAssembler::TakeMessages()
 {
     std::vector<TransportMessage> taken;
     taken.swap(m_state->output);
+    // As many come next time, most likely: one allocation instead of a growing copy.
+    m_state->output.reserve(taken.size());
     return taken;
 }
 

@@ -95,6 +95,20 @@ public:
     // Forgets every open session and every message not yet taken (the lists were cleared).
     void Reset();
 
+    // What the open sessions hold, for the tests and benchmarks of the memory bound:
+    // sessions of each layer, answers held for "response pending", and the bytes of their
+    // payloads and frame lists. Walks every session.
+    struct Held {
+        std::size_t isoTpSessions = 0;
+        std::size_t j1939Sessions = 0;
+        std::size_t pendingAnswers = 0;
+        uint64_t bytes = 0;
+        // Sessions looked at to find the one to end (the table full, or timed out), since
+        // the assembler began: what a flood costs beyond one look-up per telegram.
+        uint64_t sessionsVisited = 0;
+    };
+    Held HeldNow() const;
+
 private:
     struct State;
     std::unique_ptr<State> m_state;

@@ -1,6 +1,7 @@
 #include "protocols/MessageRecords.h"
 
 #include "protocols/PayloadText.h"
+#include "protocols/TransportErrors.h"
 
 #include <cstdio>
 
@@ -69,6 +70,14 @@ std::string PayloadHex(const TransportMessage& message)
     return hex;
 }
 
+// A cut message's CSV row says what it left out beside its error, as the text line does.
+std::string ErrorAndCut(const TransportMessage& message)
+{
+    if (!message.IsCut())
+        return message.errorText;
+    return message.errorText.empty() ? CutText(message) : message.errorText + "; " + CutText(message);
+}
+
 } // namespace
 
 std::string MessageTimeText(const TimeStamp& time)
@@ -101,13 +110,15 @@ std::string MessageRecord(const TransportMessage& message, MessageRecordFormat f
             line += "  " + message.decoded;
         if (message.IsError())
             line += "  ERROR: " + message.errorText;
+        if (message.IsCut())
+            line += "  CUT: " + CutText(message);
         return line;
     }
     case MessageRecordFormat::Csv:
         return time + "," + std::to_string(message.channel) + "," + ProtocolName(message.protocol) + "," +
                Quoted(message.source) + "," + Quoted(message.target) + "," + Quoted(message.name) + "," +
                std::to_string(message.length) + "," + PayloadHex(message) + "," + Quoted(message.decoded) + "," +
-               Quoted(message.errorText) + "," + FrameNumbers(message);
+               Quoted(ErrorAndCut(message)) + "," + FrameNumbers(message);
     case MessageRecordFormat::Json: {
         std::string frames;
         for (const uint32_t number : message.frames)
@@ -118,7 +129,8 @@ std::string MessageRecord(const TransportMessage& message, MessageRecordFormat f
                ",\"name\":" + JsonString(message.name) + ",\"length\":" + std::to_string(message.length) +
                ",\"payload\":\"" + PayloadHex(message) + "\",\"decoded\":" + JsonString(message.decoded) +
                ",\"error\":" + (message.IsError() ? JsonString(message.errorText) : std::string("null")) +
-               ",\"frames\":[" + frames + "]}";
+               ",\"frames\":[" + frames + "]" +
+               (message.IsCut() ? ",\"cut\":" + JsonString(CutText(message)) : std::string()) + "}";
     }
     }
     return {};

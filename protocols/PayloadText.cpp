@@ -4,23 +4,25 @@
 
 namespace canrx {
 
+namespace {
+
+constexpr char Digits[] = "0123456789ABCDEF";
+
+} // namespace
+
+// Without snprintf: a flood of messages names two addresses and a service each.
 std::string HexByteText(uint8_t value)
 {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
+    return {Digits[value >> 4], Digits[value & 0x0F]};
 }
 
 std::string HexWord(uint16_t value)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
+    return {Digits[value >> 12], Digits[(value >> 8) & 0x0F], Digits[(value >> 4) & 0x0F], Digits[value & 0x0F]};
 }
 
 std::string HexBytes(std::span<const uint8_t> bytes)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size() * 3);
     for (const uint8_t byte : bytes) {

@@ -2,13 +2,36 @@
 
 #include "platform/Translatable.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 
 namespace canrx {
 
 namespace {
 
 constexpr const char* Context = "TransportMessage";
+
+// A flood of failing sessions ends one per telegram: the texts every failed message
+// takes are looked up once per thread and catalogue, not once per message. Only the
+// literals of this file come here, so their addresses name them.
+const std::string& Cached(const char* english)
+{
+    struct Cache {
+        const TextCatalogue* catalogue = nullptr;
+        std::unordered_map<const char*, std::string> texts;
+    };
+    thread_local Cache cache;
+    const TextCatalogue* catalogue = InstalledTextCatalogue();
+    if (catalogue != cache.catalogue) {
+        cache.texts.clear();
+        cache.catalogue = catalogue;
+    }
+    auto found = cache.texts.find(english);
+    if (found == cache.texts.end())
+        found = cache.texts.emplace(english, Translated(Context, english)).first;
+    return found->second;
+}
 
 std::string AbortReason(unsigned reason)
 {
@@ -51,8 +74,9 @@ void MarkIncomplete(TransportMessage& message, TransportError error, uint64_t re
     const char* format = error == TransportError::Timeout
                              ? CANRX_TRANSLATABLE("TransportMessage", "%1 of %2 bytes came before the frames stopped (timeout)")
                              : CANRX_TRANSLATABLE("TransportMessage", "%1 of %2 bytes came before the message ended (frames missing)");
-    MarkError(message, error,
-              Substituted(Translated(Context, format), {std::to_string(received), std::to_string(announced)}));
+    if (message.IsError())
+        return;
+    MarkError(message, error, Substituted(Cached(format), {std::to_string(received), std::to_string(announced)}));
 }
 
 void MarkSequenceError(TransportMessage& message, unsigned got, unsigned expected)
@@ -65,7 +89,7 @@ void MarkSequenceError(TransportMessage& message, unsigned got, unsigned expecte
 void MarkUnexpected(TransportMessage& message)
 {
     MarkError(message, TransportError::UnexpectedFrame,
-              Translated(Context, "data frames without the start of a message"));
+              Cached(CANRX_TRANSLATABLE("TransportMessage", "data frames without the start of a message")));
 }
 
 void MarkOverflow(TransportMessage& message)
@@ -108,6 +132,40 @@ void MarkNeedlessFirstFrame(TransportMessage& message, uint64_t announced)
     MarkError(message, TransportError::BadLength,
               Substituted(Translated(Context, "a first frame announces %1 bytes, which a single frame carries"),
                           {std::to_string(announced)}));
+}
+
+void NoteMissing(TransportMessage& message, const std::vector<ByteRange>& missing, bool countToo, uint64_t received,
+                 uint64_t announced)
+{
+    constexpr std::size_t NamedRanges = 8;
+    if (missing.empty())
+        return;
+    std::string ranges;
+    for (std::size_t i = 0; i < std::min(missing.size(), NamedRanges); ++i) {
+        const ByteRange& range = missing[i];
+        ranges += (ranges.empty() ? "" : ", ") + std::to_string(range.first);
+        if (range.last != range.first)
+            ranges += "-" + std::to_string(range.last);
+    }
+    std::string note = countToo ? Substituted(Translated(Context, "%1 of %2 bytes came, missing bytes %3"),
+                                              {std::to_string(received), std::to_string(announced), ranges})
+                                : Substituted(Translated(Context, "missing bytes %1"), {ranges});
+    if (missing.size() > NamedRanges)
+        note += Substituted(Translated(Context, " and %1 more ranges"), {std::to_string(missing.size() - NamedRanges)});
+    message.errorText += message.errorText.empty() ? note : "; " + note;
+}
+
+std::string CutText(const TransportMessage& message)
+{
+    std::string text;
+    if (message.bytesLeftOut != 0)
+        text = Substituted(Translated(Context, "%1 bytes kept, %2 more left out"),
+                           {std::to_string(message.payload.size()), std::to_string(message.bytesLeftOut)});
+    if (message.framesLeftOut != 0)
+        text += (text.empty() ? "" : "; ") +
+                Substituted(Translated(Context, "%1 frames listed, %2 more left out"),
+                            {std::to_string(message.frames.size()), std::to_string(message.framesLeftOut)});
+    return text;
 }
 
 void MarkAborted(TransportMessage& message, unsigned reason)

@@ -5,6 +5,8 @@
 #include "protocols/TransportMessage.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace canrx {
 
@@ -24,5 +26,20 @@ void MarkNeedlessFirstFrame(TransportMessage& message, uint64_t announced);
 void MarkAborted(TransportMessage& message, unsigned reason);
 // The first error a message met stays its error.
 void MarkError(TransportMessage& message, TransportError error, std::string text);
+
+// A byte range of an announced message, first and last byte included.
+struct ByteRange {
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
+// Adds to the error of a message with holes which of its bytes never came ("; missing
+// bytes 0-13, 21-40"): its payload then holds only the bytes that came, in order. At most
+// a few ranges are named, and how many more there are. With `countToo` (its error is
+// another than the incomplete message's) the count of bytes that came is named as well.
+void NoteMissing(TransportMessage& message, const std::vector<ByteRange>& missing, bool countToo, uint64_t received,
+                 uint64_t announced);
+// What a message left out to stay within its limits, as its row says it ("4096 bytes
+// kept, 10000 more left out; 65536 frames listed, 4000 more left out"), or empty.
+std::string CutText(const TransportMessage& message);
 
 } // namespace canrx

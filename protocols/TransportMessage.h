@@ -6,6 +6,7 @@
 
 #include "store/TimeStamp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -81,10 +82,49 @@ struct TransportMessage {
     std::string errorText;  // the cause in the user's language; empty when error is None
 
     // The store's telegram numbers of the frames the message was made of, flow control and
-    // transport-session management frames included, in arrival order.
+    // transport-session management frames included, in arrival order: the first
+    // MaxListedFrames of them, and the count of those left out (an endless session must
+    // not grow its list without limit).
     std::vector<uint32_t> frames;
+    uint32_t framesLeftOut = 0;
+    // Payload bytes that came but were not kept (a stray's data past MaxStrayBytes).
+    uint64_t bytesLeftOut = 0;
+
+    static constexpr std::size_t MaxListedFrames = 65536;
+    // Data frames that belong to no message are kept this far, and counted beyond.
+    static constexpr std::size_t MaxStrayBytes = 4096;
 
     bool IsError() const { return error != TransportError::None; }
+    // The bytes its payload and frame list take.
+    uint64_t HeldBytes() const { return payload.capacity() + frames.capacity() * sizeof(uint32_t); }
+    bool IsCut() const { return framesLeftOut != 0 || bytesLeftOut != 0; }
+    void AddFrame(uint32_t number)
+    {
+        if (frames.size() < MaxListedFrames)
+            frames.push_back(number);
+        else if (framesLeftOut != UINT32_MAX)
+            ++framesLeftOut;
+    }
+    // Frames of another message joined to this one, in arrival order (the other may have
+    // begun before this one's last frame), within the same limit. Only the frames that
+    // came after the other's first are merged: appending a later message costs its own
+    // frames alone, whatever the length of the list.
+    void AddFrames(const TransportMessage& other)
+    {
+        std::size_t cut = 0;
+        if (!other.frames.empty()) {
+            const auto from = std::upper_bound(frames.begin(), frames.end(), other.frames.front());
+            std::vector<uint32_t> merged(static_cast<std::size_t>(frames.end() - from) + other.frames.size());
+            std::merge(from, frames.end(), other.frames.begin(), other.frames.end(), merged.begin());
+            frames.erase(from, frames.end());
+            const std::size_t taken = std::min(merged.size(), MaxListedFrames - std::min(frames.size(), MaxListedFrames));
+            frames.insert(frames.end(), merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(taken));
+            cut = merged.size() - taken;
+        }
+        const uint64_t leftOut = uint64_t(framesLeftOut) + other.framesLeftOut + cut;
+        framesLeftOut = static_cast<uint32_t>(std::min<uint64_t>(leftOut, UINT32_MAX));
+    }
 };
+
 
 } // namespace canrx

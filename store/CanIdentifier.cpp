@@ -7,11 +7,19 @@ namespace canrx {
 
 std::string IdentifierText(uint32_t identifier, bool extended, bool hexadecimal)
 {
+    if (hexadecimal) {
+        // "%08X" / "%03X" without snprintf: the transport layer names identifiers per message.
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        int digits = extended ? 8 : 3;
+        while (digits < 8 && (identifier >> (4 * digits)) != 0)
+            ++digits;
+        std::string text(static_cast<std::size_t>(digits), '0');
+        for (int i = digits - 1; i >= 0; --i, identifier >>= 4)
+            text[static_cast<std::size_t>(i)] = Digits[identifier & 0x0F];
+        return text;
+    }
     char buffer[24];
-    if (hexadecimal)
-        std::snprintf(buffer, sizeof buffer, extended ? "%08X" : "%03X", identifier);
-    else
-        std::snprintf(buffer, sizeof buffer, extended ? "%09u" : "%u", identifier);
+    std::snprintf(buffer, sizeof buffer, extended ? "%09u" : "%u", identifier);
     return buffer;
 }
 

@@ -2687,6 +2687,18 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>a CAN FD frame of a length no frame has</source>
         <translation>ein CAN-FD-Frame mit einer Länge, die kein Frame hat</translation>
     </message>
+    <message>
+        <source>%1 telegrams of channels %2 were written as channel %3</source>
+        <translation>%1 Telegramme der Kanäle %2 wurden als Kanal %3 geschrieben</translation>
+    </message>
+    <message>
+        <source>%1 sent telegrams were written as received</source>
+        <translation>%1 gesendete Telegramme wurden als empfangen geschrieben</translation>
+    </message>
+    <message>
+        <source>: a pcap file holds one interface and no direction; write a .pcapng file to keep them</source>
+        <translation>: Eine pcap-Datei fasst eine Schnittstelle und keine Richtung; eine .pcapng-Datei behält sie</translation>
+    </message>
 </context>
 <context>
     <name>Mf4Log</name>
@@ -3609,6 +3621,26 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>after %1 x response pending</source>
         <translation>nach %1 x Antwort ausstehend</translation>
     </message>
+    <message>
+        <source>missing bytes %1</source>
+        <translation>fehlende Bytes %1</translation>
+    </message>
+    <message>
+        <source> and %1 more ranges</source>
+        <translation> und %1 weitere Bereiche</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes came, missing bytes %3</source>
+        <translation>%1 von %2 Bytes kamen, fehlende Bytes %3</translation>
+    </message>
+    <message>
+        <source>%1 bytes kept, %2 more left out</source>
+        <translation>%1 Bytes behalten, %2 weitere ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 frames listed, %2 more left out</source>
+        <translation>%1 Frames aufgeführt, %2 weitere ausgelassen</translation>
+    </message>
 </context>
 <context>
     <name>MessagesView</name>
@@ -3804,6 +3836,14 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>column %1: %2</source>
         <translation>Spalte %1: %2</translation>
+    </message>
+    <message>
+        <source>the number %1 is too close to zero to be told from 0: write 0</source>
+        <translation>Die Zahl %1 liegt zu nah an 0, um sie von 0 zu unterscheiden: 0 schreiben</translation>
+    </message>
+    <message>
+        <source>unexpected byte %1, which is no UTF-8 character</source>
+        <translation>Unerwartetes Byte %1, das kein UTF-8-Zeichen ist</translation>
     </message>
 </context>
 <context>

@@ -354,7 +354,7 @@ void MainWindow::OnRecordingRead(const std::vector<std::string>& warnings)
     m_feed.MarkNewData();
     UpdateCommandStates();
     if (!warnings.empty() && m_document)
-        ShowImportWarnings(*this, QString::fromStdString(m_document->Title()), warnings);
+        ShowImportWarnings(*this, QString::fromStdString(m_document->Title()), warnings, {});
 }
 
 } // namespace canrx

@@ -2,6 +2,7 @@
 
 #include "protocols/DiagnosticPairs.h"
 #include "store/CanIdentifier.h"
+#include "protocols/TransportErrors.h"
 #include "ui/MessageLog.h"
 #include "ui/TelegramListModel.h"
 #include "ui/TextContexts.h"
@@ -156,12 +157,16 @@ QString MessageListModel::CellText(const TransportMessage& message, int column) 
     case NameColumn: return QString::fromStdString(message.name);
     case LengthColumn: return QString::number(message.length);
     case PayloadColumn: return HexBytes(message.payload, ShownPayloadBytes);
-    case DecodedColumn:
-        if (!message.IsError())
+    case DecodedColumn: {
+        // The error first, then what the message left out to stay within its limits.
+        std::string text = message.errorText;
+        if (message.IsCut())
+            text += (text.empty() ? "" : "; ") + CutText(message);
+        if (text.empty())
             return QString::fromStdString(message.decoded);
-        return message.decoded.empty()
-                   ? QString::fromStdString(message.errorText)
-                   : QString::fromStdString(message.errorText) + QStringLiteral("; ") + QString::fromStdString(message.decoded);
+        return message.decoded.empty() ? QString::fromStdString(text)
+                                       : QString::fromStdString(text) + QStringLiteral("; ") + QString::fromStdString(message.decoded);
+    }
     default: return {};
     }
 }

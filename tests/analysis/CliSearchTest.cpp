@@ -104,6 +104,15 @@ TEST_F(CliSearch, AFaultyConditionIsAUsageErrorNamingWhere)
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("usage: canrx-cli search"), std::string::npos);
     }
+    // 10,000 nested function calls crashed the parser's stack (SIGSEGV).
+    std::string nested;
+    for (int i = 0; i < 10000; ++i)
+        nested += "abs(";
+    nested += "Gear";
+    nested += std::string(10000, ')') + " > 1";
+    const CommandRun deep = Search(nested, "--count");
+    EXPECT_EQ(deep.status, 2);
+    EXPECT_NE(deep.output.find("the condition nests too deeply"), std::string::npos) << deep.output.substr(0, 200);
     const CommandRun missing = Cli("search " + Path("none.log") + " --symbols " + Path("v.dbc") + " --where 'Gear == 1'");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("none.log"), std::string::npos) << missing.output;

@@ -136,6 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ConstantDivisionByZero", "EngineSpeed / 0 > 1", ExpressionError::Kind::DivisionByZero, 14, "zero"},
         ErrorCase{"ConstantModuloByNegativeZero", "Gear % -0 > 1", ExpressionError::Kind::DivisionByZero, 7, "zero"},
         ErrorCase{"HugeNumber", "EngineSpeed > 1e999", ExpressionError::Kind::BadNumber, 14, "too large"},
+        ErrorCase{"NegativeHugeNumber", "EngineSpeed > -1e999", ExpressionError::Kind::BadNumber, 15, "too large"},
+        // Below the smallest double a number would turn into 0 unseen; it is not "too large".
+        ErrorCase{"UnderflowingNumber", "EngineSpeed > -1e-400", ExpressionError::Kind::BadNumber, 15,
+                  "the number 1e-400 is too close to zero to be told from 0"},
+        ErrorCase{"NonAsciiCharacter", "EngineSpeed \xC2\xB0 3", ExpressionError::Kind::Syntax, 12,
+                  "unexpected character \"\xC2\xB0\""},
+        ErrorCase{"FourByteCharacter", "EngineSpeed > 3 \xF0\x9F\x9A\x97", ExpressionError::Kind::Syntax, 16,
+                  "unexpected character \"\xF0\x9F\x9A\x97\""},
+        ErrorCase{"LoneLeadByte", "EngineSpeed \xC2 3", ExpressionError::Kind::Syntax, 12,
+                  "unexpected byte 0xC2, which is no UTF-8 character"},
+        ErrorCase{"TruncatedCharacter", "EngineSpeed > 3 \xE2\x82", ExpressionError::Kind::Syntax, 16, "byte 0xE2"},
         ErrorCase{"NumberRunIntoName", "EngineSpeed > 3k", ExpressionError::Kind::BadNumber, 14, "\"3k\""},
         ErrorCase{"UnknownFunction", "sqrt(EngineSpeed) > 1", ExpressionError::Kind::Syntax, 0, "unknown function"},
         ErrorCase{"FunctionArity", "min(EngineSpeed) > 1", ExpressionError::Kind::Syntax, 15, "two arguments"}),
@@ -149,6 +160,59 @@ TEST(Expression, DeepNestingIsRefusedNotFollowedIntoTheStack)
     auto compiled = SignalCondition::Compile(text, databases);
     ASSERT_TRUE(std::holds_alternative<ExpressionError>(compiled));
     EXPECT_NE(std::get<ExpressionError>(compiled).message.find("nests too deeply"), std::string::npos);
+}
+
+TEST(Expression, NumbersTooSmallForADoubleButNotZeroAreTaken)
+{
+    const auto database = test::LoadDbc(test::VehicleDbc);
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(database);
+    for (const char* text : {"EngineSpeed > 1e-310", "EngineSpeed > -0e-400", "EngineSpeed > 0.0e-999",
+                             "EngineSpeed > 0x0"})
+        EXPECT_TRUE(std::holds_alternative<SignalCondition>(SignalCondition::Compile(text, databases))) << text;
+}
+
+std::string Repeated(std::string_view piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Every recursive path of the parser (and the recursive evaluation of the tree it builds)
+// is refused past the same limit, at two sizes far apart, instead of followed into the
+// stack (10,000 abs( used to crash canrx-cli search).
+TEST(Expression, EveryKindOfNestingIsRefusedNotFollowedIntoTheStack)
+{
+    const auto database = test::LoadDbc(test::VehicleDbc);
+    const SymbolDatabaseSet databases = SymbolDatabaseSet::Single(database);
+    for (const std::size_t depth : {std::size_t(10000), std::size_t(200000)}) {
+        const std::vector<std::string> texts{
+            Repeated("abs(", depth) + "Gear" + Repeated(")", depth) + " > 1",
+            Repeated("min(1, ", depth) + "Gear" + Repeated(")", depth) + " > 1",
+            Repeated("max(", depth) + "Gear" + Repeated(", 1)", depth) + " > 1",
+            Repeated("round(-", depth) + "Gear" + Repeated(")", depth) + " > 1",
+            Repeated("not ", depth) + "Gear > 1",
+            Repeated("- ", depth) + "Gear > 1",
+            Repeated("(", depth) + "Gear > 1" + Repeated(")", depth),
+            // Chains build trees as deep as they are long without any descent.
+            "Gear" + Repeated(" + Gear", depth) + " > 1",
+            "Gear > 1" + Repeated(" or Gear > 1", depth),
+            "Gear > 1" + Repeated(" and not Gear > 1", depth),
+        };
+        for (const std::string& text : texts) {
+            auto compiled = SignalCondition::Compile(text, databases);
+            ASSERT_TRUE(std::holds_alternative<ExpressionError>(compiled)) << text.substr(0, 40);
+            EXPECT_NE(std::get<ExpressionError>(compiled).message.find("nests too deeply"), std::string::npos)
+                << std::get<ExpressionError>(compiled).message;
+        }
+    }
+    // Below the limits conditions of the same shapes are read and evaluated.
+    for (const std::string& text : {Repeated("abs(", 150) + "Gear" + Repeated(")", 150) + " > 1",
+                                    "Gear" + Repeated(" + Gear", 1500) + " > 1",
+                                    "Gear > 1" + Repeated(" or Gear > 1", 999)})
+        EXPECT_TRUE(std::holds_alternative<SignalCondition>(SignalCondition::Compile(text, databases)))
+            << text.substr(0, 40);
 }
 
 TEST(Expression, ErrorTextNamesTheColumn)

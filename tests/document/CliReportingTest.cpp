@@ -156,6 +156,28 @@ TEST_F(CliReportingTest, SeveralInputsAreMergedByTime)
                                            "(1700000000.000400) can0 200#04\n");
 }
 
+// A pcap holds one interface: can0, can1 and can3 used to come back as can0 without a
+// word. The conversion says how many it merged and points to pcapng, which keeps them.
+TEST_F(CliReportingTest, SeveralChannelsIntoAPcapAreNamedAndPointToPcapng)
+{
+    test::WriteText(folder / "three.log", "(1700000000.000100) can0 100#01\n(1700000000.000200) can1 200#02\n"
+                                          "(1700000000.000300) can3 300#03\n(1700000000.000400) can1 201#04\n");
+    const CliRun pcap = Cli("convert " + Path("three.log") + " -o " + Path("three.pcap"));
+    ASSERT_EQ(pcap.status, 0) << pcap.output;
+    EXPECT_NE(pcap.output.find("canrx-cli: " + Path("three.pcap") +
+                               ": 3 telegrams of channels 2, 3 were written as channel 1: a pcap file holds one "
+                               "interface and no direction; write a .pcapng file to keep them"),
+              std::string::npos)
+        << pcap.output;
+    const CliRun pcapng = Cli("convert " + Path("three.log") + " -o " + Path("three.pcapng"));
+    ASSERT_EQ(pcapng.status, 0) << pcapng.output;
+    EXPECT_EQ(pcapng.output.find("pcap file holds"), std::string::npos) << pcapng.output;
+    const CliRun back = Cli("convert " + Path("three.pcapng") + " -o " + Path("back.log"));
+    ASSERT_EQ(back.status, 0) << back.output;
+    EXPECT_EQ(Text(folder / "back.log"), "(1700000000.000100) can0 100#01\n(1700000000.000200) can1 200#02\n"
+                                         "(1700000000.000300) can2 300#03\n(1700000000.000400) can1 201#04\n");
+}
+
 // convert --to: each input, and the files of a folder, into the output folder under
 // their own names; one that fails is counted and does not stop the others.
 TEST_F(CliReportingTest, BatchConvertWritesEachInputUnderItsOwnName)

@@ -185,5 +185,177 @@ TEST(PcapReadTest, DamageStopsReadingAndKeepsTheRecordsBefore)
               "cannot read " + (other / "bad.pcapng").string() + " beyond offset 28: a block whose length cannot be");
 }
 
+// A block of the given type in either byte order, padded, with its length at both ends.
+std::vector<uint8_t> Block(uint32_t type, const std::vector<uint8_t>& content, bool big)
+{
+    std::vector<uint8_t> block;
+    const uint32_t length = static_cast<uint32_t>(12 + ((content.size() + 3) & ~std::size_t(3)));
+    Put32(block, type, big);
+    Put32(block, length, big);
+    block.insert(block.end(), content.begin(), content.end());
+    block.resize(length - 4, 0);
+    Put32(block, length, big);
+    return block;
+}
+
+// A second section, big-endian, after the first our writer wrote: its interface at
+// nanoseconds, an enhanced and a simple packet, and a block of a kind nobody knows.
+std::vector<uint8_t> BigEndianSection()
+{
+    std::vector<uint8_t> section;
+    const auto add = [&](const std::vector<uint8_t>& block) { section.insert(section.end(), block.begin(), block.end()); };
+    add(Block(0x0A0D0D0A, {0x1A, 0x2B, 0x3C, 0x4D, 0, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, true));
+    std::vector<uint8_t> interface = {0, 227, 0, 0};
+    Put32(interface, 72, true);
+    interface.insert(interface.end(), {0, 9, 0, 1, 9, 0, 0, 0, 0, 0, 0, 0});  // if_tsresol 10^-9, end of options
+    add(Block(1, interface, true));
+    std::vector<uint8_t> enhanced;
+    const std::vector<uint8_t> packet = Packet(0x80ABCDEF, {1, 2, 3, 4, 5, 6, 7, 8}, 8);
+    const uint64_t nanos = 1700000001123456789ull;
+    Put32(enhanced, 0, true);
+    Put32(enhanced, static_cast<uint32_t>(nanos >> 32), true);
+    Put32(enhanced, static_cast<uint32_t>(nanos), true);
+    Put32(enhanced, static_cast<uint32_t>(packet.size()), true);
+    Put32(enhanced, static_cast<uint32_t>(packet.size()), true);
+    enhanced.insert(enhanced.end(), packet.begin(), packet.end());
+    add(Block(6, enhanced, true));
+    std::vector<uint8_t> simple;
+    const std::vector<uint8_t> other = Packet(0x456, {9, 9}, 2);
+    Put32(simple, static_cast<uint32_t>(other.size()), true);
+    simple.insert(simple.end(), other.begin(), other.end());
+    add(Block(3, simple, true));
+    add(Block(0x0BAD, {1, 2, 3, 4, 5}, true));
+    return section;
+}
+
+std::vector<std::string> ToldAll(const std::vector<LogRecord>& records)
+{
+    std::vector<std::string> told;
+    for (const LogRecord& record : records)
+        told.push_back(test::Told(record) + " channel " + std::to_string(record.channel));
+    return told;
+}
+
+// A second section header at offset 262,136 was read from the wrong bytes once the buffer
+// refilled (tshark read 16,380 frames, canrx 5,458 and a warning). With a read buffer of
+// 1 to 48 bytes and the blocks shifted 4 bytes at a time by a block in front of them,
+// every byte of every block's fixed head lands on a buffer boundary in some row: each row
+// reads what the whole-file buffer reads, in both formats.
+TEST(PcapReadTest, EveryBlockAcrossEveryBufferBoundaryReadsTheSame)
+{
+    test::TemporaryFolder folder;
+    std::vector<uint8_t> written;
+    for (const bool next : {false, true}) {
+        const LogFormat& format = next ? PcapngLogFormat() : PcapLogFormat();
+        const auto path = folder / ("written" + std::string(format.extension));
+        Result opened;
+        auto writer = format.openWriter(path, opened);
+        ASSERT_TRUE(writer->Write(Sample()));
+        ASSERT_TRUE(writer->Finish());
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        std::size_t rows = 0;
+        for (std::size_t shift = 0; shift < 48; shift += next ? 4 : 16) {
+            std::vector<uint8_t> file = bytes;
+            if (next) {
+                // A block nobody knows after the first section header moves the rest.
+                const auto pad = Block(0x0BAD, std::vector<uint8_t>(shift, 0xEE), false);
+                file.insert(file.begin() + 28, pad.begin(), pad.end());
+                const auto section = BigEndianSection();
+                file.insert(file.end(), section.begin(), section.end());
+            } else {
+                // Frames more in front move the rest by 32 bytes each.
+                for (std::size_t n = 0; n <= shift / 16; ++n) {
+                    std::vector<uint8_t> record;
+                    Put32(record, 1700000000, false);
+                    Put32(record, 0, false);
+                    Put32(record, 16, false);
+                    Put32(record, 16, false);
+                    const auto packet = Packet(0x7AB, {1, 2, 3, 4, 5, 6, 7, 8}, 8);
+                    record.insert(record.end(), packet.begin(), packet.end());
+                    file.insert(file.begin() + 24, record.begin(), record.end());
+                }
+            }
+            const auto shifted = folder / ("shifted" + std::string(format.extension));
+            test::WriteBytes(shifted, file);
+            Result whole;
+            auto reference = next ? OpenPcapngReader(shifted, whole) : OpenPcapReader(shifted, whole);
+            ASSERT_TRUE(whole) << whole.Message();
+            const std::vector<std::string> expected = ToldAll(test::ReadAll(*reference));
+            ASSERT_TRUE(reference->Failure()) << reference->Failure().Message();
+            ASSERT_EQ(expected.size(), next ? Sample().size() + 2 : Sample().size() + 1 + shift / 16);
+            for (std::size_t piece = 1; piece <= 48; ++piece, ++rows) {
+                Result opened2;
+                auto reader = next ? OpenPcapngReader(shifted, opened2, piece) : OpenPcapReader(shifted, opened2, piece);
+                ASSERT_TRUE(opened2) << opened2.Message();
+                const std::vector<std::string> got = ToldAll(test::ReadAll(*reader));
+                EXPECT_TRUE(reader->Failure()) << format.name << " shift " << shift << " piece " << piece << ": "
+                                               << reader->Failure().Message();
+                EXPECT_EQ(got, expected) << format.name << " shift " << shift << " piece " << piece;
+                EXPECT_EQ(reader->Report().skippedCount, reference->Report().skippedCount);
+                EXPECT_EQ(reader->Report().passedCount, reference->Report().passedCount);
+            }
+        }
+        EXPECT_GE(rows, next ? 576u : 144u);
+    }
+}
+
+// An interface that counts whole seconds (if_tsresol 2^0) with a tick count far beyond
+// what microseconds hold: the latest time, not an undefined conversion (fuzz_pcap).
+TEST(PcapReadTest, CoarseTicksOfAFarTimeTakeTheLatestTime)
+{
+    std::vector<uint8_t> file = Block(0x0A0D0D0A, {0x4D, 0x3C, 0x2B, 0x1A, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF}, false);
+    std::vector<uint8_t> interface = {227, 0, 0, 0, 72, 0, 0, 0, 9, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0};
+    const auto described = Block(1, interface, false);
+    file.insert(file.end(), described.begin(), described.end());
+    std::vector<uint8_t> enhanced;
+    const std::vector<uint8_t> packet = Packet(0x123, {1, 2, 3, 4, 5, 6, 7, 8}, 8);
+    Put32(enhanced, 0, false);
+    Put32(enhanced, 0x40000000, false);  // 2^62 seconds
+    Put32(enhanced, 0, false);
+    Put32(enhanced, static_cast<uint32_t>(packet.size()), false);
+    Put32(enhanced, static_cast<uint32_t>(packet.size()), false);
+    enhanced.insert(enhanced.end(), packet.begin(), packet.end());
+    const auto block = Block(6, enhanced, false);
+    file.insert(file.end(), block.begin(), block.end());
+    test::TemporaryFolder folder;
+    test::WriteBytes(folder / "far.pcapng", file);
+    const Read read = ReadFile(PcapngLogFormat(), folder / "far.pcapng");
+    ASSERT_EQ(read.records.size(), 1u);
+    EXPECT_EQ(read.records[0].telegram.Time().seconds, 0xFFFFFFFFu);
+}
+
+// A pcap holds one interface and no direction: writing several channels or sent
+// telegrams to it used to merge them silently (can0, can1 and can3 all came back as can0).
+// The writer counts what it cannot keep and points to pcapng; pcapng keeps them all.
+TEST(PcapWriteTest, SeveralChannelsOrSentTelegramsInAPcapAreCountedAndNamed)
+{
+    test::TemporaryFolder folder;
+    std::vector<LogRecord> records = Sample();  // channels 1 and 2, one sent telegram
+    records.push_back(Frame(4, 1001600, 0x321, 0, 1, {7}));
+    for (const bool next : {false, true}) {
+        const LogFormat& format = next ? PcapngLogFormat() : PcapLogFormat();
+        Result opened;
+        auto writer = format.openWriter(folder / ("several" + std::string(format.extension)), opened);
+        ASSERT_TRUE(writer->Write(records));
+        ASSERT_TRUE(writer->Finish());
+        EXPECT_EQ(writer->LeftOutCount(), 0u);
+        if (next) {
+            EXPECT_EQ(writer->ChangedText(), "");
+        } else {
+            EXPECT_EQ(writer->ChangedText(),
+                      "3 telegrams of channels 2, 4 were written as channel 1; 1 sent telegrams were written as received: "
+                      "a pcap file holds one interface and no direction; write a .pcapng file to keep them");
+        }
+    }
+    // One channel, received only: nothing to say.
+    Result opened;
+    auto writer = PcapLogFormat().openWriter(folder / "one.pcap", opened);
+    ASSERT_TRUE(writer->Write(std::vector<LogRecord>{Frame(3, 1000000, 0x123, 0, 1, {1}), Frame(3, 1000100, 0x124, 0, 1, {2})}));
+    ASSERT_TRUE(writer->Finish());
+    EXPECT_EQ(writer->ChangedText(), "");
+}
+
 } // namespace
 } // namespace canrx

@@ -266,6 +266,26 @@ TEST_F(MessagesViewTest, ATransferThatBreaksOffIsAnErrorRowAndNoTelegramIsLost)
     EXPECT_EQ(errors, 1);
 }
 
+// Consecutive frames without a first frame are kept as far as a look at them needs: the
+// row says how much more came (a stray used to grow to 16 MiB).
+TEST_F(MessagesViewTest, AStrayCutAtItsLimitSaysSoInItsRow)
+{
+    frame->Execute(Command::MessagesView);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> strays;
+    for (int i = 0; i < 700; ++i)
+        strays.push_back({0x7E9, {uint8_t(0x20 | (i & 0x0F)), 1, 2, 3, 4, 5, 6, 7}});
+    strays.push_back({0x7E9, {0x03, 0x62, 0xF1, 0x90}});  // a message of its own ends the stray
+    Send(strays);
+    ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 2; })) << Rows().rowCount();
+    const int stray = RowWith(MessageListModel::DecodedColumn, QStringLiteral("data frames without the start"));
+    ASSERT_GE(stray, 0);
+    const QString decoded = Rows().index(stray, MessageListModel::DecodedColumn).data().toString();
+    EXPECT_TRUE(decoded.startsWith(QStringLiteral("data frames without the start of a message; 4096 bytes kept, 804 more "
+                                                  "left out")))
+        << decoded.toStdString();
+    EXPECT_EQ(Rows().index(stray, MessageListModel::LengthColumn).data().toString(), QStringLiteral("4900"));
+}
+
 TEST_F(MessagesViewTest, DeclaredPairsAreReadRefusedWithTheCauseAndKeptForTheNextWindow)
 {
     frame->Execute(Command::MessagesView);
