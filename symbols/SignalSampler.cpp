@@ -53,7 +53,9 @@ bool SignalSampler::Update(const TelegramStore& store, const SymbolDatabaseSet& 
         return changed;
 
     // New rows are those behind the last telegram taken; events (number 0) go with them.
-    std::size_t start = size;
+    // Before the first telegram is taken every row is new: no walk back through a list
+    // that may be a recording of any size read from its files.
+    std::size_t start = m_lastNumber == 0 ? 0 : size;
     while (start > 0) {
         const uint32_t number = store.ScrollRowAt(start - 1).Number();
         if (number != 0 && number <= m_lastNumber)
