@@ -5,6 +5,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/QtPlatform.h"
 #include "app/ProgramFolders.h"
+#include "document/LogFormat.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFileKinds.h"
@@ -168,12 +169,41 @@ protected:
     std::unique_ptr<Application> application;
 };
 
-TEST_F(RecordingViewerTest, ShowsEveryTelegramOfALogLongerThanTheLimitToItsEnd)
+// The same recording as a log of another format the viewer reads in pieces.
+fs::path Converted(const fs::path& log, std::string_view formatName)
+{
+    const LogFormat* format = nullptr;
+    for (const LogFormat& candidate : LogFormats())
+        if (candidate.name == formatName)
+            format = &candidate;
+    EXPECT_NE(format, nullptr) << formatName;
+    fs::path path = log;
+    path.replace_extension(std::string(format->extension));
+    Result result;
+    auto reader = DetectLogFormat(log)->openReader(log, result);
+    auto writer = format->openWriter(path, result);
+    EXPECT_TRUE(reader && writer) << result.Message();
+    std::vector<LogRecord> piece;
+    bool more = true;
+    while (more) {
+        piece.clear();
+        more = reader->Read(piece, 100000);
+        EXPECT_TRUE(writer->Write(piece));
+    }
+    EXPECT_TRUE(writer->Finish());
+    return path;
+}
+
+class RecordingViewerFormats : public RecordingViewerTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RecordingViewerFormats, ShowsEveryTelegramOfALogLongerThanTheLimitToItsEnd)
 {
     constexpr int Frames = 1'200'000;
     static_assert(Frames > int(TelegramStore::MaxTelegramLimit));
-    const fs::path log = HomeFile("drive.log");
+    fs::path log = HomeFile("drive.log");
     WriteDrive(log, Frames, 1'700'000'000, true);
+    if (GetParam() != "candump")
+        log = Converted(log, GetParam());
     WritePedalSymbols(ProgramDataFolder() / "Pedal.symx");
     View({log}, Frames);
     for (const auto& message : boxes.ShownMessages())
@@ -225,6 +255,8 @@ TEST_F(RecordingViewerTest, ShowsEveryTelegramOfALogLongerThanTheLimitToItsEnd)
     EXPECT_EQ(telegrams.size(), std::size_t(Frames / 100 - 1));
     EXPECT_EQ(*telegrams.rbegin(), uint32_t(Frames - 99)) << "the last pedal telegram is the filter's last";
 }
+
+INSTANTIATE_TEST_SUITE_P(Logs, RecordingViewerFormats, ::testing::Values("candump", "BLF", "pcapng"));
 
 TEST_F(RecordingViewerTest, TwoFilesAreOneRecordingMergedByTime)
 {
