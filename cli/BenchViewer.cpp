@@ -148,7 +148,8 @@ bool BenchOne(const LogFormat& format, const ScratchFolder& folder, uint64_t fra
     std::vector<double> jumps;
     for (int i = 0; i < 100; ++i)
         jumps.push_back(JumpMs(store, random));
-    const double residentMb = double(ResidentKiB() - std::min(ResidentKiB(), residentBefore)) / 1024;
+    const double residentMb = double(ResidentKiB()) / 1024;
+    const double addedMb = double(ResidentKiB() - std::min(ResidentKiB(), residentBefore)) / 1024;
 
     // A find of the telegram near the end, from the top.
     start = BenchClock::now();
@@ -193,8 +194,9 @@ bool BenchOne(const LogFormat& format, const ScratchFolder& folder, uint64_t fra
     std::printf("  a jump to a random row    p99 %.1f ms, median %.1f ms once read (target <= 50 ms); "
                 "while reading p99 %.1f ms, median %.1f ms over %zu jumps (target <= 200 ms)\n",
                 p99, median, p99Read, medianRead, whileReading.size());
-    std::printf("  resident memory           %.0f MB for %llu telegrams (target <= 300 MB at 100 million)\n", residentMb,
-                (unsigned long long)store.PagedRecordCount());
+    std::printf("  resident memory           %.0f MB, %.0f MB more than before the file opened, for %llu telegrams "
+                "(target <= 300 MB at 100 million)\n",
+                residentMb, addedMb, (unsigned long long)store.PagedRecordCount());
     std::printf("  find near the end         %.2f s (%.2f x the pass; row %d)\n", find, find / pass, found.value_or(-1));
     std::printf("  filter of one message     %.2f s (%.2f x the pass; %zu rows)\n", filter, filter / pass, filtered);
     std::printf("  plot of one signal        %.2f s (%.2f x the pass; %zu samples)\n", plot, plot / pass, samples);

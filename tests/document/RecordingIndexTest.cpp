@@ -6,6 +6,7 @@
 #include "document/LogMerge.h"
 #include "document/RecordingIndex.h"
 #include "LogTestSupport.h"
+#include "tests/platform/CommandRun.h"
 #include "platform/Locale.h"
 #include "platform/SystemColours.h"
 #include "store/TelegramStore.h"
@@ -116,19 +117,13 @@ std::vector<NotedPlace> PlacesOf(const LogFormat& format, const fs::path& path, 
     return places;
 }
 
-class ResumeTest : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(ResumeTest, ReadingOnFromEveryPlaceGivesTheRestOfTheFile)
+// Read on from every place the reader names: the rest of the file, exactly.
+void ExpectEveryPlaceReadsOn(const LogFormat& format, const fs::path& path, std::size_t expectedRecords)
 {
-    Scratch scratch;
-    const LogFormat& format = FormatNamed(GetParam());
     ASSERT_TRUE(format.openReaderAt);
-    const std::vector<LogRecord> written = Traffic(60000, 1'000'000, 7);
-    const fs::path path = Written(scratch.folder, format, "traffic", written);
-
     std::vector<LogRecord> all;
     const std::vector<NotedPlace> places = PlacesOf(format, path, all);
-    ASSERT_EQ(all.size(), written.size());
+    ASSERT_EQ(all.size(), expectedRecords);
     ASSERT_GE(places.size(), 4u) << "a reader names a place at least every few thousand records";
     for (std::size_t i = 1; i < places.size(); ++i)
         EXPECT_LE(places[i].recordsBefore - places[i - 1].recordsBefore, 20000u);
@@ -143,6 +138,35 @@ TEST_P(ResumeTest, ReadingOnFromEveryPlaceGivesTheRestOfTheFile)
             << format.name << " from the place after record " << place.recordsBefore;
         EXPECT_TRUE(reader->Failure());
     }
+}
+
+class ResumeTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ResumeTest, ReadingOnFromEveryPlaceGivesTheRestOfTheFile)
+{
+    Scratch scratch;
+    const LogFormat& format = FormatNamed(GetParam());
+    const std::vector<LogRecord> written = Traffic(60000, 1'000'000, 7);
+    ExpectEveryPlaceReadsOn(format, Written(scratch.folder, format, "traffic", written), written.size());
+}
+
+TEST(ResumePeer, ABlfFilePythonCanWroteIsReadOnFromEveryPlace)
+{
+    // python-can cuts its containers at a fixed size, so that objects run on into the
+    // next container, and pads as it does.
+    if (RunCommand("/usr/bin/python3 -c 'import can'").status != 0)
+        GTEST_SKIP() << "python3-can is not installed (scripts/install-deps installs it)";
+    Scratch scratch;
+    const fs::path path = scratch.folder / "peer.blf";
+    const CommandRun run = RunCommand(
+        "/usr/bin/python3 -c \"import can\n"
+        "w = can.BLFWriter('" + path.string() + "')\n"
+        "for i in range(40000):\n"
+        "    w.on_message_received(can.Message(timestamp=1700000000 + i * 0.0001, arbitration_id=i % 0x800, "
+        "is_fd=i % 5 == 0, data=[i % 256] * ((i % 9) if i % 5 else 64), channel=i % 3))\n"
+        "w.stop()\"");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectEveryPlaceReadsOn(FormatNamed("BLF"), path, 40000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF", "pcap", "pcapng"));
