@@ -53,6 +53,8 @@ Document::~Document() = default;
 void Document::OnNewDocument()
 {
     m_data->Reset();
+    // The files of a recording shown before are let go with it.
+    m_indexed.reset();
     m_path.clear();
     m_importedFrom.clear();
     m_earlierVersion = false;
@@ -84,6 +86,7 @@ Result Document::OnOpenDocument(const std::filesystem::path& path)
     if (!load.result)
         return Result::Failure(
             Substituted(Translated("Document", "Cannot open the document %1."), {load.result.Message()}));
+    m_indexed.reset();
     m_path = path;
     m_importedFrom.clear();
     m_earlierVersion = load.earlierVersion;
