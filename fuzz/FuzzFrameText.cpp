@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!telegram)
         return 0;
     FUZZ_CHECK(telegram->identifier <= (telegram->extended ? 0x1FFFFFFFu : 0x7FFu));
+    // A classic frame's code may be 9 to 15 too: candump -8 writes `123#1122334455667788_F`
+    // for 8 data bytes sent with such a code.
     FUZZ_CHECK(telegram->dlc <= 15);
-    if (telegram->frameType == canrx::FrameType::Data || telegram->frameType == canrx::FrameType::Remote)
-        FUZZ_CHECK(telegram->dlc <= 8);
     return 0;
 }
