@@ -107,10 +107,7 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
         // The rows are made again when a page of them is read; only where they start and
         // the overwrite list are kept.
         entry.deltaTime = TimeDifference(entry.time, m_pagedLastTime);
-        m_decodedRows.clear();
-        if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded)
-            DecodeTelegram(*m_decoder, m_env.colours.Colour(SystemColour::GrayText), entry, m_decodedRows,
-                           SignalTexts::WhenRead);
+        DecodedRowsOf(entry, m_decodedRows);
         if (IsDisplayFilterInUse()) {
             const uint64_t firstRow = m_paged->RowCount();
             if (PassesDisplayFilter(entry))
@@ -128,20 +125,21 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
     entry.deltaTime = m_scroll.empty() ? TimeStamp::NoTime() : TimeDifference(entry.time, m_scroll.back().Time());
 
     const bool filterInUse = IsDisplayFilterInUse();
-    m_decodedRows.clear();
-    if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded) {
-        DecodeTelegram(*m_decoder, m_env.colours.Colour(SystemColour::GrayText), entry, m_decodedRows,
-                       SignalTexts::WhenRead);
-        Append(entry, filterInUse);
-        for (const ListEntry& row : m_decodedRows)
-            Append(row, filterInUse);
-    } else {
-        Append(entry, filterInUse);
-    }
+    DecodedRowsOf(entry, m_decodedRows);
+    Append(entry, filterInUse);
+    for (const ListEntry& row : m_decodedRows)
+        Append(row, filterInUse);
     EnforceTelegramLimit();
     UpdateOverwrite(entry, m_decodedRows);
     CountTrigger(record, triggerFired);
     return true;
+}
+
+void TelegramStore::DecodedRowsOf(ListEntry& entry, std::vector<ListEntry>& decoded) const
+{
+    decoded.clear();
+    if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded)
+        DecodeTelegram(*m_decoder, m_env.colours.Colour(SystemColour::GrayText), entry, decoded, SignalTexts::WhenRead);
 }
 
 void TelegramStore::CountTrigger(const RxTelegram& record, bool& triggerFired)

@@ -271,6 +271,8 @@ private:
 
     void Append(const ListEntry& row, bool filterInUse);
     void CountTrigger(const RxTelegram& record, bool& triggerFired);
+    // The rows decoding makes of a telegram's row while decoding is on; none otherwise.
+    void DecodedRowsOf(ListEntry& entry, std::vector<ListEntry>& decoded) const;
     // The rows of one page of a paged list made again from its records, or its rows kept
     // from before; null when its records cannot be read.
     const std::vector<StoredRow>* PagedPage(std::size_t page) const;

@@ -26,7 +26,6 @@ bool TelegramStore::MakePage(std::size_t page, std::vector<StoredRow>& rows) con
     }
     // The same steps as adding them, with the counter and the time they were added with.
     const uint32_t windowText = m_env.colours.Colour(SystemColour::WindowText);
-    const uint32_t grayText = m_env.colours.Colour(SystemColour::GrayText);
     uint32_t counter = start.counterBefore;
     TimeStamp lastTime = start.timeBefore;
     std::vector<ListEntry> decoded;
@@ -39,9 +38,7 @@ bool TelegramStore::MakePage(std::size_t page, std::vector<StoredRow>& rows) con
             continue;
         ListEntry& entry = *built;
         entry.deltaTime = TimeDifference(entry.time, lastTime);
-        decoded.clear();
-        if (entry.kind == EntryKind::Message && m_display.decoding.showDecoded)
-            DecodeTelegram(*m_decoder, grayText, entry, decoded, SignalTexts::WhenRead);
+        DecodedRowsOf(entry, decoded);
         rows.emplace_back(entry, m_decoderNumber);
         for (const ListEntry& row : decoded)
             rows.emplace_back(row, m_decoderNumber);
