@@ -9,6 +9,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
 #include "tests/ui/DialogTestWindow.h"
+#include "tests/ui/PedalSymbols.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
 #include "ui/BehaviourSearchDialog.h"
@@ -51,26 +52,8 @@ namespace fs = std::filesystem;
 using uitest::Telegram;
 using uitest::Wait;
 
-constexpr uint32_t Pedal = 0x100;
-
-// A symbol file that knows the pedal telegram with one byte "Pressure".
-void WritePedalSymbols(const fs::path& path)
-{
-    const FixedLocaleFormat locale;
-    SymbolDatabase symbols(locale);
-    SymbolSignal byte;
-    byte.id = 1;
-    byte.name = "Pressure";
-    byte.unit = "bar";
-    byte.length = 8;
-    byte.ApplyAutomaticRange();
-    symbols.AddSignal(1, byte);
-    SymbolMessage pedal;
-    pedal.name = "Brake";
-    pedal.signalRefs = {{1, 0, SignalKind::Plain, 0}};
-    symbols.SetMessage(Pedal, pedal);
-    ASSERT_TRUE(WriteSymbolFile(path, symbols, {}, 0));
-}
+using uitest::Pedal;
+using uitest::WritePedalSymbols;
 
 class FindingWindowTest : public uitest::DialogWindowTest {
 protected:

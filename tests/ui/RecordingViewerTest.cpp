@@ -9,6 +9,7 @@
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFileKinds.h"
+#include "tests/ui/PedalSymbols.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/Application.h"
 #include "ui/ExpressionEdit.h"
@@ -40,7 +41,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t Pedal = 0x100;       // every 100th frame
+using uitest::Pedal;                    // every 100th frame
+using uitest::WritePedalSymbols;
 constexpr uint32_t Once = 0x7AB;        // once, 1,000 frames before the end
 constexpr uint32_t LastFrame = 0x5EE;   // the last frame
 
@@ -63,23 +65,6 @@ void WriteDrive(const fs::path& path, int count, int startSeconds, bool marks)
                      unsigned(i / 100 % 256), identifier == LastFrame ? 0xCA : 0x00);
     }
     std::fclose(file);
-}
-
-void WritePedalSymbols(const fs::path& path)
-{
-    const FixedLocaleFormat locale;
-    SymbolDatabase symbols(locale);
-    SymbolSignal byte;
-    byte.id = 1;
-    byte.name = "Pressure";
-    byte.length = 8;
-    byte.ApplyAutomaticRange();
-    symbols.AddSignal(1, byte);
-    SymbolMessage pedal;
-    pedal.name = "Brake";
-    pedal.signalRefs = {{1, 0, SignalKind::Plain, 0}};
-    symbols.SetMessage(Pedal, pedal);
-    ASSERT_TRUE(WriteSymbolFile(path, symbols, {}, 0));
 }
 
 class RecordingViewerTest : public ::testing::Test {
