@@ -33,9 +33,14 @@ protected:
             s_missing = "the MF4 peer asammdf is missing: " + Peers.string() + " is absent";
             return;
         }
-        if (std::filesystem::exists(Asammdf / "asammdf" / "__init__.py"))
-            return;
-        const CommandRun run = RunCommand((Peers / "install-asammdf").string() + " " + Asammdf.string() + " 2>&1");
+        // The test cases run as processes of their own, side by side: the first builds the
+        // peer while the others wait on the lock, and only a finished build counts, never a
+        // copy that is still missing its compiled extension.
+        const std::filesystem::path ready = Asammdf / "ready";
+        const std::string build = "test -f '" + ready.string() + "' || { '" + (Peers / "install-asammdf").string()
+                                  + "' '" + Asammdf.string() + "' && touch '" + ready.string() + "'; }";
+        std::filesystem::create_directories(Asammdf);
+        const CommandRun run = RunCommand("flock '" + (Asammdf / "lock").string() + "' sh -c \"" + build + "\" 2>&1");
         if (run.status != 0)
             s_missing = "the MF4 peer asammdf could not be built: " + run.output;
     }
