@@ -136,6 +136,22 @@ public:
     bool Seek(uint64_t position);
     // Whether the budget for reading again is spent.
     bool BackBudgetSpent() const;
+
+    // A place of the stream that a stream over the same data can start again at without
+    // reading what comes before it: the data block holding the place, and where that
+    // block was listed, so that the blocks after it follow as they would have.
+    struct Mark {
+        uint64_t position = 0;    // the stream offset
+        uint64_t blockStart = 0;  // the stream offset of the block's first byte
+        uint64_t block = 0;       // the block's link
+        uint64_t list = 0;        // the DL block listing it; 0 for a block linked alone
+        uint64_t listed = 0;      // its place among that list's blocks
+    };
+    // The mark of stream offset `position` of a block met so far; nothing before any is.
+    std::optional<Mark> MarkAt(uint64_t position) const;
+    // Before anything is read: goes on from a mark a stream over the same data gave.
+    // False, with the fault kept, when the data cannot be read there.
+    bool Restore(const Mark& mark);
     // The stream offset of the next byte.
     uint64_t Position() const { return m_position; }
     // Where the next byte is in the file (the DZ block's offset for compressed data).
@@ -155,6 +171,8 @@ private:
     bool Fill(std::size_t count);
     bool NextBlock();
     uint64_t NextBlockLink();
+    // Takes the data blocks listed by the DL block at `link`; false at a fault.
+    bool TakeList(uint64_t link);
     // The next block's link and header, checked; false at the end or at a fault.
     // `fresh`: met for the first time, not again after going back.
     bool Upcoming(uint64_t& link, std::optional<Mf4Block>& header, bool& fresh);
@@ -192,6 +210,13 @@ private:
     std::vector<uint64_t> m_listed;
     std::size_t m_listedAt = 0;
     uint64_t m_nextList = 0;
+    uint64_t m_list = 0;  // the DL block whose blocks m_listed holds
+    // Where a block was listed, noted as it is met.
+    struct Listing {
+        uint64_t list = 0;
+        uint64_t listed = 0;
+    };
+    Listing m_upcoming;  // of the block Upcoming gave last
     Mf4Visited m_lists;
     Mf4Visited m_blocks;  // a block listed twice would be read twice
     // The current block: plain bytes still in the file, or inflated ones.
@@ -206,15 +231,18 @@ private:
     bool m_ahead = false;
     bool m_aheadFresh = false;
     uint64_t m_aheadLink = 0;
+    Listing m_aheadListing;
     // The blocks met, by the stream offset of their first byte; after going back, the
     // blocks come from here again until the list's next one is due.
     struct Indexed {
         uint64_t streamStart;
         uint64_t link;
+        Listing listing;
     };
     std::vector<Indexed> m_index;
     std::size_t m_replayAt = 0;
     uint64_t m_resume = 0;  // the list's block looked at ahead when the stream went back
+    Listing m_resumeListing;
     bool m_fresh = true;    // the current block
     uint64_t m_currentLink = 0;
     // Once the stream went back, an inflated block stays until the next is due: going

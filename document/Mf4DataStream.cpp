@@ -33,6 +33,7 @@ const char* const Fewer = CANRX_TRANSLATABLE("Mf4Log", "the compressed block hol
 const char* const Damaged = CANRX_TRANSLATABLE("Mf4Log", "the compressed block's data are damaged");
 const char* const Columns = CANRX_TRANSLATABLE("Mf4Log", "the compressed block transposes in zero columns");
 const char* const Shared = CANRX_TRANSLATABLE("Mf4Log", "the data block is listed by more than one data group");
+const char* const Changed = CANRX_TRANSLATABLE("Mf4Log", "the list of data blocks is no longer what it was");
 const char* const NoRoom = CANRX_TRANSLATABLE(
     "Mf4Log", "the compressed blocks of the data groups read at once need more than 128 MiB inflated");
 } // namespace Cause
@@ -145,8 +146,10 @@ bool Mf4DataStream::Seek(uint64_t position)
 // Leaves the current block and whatever was read ahead for block `indexed` of the index.
 void Mf4DataStream::JumpTo(std::size_t indexed)
 {
-    if (m_ahead && m_aheadFresh && m_resume == 0)
+    if (m_ahead && m_aheadFresh && m_resume == 0) {
         m_resume = m_aheadLink;
+        m_resumeListing = m_aheadListing;
+    }
     m_ahead = false;
     m_aheadHeader.reset();
     DropZipped();
@@ -301,27 +304,64 @@ uint64_t Mf4DataStream::NextBlockLink()
     while (m_listedAt == m_listed.size()) {
         if (m_nextList == 0)
             return 0;
-        if (!m_lists.First(m_nextList)) {
-            m_file.Fault(Mf4::Id::DataList, m_nextList, Cause::ListLoop);
+        if (!TakeList(m_nextList))
             return 0;
-        }
-        const std::optional<Mf4Block> list = m_file.ReadBlock(m_nextList, {Mf4::Id::DataList}, Mf4::Dl::Count + 4);
-        if (!list)
-            return 0;
-        uint64_t count = ReadU32(list->fields, Mf4::Dl::Count);
-        if (count + 1 > list->links.size()) {
-            // A logger that lost power may not have counted its last list.
-            if (!m_unfinished) {
-                m_file.Fault(Mf4::Id::DataList, m_nextList, Cause::ListCount);
-                return 0;
-            }
-            count = list->links.size() - 1;
-        }
-        m_listed.assign(list->links.begin() + 1, list->links.begin() + 1 + static_cast<long>(count));
-        m_listedAt = 0;
-        m_nextList = list->Link(Mf4::Dl::Next);
     }
     return m_listed[m_listedAt++];
+}
+
+bool Mf4DataStream::TakeList(uint64_t link)
+{
+    if (!m_lists.First(link)) {
+        m_file.Fault(Mf4::Id::DataList, link, Cause::ListLoop);
+        return false;
+    }
+    const std::optional<Mf4Block> list = m_file.ReadBlock(link, {Mf4::Id::DataList}, Mf4::Dl::Count + 4);
+    if (!list)
+        return false;
+    uint64_t count = ReadU32(list->fields, Mf4::Dl::Count);
+    if (count + 1 > list->links.size()) {
+        // A logger that lost power may not have counted its last list.
+        if (!m_unfinished) {
+            m_file.Fault(Mf4::Id::DataList, link, Cause::ListCount);
+            return false;
+        }
+        count = list->links.size() - 1;
+    }
+    m_listed.assign(list->links.begin() + 1, list->links.begin() + 1 + static_cast<long>(count));
+    m_listedAt = 0;
+    m_list = link;
+    m_nextList = list->Link(Mf4::Dl::Next);
+    return true;
+}
+
+std::optional<Mf4DataStream::Mark> Mf4DataStream::MarkAt(uint64_t position) const
+{
+    const auto after = std::upper_bound(m_index.begin(), m_index.end(), position,
+                                        [](uint64_t at, const Indexed& block) { return at < block.streamStart; });
+    if (after == m_index.begin())
+        return std::nullopt;
+    const Indexed& holding = *(after - 1);
+    return Mark{position, holding.streamStart, holding.link, holding.listing.list, holding.listing.listed};
+}
+
+bool Mf4DataStream::Restore(const Mark& mark)
+{
+    m_started = true;
+    if (mark.list != 0) {
+        if (!TakeList(mark.list))
+            return false;
+        if (mark.listed >= m_listed.size() || m_listed[mark.listed] != mark.block) {
+            m_file.Fault(Mf4::Id::DataList, mark.list, Cause::Changed);
+            return false;
+        }
+        m_listedAt = static_cast<std::size_t>(mark.listed) + 1;
+    }
+    // The block itself comes first, as one met again after going back comes.
+    m_resume = mark.block;
+    m_resumeListing = {mark.list, mark.listed};
+    m_position = m_filledTo = mark.blockStart;
+    return Skip(mark.position - mark.blockStart);
 }
 
 bool Mf4DataStream::Upcoming(uint64_t& link, std::optional<Mf4Block>& header, bool& fresh)
@@ -334,12 +374,14 @@ bool Mf4DataStream::Upcoming(uint64_t& link, std::optional<Mf4Block>& header, bo
     }
     if (m_resume != 0) {
         link = std::exchange(m_resume, 0);
+        m_upcoming = m_resumeListing;
         header = m_file.ReadHeader(link, {Mf4::Id::Data, Mf4::Id::SignalData, Mf4::Id::Zipped});
         return header.has_value();
     }
     link = NextBlockLink();
     if (link == 0)
         return false;
+    m_upcoming = {m_list, m_listedAt - 1};
     if (!m_blocks.First(link)) {
         m_file.Fault(Mf4::Id::DataList, link, Cause::ListLoop);
         return false;
@@ -362,6 +404,7 @@ bool Mf4DataStream::NextBlock()
             link = m_aheadLink;
             header = std::move(m_aheadHeader);
             m_fresh = m_aheadFresh;
+            m_upcoming = m_aheadListing;
         } else if (!Upcoming(link, header, m_fresh)) {
             m_done = true;
             return false;
@@ -369,7 +412,7 @@ bool Mf4DataStream::NextBlock()
         DropInflated();
         m_currentLink = link;
         if (m_fresh) {
-            m_index.push_back({m_filledTo, link});
+            m_index.push_back({m_filledTo, link, m_upcoming});
             m_replayAt = m_index.size();
         }
         if (header->id == Mf4::Id::Zipped) {
@@ -415,6 +458,7 @@ bool Mf4DataStream::InBlock() const
 void Mf4DataStream::LookAhead()
 {
     m_ahead = Upcoming(m_aheadLink, m_aheadHeader, m_aheadFresh);
+    m_aheadListing = m_upcoming;
     if (m_ahead && m_aheadHeader->id == Mf4::Id::Zipped && !StartZipped(*m_aheadHeader, true))
         m_ahead = false;
     if (!m_ahead)

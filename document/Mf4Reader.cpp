@@ -79,6 +79,31 @@ private:
     uint64_t m_next = 0;
 };
 
+// Where one data group's cursor can start again.
+struct Mf4GroupPlace {
+    std::optional<Mf4DataStream::Mark> data;
+    std::vector<std::optional<Mf4DataStream::Mark>> signals;  // by frame group
+    std::vector<uint64_t> records;                             // by frame group
+};
+
+// What opening a file learnt, shared by every place a reader of it gives.
+struct Mf4Opened {
+    std::vector<Mf4DataGroup> groups;
+    std::size_t passedGroups = 0;
+    int64_t start = 0;  // nanoseconds since 1970
+};
+
+// A place to start again at: each data group's, none for a group read to its end.
+struct Mf4ResumeState final : LogResumeContext {
+    std::shared_ptr<const Mf4Opened> opened;
+    std::vector<std::optional<Mf4GroupPlace>> groups;
+    uint16_t lastChannel = 0;
+    uint64_t records = 0;
+};
+
+// A place holds a mark for each group; a file of more than these gives none.
+constexpr std::size_t ResumableGroups = 64;
+
 // One data group read record by record: its frames in the order they are stored.
 class GroupCursor {
 public:
@@ -92,6 +117,7 @@ public:
                                     ? std::make_unique<Mf4DataStream>(file, frames.dataBytes.signalLink, unfinished)
                                     : nullptr);
         m_indices.resize(m_group.frames.size());
+        m_lastSought.resize(m_group.frames.size());
         for (const Mf4OtherGroup& other : m_group.others)
             if (other.variableLength)
                 m_recent.try_emplace(other.offset);
@@ -104,6 +130,14 @@ public:
 
     // The next frame and its time in microseconds since 1970; false at the end.
     bool Next(LogRecord& record, uint64_t& micros);
+
+    // Where the cursor stood before its last Next, so that a cursor over the same group
+    // goes on from there, giving that frame again: its data's place, its signal data's,
+    // and the records of each frame group so far. Nothing when the group has variable-
+    // length channel groups of its own, whose recent payloads a place does not hold.
+    std::optional<Mf4GroupPlace> Place() const;
+    // Before the first Next: goes on from a place a cursor over the same group gave.
+    bool Restore(const Mf4GroupPlace& place);
 
 private:
     bool IsSignalData(uint64_t link) const
@@ -134,6 +168,10 @@ private:
     LogReadReport& m_report;
     std::vector<std::unique_ptr<Mf4DataStream>> m_signals;  // a frame group's SD data
     std::vector<uint64_t> m_indices;  // records of each frame group so far
+    // Before the last Next: where the data stood and the records of each frame group.
+    uint64_t m_startPosition = 0;
+    std::vector<uint64_t> m_startIndices;
+    std::vector<uint64_t> m_lastSought;  // the signal data offset each frame group named last
     std::unordered_map<uint64_t, RecentSignals> m_recent;  // by the CG's offset
     std::vector<uint8_t> m_payload;
     // The channel group of each record ID: a file of thousands of groups costs each record
@@ -146,8 +184,40 @@ private:
     bool m_ended = false;
 };
 
+std::optional<Mf4GroupPlace> GroupCursor::Place() const
+{
+    if (!m_recent.empty())
+        return std::nullopt;
+    Mf4GroupPlace place;
+    place.data = m_stream.MarkAt(m_startPosition);
+    place.records = m_startIndices;
+    for (std::size_t i = 0; i < m_signals.size(); ++i) {
+        std::optional<Mf4DataStream::Mark> mark = m_signals[i] ? m_signals[i]->MarkAt(m_lastSought[i]) : std::nullopt;
+        // From the block's start: a later record may name an earlier payload of it.
+        if (mark)
+            mark->position = mark->blockStart;
+        place.signals.push_back(mark);
+    }
+    return place;
+}
+
+bool GroupCursor::Restore(const Mf4GroupPlace& place)
+{
+    if (place.records.size() != m_indices.size() || place.signals.size() != m_signals.size())
+        return false;
+    m_indices = place.records;
+    if (place.data && !m_stream.Restore(*place.data))
+        return false;
+    for (std::size_t i = 0; i < m_signals.size(); ++i)
+        if (m_signals[i] && place.signals[i] && !m_signals[i]->Restore(*place.signals[i]))
+            return false;
+    return true;
+}
+
 bool GroupCursor::Next(LogRecord& record, uint64_t& micros)
 {
+    m_startPosition = m_stream.Position();
+    m_startIndices = m_indices;
     const uint8_t idSize = m_group.recordIdSize;
     while (!m_ended) {
         const uint64_t place = m_stream.Place();
@@ -208,6 +278,7 @@ std::optional<std::span<const uint8_t>> GroupCursor::Payload(std::size_t frameIn
 {
     const Mf4FrameGroup& frames = m_group.frames[frameIndex];
     if (Mf4DataStream* signal = m_signals[frameIndex].get()) {
+        m_lastSought[frameIndex] = offset;
         if (!signal->Seek(offset))
             return std::nullopt;
         const uint8_t* length = signal->Take(4);
@@ -320,9 +391,11 @@ class Mf4Reader final : public LogReader {
 public:
     explicit Mf4Reader(std::filesystem::path path) : m_path(std::move(path)) { m_report.placesAreOffsets = true; }
 
-    Result Open();
+    // `from`: a place a reader of the same file gave, or null for the file's start.
+    Result Open(const Mf4ResumeState* from = nullptr);
 
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override;
+    std::optional<LogResumePoint> ResumePoint() const override;
     const LogReadReport& Report() const override { return m_report; }
     Result Failure() const override;
     uint64_t BytesRead() const override { return std::min(m_file.DataRead(), m_file.Size()); }
@@ -344,10 +417,15 @@ private:
     // The next record of group `group` into the merge, or the group closed.
     void Advance(std::size_t group);
 
+    // What the header and the data groups say, read when the file is opened at its start.
+    std::shared_ptr<const Mf4Opened> ReadStructure();
+
     const std::filesystem::path m_path;
     Mf4File m_file;
     LogReadReport m_report;
     bool m_unfinished = false;
+    std::shared_ptr<const Mf4Opened> m_opened;
+    bool m_resumable = false;
     std::vector<Pending> m_groups;
     // Groups by the time of their next record, the first group first among equals.
     using Due = std::pair<uint64_t, std::size_t>;
@@ -355,7 +433,7 @@ private:
     uint16_t m_lastChannel = 0;
 };
 
-Result Mf4Reader::Open()
+Result Mf4Reader::Open(const Mf4ResumeState* from)
 {
     if (Result regular = CheckRegularFile(m_path); !regular)
         return regular;
@@ -367,27 +445,70 @@ Result Mf4Reader::Open()
         return OpenFailure(CANRX_TRANSLATABLE("Mf4Log", "not an MF4 file (it does not begin with an MDF 4 identification)"));
     m_unfinished = std::memcmp(id.data(), Mf4::UnfinishedMagic, 8) == 0
                 || ReadU16(id, Mf4::IdField::UnfinishedFlags) != 0;
+    m_opened = from ? from->opened : ReadStructure();
+    if (!m_opened)
+        return OpenFailure(CANRX_TRANSLATABLE("Mf4Log", "its header block cannot be read"));
+    for (std::size_t i = 0; i < m_opened->passedGroups; ++i)
+        m_report.Pass(PassedGroups);
+    m_resumable = m_opened->groups.size() <= ResumableGroups;
+    if (from) {
+        m_lastChannel = from->lastChannel;
+        m_report.recordCount = from->records;
+    }
+    for (std::size_t i = 0; i < m_opened->groups.size(); ++i) {
+        m_groups.push_back({});
+        if (from && !from->groups[i])
+            continue;  // read to its end before the place
+        m_groups.back().cursor =
+            std::make_unique<GroupCursor>(m_file, m_opened->groups[i], m_opened->start, m_unfinished, m_report);
+        if (from && !m_groups.back().cursor->Restore(*from->groups[i]))
+            return m_file.FirstFault() ? Failure()
+                                       : OpenFailure(CANRX_TRANSLATABLE("Mf4Log", "it changed since it was read"));
+        Advance(i);
+    }
+    return Result::Success();
+}
+
+std::shared_ptr<const Mf4Opened> Mf4Reader::ReadStructure()
+{
     const std::optional<Mf4Block> header = m_file.ReadBlock(Mf4::IdentificationSize, {Mf4::Id::Header}, Mf4::Hd::FieldsSize);
     if (!header)
-        return OpenFailure(CANRX_TRANSLATABLE("Mf4Log", "its header block cannot be read"));
+        return nullptr;
     const std::span<const uint8_t> fields = header->fields;
+    auto opened = std::make_shared<Mf4Opened>();
     // Beyond the year 2103 no time is kept anyway; the sum with a record's time stays in range.
     constexpr uint64_t LatestStart = 4'200'000'000'000'000'000;
-    auto start = static_cast<int64_t>(std::min(ReadU64(fields, Mf4::Hd::StartNanoseconds), LatestStart));
+    opened->start = static_cast<int64_t>(std::min(ReadU64(fields, Mf4::Hd::StartNanoseconds), LatestStart));
     if (fields[Mf4::Hd::TimeFlags] & Mf4::Hd::LocalTime) {
         // Wall-clock time of the recording machine, read in this machine's zone.
-        const int64_t seconds = start / 1000000000;
+        const int64_t seconds = opened->start / 1000000000;
         if (const auto utc = LocalToUtcSeconds(seconds))
-            start = *utc * 1000000000 + start % 1000000000;
+            opened->start = *utc * 1000000000 + opened->start % 1000000000;
     }
     Mf4Structure structure = ReadMf4Structure(m_file, header->Link(Mf4::Hd::FirstDataGroup));
-    for (std::size_t i = 0; i < structure.passedGroups; ++i)
-        m_report.Pass(PassedGroups);
-    for (Mf4DataGroup& group : structure.groups)
-        m_groups.push_back({std::make_unique<GroupCursor>(m_file, std::move(group), start, m_unfinished, m_report)});
-    for (std::size_t i = 0; i < m_groups.size(); ++i)
-        Advance(i);
-    return Result::Success();
+    opened->groups = std::move(structure.groups);
+    opened->passedGroups = structure.passedGroups;
+    return opened;
+}
+
+std::optional<LogResumePoint> Mf4Reader::ResumePoint() const
+{
+    if (!m_resumable || m_file.FirstFault())
+        return std::nullopt;
+    auto state = std::make_shared<Mf4ResumeState>();
+    state->opened = m_opened;
+    state->lastChannel = m_lastChannel;
+    state->records = m_report.recordCount;
+    for (const Pending& pending : m_groups) {
+        std::optional<Mf4GroupPlace> place;
+        if (pending.cursor) {
+            place = pending.cursor->Place();
+            if (!place)
+                return std::nullopt;
+        }
+        state->groups.push_back(std::move(place));
+    }
+    return LogResumePoint{BytesRead(), 0, m_report.recordCount, std::move(state)};
 }
 
 void Mf4Reader::Advance(std::size_t group)
@@ -466,11 +587,28 @@ std::unique_ptr<LogReader> OpenMf4Reader(const std::filesystem::path& path, Resu
     return reader;
 }
 
+std::unique_ptr<LogReader> OpenMf4ReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                           Result& result)
+{
+    const auto* from = dynamic_cast<const Mf4ResumeState*>(point.context.get());
+    if (!from) {
+        result = Result::Failure(Substituted(Translated("Mf4Log", "cannot read %1: %2"),
+                                             {path.string(), Translated("Mf4Log", "no place of an MF4 file")}));
+        return nullptr;
+    }
+    auto reader = std::make_unique<Mf4Reader>(path);
+    result = reader->Open(from);
+    if (!result)
+        return nullptr;
+    return reader;
+}
+
 const LogFormat& Mf4LogFormat()
 {
     static const LogFormat format = [] {
         LogFormat mf4{"MF4", ".mf4", StartsLikeMf4, OpenMf4Reader, OpenPlainWriter};
         mf4.openCompressedWriter = OpenCompressedWriter;
+        mf4.openReaderAt = OpenMf4ReaderAt;
         return mf4;
     }();
     return format;

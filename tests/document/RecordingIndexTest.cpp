@@ -4,6 +4,7 @@
 
 #include "document/LogFormat.h"
 #include "document/LogMerge.h"
+#include "document/Mf4ShapedFile.h"
 #include "document/RecordingIndex.h"
 #include "LogTestSupport.h"
 #include "tests/platform/CommandRun.h"
@@ -169,7 +170,51 @@ TEST(ResumePeer, ABlfFilePythonCanWroteIsReadOnFromEveryPlace)
     ExpectEveryPlaceReadsOn(FormatNamed("BLF"), path, 40000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF", "pcap", "pcapng"));
+INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF", "pcap", "pcapng", "MF4"));
+
+TEST(Mf4Resume, FilesOfEveryLayoutAreReadOnFromEveryPlace)
+{
+    // Data groups merged by time, unsorted groups behind record IDs, data blocks listed
+    // by a chain of DL blocks, deflated and transposed, and data bytes in signal data.
+    struct Case {
+        const char* name;
+        Mf4Shape shape;
+    };
+    const Case cases[] = {
+        {"unsorted, three groups, listed", {.dataGroups = 3, .channelGroups = 4, .frames = 1500, .blockFrames = 700}},
+        {"deflated", {.dataGroups = 2, .channelGroups = 2, .frames = 4000, .blockFrames = 900,
+                      .data = Mf4ShapeData::Deflated}},
+        {"transposed", {.dataGroups = 1, .channelGroups = 1, .frames = 9000, .blockFrames = 2500,
+                        .data = Mf4ShapeData::Transposed}},
+        {"signal data", {.dataGroups = 2, .channelGroups = 1, .frames = 5000, .blockFrames = 1200,
+                         .signalData = true}},
+    };
+    Scratch scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = scratch.folder / "shaped.mf4";
+        const std::vector<uint8_t> bytes = Mf4ShapedFile(c.shape);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        ExpectEveryPlaceReadsOn(FormatNamed("MF4"), path,
+                                std::size_t(c.shape.dataGroups) * c.shape.channelGroups * c.shape.frames);
+    }
+}
+
+TEST(Mf4Resume, AFileChangedUnderItsPlacesIsNamed)
+{
+    Scratch scratch;
+    const fs::path path = scratch.folder / "shaped.mf4";
+    const Mf4Shape shape{.dataGroups = 2, .channelGroups = 1, .frames = 6000, .blockFrames = 1000};
+    const std::vector<uint8_t> bytes = Mf4ShapedFile(shape);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    std::vector<LogRecord> all;
+    const std::vector<NotedPlace> places = PlacesOf(FormatNamed("MF4"), path, all);
+    ASSERT_GE(places.size(), 4u);
+    fs::resize_file(path, 4096);
+    Result result;
+    EXPECT_FALSE(FormatNamed("MF4").openReaderAt(path, places[3].point, result));
+    EXPECT_NE(result.Message().find("shaped.mf4"), std::string::npos) << result.Message();
+}
 
 TEST(CandumpResume, InterfacesMetLateKeepTheirChannelsAndDamageKeepsItsLine)
 {
