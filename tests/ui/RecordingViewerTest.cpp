@@ -241,7 +241,7 @@ TEST_P(RecordingViewerFormats, ShowsEveryTelegramOfALogLongerThanTheLimitToItsEn
     EXPECT_EQ(*telegrams.rbegin(), uint32_t(Frames - 99)) << "the last pedal telegram is the filter's last";
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, RecordingViewerFormats, ::testing::Values("candump", "BLF", "pcapng"));
+INSTANTIATE_TEST_SUITE_P(Logs, RecordingViewerFormats, ::testing::Values("candump", "BLF", "pcapng", "MF4"));
 
 TEST_F(RecordingViewerTest, TwoFilesAreOneRecordingMergedByTime)
 {
