@@ -3,6 +3,7 @@
 
 #include "document/Document.h"
 #include "document/RecordingIndex.h"
+#include "platform/Locale.h"
 
 #include <algorithm>
 
@@ -10,9 +11,8 @@ namespace canrx {
 
 bool Document::CanOpenAsRecording(const std::filesystem::path& path)
 {
-    Result why;
-    const LogFormat* format = DetectLogFormat(path, why);
-    return format && RecordingIndex::CanIndex(*format);
+    // The formats that can be indexed keep UTC: the zone plays no part in the answer.
+    return RecordingIndex::CanIndex(path, FixedTimeZone());
 }
 
 Result Document::OpenRecording(const std::vector<std::filesystem::path>& paths, ImportStart start,

@@ -144,6 +144,9 @@ public:
     // that can stops a Read at such a place now and then, so that one is met at least
     // every few thousand records.
     virtual std::optional<LogResumePoint> ResumePoint() const { return std::nullopt; }
+    // Whether this file's reader names such places at all: a format that can start again
+    // may have files laid out so that it cannot.
+    virtual bool CanResume() const { return true; }
 };
 
 // The rows of a log that holds a receive window's lists: appended to a store as they

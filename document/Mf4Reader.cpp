@@ -136,6 +136,8 @@ public:
     // and the records of each frame group so far. Nothing when the group has variable-
     // length channel groups of its own, whose recent payloads a place does not hold.
     std::optional<Mf4GroupPlace> Place() const;
+    // Whether Place gives places.
+    bool CanPlace() const { return m_recent.empty(); }
     // Before the first Next: goes on from a place a cursor over the same group gave.
     bool Restore(const Mf4GroupPlace& place);
 
@@ -396,6 +398,7 @@ public:
 
     bool Read(std::vector<LogRecord>& out, std::size_t maximum) override;
     std::optional<LogResumePoint> ResumePoint() const override;
+    bool CanResume() const override { return m_resumable; }
     const LogReadReport& Report() const override { return m_report; }
     Result Failure() const override;
     uint64_t BytesRead() const override { return std::min(m_file.DataRead(), m_file.Size()); }
@@ -464,6 +467,7 @@ Result Mf4Reader::Open(const Mf4ResumeState* from)
         if (from && !m_groups.back().cursor->Restore(*from->groups[i]))
             return m_file.FirstFault() ? Failure()
                                        : OpenFailure(CANRX_TRANSLATABLE("Mf4Log", "it changed since it was read"));
+        m_resumable = m_resumable && m_groups.back().cursor->CanPlace();
         Advance(i);
     }
     return Result::Success();

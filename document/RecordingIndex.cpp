@@ -105,6 +105,12 @@ std::unique_ptr<RecordingIndex> RecordingIndex::Open(const std::vector<std::file
         std::unique_ptr<LogReader> reader = OpenLogReader(*format, paths[i], zone, result);
         if (!reader)
             return nullptr;
+        if (!reader->CanResume()) {
+            result = Result::Failure(Substituted(
+                Translated("RecordingIndex", "%1: this %2 file is laid out so that it cannot be read in pieces"),
+                {paths[i].string(), std::string(format->name)}));
+            return nullptr;
+        }
         File& file = index->m_files[i];
         file.path = paths[i];
         file.format = format;
@@ -115,6 +121,16 @@ std::unique_ptr<RecordingIndex> RecordingIndex::Open(const std::vector<std::file
     index->m_pass = std::make_unique<LogMerge>(std::move(readers));
     result = Result::Success();
     return index;
+}
+
+bool RecordingIndex::CanIndex(const std::filesystem::path& path, const TimeZoneInfo& zone)
+{
+    Result why;
+    const LogFormat* format = DetectLogFormat(path, why);
+    if (!format || !CanIndex(*format))
+        return false;
+    const std::unique_ptr<LogReader> reader = OpenLogReader(*format, path, zone, why);
+    return reader && reader->CanResume();
 }
 
 RecordingIndex::~RecordingIndex() = default;

@@ -33,6 +33,8 @@ public:
 
     // Whether a file of the format can be indexed: its readers can start again within it.
     static bool CanIndex(const LogFormat& format) { return format.openReaderAt != nullptr && !format.isDocument; }
+    // Whether the file is of such a format and laid out so that its reader can start again.
+    static bool CanIndex(const std::filesystem::path& path, const TimeZoneInfo& zone);
 
     // Opens the files for the pass. Fails, naming the file, when one cannot be read or is
     // of a format that cannot be indexed.

@@ -2854,6 +2854,18 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>%1 was not finalized by the program that recorded it; it was read up to its end</source>
         <translation>%1 wurde vom aufzeichnenden Programm nicht abgeschlossen; die Datei wurde bis zu ihrem Ende gelesen</translation>
     </message>
+    <message>
+        <source>the list of data blocks is no longer what it was</source>
+        <translation>die Liste der Datenblöcke ist nicht mehr, was sie war</translation>
+    </message>
+    <message>
+        <source>it changed since it was read</source>
+        <translation>sie hat sich geändert, seit sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>no place of an MF4 file</source>
+        <translation>keine Stelle einer MF4-Datei</translation>
+    </message>
 </context>
 <context>
     <name>BlfLog</name>
@@ -4076,6 +4088,10 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>%1 holds fewer records than when it was read: it has changed</source>
         <translation>%1 enthält weniger Einträge als beim Lesen: die Datei hat sich geändert</translation>
+    </message>
+    <message>
+        <source>%1: this %2 file is laid out so that it cannot be read in pieces</source>
+        <translation>%1: diese %2-Datei ist so angelegt, dass sie nicht stückweise gelesen werden kann</translation>
     </message>
 </context>
 </TS>

@@ -200,6 +200,23 @@ TEST(Mf4Resume, FilesOfEveryLayoutAreReadOnFromEveryPlace)
     }
 }
 
+TEST(Mf4Resume, AFileOfMoreDataGroupsThanAPlaceHoldsIsNotIndexedButNamed)
+{
+    Scratch scratch;
+    const fs::path path = scratch.folder / "groups.mf4";
+    const std::vector<uint8_t> bytes = Mf4ShapedFile({.dataGroups = 80, .channelGroups = 1, .frames = 10});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    EXPECT_FALSE(RecordingIndex::CanIndex(path, Utc));
+    Result result;
+    EXPECT_FALSE(RecordingIndex::Open({path}, {}, Utc, result));
+    EXPECT_NE(result.Message().find("groups.mf4"), std::string::npos) << result.Message();
+
+    const fs::path few = scratch.folder / "few.mf4";
+    const std::vector<uint8_t> fewBytes = Mf4ShapedFile({.dataGroups = 3, .channelGroups = 1, .frames = 10});
+    std::ofstream(few, std::ios::binary).write(reinterpret_cast<const char*>(fewBytes.data()), long(fewBytes.size()));
+    EXPECT_TRUE(RecordingIndex::CanIndex(few, Utc));
+}
+
 TEST(Mf4Resume, AFileChangedUnderItsPlacesIsNamed)
 {
     Scratch scratch;
