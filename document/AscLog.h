@@ -53,6 +53,9 @@ namespace canrx {
 
 const LogFormat& AscLogFormat();
 std::unique_ptr<LogReader> OpenAscReader(const std::filesystem::path& path, Result& result);
+// The same, starting at a place a reader of the file gave (LogReader::ResumePoint).
+std::unique_ptr<LogReader> OpenAscReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                           Result& result);
 std::unique_ptr<LogWriter> OpenAscWriter(const std::filesystem::path& path, Result& result);
 
 // Whether the first bytes of a file are an ASC log's: its first line that is not blank or

@@ -173,12 +173,50 @@ std::optional<uint8_t> ByteOf(std::string_view text, int base)
     return value ? std::optional<uint8_t>(static_cast<uint8_t>(*value)) : std::nullopt;
 }
 
+// What an ASC reader must know to start again within a log: what the header lines before
+// said of numbers and times.
+struct AscResumeContext final : LogResumeContext {
+    int base = 16;
+    bool relative = false;
+    uint64_t startMicros = 0;
+};
+
 class AscReader final : public LogReader {
 public:
     Result Open(const std::filesystem::path& path)
     {
         m_path = path;
         return m_lines.Open(path);
+    }
+    // At a place a reader of the same log gave: the time of the line before it in `inner`.
+    Result OpenAt(const std::filesystem::path& path, const LogResumePoint& point)
+    {
+        const auto* context = dynamic_cast<const AscResumeContext*>(point.context.get());
+        if (!context)
+            return Result::Failure(Substituted(Translated("LogFormat", "cannot read %1: %2"),
+                                               {path.string(), Translated("LogFormat", "no place of an ASC log")}));
+        m_path = path;
+        m_base = context->base;
+        m_relative = context->relative;
+        m_startMicros = context->startMicros;
+        m_lastMicros = point.inner;
+        m_context = std::static_pointer_cast<const AscResumeContext>(point.context);
+        return m_lines.OpenAt(path, point.offset, std::size_t(point.place));
+    }
+
+    std::optional<LogResumePoint> ResumePoint() const override
+    {
+        if (!m_lines.AtLineStart() || !m_lines.Failure())
+            return std::nullopt;
+        if (!m_context || m_context->base != m_base || m_context->relative != m_relative
+            || m_context->startMicros != m_startMicros) {
+            auto context = std::make_shared<AscResumeContext>();
+            context->base = m_base;
+            context->relative = m_relative;
+            context->startMicros = m_startMicros;
+            m_context = std::move(context);
+        }
+        return LogResumePoint{m_lines.BytesRead(), m_lastMicros, m_lines.LineNumber(), m_context};
     }
     void OpenText(std::string_view text) { m_lines.OpenText(text); }
 
@@ -526,6 +564,9 @@ private:
     uint64_t m_startMicros = 0;
     uint64_t m_lastMicros = 0;
     uint16_t m_lastChannel = 0;
+    // The header's settings as the last place to start again knew them; shared by the
+    // places until a line changes them.
+    mutable std::shared_ptr<const AscResumeContext> m_context;
 };
 
 std::string_view AsText(std::span<const uint8_t> bytes)
@@ -567,6 +608,16 @@ std::unique_ptr<LogReader> OpenAscReader(const std::filesystem::path& path, Resu
     return reader;
 }
 
+std::unique_ptr<LogReader> OpenAscReaderAt(const std::filesystem::path& path, const LogResumePoint& point,
+                                           Result& result)
+{
+    auto reader = std::make_unique<AscReader>();
+    result = reader->OpenAt(path, point);
+    if (!result)
+        return nullptr;
+    return reader;
+}
+
 std::unique_ptr<LogReader> ReadAscText(std::string_view text)
 {
     auto reader = std::make_unique<AscReader>();
@@ -576,7 +627,11 @@ std::unique_ptr<LogReader> ReadAscText(std::string_view text)
 
 const LogFormat& AscLogFormat()
 {
-    static const LogFormat format{"ASC", ".asc", DetectAsc, OpenAscReader, OpenAscWriter};
+    static const LogFormat format = [] {
+        LogFormat asc{"ASC", ".asc", DetectAsc, OpenAscReader, OpenAscWriter};
+        asc.openReaderAt = OpenAscReaderAt;
+        return asc;
+    }();
     return format;
 }
 

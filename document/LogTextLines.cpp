@@ -45,6 +45,18 @@ Result LogTextLines::Open(const std::filesystem::path& path)
     return Result::Success();
 }
 
+Result LogTextLines::OpenAt(const std::filesystem::path& path, uint64_t offset, std::size_t lineNumber)
+{
+    if (Result opened = Open(path); !opened)
+        return opened;
+    if (offset > m_total || ::lseek(m_descriptor, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return Result::Failure(Substituted(Translated("FileIo", "cannot read %1: %2"),
+                                           {path.string(), Translated("FileIo", "it is shorter than when it was read")}));
+    m_consumed = offset;
+    m_lineNumber = lineNumber;
+    return Result::Success();
+}
+
 void LogTextLines::OpenText(std::string_view text)
 {
     m_data = text.data();
@@ -117,6 +129,7 @@ LogTextLines::Got LogTextLines::Next(std::string_view& line)
             line = std::string_view(m_data + m_begin, m_end - m_begin);
             m_begin = m_end;
             ++m_lineNumber;
+            m_unterminated = true;
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             return Got::Line;

@@ -28,6 +28,9 @@ public:
 
     // Only a regular file is opened; a failure names the file and the reason.
     Result Open(const std::filesystem::path& path);
+    // Opens the file at byte `offset`, a line start where the lines handed out before
+    // ended at line `lineNumber` (AtLineStart, BytesRead).
+    Result OpenAt(const std::filesystem::path& path, uint64_t offset, std::size_t lineNumber);
     // Reads `text`, which must outlive the lines.
     void OpenText(std::string_view text);
 
@@ -40,6 +43,9 @@ public:
     const Result& Failure() const { return m_failure; }
 
     uint64_t BytesRead() const { return m_consumed - (m_end - m_begin); }
+    // Whether the lines handed out end where reading can start again: not within a line
+    // too long, nor after a last line without its line break, which may still be growing.
+    bool AtLineStart() const { return !m_skipping && !m_unterminated; }
     uint64_t BytesTotal() const { return m_total; }
 
 private:
@@ -53,6 +59,7 @@ private:
     std::size_t m_end = 0;
     bool m_atEnd = false;
     bool m_skipping = false;  // within the rest of a line that is too long
+    bool m_unterminated = false;
     std::size_t m_lineNumber = 0;
     uint64_t m_consumed = 0;  // bytes taken from the file into the buffer
     uint64_t m_total = 0;

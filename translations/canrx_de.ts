@@ -2699,6 +2699,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>: a pcap file holds one interface and no direction; write a .pcapng file to keep them</source>
         <translation>: Eine pcap-Datei fasst eine Schnittstelle und keine Richtung; eine .pcapng-Datei behält sie</translation>
     </message>
+    <message>
+        <source>no place of an ASC log</source>
+        <translation>keine Stelle eines ASC-Logs</translation>
+    </message>
 </context>
 <context>
     <name>Mf4Log</name>

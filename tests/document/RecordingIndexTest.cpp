@@ -170,7 +170,31 @@ TEST(ResumePeer, ABlfFilePythonCanWroteIsReadOnFromEveryPlace)
     ExpectEveryPlaceReadsOn(FormatNamed("BLF"), path, 40000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF", "pcap", "pcapng", "MF4"));
+INSTANTIATE_TEST_SUITE_P(Formats, ResumeTest, ::testing::Values("candump", "BLF", "pcap", "pcapng", "MF4", "ASC"));
+
+TEST(AscResume, TimesCountedFromTheLineBeforeAndHeadersMetLateCarryOver)
+{
+    // Relative times count from the line before a place; a second trigger block with a
+    // date of its own and decimal identifiers take effect for every place after them.
+    Scratch scratch;
+    const fs::path path = scratch.folder / "relative.asc";
+    {
+        std::ofstream out(path);
+        out << "date Mon Mar 4 10:20:30.000 am 2024\nbase hex  timestamps relative\n"
+               "begin triggerblock Mon Mar 4 10:20:30.000 am 2024\n";
+        for (int i = 0; i < 12000; ++i)
+            out << "   0.000" << (100 + i % 7) << " 1  " << std::hex << (0x100 + i % 50) << std::dec
+                << "             Rx   d 2 " << std::hex << std::setw(2) << std::setfill('0') << (i % 256)
+                << " 00" << std::dec << std::setfill(' ') << "\n";
+        out << "end triggerblock\nbase dec  timestamps absolute\n"
+               "begin triggerblock Tue Mar 5 08:00:00.000 am 2024\n";
+        for (int i = 0; i < 12000; ++i)
+            out << "   " << i / 100 << "." << std::setw(6) << std::setfill('0') << (i % 100) * 10000
+                << std::setfill(' ') << " 2  " << (200 + i % 30) << "             Rx   d 1 07\n";
+        out << "end triggerblock\n";
+    }
+    ExpectEveryPlaceReadsOn(FormatNamed("ASC"), path, 24000);
+}
 
 TEST(Mf4Resume, FilesOfEveryLayoutAreReadOnFromEveryPlace)
 {
