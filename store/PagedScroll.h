@@ -3,7 +3,10 @@
 // of the rows: for every PageRecords records the store took, the row they start at, the
 // telegram number and the time before them. Pages of rows are made again from the
 // records (ScrollRecordSource, a recording's files) when a view or a search wants them,
-// and the last few are kept. What it holds grows by 24 bytes per 4096 records.
+// and the last few are kept. What it holds grows by 32 bytes per 4096 records, and by 8
+// bytes for each frame key of a page (its channel, frame info and identifier: what the
+// count of a frame's decoded rows depends on), so that other symbol files count their
+// rows again without reading the recording again.
 
 #include "store/RxTelegram.h"
 #include "store/StoredRow.h"
@@ -11,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,25 +37,39 @@ public:
     // Pages kept made: enough for a screen, a page either side and the last search.
     static constexpr std::size_t KeptPages = 12;
 
+    // A page counts its frames by key up to this many keys; a page of more cannot be
+    // counted again without being read.
+    static constexpr std::size_t PageKeys = 512;
+
     struct PageStart {
         uint64_t firstRow = 0;
         uint32_t counterBefore = 0;  // the telegram number before the page's first record
         TimeStamp timeBefore = TimeStamp::NoTime();  // of the row before, for its delta time
+        uint32_t keysAt = 0;      // where its frame keys start in the keys of every page
+        uint16_t keyCount = 0;    // PageKeys + 1: more than PageKeys
+        uint16_t plainRows = 0;   // rows without decoded ones
     };
+
+    // The key of a frame's decoded rows.
+    static uint64_t DecodeKey(const RxTelegram& record)
+    {
+        return uint64_t(record.Info()) << 29 | (record.Identifier() & 0x1FFFFFFFu);
+    }
 
     explicit PagedScroll(std::shared_ptr<const ScrollRecordSource> source) : m_source(std::move(source)) {}
 
     const ScrollRecordSource& Source() const { return *m_source; }
 
-    // The store took one more record, which made `rows` rows; the counter and the time of
-    // the last row before it, for a record that starts a page.
-    void Took(std::size_t rows, uint32_t counterBefore, TimeStamp timeBefore)
-    {
-        if (m_records % PageRecords == 0)
-            m_pages.push_back({m_rows, counterBefore, timeBefore});
-        ++m_records;
-        m_rows += rows;
-    }
+    // The store took one more record, which made `rows` rows, `decoded` of them decoded
+    // ones; the counter and the time of the last row before it, for a record that starts
+    // a page. `frame`: the record is a frame whose decoded rows depend on its DecodeKey.
+    void Took(std::size_t rows, std::size_t decoded, uint32_t counterBefore, TimeStamp timeBefore,
+              const RxTelegram* frame);
+    // Counts every page's rows again for other decoded rows, from the keys of its frames:
+    // `decodedRows` tells a key's count, or nothing when it depends on more than the key
+    // (a multiplexed message). False, with nothing changed, when a page cannot be counted
+    // so; the pages kept are forgotten otherwise.
+    bool Recount(const std::function<std::optional<std::size_t>(uint64_t key)>& decodedRows);
     uint64_t RecordCount() const { return m_records; }
     uint64_t RowCount() const { return m_rows; }
     const std::vector<PageStart>& Pages() const { return m_pages; }
@@ -82,8 +101,20 @@ private:
         std::vector<StoredRow> rows;
     };
 
+    // The frame keys of the page being filled, counted in an open-addressed table.
+    void CountKey(uint64_t key);
+    void CloseKeys();
+
+    struct KeyCount {
+        uint64_t key : 51 = 0;
+        uint64_t count : 13 = 0;  // up to PageRecords
+    };
+
     std::shared_ptr<const ScrollRecordSource> m_source;
     std::vector<PageStart> m_pages;
+    std::vector<KeyCount> m_keys;  // of every complete page, by PageStart::keysAt
+    std::vector<KeyCount> m_open;  // the open page's table; count 0: a free slot
+    std::size_t m_openKeys = 0;
     uint64_t m_records = 0;
     uint64_t m_rows = 0;
     mutable std::vector<KeptPage> m_kept;

@@ -92,7 +92,7 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
         BuildEntry(record, kind, m_telegramCounter, {m_recordErrorFrames, m_recordInteractions}, windowText);
     if (!built) {
         if (m_paged)
-            m_paged->Took(0, counterBefore, m_pagedLastTime);
+            m_paged->Took(0, 0, counterBefore, m_pagedLastTime, nullptr);
         return false;
     }
     ListEntry& entry = *built;
@@ -116,7 +116,8 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
                 if (PassesDisplayFilter(m_decodedRows[i]))
                     AppendPagedFiltered(firstRow + 1 + i);
         }
-        m_paged->Took(1 + m_decodedRows.size(), counterBefore, m_pagedLastTime);
+        m_paged->Took(1 + m_decodedRows.size(), m_decodedRows.size(), counterBefore, m_pagedLastTime,
+                      entry.kind == EntryKind::Message ? &record : nullptr);
         m_pagedLastTime = m_decodedRows.empty() ? entry.time : m_decodedRows.back().time;
         UpdateOverwrite(entry, m_decodedRows);
         CountTrigger(record, triggerFired);

@@ -158,6 +158,12 @@ public:
     // source reads, in its order. Clear ends it.
     void SetPagedScroll(std::shared_ptr<const ScrollRecordSource> source);
     bool IsPaged() const { return m_paged != nullptr; }
+    // After the decoder or the decoding switch changed: counts the paged list's rows again
+    // from what it noted of each page, without reading the recording, and forgets the
+    // filtered rows (RebuildFilteredLists makes them again). False, with nothing changed,
+    // when a page cannot be counted so (a multiplexed message, a page of very many frame
+    // keys): the recording must then be read again.
+    bool RecountPagedRows();
     // Records taken into the paged list so far.
     uint64_t PagedRecordCount() const { return m_paged ? m_paged->RecordCount() : 0; }
     // Why the last page could not be read again from the recording; empty while all could.

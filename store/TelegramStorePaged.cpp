@@ -48,6 +48,35 @@ bool TelegramStore::MakePage(std::size_t page, std::vector<StoredRow>& rows) con
     return true;
 }
 
+bool TelegramStore::RecountPagedRows()
+{
+    if (!m_paged)
+        return false;
+    // A frame of the key, as the store would have built it: its decoded rows depend on
+    // the key alone unless its message is multiplexed.
+    std::vector<ListEntry> decoded;
+    const auto decodedRows = [&](uint64_t key) -> std::optional<std::size_t> {
+        RxTelegram record;
+        record.SetInfo(uint16_t(key >> 29));
+        record.SetIdentifier(uint32_t(key & 0x1FFFFFFFu));
+        uint32_t counter = 0;
+        std::optional<ListEntry> entry = BuildEntry(record, EntryKind::Message, counter, {true, true}, 0);
+        if (!entry)
+            return std::nullopt;
+        if (m_display.decoding.showDecoded && m_decoder->MultiplexorValue(*entry))
+            return std::nullopt;
+        DecodedRowsOf(*entry, decoded);
+        return decoded.size();
+    };
+    if (!m_paged->Recount(decodedRows))
+        return false;
+    m_pagedFiltered.clear();
+    m_pagedFilteredRows = 0;
+    RedecodeOverwrite();
+    RebuildFilteredOverwrite();
+    return true;
+}
+
 const std::vector<StoredRow>* TelegramStore::PagedPage(std::size_t page) const
 {
     if (const std::vector<StoredRow>* kept = m_paged->Kept(page))

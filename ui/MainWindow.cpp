@@ -310,11 +310,18 @@ void MainWindow::RequestRedecode()
     // decoded never shows decoded rows under the plain list's headers.
     if (m_document && m_document->IndexedRecording() && !m_symbolPanel->Loading()) {
         // A recording read from its files decodes its pages as they are read; only the
-        // count of decoded rows needs the files read again.
-        if (m_recordingDecoded || m_view.Display().decoding.showDecoded)
-            ReadRecordingAgain();
-        else
+        // count of decoded rows changes, and the pages noted what it depends on, unless a
+        // multiplexed message's rows depend on its data: then the files are read again.
+        if (!m_recordingDecoded && !m_view.Display().decoding.showDecoded) {
             UpdateAllViews(TelegramListView::HintRowCount);
+        } else if (m_document->Store().RecountPagedRows()) {
+            m_recordingDecoded = m_view.Display().decoding.showDecoded;
+            UpdateAllViews(TelegramListView::HintRebuildColumns);
+            if (m_document->Store().IsDisplayFilterInUse())
+                RestartRebuildTimer(0);
+        } else {
+            ReadRecordingAgain();
+        }
         return;
     }
     if (m_document && !m_symbolPanel->Loading())

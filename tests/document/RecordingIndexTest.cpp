@@ -441,10 +441,20 @@ struct StoreParts {
         EXPECT_TRUE(read.Ok()) << read.Message();
     }
 
-    std::unique_ptr<TelegramStore> Store(bool decoded)
+    std::shared_ptr<SymbolDatabase> Read(const char* dbc)
     {
-        auto store = std::make_unique<TelegramStore>(StoreEnvironment{locale, zone, colours},
-                                                     std::make_unique<SymbolDatabaseSet>(SymbolDatabaseSet::Single(database)));
+        auto read = std::make_shared<SymbolDatabase>(locale);
+        SymbolFileSideData side;
+        const Result result = ReadDbcText(dbc, *read, side);
+        EXPECT_TRUE(result.Ok()) << result.Message();
+        return read;
+    }
+
+    std::unique_ptr<TelegramStore> Store(bool decoded, std::shared_ptr<SymbolDatabase> symbols = nullptr)
+    {
+        auto store = std::make_unique<TelegramStore>(
+            StoreEnvironment{locale, zone, colours},
+            std::make_unique<SymbolDatabaseSet>(SymbolDatabaseSet::Single(symbols ? symbols : database)));
         DisplayOptions display = store->Display();
         display.decoding.showDecoded = decoded;
         store->SetDisplay(display);
@@ -526,6 +536,101 @@ TEST(PagedStore, ShowsWhatAStoreHoldingTheSameRecordsShows)
         for (const uint32_t number : {1u, 4097u, 29000u})
             EXPECT_EQ(held->FirstScrollRowFrom(number), paged->FirstScrollRowFrom(number)) << number;
     }
+}
+
+// Reads the whole recording into a store whose scroll list is paged over it.
+void ReadInto(TelegramStore& store, const std::shared_ptr<const ScrollRecordSource>& source, RecordingRecords& records)
+{
+    store.SetPagedScroll(source);
+    bool fired = false;
+    std::vector<LogRecord> taken;
+    bool more = true;
+    while (more) {
+        taken.clear();
+        more = records.Index().IndexMore(taken, 7000);
+        for (const LogRecord& record : taken)
+            store.AddTelegram(records.StoreForm(record), fired);
+    }
+}
+
+TEST(PagedStore, OtherSymbolFilesCountItsRowsAgainWithoutReadingTheRecording)
+{
+    Scratch scratch;
+    StoreParts parts;
+    // 64 identifiers on three channels, as a vehicle's buses give them.
+    std::vector<LogRecord> bus;
+    for (uint32_t i = 0; i < 30000; ++i)
+        bus.push_back(Frame(uint16_t(1 + i % 3), 5'000'000 + i * 100, 0x100 + (i * 7) % 64, 0, 8,
+                            {uint8_t(i), uint8_t(i >> 8), 1, 2, 3, 4, 5, 6}));
+    const fs::path path = Written(scratch.folder, FormatNamed("candump"), "drive", bus);
+    // Probe with three signals instead of two, Diag gone, another message.
+    const auto other = parts.Read("VERSION \"\"\n\nBU_: Ecu\n\n"
+                                  "BO_ 256 Probe: 8 Ecu\n"
+                                  " SG_ Low : 0|8@1+ (1,0) [0|255] \"\" Ecu\n"
+                                  " SG_ Mid : 8|4@1+ (1,0) [0|15] \"\" Ecu\n"
+                                  " SG_ High : 12|4@1+ (1,0) [0|15] \"\" Ecu\n\n"
+                                  "BO_ 290 Other: 8 Ecu\n"
+                                  " SG_ One : 0|1@1+ (1,0) [0|1] \"\" Ecu\n");
+    const auto multiplexed = parts.Read("VERSION \"\"\n\nBU_: Ecu\n\n"
+                                        "BO_ 256 Probe: 8 Ecu\n"
+                                        " SG_ Page M : 0|8@1+ (1,0) [0|255] \"\" Ecu\n"
+                                        " SG_ First m0 : 8|8@1+ (1,0) [0|255] \"\" Ecu\n"
+                                        " SG_ Second m1 : 8|8@1+ (1,0) [0|255] \"\" Ecu\n");
+    // The recording's reads are counted.
+    struct CountingSource final : ScrollRecordSource {
+        std::shared_ptr<RecordingRecords> records;
+        mutable int reads = 0;
+        bool ReadRecords(uint64_t first, std::size_t count, std::vector<RxTelegram>& out,
+                         std::string& failure) const override
+        {
+            ++reads;
+            return records->ReadRecords(first, count, out, failure);
+        }
+    };
+    const auto open = [&] {
+        Result result;
+        auto records = std::make_shared<RecordingRecords>(RecordingIndex::Open({path}, {}, Utc, result));
+        EXPECT_TRUE(result) << result.Message();
+        return records;
+    };
+    auto counting = std::make_shared<CountingSource>();
+    counting->records = open();
+    auto paged = parts.Store(true);
+    ReadInto(*paged, counting, *counting->records);
+    const int readsBefore = counting->reads;
+
+    paged->SetDecoder(std::make_unique<SymbolDatabaseSet>(SymbolDatabaseSet::Single(other)));
+    ASSERT_TRUE(paged->RecountPagedRows());
+    EXPECT_EQ(counting->reads, readsBefore) << "counting again read nothing of the recording";
+    auto withOther = parts.Store(true, other);
+    auto fresh = open();
+    ReadInto(*withOther, fresh, *fresh);
+    EXPECT_EQ(paged->ScrollSize(), withOther->ScrollSize());
+    ExpectSameRows(*withOther, *paged, "counted again for other symbol files");
+
+    // Decoding off: one row a telegram, counted again as well.
+    DisplayOptions display = paged->Display();
+    display.decoding.showDecoded = false;
+    paged->SetDisplay(display);
+    ASSERT_TRUE(paged->RecountPagedRows());
+    EXPECT_EQ(paged->ScrollSize(), paged->PagedRecordCount());
+
+    // A multiplexed message's rows depend on its data: the recording must be read again.
+    display.decoding.showDecoded = true;
+    paged->SetDisplay(display);
+    paged->SetDecoder(std::make_unique<SymbolDatabaseSet>(SymbolDatabaseSet::Single(multiplexed)));
+    const std::size_t before = paged->ScrollSize();
+    EXPECT_FALSE(paged->RecountPagedRows());
+    EXPECT_EQ(paged->ScrollSize(), before);
+
+    // Pages of thousands of identifiers are not counted by key either.
+    const fs::path many = Written(scratch.folder, FormatNamed("candump"), "many", Traffic(30000, 5'000'000, 13));
+    Result result;
+    auto manyRecords = std::make_shared<RecordingRecords>(RecordingIndex::Open({many}, {}, Utc, result));
+    auto manyKeys = parts.Store(true);
+    ReadInto(*manyKeys, manyRecords, *manyRecords);
+    manyKeys->SetDecoder(std::make_unique<SymbolDatabaseSet>(SymbolDatabaseSet::Single(other)));
+    EXPECT_FALSE(manyKeys->RecountPagedRows());
 }
 
 } // namespace

@@ -217,10 +217,12 @@ TEST_P(RecordingViewerFormats, ShowsEveryTelegramOfALogLongerThanTheLimitToItsEn
     EXPECT_EQ(OverwriteCount(Pedal), uint32_t(Frames / 100 - 1));
     EXPECT_EQ(OverwriteCount(0x231), uint32_t(Frames / 50 - 1));
 
-    // Decoded, a condition on the pedal's signal lists exactly the pedal's telegrams.
+    // Decoded, a condition on the pedal's signal lists exactly the pedal's telegrams. The
+    // decoded rows are counted from what the pages noted, not by reading the file again.
     Window().Execute(Command::SymbolicDecoding);
-    ASSERT_TRUE(uitest::Wait([&] { return !Window().RecordingFiles().Running() && Store().PagedRecordCount() == uint64_t(Frames); },
-                             180000));
+    EXPECT_FALSE(Window().RecordingFiles().Running());
+    EXPECT_EQ(Store().PagedRecordCount(), uint64_t(Frames));
+    EXPECT_GT(List().model()->rowCount(), Frames) << "decoded rows beside the telegrams";
     auto* condition = Window().findChild<ExpressionEdit*>(QStringLiteral("DisplayCondition"));
     ASSERT_NE(condition, nullptr);
     const int rebuilds = Window().RebuildCount();
