@@ -3,10 +3,10 @@
 // of the rows: for every PageRecords records the store took, the row they start at, the
 // telegram number and the time before them. Pages of rows are made again from the
 // records (ScrollRecordSource, a recording's files) when a view or a search wants them,
-// and the last few are kept. What it holds grows by 32 bytes per 4096 records, and by 8
-// bytes for each frame key of a page (its channel, frame info and identifier: what the
-// count of a frame's decoded rows depends on), so that other symbol files count their
-// rows again without reading the recording again.
+// and the last few are kept. What it holds grows by 32 bytes per 4096 records, and by
+// about two bytes for each frame key a page met (its channel, frame info and identifier:
+// what the count of a frame's decoded rows depends on) with the count of its frames, so
+// that other symbol files count their rows again without reading the recording again.
 
 #include "store/RxTelegram.h"
 #include "store/StoredRow.h"
@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace canrx {
@@ -37,16 +39,18 @@ public:
     // Pages kept made: enough for a screen, a page either side and the last search.
     static constexpr std::size_t KeptPages = 12;
 
-    // A page counts its frames by key up to this many keys; a page of more cannot be
-    // counted again without being read.
+    // A page counts its frames by key up to this many keys, and the recording knows up to
+    // RecordingKeys keys; a page of more, or of keys beyond those, cannot be counted again
+    // without being read.
     static constexpr std::size_t PageKeys = 512;
+    static constexpr std::size_t RecordingKeys = 65536;
 
     struct PageStart {
         uint64_t firstRow = 0;
         uint32_t counterBefore = 0;  // the telegram number before the page's first record
         TimeStamp timeBefore = TimeStamp::NoTime();  // of the row before, for its delta time
-        uint32_t keysAt = 0;      // where its frame keys start in the keys of every page
-        uint16_t keyCount = 0;    // PageKeys + 1: more than PageKeys
+        uint64_t keysAt = 0;      // where its frame keys start in the bytes of every page's
+        uint16_t keyCount = 0;    // PageKeys + 1: more than could be noted
         uint16_t plainRows = 0;   // rows without decoded ones
     };
 
@@ -106,13 +110,21 @@ private:
     void CloseKeys();
 
     struct KeyCount {
-        uint64_t key : 51 = 0;
-        uint64_t count : 13 = 0;  // up to PageRecords
+        uint64_t key = 0;
+        uint32_t count = 0;
     };
+    // Each key a number of its own, in the order met.
+    std::optional<uint32_t> KeyNumber(uint64_t key);
+    // The keys of a page, as (key number, count); the open page's from its table.
+    std::vector<std::pair<uint32_t, uint32_t>> KeysOf(std::size_t page) const;
 
     std::shared_ptr<const ScrollRecordSource> m_source;
     std::vector<PageStart> m_pages;
-    std::vector<KeyCount> m_keys;  // of every complete page, by PageStart::keysAt
+    std::unordered_map<uint64_t, uint32_t> m_keyNumbers;
+    std::vector<uint64_t> m_keys;      // by number
+    // Every complete page's keys from PageStart::keysAt: the rise of the key number and
+    // the count, each as a variable-length number.
+    std::vector<uint8_t> m_pageKeys;
     std::vector<KeyCount> m_open;  // the open page's table; count 0: a free slot
     std::size_t m_openKeys = 0;
     uint64_t m_records = 0;
