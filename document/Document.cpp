@@ -374,11 +374,15 @@ Result Document::ExportCandump(const std::filesystem::path& path)
     return Result::Success();
 }
 
-Result Document::ExportLog(const std::filesystem::path& path, const LogFormat& format, uint16_t channel)
+Result Document::ExportLog(const std::filesystem::path& path, const LogFormat& format, uint16_t channel,
+                           const std::function<bool(double done)>& proceed)
 {
     if (Result own = RefuseOwnFile(path); !own)
         return own;
-    if (const Result exported = canrx::ExportLog(Store(), format, path, channel); !exported)
+    const Result exported = canrx::ExportLog(Store(), format, path, channel, nullptr, proceed);
+    if (!exported && exported.Message().empty())
+        return exported;  // cancelled: nothing to say
+    if (!exported)
         return Result::Failure(
             Substituted(Translated("Document", "An error has occurred while exporting the telegrams as a %1 log."),
                         {format.name})

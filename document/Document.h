@@ -203,7 +203,9 @@ public:
     Result ExportCandump(const std::filesystem::path& path);
     // The same as a log of any format the table writes; rows that name no channel are
     // written on `channel` (1-based).
-    Result ExportLog(const std::filesystem::path& path, const LogFormat& format, uint16_t channel);
+    // `proceed` as canrx::ExportLog takes it.
+    Result ExportLog(const std::filesystem::path& path, const LogFormat& format, uint16_t channel,
+                     const std::function<bool(double done)>& proceed = {});
 
     // ---- LinkDocument ----
     IdentifierFilterBlock ReceiveFilter() const override { return m_data->ReceiveFilter(); }

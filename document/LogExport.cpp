@@ -7,7 +7,7 @@
 namespace canrx {
 
 Result ExportLog(const TelegramStore& store, const LogFormat& format, const std::filesystem::path& path,
-                 uint16_t channel, std::size_t* leftOut)
+                 uint16_t channel, std::size_t* leftOut, const std::function<bool(double done)>& proceed)
 {
     if (!format.openWriter)
         return Result::Failure("the " + std::string(format.name) + " format is read, not written");
@@ -31,6 +31,8 @@ Result ExportLog(const TelegramStore& store, const LogFormat& format, const std:
             if (Result written = writer->Write(records); !written)
                 return written;
             records.clear();
+            if (proceed && !proceed(double(i) / double(store.ScrollSize())))
+                return Result::Cancelled();
         }
     }
     if (Result written = writer->Write(records); !written)

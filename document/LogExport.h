@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace canrx {
 
@@ -15,8 +16,12 @@ class TelegramStore;
 
 // `channel` (1-based) is written for rows that name none, the rows a window received on
 // its one channel; rows imported with their own channel keep it. A failure names the
-// file and the cause. `leftOut` counts the rows the format has no form for.
+// file and the cause. `leftOut` counts the rows the format has no form for. `proceed`
+// hears the share done now and then, and ends the export, the file untouched, with
+// Result::Cancelled() when it answers false: a recording of any size takes as long as
+// reading it.
 Result ExportLog(const TelegramStore& store, const LogFormat& format, const std::filesystem::path& path,
-                 uint16_t channel, std::size_t* leftOut = nullptr);
+                 uint16_t channel, std::size_t* leftOut = nullptr,
+                 const std::function<bool(double done)>& proceed = {});
 
 } // namespace canrx

@@ -626,6 +626,10 @@ Letzter Verlust: %5</translation>
         <source>%1 holds the first %2 telegrams of the recording's %3, the most a document keeps; the other %4 stay in the files it was read from.</source>
         <translation>%1 enthält die ersten %2 der %3 Telegramme der Aufzeichnung, so viele, wie ein Dokument höchstens aufnimmt; die übrigen %4 bleiben in den Dateien, aus denen sie gelesen wurde.</translation>
     </message>
+    <message>
+        <source>Exporting the recording...</source>
+        <translation>Die Aufzeichnung wird exportiert ...</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>

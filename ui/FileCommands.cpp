@@ -9,6 +9,7 @@
 #include "ui/LogChannelDialog.h"
 #include "ui/RecentFiles.h"
 #include "ui/ShownDocument.h"
+#include "ui/WalkProgress.h"
 #include "ui/ReceiveFeed.h"
 
 #include <filesystem>
@@ -192,8 +193,17 @@ void FileCommands::ExportLog(const LogFormat& format)
     const QString path = AskSavePath(
         &m_window, ProposedExportPath(m_document->ProposedPath(), m_document->Title(), std::string(format.extension).c_str()),
         filter, extension.mid(1));
-    if (!path.isEmpty())
-        Report(m_document->ExportLog(path.toStdString(), format, m_channel ? m_channel() : 1));
+    if (path.isEmpty())
+        return;
+    const uint16_t channel = m_channel ? m_channel() : 1;
+    if (!m_document->IndexedRecording()) {
+        Report(m_document->ExportLog(path.toStdString(), format, channel, {}));
+        return;
+    }
+    // A recording read from its files is written as long as it takes to read them.
+    WalkProgress walk(m_window, QCoreApplication::translate("MainWindow", "Exporting the recording..."),
+                      m_recordingReader);
+    Report(m_document->ExportLog(path.toStdString(), format, channel, [&walk](double done) { return walk.Proceed(done); }));
 }
 
 void FileCommands::ImportCommand(int filterText)

@@ -19,6 +19,7 @@ namespace canrx {
 class ShownDocument;
 class MessageBoxes;
 class ReceiveFeed;
+class RecordingReader;
 class SettingsStore;
 enum class ImportStart;
 struct LogFormat;
@@ -81,6 +82,8 @@ public:
     void Import(const std::string& path, ImportStart start);
     // Where a log is opened instead of imported (the viewer's recordings of any size): true
     // when the opener took the file.
+    // The reading of a recording, which an export of all of it pauses (WalkProgress).
+    void SetRecordingReader(RecordingReader* reader) { m_recordingReader = reader; }
     void SetRecordingOpener(std::function<bool(const std::string& path, ImportStart start)> opener)
     {
         m_openRecording = std::move(opener);
@@ -100,6 +103,7 @@ private:
     ShownDocument* m_document = nullptr;
     std::function<uint16_t()> m_channel;
     std::function<bool(const std::string&, ImportStart)> m_openRecording;
+    RecordingReader* m_recordingReader = nullptr;
     std::function<void(const QString&)> m_statusNote;
 };
 

@@ -285,6 +285,7 @@ void MainWindow::ViewWithoutMainApplication()
     m_withoutMainApplication = true;
     m_files.SetRecordingOpener(
         [this](const std::string& path, ImportStart start) { return OpenAsRecording(path, start); });
+    m_files.SetRecordingReader(m_recordingReader.get());
     ShowIdleText();
     UpdateControllerButton();
     UpdateCommandStates();

@@ -70,7 +70,9 @@ public:
     virtual Result ExportCsv(const std::string& path, bool allDataBytes) = 0;
     // The recording as a log of a format the table writes; rows that name no channel are
     // written on `channel` (1-based), the window's.
-    virtual Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel) = 0;
+    // `proceed` as Document::ExportLog takes it.
+    virtual Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel,
+                             const std::function<bool(double done)>& proceed) = 0;
     virtual ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) = 0;
 
     // A recording of any size: logs opened as an index of the files, read on by IndexMore

@@ -93,9 +93,10 @@ Result WindowDocument::ExportCsv(const std::string& path, bool allDataBytes)
     return m_doc->ExportCsv(path, store.ShownCellFormat(), TranslatedCsvTexts(), CsvLayout{allDataBytes});
 }
 
-Result WindowDocument::ExportLog(const std::string& path, const LogFormat& format, uint16_t channel)
+Result WindowDocument::ExportLog(const std::string& path, const LogFormat& format, uint16_t channel,
+                                 const std::function<bool(double done)>& proceed)
 {
-    return m_doc->ExportLog(path, format, channel);
+    return m_doc->ExportLog(path, format, channel, proceed);
 }
 
 ImportOutcome WindowDocument::Import(const std::string& path, ImportStart start, const LogChannelChoice& channels)

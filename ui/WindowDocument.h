@@ -37,7 +37,8 @@ public:
     Result OpenDocument(const std::string& path) override;
     Result SaveDocument(const std::string& path) override;
     Result ExportCsv(const std::string& path, bool allDataBytes) override;
-    Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel) override;
+    Result ExportLog(const std::string& path, const LogFormat& format, uint16_t channel,
+                     const std::function<bool(double done)>& proceed) override;
     ImportOutcome Import(const std::string& path, ImportStart start, const LogChannelChoice& channels) override;
     Result OpenRecording(const std::vector<std::string>& paths, ImportStart start) override;
     bool IndexMore(std::size_t maximum) override { return m_doc->IndexMore(maximum); }

@@ -5,12 +5,15 @@
 #include "document/Archive.h"
 #include "document/Document.h"
 #include "document/DocumentFile.h"
+#include "document/LogFormat.h"
 #include "document/TraceFile.h"
 #include "link/MainAppLink.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/link/MainAppLinkFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace canrx {
 namespace {
@@ -275,8 +278,8 @@ TEST_F(DocumentTest, TelegramsBeyondTheLimitAreCountedInAWarning)
 }
 
 // A recording read from its files holds every telegram; its document keeps the first
-// of them, as many as a store keeps, and says so.
-TEST_F(DocumentTest, ARecordingReadFromItsFilesSavesItsFirstTelegramsAndSaysWhichPart)
+// of them, as many as a store keeps, and says so; an export writes all of them.
+TEST_F(DocumentTest, ARecordingReadFromItsFilesSavesItsFirstTelegramsAndExportsAll)
 {
     const auto total = uint32_t(TelegramStore::MaxTelegramLimit + 250);
     {
@@ -297,6 +300,25 @@ TEST_F(DocumentTest, ARecordingReadFromItsFilesSavesItsFirstTelegramsAndSaysWhic
     ASSERT_TRUE(document->LastSavedPart());
     EXPECT_EQ(document->LastSavedPart()->kept, TelegramStore::MaxTelegramLimit);
     EXPECT_EQ(document->LastSavedPart()->total, total);
+
+    const LogFormat& candump = *LogFormatForExtension("x.log");
+    double lastShare = 0;
+    ASSERT_TRUE(document->ExportLog(folder / "all.log", candump, 1, [&](double done) {
+        lastShare = done;
+        return true;
+    }));
+    EXPECT_GT(lastShare, 0.9);
+    std::ifstream exported(folder / "all.log");
+    std::size_t lines = 0;
+    for (std::string line; std::getline(exported, line);)
+        ++lines;
+    EXPECT_EQ(lines, total);
+    // Cancelled: nothing said, nothing written.
+    const Result cancelled = document->ExportLog(folder / "none.log", candump, 1, [](double) { return false; });
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.Message().empty()) << cancelled.Message();
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.log"));
+
     ASSERT_TRUE(document->OnOpenDocument(folder / "long.cmr"));
     EXPECT_FALSE(store.IsPaged());
     ListEntry last;
