@@ -89,32 +89,40 @@ void RecordingReader::Step()
         m_finished(warnings);
 }
 
-void RecordingReader::Follow()
+bool RecordingReader::FollowNow()
+{
+    if (Running())
+        return true;
+    return m_follow.isActive() && Follow();
+}
+
+bool RecordingReader::Follow()
 {
     const RecordingIndex* index = m_document ? m_document->IndexedRecording() : nullptr;
     if (!index) {
         Stop();
-        return;
+        return false;
     }
     std::filesystem::path changed;
     switch (index->CheckFiles(changed)) {
-    case RecordingIndex::FileChange::None: return;
+    case RecordingIndex::FileChange::None: return false;
     case RecordingIndex::FileChange::Grew:
         if (const Result readOn = m_document->ReadRecordingOn(); !readOn) {
             const std::string file = index->Paths().front().string();
             Stop();
             if (m_cut)
                 m_cut(file);
-            return;
+            return true;
         }
         Start(*m_document);
-        return;
+        return true;
     case RecordingIndex::FileChange::Shrank:
         Stop();
         if (m_cut)
             m_cut(changed.string());
-        return;
+        return true;
     }
+    return false;
 }
 
 void RecordingReader::ShowProgress()

@@ -38,6 +38,9 @@ public:
     void Start(ShownDocument& document);
     void Stop();
     bool Running() const { return m_timer.isActive(); }
+    // Looks at the files now rather than at the next look of the follow timer: false when
+    // they did not change since they were read (nor is the reading still going on).
+    bool FollowNow();
     // A walk over the rows holds the reading until it is done.
     void Pause() { m_timer.stop(); }
     void Resume()
@@ -49,7 +52,8 @@ public:
 private:
     void Step();
     void ShowProgress();
-    void Follow();
+    // Whether the files changed.
+    bool Follow();
 
     QStatusBar& m_bar;
     std::function<void()> m_grew;

@@ -14,6 +14,7 @@
 #include "ui/Application.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
+#include "ui/GoToDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/RecordingReader.h"
 #include "ui/ShownDocument.h"
@@ -25,6 +26,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <set>
 
 namespace canrx {
@@ -146,6 +149,41 @@ protected:
         poll.start();
         Window().Execute(Command::Find);
         EXPECT_TRUE(shown);
+    }
+
+    // Go To... with a number or a time; the messages it showed. The dialog stays open on
+    // a fault and is closed here then.
+    std::vector<std::string> GoTo(GoToDialog::Target target, const QString& entry)
+    {
+        const std::size_t before = boxes.ShownMessages().size();
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<GoToDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            shown = true;
+            (target == GoToDialog::Target::Time ? dialog->TimeChoice() : dialog->NumberChoice()).setChecked(true);
+            dialog->Entry().setText(entry);
+            dialog->GoButton().click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start();
+        Window().Execute(Command::GoTo);
+        EXPECT_TRUE(shown);
+        std::vector<std::string> messages;
+        for (std::size_t i = before; i < boxes.ShownMessages().size(); ++i)
+            messages.push_back(boxes.ShownMessages()[i].text);
+        return messages;
+    }
+
+    QString TimeText(int row)
+    {
+        const int column = List().Model().ListColumn(int(CellColumn::Time));
+        return List().Model().CellString(row, column);
     }
 
     QTemporaryDir home;
@@ -275,6 +313,81 @@ TEST_F(RecordingViewerTest, TwoFilesAreOneRecordingMergedByTime)
     }
     EXPECT_EQ(RowAt(99999).time.TotalMicros(), 1'700'000'000ull * 1000000 + 59999 * 100);
     EXPECT_TRUE(store.IsPaged());
+}
+
+TEST_F(RecordingViewerTest, GoesToATelegramNumberOrTimeOfALogLongerThanTheLimit)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    View({log}, Frames);
+    List().setFocus();
+    List().selectRow(0);
+
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Number, QStringLiteral(" 1100000 ")).empty());
+    ASSERT_EQ(SelectedRow(), 1'099'999);
+    EXPECT_EQ(RowAt(1'099'999).number, 1'100'000u);
+
+    // As the list shows the time, with its date or without.
+    const QString shown = TimeText(1'150'000);
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Time, shown).empty()) << shown.toStdString();
+    EXPECT_EQ(SelectedRow(), 1'150'000);
+    List().selectRow(0);
+    const QString timeOfDay = shown.section(QLatin1Char(' '), -1);
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Time, timeOfDay).empty()) << timeOfDay.toStdString();
+    EXPECT_EQ(SelectedRow(), 1'150'000);
+    // With relative times: seconds from the first telegram, 100 µs apart.
+    Window().Execute(Command::TimeRelative);
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Time, QStringLiteral("100")).empty());
+    EXPECT_EQ(SelectedRow(), 1'000'000);
+    Window().Execute(Command::TimeRelative);
+
+    // Bad entries are named; the list stays where it was.
+    List().selectRow(5);
+    struct Case {
+        GoToDialog::Target target;
+        QString entry;
+        const char* named;
+    };
+    const Case faults[] = {
+        {GoToDialog::Target::Number, "1200001", "There is no telegram 1200001: the list shows the telegrams 1 to 1200000."},
+        {GoToDialog::Target::Number, "twelve", "\"twelve\" is not a telegram number."},
+        {GoToDialog::Target::Time, "25:61", "\"25:61\" is not a time"},
+        {GoToDialog::Target::Time, "31.02.2023 10:00", "holds no date of the form"},
+        {GoToDialog::Target::Time, QString(shown).replace("2023", "2099"), "No telegram came at"},
+    };
+    for (const Case& c : faults) {
+        const std::vector<std::string> messages = GoTo(c.target, c.entry);
+        ASSERT_EQ(messages.size(), 1u) << c.entry.toStdString();
+        EXPECT_NE(messages.front().find(c.named), std::string::npos) << messages.front();
+        EXPECT_EQ(SelectedRow(), 5) << c.entry.toStdString();
+    }
+}
+
+TEST_F(RecordingViewerTest, RefreshReadsALogStillBeingWrittenOnToItsNewEnd)
+{
+    const fs::path log = HomeFile("growing.log");
+    WriteDrive(log, 1000, 1'700'000'000, false);
+    View({log}, 1000);
+    QAction& refresh = *Window().Action(Command::RefreshRecording);
+    ASSERT_TRUE(refresh.isEnabled());
+    ASSERT_FALSE(Window().Action(Command::StartController)->isEnabled()) << "F5 is the refresh's alone";
+
+    List().setFocus();
+    QTest::keyClick(&List(), Qt::Key_F5);
+    EXPECT_TRUE(Window().MessagePaneText().contains(QStringLiteral("did not change"))) << Window().MessagePaneText().toStdString();
+
+    {
+        std::ofstream out(log, std::ios::app);
+        for (int i = 0; i < 500; ++i)
+            out << "(1700000001." << std::setw(6) << std::setfill('0') << i * 100 << ") can0 123#" << std::setw(2)
+                << std::hex << (i % 256) << std::dec << '\n';
+    }
+    QTest::keyClick(&List(), Qt::Key_F5);
+    EXPECT_TRUE(Window().RecordingFiles().Running()) << "read on at once, not at the next look of the follow timer";
+    ASSERT_TRUE(WaitRead(1500));
+    EXPECT_EQ(RowAt(1499).identifier, 0x123u);
+    EXPECT_EQ(RowAt(1499).number, 1500u);
 }
 
 } // namespace
