@@ -135,6 +135,10 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Reading the recording: %1 %</source>
+        <translation>Die Aufzeichnung wird gelesen: %1 %</translation>
+    </message>
+    <message>
         <source>&amp;Go To...</source>
         <translation>&amp;Gehe zu...</translation>
     </message>
@@ -1577,6 +1581,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
 </context>
 <context>
     <name>SpanStatisticsDialog</name>
+    <message>
+        <source>Computing the statistics of the span...</source>
+        <translation>Die Statistik der Spanne wird berechnet ...</translation>
+    </message>
     <message>
         <source>Statistics of a Span</source>
         <translation>Statistik eines Abschnitts</translation>

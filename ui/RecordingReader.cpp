@@ -13,9 +13,6 @@ namespace canrx {
 
 namespace {
 
-// Long enough that the files stream at nearly full speed, short enough that a key press
-// or a paint never waits noticeably.
-constexpr qint64 SliceMs = 30;
 constexpr std::size_t RecordsPerCall = 8192;
 
 } // namespace
@@ -123,6 +120,13 @@ bool RecordingReader::Follow()
         return true;
     }
     return false;
+}
+
+QString RecordingReader::CatchingUpText(std::size_t read, std::size_t total)
+{
+    if (read >= total)
+        return {};
+    return QCoreApplication::translate("MainWindow", "Reading the recording: %1 %").arg(int(read * 100 / total));
 }
 
 void RecordingReader::ShowProgress()

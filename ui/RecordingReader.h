@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QString>
+
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +27,12 @@ class RecordingReader : public QObject {
 public:
     // How often a recording read to its end looks whether its files changed.
     static constexpr int FollowMs = 1000;
+    // Long enough that the files stream at nearly full speed, short enough that a key
+    // press or a paint never waits noticeably. The views that read a recording in slices
+    // (the Messages view, the watch panel) take slices as long.
+    static constexpr qint64 SliceMs = 30;
+    // What such a view shows while it catches up: how far it read; empty once it did.
+    static QString CatchingUpText(std::size_t read, std::size_t total);
 
     // `grew` runs after each slice that took records; `finished` once the files are read,
     // with what the reading left out or could not read; `cut` when a file shrank or was

@@ -15,6 +15,9 @@
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
 #include "ui/GoToDialog.h"
+#include "ui/MessagesPanel.h"
+#include "ui/SignalWatchPanel.h"
+#include "ui/SpanStatisticsDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/RecordingReader.h"
 #include "ui/ShownDocument.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -388,6 +392,82 @@ TEST_F(RecordingViewerTest, RefreshReadsALogStillBeingWrittenOnToItsNewEnd)
     ASSERT_TRUE(WaitRead(1500));
     EXPECT_EQ(RowAt(1499).identifier, 0x123u);
     EXPECT_EQ(RowAt(1499).number, 1500u);
+}
+
+// The tools that read the whole recording: the statistics of a span (summed as the
+// recording is read, never copied), and the watch panel, which reads it in slices while
+// the window answers.
+TEST_F(RecordingViewerTest, SpanStatisticsAndTheWatchPanelCoverALogLongerThanTheLimit)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    WritePedalSymbols(ProgramDataFolder() / "Pedal.symx");
+    View({log}, Frames);
+
+    List().selectRow(0);
+    Window().Execute(Command::SpanStatistics);
+    SpanStatisticsDialog* span = Window().SpanStatistics();
+    ASSERT_NE(span, nullptr);
+    ASSERT_TRUE(uitest::Wait([&] { return !span->Computing(); }, 60000));
+    ASSERT_TRUE(span->Statistics());
+    const SpanStatistics& figures = *span->Statistics();
+    EXPECT_EQ(figures.telegrams, uint64_t(Frames));
+    EXPECT_EQ(figures.firstNumber, 1u);
+    EXPECT_EQ(figures.lastNumber, uint32_t(Frames));
+    EXPECT_EQ(figures.SpanMicros(), uint64_t(Frames - 1) * 100);
+    EXPECT_EQ(figures.keys.size(), 53u) << "50 identifiers in turn, the pedal, and the two marks";
+    const auto pedal = std::find_if(figures.keys.begin(), figures.keys.end(),
+                                    [](const KeyStatistics& key) { return key.key.identifier == Pedal; });
+    ASSERT_NE(pedal, figures.keys.end());
+    EXPECT_EQ(pedal->count, uint64_t(Frames / 100 - 1));
+    // A span within: from a telegram typed in.
+    span->Compute(1'000'001, 1'000'100);
+    EXPECT_EQ(span->Statistics()->telegrams, 100u);
+    span->close();
+
+    SignalWatchPanel& watch = Window().Watch();
+    ASSERT_TRUE(uitest::Wait([&] { return watch.AddTyped(QStringLiteral("Pressure")); }, 20000));
+    EXPECT_LT(watch.List().RowsRead(), Store().ScrollSize()) << "a slice, not the whole recording at once";
+    Window().WatchDock().show();
+    ASSERT_TRUE(uitest::Wait([&] { return watch.List().RowsRead() == Store().ScrollSize(); }, 120000));
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    const WatchStatistics& pressure = watch.List().Statistics(0);
+    EXPECT_EQ(pressure.telegrams, uint64_t(Frames / 100 - 1));
+    EXPECT_EQ(pressure.maximum, 255.0);
+    EXPECT_EQ(pressure.current, double((Frames - 100) / 100 % 256)) << "the last pedal telegram's";
+}
+
+// The Messages view reads a recording of any size in slices while the window answers.
+TEST_F(RecordingViewerTest, TheMessagesViewReadsALogLongerThanTheLimitToItsEnd)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("obd.log");
+    {
+        // An OBD-II request and its answer every 1,000 frames, other traffic between.
+        std::ofstream out(log);
+        char line[96];
+        for (int i = 0; i < Frames; ++i) {
+            const long long micros = 1'700'000'000LL * 1'000'000 + i * 100LL;
+            const int step = i % 1000;
+            const char* frame = step == 0 ? "7DF#02010CAAAAAAAAAA" : step == 1 ? "7E8#04410C1AF8AAAAAA" : "231#00";
+            std::snprintf(line, sizeof line, "(%lld.%06lld) can0 %s\n", micros / 1'000'000, micros % 1'000'000, frame);
+            out << line;
+        }
+    }
+    View({log}, Frames);
+    MessagesPanel& messages = Window().Messages();
+    Window().ShowMessagesView(true);
+    EXPECT_LT(messages.Log().RowsRead(), Store().ScrollSize()) << "a slice, not the whole recording at once";
+    EXPECT_TRUE(messages.ReadingNote().startsWith(QStringLiteral("Reading the recording:")))
+        << messages.ReadingNote().toStdString();
+    ASSERT_TRUE(uitest::Wait([&] { return messages.Log().RowsRead() == Store().ScrollSize(); }, 120000));
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    EXPECT_TRUE(messages.ReadingNote().isEmpty());
+    const MessageLog& read = messages.Log();
+    ASSERT_EQ(read.End() - read.Begin(), uint64_t(2 * Frames / 1000));
+    EXPECT_EQ(read.At(read.End() - 1).frames, std::vector<uint32_t>{uint32_t(Frames - 1000 + 2)})
+        << "the last answer, numbered from 1";
 }
 
 } // namespace
