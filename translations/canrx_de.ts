@@ -3959,6 +3959,14 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
 <context>
     <name>BehaviourSearchDialog</name>
     <message>
+        <source>Reading the recording...</source>
+        <translation>Die Aufzeichnung wird gelesen ...</translation>
+    </message>
+    <message>
+        <source>The reading of the recording was cancelled: Start Over reads it.</source>
+        <translation>Das Lesen der Aufzeichnung wurde abgebrochen: Neu beginnen liest sie.</translation>
+    </message>
+    <message>
         <source>&amp;Plot</source>
         <translation>&amp;Plotten</translation>
     </message>

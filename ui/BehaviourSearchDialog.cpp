@@ -2,6 +2,7 @@
 
 #include "store/TelegramStore.h"
 #include "symbols/SymbolRecords.h"
+#include "ui/WalkProgress.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -141,7 +142,15 @@ void BehaviourSearchDialog::ReadRecording()
     m_search.reset();
     m_recording = BehaviourRecording();
     const std::size_t size = m_store.ScrollSize();
+    std::unique_ptr<WalkProgress> walk;
+    if (m_store.IsPaged())
+        walk = std::make_unique<WalkProgress>(parentWidget() ? *parentWidget() : *this,
+                                              BehaviourText::tr("Reading the recording..."), m_hooks.reader);
     for (std::size_t index = 0; index < size; ++index) {
+        if (walk && index % PagedScroll::PageRecords == 0 && !walk->Proceed(double(index) / double(size))) {
+            m_recording = BehaviourRecording();
+            break;
+        }
         const StoredRow& row = m_store.ScrollRowAt(index);
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Frame() == FrameType::Remote)
             continue;
@@ -157,7 +166,9 @@ void BehaviourSearchDialog::ReadRecording()
                            .arg(locale.toString(m_recording.Duration(), 'f', 3)));
     m_from->setValue(0);
     m_to->setValue(m_recording.Duration());
-    ShowStatus(BehaviourText::tr("Say what the quantity did between two times, then Narrow."));
+    ShowStatus(walk && walk->Cancelled()
+                   ? BehaviourText::tr("The reading of the recording was cancelled: Start Over reads it.")
+                   : BehaviourText::tr("Say what the quantity did between two times, then Narrow."));
     ShowCandidates();
 }
 

@@ -5,7 +5,8 @@
 // narrowing the list with each further condition; Undo takes the last one back. A
 // candidate is copied as a DBC signal line, or plotted or watched as an unscaled integer
 // signal of its own ("0x321 2|10@1+"). The recording is read once, when the dialog
-// opens; Start Over reads it again.
+// opens; Start Over reads it again. A recording read from its files is read with
+// progress and Cancel.
 
 #include "analysis/BehaviourSearch.h"
 
@@ -25,6 +26,7 @@ class QTreeWidget;
 
 namespace canrx {
 
+class RecordingReader;
 class TelegramStore;
 
 class BehaviourSearchDialog final : public QDialog {
@@ -38,6 +40,8 @@ public:
         // Plot and Watch hand the current candidate on.
         std::function<void(const std::vector<PlottedSignal>&)> plot;
         std::function<void(const std::vector<PlottedSignal>&)> watch;
+        // The reading of a recording's files, which waits while the dialog reads its rows.
+        RecordingReader* reader = nullptr;
     };
 
     BehaviourSearchDialog(const TelegramStore& store, Hooks hooks, QWidget* parent = nullptr);

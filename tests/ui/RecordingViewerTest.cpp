@@ -12,6 +12,7 @@
 #include "tests/ui/PedalSymbols.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/Application.h"
+#include "ui/BehaviourSearchDialog.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
 #include "ui/GoToDialog.h"
@@ -436,6 +437,21 @@ TEST_F(RecordingViewerTest, SpanStatisticsAndTheWatchPanelCoverALogLongerThanThe
     EXPECT_EQ(pressure.telegrams, uint64_t(Frames / 100 - 1));
     EXPECT_EQ(pressure.maximum, 255.0);
     EXPECT_EQ(pressure.current, double((Frames - 100) / 100 % 256)) << "the last pedal telegram's";
+}
+
+TEST_F(RecordingViewerTest, TheBehaviourSearchReadsEveryTelegramOfALogLongerThanTheLimit)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    View({log}, Frames);
+    Window().Execute(Command::BehaviourSearch);
+    BehaviourSearchDialog* search = Window().BehaviourSearch();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Recording().TelegramCount(), std::size_t(Frames));
+    EXPECT_EQ(search->Recording().IdentifierCount(), 53u);
+    EXPECT_NEAR(search->Recording().Duration(), (Frames - 1) * 100e-6, 1e-6);
+    search->close();
 }
 
 // The Messages view reads a recording of any size in slices while the window answers.
