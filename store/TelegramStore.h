@@ -133,6 +133,9 @@ public:
     // `proceed` answers false.
     std::optional<std::size_t> FirstShownScrollRowAtTime(uint64_t micros,
                                                          const std::function<bool(double done)>& proceed = {}) const;
+    // The same in the full scroll list, whatever the display filter shows.
+    std::optional<std::size_t> FirstScrollRowAtTime(uint64_t micros,
+                                                    const std::function<bool(double done)>& proceed = {}) const;
     // The time of the full scroll list's first telegram; nothing while it holds none.
     std::optional<uint64_t> FirstTelegramTime() const;
 
@@ -292,6 +295,8 @@ private:
     bool MakePage(std::size_t page, std::vector<StoredRow>& rows) const;
     void RebuildPagedFilter(const std::function<bool(double done)>& proceed);
     void AppendPagedFiltered(uint64_t row);
+    std::optional<std::size_t> RowAtTime(bool filtered, uint64_t micros,
+                                         const std::function<bool(double done)>& proceed) const;
     // The first row of the filtered paged list that is the full list's row `row` or later.
     std::size_t PagedFilteredFrom(uint64_t row) const;
     // Whether a scroll row passes the display filter; `scratch` takes it unpacked.

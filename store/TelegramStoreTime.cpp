@@ -30,7 +30,18 @@ std::size_t TelegramStore::PagedFilteredFrom(uint64_t row) const
 std::optional<std::size_t> TelegramStore::FirstShownScrollRowAtTime(uint64_t micros,
                                                                      const std::function<bool(double done)>& proceed) const
 {
-    const bool filtered = IsDisplayFilterInUse();
+    return RowAtTime(IsDisplayFilterInUse(), micros, proceed);
+}
+
+std::optional<std::size_t> TelegramStore::FirstScrollRowAtTime(uint64_t micros,
+                                                                const std::function<bool(double done)>& proceed) const
+{
+    return RowAtTime(false, micros, proceed);
+}
+
+std::optional<std::size_t> TelegramStore::RowAtTime(bool filtered, uint64_t micros,
+                                                    const std::function<bool(double done)>& proceed) const
+{
     if (!m_paged) {
         const RowRing& list = filtered ? m_filteredScroll : m_scroll;
         for (std::size_t i = 0; i < list.size(); ++i)

@@ -3869,6 +3869,10 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
 <context>
     <name>BehaviourSearch</name>
     <message>
+        <source>the spans hold more than %1 telegrams, more than the search keeps; choose a shorter span</source>
+        <translation>Die Zeiträume enthalten mehr als %1 Telegramme, mehr als die Suche hält; wählen Sie einen kürzeren Zeitraum</translation>
+    </message>
+    <message>
         <source>the span ends before it begins</source>
         <translation>Der Zeitraum endet, bevor er beginnt</translation>
     </message>
@@ -3963,8 +3967,8 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
         <translation>Die Aufzeichnung wird gelesen ...</translation>
     </message>
     <message>
-        <source>The reading of the recording was cancelled: Start Over reads it.</source>
-        <translation>Das Lesen der Aufzeichnung wurde abgebrochen: Neu beginnen liest sie.</translation>
+        <source>The reading of the recording was cancelled.</source>
+        <translation>Das Lesen der Aufzeichnung wurde abgebrochen.</translation>
     </message>
     <message>
         <source>&amp;Plot</source>

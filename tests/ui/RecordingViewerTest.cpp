@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -439,7 +440,9 @@ TEST_F(RecordingViewerTest, SpanStatisticsAndTheWatchPanelCoverALogLongerThanThe
     EXPECT_EQ(pressure.current, double((Frames - 100) / 100 % 256)) << "the last pedal telegram's";
 }
 
-TEST_F(RecordingViewerTest, TheBehaviourSearchReadsEveryTelegramOfALogLongerThanTheLimit)
+// The behaviour search reads only the spans its conditions name of a recording read from
+// its files: what it holds is bounded by them, not by the recording.
+TEST_F(RecordingViewerTest, TheBehaviourSearchReadsTheSpansOfALogLongerThanTheLimit)
 {
     constexpr int Frames = 1'200'000;
     const fs::path log = HomeFile("drive.log");
@@ -448,9 +451,24 @@ TEST_F(RecordingViewerTest, TheBehaviourSearchReadsEveryTelegramOfALogLongerThan
     Window().Execute(Command::BehaviourSearch);
     BehaviourSearchDialog* search = Window().BehaviourSearch();
     ASSERT_NE(search, nullptr);
-    EXPECT_EQ(search->Recording().TelegramCount(), std::size_t(Frames));
+    EXPECT_EQ(search->Recording().TelegramCount(), 0u);
     EXPECT_EQ(search->Recording().IdentifierCount(), 53u);
-    EXPECT_NEAR(search->Recording().Duration(), (Frames - 1) * 100e-6, 1e-6);
+    EXPECT_NEAR(search->ToEdit().value(), (Frames - 1) * 100e-6, 1e-3);
+
+    // Near the end the pedal's byte counts on every 100th frame.
+    search->FromEdit().setValue(119.0);
+    search->ToEdit().setValue(119.9);
+    ASSERT_TRUE(search->Narrow()) << search->Status().toStdString();
+    EXPECT_EQ(search->Recording().TelegramCount(), 9001u) << "the span's telegrams only";
+    const std::vector<BehaviourSearch::Candidate> found = search->Search().Candidates();
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const BehaviourSearch::Candidate& candidate) {
+        return candidate.range.messageKey == Pedal && candidate.range.startBit == 0 && candidate.range.length == 8;
+    }));
+    // A second span early on: both are held, and the pedal's byte still counted.
+    search->FromEdit().setValue(1.0);
+    search->ToEdit().setValue(1.5);
+    ASSERT_TRUE(search->Narrow()) << search->Status().toStdString();
+    EXPECT_EQ(search->Recording().TelegramCount(), 9001u + 5001u);
     search->close();
 }
 
