@@ -31,13 +31,8 @@ void BehaviourRecording::Add(uint32_t messageKey, double time, std::span<const u
     // came in, which is what the spans are searched by.
     time = std::max(time, m_lastTime);
     m_lastTime = time;
-    const auto [slot, added] = m_index.try_emplace(messageKey, m_identifiers.size());
-    if (added) {
-        m_identifiers.emplace_back();
-        m_identifiers.back().key = messageKey;
-        m_identifiers.back().stride = NarrowStride;
-    }
-    Identifier& identifier = m_identifiers[slot->second];
+    Declare(messageKey);
+    Identifier& identifier = m_identifiers[m_index.at(messageKey)];
     const std::size_t count = std::min(data.size(), WideStride);
     if (count > identifier.stride)
         Widen(identifier);
@@ -48,6 +43,21 @@ void BehaviourRecording::Add(uint32_t messageKey, double time, std::span<const u
     identifier.data.resize(at + identifier.stride + Padding, 0);
     std::memcpy(identifier.data.data() + at, data.data(), count);
     ++m_telegrams;
+}
+
+void BehaviourRecording::Declare(uint32_t messageKey)
+{
+    if (m_index.try_emplace(messageKey, m_identifiers.size()).second) {
+        m_identifiers.emplace_back();
+        m_identifiers.back().key = messageKey;
+        m_identifiers.back().stride = NarrowStride;
+    }
+}
+
+void BehaviourRecording::SetFirstTime(double time)
+{
+    m_firstTime = time;
+    m_lastTime = time;
 }
 
 double BehaviourRecording::Duration() const

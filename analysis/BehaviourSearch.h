@@ -92,6 +92,12 @@ public:
     // one's time. time in seconds of any clock; the first telegram's is 0 for conditions.
     void Add(uint32_t messageKey, double time, std::span<const uint8_t> data);
 
+    // A recording read in spans rather than whole: its identifiers in a fixed order before
+    // any telegram, and the time of its first telegram, so that positions and seconds
+    // stay those of the whole recording whichever spans are read.
+    void Declare(uint32_t messageKey);
+    void SetFirstTime(double time);
+
     std::size_t TelegramCount() const { return m_telegrams; }
     std::size_t IdentifierCount() const { return m_identifiers.size(); }
     double FirstTime() const { return m_firstTime.value_or(0.0); }

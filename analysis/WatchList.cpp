@@ -113,7 +113,8 @@ void WatchList::Take(const ListEntry& telegram, const SymbolDatabaseSet& databas
             take(group);
 }
 
-bool WatchList::Update(const TelegramStore& store, const SymbolDatabaseSet& databases)
+bool WatchList::Update(const TelegramStore& store, const SymbolDatabaseSet& databases,
+                       const std::function<bool()>& goOn)
 {
     bool changed = false;
     if (store.TelegramCounter() < m_lastNumber) {
@@ -123,13 +124,16 @@ bool WatchList::Update(const TelegramStore& store, const SymbolDatabaseSet& data
     }
     if (m_items.empty())
         return changed;
-    const std::optional<std::size_t> first = store.FirstScrollRowFrom(m_lastNumber + 1);
-    if (!first)
-        return changed;
+    const std::size_t size = store.ScrollSize();
+    std::size_t first = m_cursor.Resume(store);
+    if (first == SIZE_MAX)
+        first = store.FirstScrollRowFrom(m_lastNumber + 1).value_or(size);
     ListEntry telegram;
     const bool groups = databases.HasJ1939Groups();
-    const std::size_t size = store.ScrollSize();
-    for (std::size_t index = *first; index < size; ++index) {
+    std::size_t index = first;
+    for (; index < size; ++index) {
+        if (goOn && (index - first) % ScrollCursor::SliceRows == ScrollCursor::SliceRows - 1 && !goOn())
+            break;
         const StoredRow& row = store.ScrollRowAt(index);
         if (row.Kind() != EntryKind::Message || row.IsDecodedCopy())
             continue;
@@ -144,6 +148,7 @@ bool WatchList::Update(const TelegramStore& store, const SymbolDatabaseSet& data
         Take(telegram, databases);
         changed = true;
     }
+    m_cursor.StoppedAt(store, index);
     return changed;
 }
 
@@ -157,6 +162,7 @@ void WatchList::Restart()
 {
     Reset();
     m_lastNumber = 0;
+    m_cursor.Reset();
 }
 
 std::string WatchList::CurrentText(std::size_t index, const SymbolDatabaseSet& databases) const

@@ -5,11 +5,13 @@
 // whole store (a recording); a telegram costs one hash lookup plus the signals of its
 // message that are watched.
 
+#include "store/ScrollCursor.h"
 #include "symbols/SignalSampler.h"
 #include "symbols/SymbolRecords.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,8 +58,13 @@ public:
     // One CAN telegram; the file that decodes it decides which watched signals it carries.
     void Take(const ListEntry& telegram, const SymbolDatabaseSet& databases);
     // The rows the store gained since the last update (all of them after a reset, a
-    // restart or a cleared store); returns whether any statistics changed.
-    bool Update(const TelegramStore& store, const SymbolDatabaseSet& databases);
+    // restart or a cleared store); returns whether any statistics changed. `goOn` is
+    // asked every few thousand rows: when it answers false the update stops there and the
+    // next reads on from there, so that a recording of any size is read in slices.
+    bool Update(const TelegramStore& store, const SymbolDatabaseSet& databases,
+                const std::function<bool()>& goOn = {});
+    // How far the updates read the store's full scroll list: the rows before this one.
+    std::size_t RowsRead() const { return m_cursor.Row(); }
     // Statistics back to nothing; the list stays. Live: from the next telegram on.
     void Reset();
     // The next Update reads the whole store again (another document, another database).
@@ -88,6 +95,7 @@ private:
     std::unordered_map<uint32_t, std::vector<std::size_t>> m_byKey;
     uint64_t m_keyBits = 0;
     uint32_t m_lastNumber = 0;
+    ScrollCursor m_cursor;
 };
 
 } // namespace canrx

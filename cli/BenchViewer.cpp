@@ -1,8 +1,8 @@
 // canrx-cli bench viewer: a recording of any size in the viewer's document, on generated
 // logs of many millions of frames: the first rows, the pass that reads the file once,
-// jumps to rows anywhere, resident memory, and the walks over the whole recording (find,
-// display filter, plot of a signal), each beside `canrx-cli stats` of the same file in
-// the same run.
+// jumps to rows and Go To a time anywhere, resident memory, and the walks over the whole
+// recording (find, display filter, plot of a signal, span statistics), each beside
+// `canrx-cli stats` of the same file in the same run.
 
 #include "analysis/Expression.h"
 #include "cli/BenchLogs.h"
@@ -12,6 +12,7 @@
 #include "cli/ScratchFolder.h"
 #include "document/RecordingIndex.h"
 #include "store/Find.h"
+#include "store/SpanStatistics.h"
 #include "symbols/SignalSampler.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolDatabaseSet.h"
@@ -94,6 +95,18 @@ double JumpMs(const TelegramStore& store, std::mt19937_64& random)
     return Seconds(start) * 1000;
 }
 
+// Go To a random time, 50 µs after a frame: the first telegram at or after it.
+double GoToTimeMs(const TelegramStore& store, uint64_t frames, std::mt19937_64& random, bool& right)
+{
+    const uint64_t frame = random() % frames;
+    const auto start = BenchClock::now();
+    const std::optional<std::size_t> row = store.FirstShownScrollRowAtTime(1'000'000 + frame * 100 + 50);
+    const double ms = Seconds(start) * 1000;
+    // The next frame's telegram, numbered from 1.
+    right = right && (frame + 1 == frames ? !row : row && store.ScrollRowAt(*row).Number() == frame + 2);
+    return ms;
+}
+
 // `canrx-cli stats FILE` in a process of its own, as a user runs it.
 std::optional<double> StatsSeconds(const std::filesystem::path& file)
 {
@@ -158,6 +171,15 @@ bool BenchOne(const LogFormat& format, const ScratchFolder& folder, uint64_t fra
     key.identifier = FoundOnce;
     const std::optional<int> found = store.Find(key, -1);
     const double find = Seconds(start);
+    // Go To a time anywhere, and the statistics of the whole recording as a span.
+    std::vector<double> goTos;
+    bool goToRight = true;
+    for (int i = 0; i < 100; ++i)
+        goTos.push_back(GoToTimeMs(store, frames, random, goToRight));
+    start = BenchClock::now();
+    const std::optional<SpanStatistics> span =
+        WalkSpanStatistics(store, 1, store.TelegramCounter(), store.ChannelBitRates(), {});
+    const double spanSeconds = Seconds(start);
     // The display filter of one message: a condition on its signal.
     SymbolDatabase& database = session.Symbols();
     const SymbolDatabaseSet databases =
@@ -197,6 +219,11 @@ bool BenchOne(const LogFormat& format, const ScratchFolder& folder, uint64_t fra
     std::printf("  resident memory           %.0f MB, %.0f MB more than before the file opened, for %llu telegrams "
                 "(target <= 300 MB at 100 million)\n",
                 residentMb, addedMb, (unsigned long long)store.PagedRecordCount());
+    const auto [p99GoTo, medianGoTo] = P99AndMedian(goTos);
+    std::printf("  go to a random time       p99 %.1f ms, median %.1f ms over %zu (%s)\n", p99GoTo, medianGoTo,
+                goTos.size(), goToRight ? "each at its telegram" : "SOME WRONG");
+    std::printf("  span statistics of all    %.2f s (%.2f x the pass; %llu telegrams)\n", spanSeconds, spanSeconds / pass,
+                (unsigned long long)(span ? span->telegrams : 0));
     std::printf("  find near the end         %.2f s (%.2f x the pass; row %d)\n", find, find / pass, found.value_or(-1));
     std::printf("  filter of one message     %.2f s (%.2f x the pass; %zu rows)\n", filter, filter / pass, filtered);
     std::printf("  plot of one signal        %.2f s (%.2f x the pass; %zu samples)\n", plot, plot / pass, samples);

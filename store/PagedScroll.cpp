@@ -177,6 +177,16 @@ std::size_t PagedScroll::PageOfRow(uint64_t row) const
     return std::size_t(after - m_pages.begin()) - 1;
 }
 
+std::size_t PagedScroll::PageBeforeTime(uint64_t micros) const
+{
+    // The first page has no row before it: it comes before any time.
+    const auto after = std::partition_point(m_pages.begin() + (m_pages.empty() ? 0 : 1), m_pages.end(),
+                                            [micros](const PageStart& page) {
+                                                return page.timeBefore.TotalMicros() < micros;
+                                            });
+    return after == m_pages.begin() ? 0 : std::size_t(after - m_pages.begin()) - 1;
+}
+
 const std::vector<StoredRow>* PagedScroll::Kept(std::size_t page) const
 {
     for (KeptPage& kept : m_kept) {

@@ -74,6 +74,19 @@ public:
     // (a multiplexed message). False, with nothing changed, when a page cannot be counted
     // so; the pages kept are forgotten otherwise.
     bool Recount(const std::function<std::optional<std::size_t>(uint64_t key)>& decodedRows);
+    // The time of the record the store took last, so that a search by time knows whether
+    // times rise along the list.
+    void NoteTime(TimeStamp time)
+    {
+        if (time.IsNoTime() || (!m_latest.IsNoTime() && time.TotalMicros() < m_latest.TotalMicros()))
+            m_timesRise = false;
+        m_latest = time;
+    }
+    // No record came earlier than one before it: the pages' times rise with them.
+    bool TimesRise() const { return m_timesRise; }
+    // The last page whose row before it is earlier than `micros`: where the first row at
+    // or after that time is, when times rise.
+    std::size_t PageBeforeTime(uint64_t micros) const;
     uint64_t RecordCount() const { return m_records; }
     uint64_t RowCount() const { return m_rows; }
     const std::vector<PageStart>& Pages() const { return m_pages; }
@@ -129,6 +142,8 @@ private:
     std::size_t m_openKeys = 0;
     uint64_t m_records = 0;
     uint64_t m_rows = 0;
+    TimeStamp m_latest = TimeStamp::NoTime();
+    bool m_timesRise = true;
     mutable std::vector<KeptPage> m_kept;
     mutable uint64_t m_uses = 0;
     mutable std::string m_failure;

@@ -87,45 +87,87 @@ bool SameTelegram(const StoredRow& before, const StoredRow& row)
 
 } // namespace
 
-SpanRows CopySpanRows(const TelegramStore& store, std::size_t firstNumber, std::size_t lastNumber)
+namespace {
+
+// Rows of the span handed on between two calls of `proceed`.
+constexpr std::size_t WalkStepRows = 4096;
+
+// The rows of the span as the statistics read them, in list order, with the numbers of
+// the span's first and last telegram set in `span`; false when `proceed` ended the walk.
+bool ForEachSpanRow(const TelegramStore& store, SpanRows& span, std::size_t firstNumber, std::size_t lastNumber,
+                    const std::function<void(const SpanRow&)>& visit,
+                    const std::function<void(std::size_t rows)>& sized,
+                    const std::function<bool(double done)>& proceed)
 {
-    SpanRows span;
     span.firstNumber = uint32_t(std::min<std::size_t>(firstNumber, UINT32_MAX));
     span.lastNumber = uint32_t(std::min<std::size_t>(lastNumber, UINT32_MAX));
     const std::size_t size = store.IsDisplayFilterInUse() ? store.FilteredScrollSize() : store.ScrollSize();
     const std::optional<std::size_t> listStart = store.FirstShownScrollRowFrom(0);
     std::optional<std::size_t> first = store.FirstShownScrollRowFrom(span.firstNumber);
     if (!first || span.firstNumber > span.lastNumber)
-        return span;
+        return true;
     const std::optional<std::size_t> after =
         span.lastNumber == UINT32_MAX ? std::nullopt : store.FirstShownScrollRowFrom(span.lastNumber + 1);
     const std::size_t end = after ? *after : size;
     if (*first >= end)
-        return span;  // no telegram is numbered within the span
+        return true;  // no telegram is numbered within the span
     if (first == listStart)
         first = 0;
-    std::vector<SpanRow>& rows = span.rows;
-    rows.reserve(end - *first);
+    if (sized)
+        sized(end - *first);
     // The rows decoding built from one telegram follow its raw row and share its number;
     // events and overruns carry 0. The number alone does not tell telegrams apart: an
     // imported receive list numbers its rows as the tester counted, so that many
-    // telegrams in a row may carry the same one.
+    // telegrams in a row may carry the same one. The row before stays readable: of a
+    // paged list, its page is the one read last, which the next page never replaces.
     const StoredRow* previous = nullptr;
     bool anyNumber = false;
-    store.ForEachShownScrollRow(*first, end - 1, [&](const StoredRow& stored) {
-        const bool sameTelegram = previous && SameTelegram(*previous, stored);
-        previous = &stored;
-        if (sameTelegram)
-            return;
-        const uint32_t number = stored.Number();
-        if (number != 0) {
-            span.firstNumber = anyNumber ? span.firstNumber : number;
-            span.lastNumber = number;
-            anyNumber = true;
-        }
-        rows.push_back(SpanRowOf(stored));
-    });
+    for (std::size_t from = *first; from < end; from += WalkStepRows) {
+        const std::size_t to = std::min(end, from + WalkStepRows) - 1;
+        store.ForEachShownScrollRow(from, to, [&](const StoredRow& stored) {
+            const bool sameTelegram = previous && SameTelegram(*previous, stored);
+            previous = &stored;
+            if (sameTelegram)
+                return;
+            const uint32_t number = stored.Number();
+            if (number != 0) {
+                span.firstNumber = anyNumber ? span.firstNumber : number;
+                span.lastNumber = number;
+                anyNumber = true;
+            }
+            visit(SpanRowOf(stored));
+        });
+        if (proceed && !proceed(double(to + 1 - *first) / double(end - *first)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SpanRows CopySpanRows(const TelegramStore& store, std::size_t firstNumber, std::size_t lastNumber)
+{
+    SpanRows span;
+    ForEachSpanRow(
+        store, span, firstNumber, lastNumber, [&span](const SpanRow& row) { span.rows.push_back(row); },
+        [&span](std::size_t rows) { span.rows.reserve(rows); }, {});
     return span;
+}
+
+std::optional<SpanStatistics> WalkSpanStatistics(const TelegramStore& store, std::size_t firstNumber,
+                                                 std::size_t lastNumber, const BitRates& rates,
+                                                 const std::function<bool(double done)>& proceed)
+{
+    SpanAccumulator accumulator(rates);
+    SpanRows numbers;
+    if (!ForEachSpanRow(
+            store, numbers, firstNumber, lastNumber, [&accumulator](const SpanRow& row) { accumulator.Add(row); }, {},
+            proceed))
+        return std::nullopt;
+    SpanStatistics result = std::move(accumulator.Statistics());
+    result.firstNumber = numbers.firstNumber;
+    result.lastNumber = numbers.lastNumber;
+    return result;
 }
 
 std::optional<NumberRange> ShownNumberRange(const TelegramStore& store)

@@ -113,6 +113,13 @@ private:
     std::unique_ptr<Keys> m_keys;
 };
 
+// The statistics of the span CopySpanRows copies, summed while its rows are walked
+// instead: a span of a recording read from its files may be any length. `proceed` is
+// asked with the share done after every few thousand rows; nothing once it answers false.
+std::optional<SpanStatistics> WalkSpanStatistics(const TelegramStore& store, std::size_t firstNumber,
+                                                 std::size_t lastNumber, const BitRates& rates,
+                                                 const std::function<bool(double done)>& proceed);
+
 // The row of a stored list row the statistics read.
 SpanRow SpanRowOf(const StoredRow& row);
 

@@ -107,6 +107,7 @@ bool TelegramStore::AddTelegram(EntryKind kind, const RxTelegram& record, bool& 
         // The rows are made again when a page of them is read; only where they start and
         // the overwrite list are kept.
         entry.deltaTime = TimeDifference(entry.time, m_pagedLastTime);
+        m_paged->NoteTime(entry.time);
         DecodedRowsOf(entry, m_decodedRows);
         if (IsDisplayFilterInUse()) {
             const uint64_t firstRow = m_paged->RowCount();

@@ -125,6 +125,19 @@ public:
     std::optional<std::size_t> FirstShownScrollRowFrom(uint32_t number) const;
     // The same in the full scroll list, whatever the display filter shows.
     std::optional<std::size_t> FirstScrollRowFrom(uint32_t number) const;
+    // The first row of the shown scroll list with a telegram (a numbered row) whose time
+    // is `micros` (since 1970) or later; nothing when none is that late. Times may fall
+    // along a list (a log written by several clocks), so the list is walked from its
+    // start; a paged list whose times rise starts at the page its page times point to.
+    // A paged walk asks `proceed` with the share done; it ends with nothing once
+    // `proceed` answers false.
+    std::optional<std::size_t> FirstShownScrollRowAtTime(uint64_t micros,
+                                                         const std::function<bool(double done)>& proceed = {}) const;
+    // The same in the full scroll list, whatever the display filter shows.
+    std::optional<std::size_t> FirstScrollRowAtTime(uint64_t micros,
+                                                    const std::function<bool(double done)>& proceed = {}) const;
+    // The time of the full scroll list's first telegram; nothing while it holds none.
+    std::optional<uint64_t> FirstTelegramTime() const;
 
     // Where the shown scroll list's first row stands: how many rows it dropped from its
     // front since its contents were last replaced (generation). While the generation stays,
@@ -288,6 +301,10 @@ private:
     bool MakePage(std::size_t page, std::vector<StoredRow>& rows) const;
     void RebuildPagedFilter(const std::function<bool(double done)>& proceed);
     void AppendPagedFiltered(uint64_t row);
+    std::optional<std::size_t> RowAtTime(bool filtered, uint64_t micros,
+                                         const std::function<bool(double done)>& proceed) const;
+    // The first row of the filtered paged list that is the full list's row `row` or later.
+    std::size_t PagedFilteredFrom(uint64_t row) const;
     // Whether a scroll row passes the display filter; `scratch` takes it unpacked.
     bool StoredRowPasses(const StoredRow& stored, ListEntry& scratch, const CellFormat& format) const;
     // The text of a scroll row read from the list, formatted by the decoder that decoded it.

@@ -135,6 +135,22 @@ von einer anderen Anwendung verwendet.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Reading the recording: %1 %</source>
+        <translation>Die Aufzeichnung wird gelesen: %1 %</translation>
+    </message>
+    <message>
+        <source>&amp;Go To...</source>
+        <translation>&amp;Gehe zu...</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message>
+        <source>The recording's files did not change since they were read.</source>
+        <translation>Die Dateien der Aufzeichnung haben sich seit dem Lesen nicht geändert.</translation>
+    </message>
+    <message>
         <source>M&amp;essages</source>
         <translation>Nachri&amp;chten</translation>
     </message>
@@ -1569,6 +1585,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
 </context>
 <context>
     <name>SpanStatisticsDialog</name>
+    <message>
+        <source>Computing the statistics of the span...</source>
+        <translation>Die Statistik der Spanne wird berechnet ...</translation>
+    </message>
     <message>
         <source>Statistics of a Span</source>
         <translation>Statistik eines Abschnitts</translation>
@@ -3869,6 +3889,10 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
 <context>
     <name>BehaviourSearch</name>
     <message>
+        <source>the spans hold more than %1 telegrams, more than the search keeps; choose a shorter span</source>
+        <translation>Die Zeiträume enthalten mehr als %1 Telegramme, mehr als die Suche hält; wählen Sie einen kürzeren Zeitraum</translation>
+    </message>
+    <message>
         <source>the span ends before it begins</source>
         <translation>Der Zeitraum endet, bevor er beginnt</translation>
     </message>
@@ -3958,6 +3982,14 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
 </context>
 <context>
     <name>BehaviourSearchDialog</name>
+    <message>
+        <source>Reading the recording...</source>
+        <translation>Die Aufzeichnung wird gelesen ...</translation>
+    </message>
+    <message>
+        <source>The reading of the recording was cancelled.</source>
+        <translation>Das Lesen der Aufzeichnung wurde abgebrochen.</translation>
+    </message>
     <message>
         <source>&amp;Plot</source>
         <translation>&amp;Plotten</translation>
@@ -4100,6 +4132,81 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>%1: this %2 file is laid out so that it cannot be read in pieces</source>
         <translation>%1: diese %2-Datei ist so angelegt, dass sie nicht stückweise gelesen werden kann</translation>
+    </message>
+</context>
+<context>
+    <name>GoToDialog</name>
+    <message>
+        <source>Go To</source>
+        <translation>Gehe zu</translation>
+    </message>
+    <message>
+        <source>Telegram &amp;number</source>
+        <translation>Telegramm&amp;nummer</translation>
+    </message>
+    <message>
+        <source>&amp;Time</source>
+        <translation>&amp;Zeit</translation>
+    </message>
+    <message>
+        <source>&amp;Go To</source>
+        <translation>&amp;Gehe zu</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The list shows the telegrams %1 to %2.</source>
+        <translation>Die Liste zeigt die Telegramme %1 bis %2.</translation>
+    </message>
+    <message>
+        <source>Seconds from the first telegram, as 12%1345.</source>
+        <translation>Sekunden ab dem ersten Telegramm, etwa 12%1345.</translation>
+    </message>
+    <message>
+        <source>A date and time as the list shows them, as %1, or a time of day alone: the first time it comes from the first telegram on.</source>
+        <translation>Datum und Uhrzeit, wie die Liste sie zeigt, etwa %1, oder nur eine Uhrzeit: ihr erstes Auftreten ab dem ersten Telegramm.</translation>
+    </message>
+    <message>
+        <source>The list shows no telegram.</source>
+        <translation>Die Liste zeigt kein Telegramm.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a telegram number.</source>
+        <translation>&quot;%1&quot; ist keine Telegrammnummer.</translation>
+    </message>
+    <message>
+        <source>There is no telegram %1: the list shows the telegrams %2 to %3.</source>
+        <translation>Es gibt kein Telegramm %1: Die Liste zeigt die Telegramme %2 bis %3.</translation>
+    </message>
+    <message>
+        <source>There is no telegram %1.</source>
+        <translation>Es gibt kein Telegramm %1.</translation>
+    </message>
+    <message>
+        <source>Type the time to go to.</source>
+        <translation>Geben Sie die Zeit ein, zu der gesprungen werden soll.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a time: type the seconds from the first telegram.</source>
+        <translation>&quot;%1&quot; ist keine Zeit: Geben Sie die Sekunden ab dem ersten Telegramm ein.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a time: type it as the list shows it, as %2.</source>
+        <translation>&quot;%1&quot; ist keine Zeit: Geben Sie sie so ein, wie die Liste sie zeigt, etwa %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no date of the form %2.</source>
+        <translation>&quot;%1&quot; enthält kein Datum der Form %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; lies outside the times a telegram can have.</source>
+        <translation>&quot;%1&quot; liegt außerhalb der Zeiten, die ein Telegramm haben kann.</translation>
+    </message>
+    <message>
+        <source>No telegram came at %1 or later.</source>
+        <translation>Um %1 oder später kam kein Telegramm.</translation>
     </message>
 </context>
 </TS>

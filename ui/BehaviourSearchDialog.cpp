@@ -2,6 +2,7 @@
 
 #include "store/TelegramStore.h"
 #include "symbols/SymbolRecords.h"
+#include "ui/WalkProgress.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -139,26 +140,60 @@ BehaviourSearchDialog::~BehaviourSearchDialog() = default;
 void BehaviourSearchDialog::ReadRecording()
 {
     m_search.reset();
-    m_recording = BehaviourRecording();
-    const std::size_t size = m_store.ScrollSize();
-    for (std::size_t index = 0; index < size; ++index) {
-        const StoredRow& row = m_store.ScrollRowAt(index);
-        if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Frame() == FrameType::Remote)
-            continue;
-        const std::size_t count = DlcToByteCount(row.Dlc());
-        m_recording.Add(MakeMessageKey(row.Identifier(), row.IsExtended()), double(row.Time().TotalMicros()) / 1e6,
-                        std::span(row.Data()).first(count));
+    m_spans.reset();
+    std::size_t telegrams = 0;
+    std::size_t identifiers = 0;
+    double duration = 0.0;
+    if (m_store.IsPaged()) {
+        m_spans = std::make_unique<BehaviourSpans>(m_store);
+        m_spans->Prepare(m_recording);
+        telegrams = std::size_t(m_store.PagedRecordCount());
+        identifiers = m_spans->IdentifierCount();
+        duration = m_spans->Duration();
+    } else {
+        m_recording = BehaviourRecording();
+        const std::size_t size = m_store.ScrollSize();
+        for (std::size_t index = 0; index < size; ++index) {
+            const StoredRow& row = m_store.ScrollRowAt(index);
+            if (row.Kind() != EntryKind::Message || row.IsDecodedCopy() || row.Frame() == FrameType::Remote)
+                continue;
+            const std::size_t count = DlcToByteCount(row.Dlc());
+            m_recording.Add(MakeMessageKey(row.Identifier(), row.IsExtended()), double(row.Time().TotalMicros()) / 1e6,
+                            std::span(row.Data()).first(count));
+        }
+        telegrams = m_recording.TelegramCount();
+        identifiers = m_recording.IdentifierCount();
+        duration = m_recording.Duration();
     }
     m_search = std::make_unique<BehaviourSearch>(m_recording);
     const QLocale locale;
     m_summary->setText(BehaviourText::tr("%1 telegrams of %2 identifiers over %3 s")
-                           .arg(locale.toString(qulonglong(m_recording.TelegramCount())))
-                           .arg(locale.toString(qulonglong(m_recording.IdentifierCount())))
-                           .arg(locale.toString(m_recording.Duration(), 'f', 3)));
+                           .arg(locale.toString(qulonglong(telegrams)))
+                           .arg(locale.toString(qulonglong(identifiers)))
+                           .arg(locale.toString(duration, 'f', 3)));
     m_from->setValue(0);
-    m_to->setValue(m_recording.Duration());
+    m_to->setValue(duration);
     ShowStatus(BehaviourText::tr("Say what the quantity did between two times, then Narrow."));
     ShowCandidates();
+}
+
+bool BehaviourSearchDialog::ReadSpan(const BehaviourCondition& condition)
+{
+    if (!m_spans)
+        return true;
+    WalkProgress walk(parentWidget() ? *parentWidget() : *this, BehaviourText::tr("Reading the recording..."),
+                      m_hooks.reader);
+    BehaviourRecording read;
+    const Result result =
+        m_spans->Read(condition.from, condition.to, read, [&walk](double done) { return walk.Proceed(done); });
+    if (!result) {
+        ShowStatus(result.Message().empty() ? BehaviourText::tr("The reading of the recording was cancelled.")
+                                            : QString::fromStdString(result.Message()));
+        return false;
+    }
+    // The search reads this very object: its identifiers stay where they were.
+    m_recording = std::move(read);
+    return true;
 }
 
 std::optional<BehaviourCondition> BehaviourSearchDialog::Condition()
@@ -188,6 +223,8 @@ bool BehaviourSearchDialog::Narrow()
 {
     const std::optional<BehaviourCondition> condition = Condition();
     if (!condition)
+        return false;
+    if (!ReadSpan(*condition))
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Result narrowed = m_search->Narrow(*condition);

@@ -5,9 +5,11 @@
 // narrowing the list with each further condition; Undo takes the last one back. A
 // candidate is copied as a DBC signal line, or plotted or watched as an unscaled integer
 // signal of its own ("0x321 2|10@1+"). The recording is read once, when the dialog
-// opens; Start Over reads it again.
+// opens; Start Over reads it again. Of a recording read from its files only the spans
+// the conditions name are read, with progress and Cancel, as each condition comes.
 
 #include "analysis/BehaviourSearch.h"
+#include "analysis/BehaviourSpans.h"
 
 #include <QDialog>
 
@@ -25,6 +27,7 @@ class QTreeWidget;
 
 namespace canrx {
 
+class RecordingReader;
 class TelegramStore;
 
 class BehaviourSearchDialog final : public QDialog {
@@ -38,6 +41,8 @@ public:
         // Plot and Watch hand the current candidate on.
         std::function<void(const std::vector<PlottedSignal>&)> plot;
         std::function<void(const std::vector<PlottedSignal>&)> watch;
+        // The reading of a recording's files, which waits while the dialog reads its rows.
+        RecordingReader* reader = nullptr;
     };
 
     BehaviourSearchDialog(const TelegramStore& store, Hooks hooks, QWidget* parent = nullptr);
@@ -71,6 +76,9 @@ public:
 
 private:
     void ReadRecording();
+    // Of a recording read from its files: reads the condition's span too; false (and why
+    // shown) when it was cancelled or is too long.
+    bool ReadSpan(const BehaviourCondition& condition);
     const BitRange* CurrentRange() const;
     void ShowCandidates();
     void ShowStatus(const QString& text);
@@ -78,6 +86,8 @@ private:
     const TelegramStore& m_store;
     Hooks m_hooks;
     BehaviourRecording m_recording;
+    // Of a recording read from its files: the spans the conditions name, read for each.
+    std::unique_ptr<BehaviourSpans> m_spans;
     std::unique_ptr<BehaviourSearch> m_search;
     std::vector<BitRange> m_listed;
     QLabel* m_summary = nullptr;

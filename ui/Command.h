@@ -58,6 +58,8 @@ enum class Command {
     HighlightChanges,
     WatchSignals,
     BehaviourSearch,
+    GoTo,
+    RefreshRecording,
 };
 
 } // namespace canrx

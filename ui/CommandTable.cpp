@@ -118,6 +118,12 @@ const CommandRow Rows[] = {
     {Command::FindNext, QT_TRANSLATE_NOOP("MainWindow", "Find &Next"), Qt::Key_F3, false, Glyph::FindNext, HasRows},
     {Command::FindPrevious, QT_TRANSLATE_NOOP("MainWindow", "Find &Previous"), Qt::SHIFT | Qt::Key_F3, false, Glyph::FindPrevious,
      HasRows},
+    {Command::GoTo, QT_TRANSLATE_NOOP("MainWindow", "&Go To..."), Qt::CTRL | Qt::Key_G, false, NoIcon,
+     [](const CommandContext& c) { return c.hasDocument && c.hasRows && c.mode == ViewMode::Scroll; }},
+    // F5 starts the controller of a connected window; a viewer of files has none, and
+    // only a viewer reads a recording from its files.
+    {Command::RefreshRecording, QT_TRANSLATE_NOOP("MainWindow", "&Refresh"), Qt::Key_F5, false, NoIcon,
+     [](const CommandContext& c) { return c.hasDocument && c.recordingOpen; }},
     {Command::Settings, QT_TRANSLATE_NOOP("MainWindow", "Se&ttings..."), NoKey, false, NoIcon},
     {Command::ResetColumns, QT_TRANSLATE_NOOP("MainWindow", "Reset Columns"), NoKey, false, NoIcon},
     {Command::AutoColumnWidth, QT_TRANSLATE_NOOP("MainWindow", "Automatic Column Width"), NoKey, false, NoIcon},

@@ -38,6 +38,8 @@ struct CommandContext {
     bool showUndefined = false;
     bool messagesShown = false;
     bool highlightChanges = false;
+    // A recording read from its files is shown.
+    bool recordingOpen = false;
 };
 
 class CommandTable {

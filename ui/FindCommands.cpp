@@ -150,11 +150,7 @@ void FindCommands::Search(TelegramListView& view)
         return;
     }
     m_lastFoundRow = *found;
-    const QModelIndex index = view.model()->index(*found, std::max(0, view.columnAt(0)));
-    view.setFocus();
-    view.clearSelection();
-    view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    view.ShowRow(*found);
+    view.SelectAndShow(*found);
 }
 
 std::optional<int> FindCommands::SearchCondition(TelegramListView& view, bool& failed,

@@ -46,6 +46,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     edit->addAction(Action(Command::Find));
     edit->addAction(Action(Command::FindNext));
     edit->addAction(Action(Command::FindPrevious));
+    edit->addAction(Action(Command::GoTo));
     edit->addAction(Action(Command::BehaviourSearch));
     edit->addSeparator();
     edit->addAction(Action(Command::ClearView));
@@ -67,6 +68,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     view->addAction(Action(Command::TimeRelative));
     view->addAction(Action(Command::MostRecent));
     view->addAction(Action(Command::FreezeDisplay));
+    view->addAction(Action(Command::RefreshRecording));
     view->addAction(Action(Command::IdentifierHex));
     view->addAction(Action(Command::DataHex));
     view->addSeparator();

@@ -67,7 +67,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
               return allowed;
           },
           [this] { close(); }),
-      m_find(*this, m_context.settings, m_context.boxes)
+      m_find(*this, m_context.settings, m_context.boxes),
+      m_goTo(*this, m_context.boxes)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAcceptDrops(true);
@@ -94,6 +95,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
         [this](const std::vector<std::string>& warnings) { OnRecordingRead(warnings); },
         [this](const std::string& file) { OnRecordingCut(file); });
     m_find.SetRecordingReader(m_recordingReader.get());
+    m_goTo.SetRecordingReader(m_recordingReader.get());
     if (!m_context.journalFolder.empty())
         m_journal = std::make_unique<JournalKeeper>(m_context.journalFolder, m_feed, *m_panes, m_context.boxes);
     SetListFont(m_state.ListFont());

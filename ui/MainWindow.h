@@ -15,6 +15,7 @@
 #include "ui/DocumentSettingsDialog.h"
 #include "ui/FileCommands.h"
 #include "ui/FindCommands.h"
+#include "ui/GoToCommand.h"
 #include "ui/ReceiveFeed.h"
 #include "ui/Themes.h"
 #include "ui/ViewSettings.h"
@@ -149,6 +150,9 @@ public:
     // The recording's files read anew from their start (after decoding changed).
     void ReadRecordingAgain();
     void OnRecordingRead(const std::vector<std::string>& warnings);
+    // Refresh: reads the recording on over what its files gained, now rather than at the
+    // next look of the follow timer.
+    void RefreshRecording();
     // A file of the recording shrank or was replaced while it was shown: named, and the
     // window shows an empty recording instead of rows it can no longer read.
     void OnRecordingCut(const std::string& file);
@@ -280,6 +284,7 @@ private:
     FileCommands m_files;
     CloseNegotiation m_close;
     FindCommands m_find;
+    GoToCommand m_goTo;
     std::unique_ptr<ColumnLayout> m_layout;
     QStackedWidget* m_pages = nullptr;
     QDockWidget* m_symbolDock = nullptr;

@@ -33,6 +33,8 @@
 #include "ui/SymbolFilePanel.h"
 #include "ui/TelegramListView.h"
 #include "ui/TextContexts.h"
+#include "ui/WalkProgress.h"
+#include "ui/RecordingReader.h"
 #include "ui/WindowState.h"
 #include "ui/WindowTitle.h"
 
@@ -142,6 +144,8 @@ void MainWindow::Execute(Command command)
     case Command::FreezeDisplay: OnFreezeDisplay(!m_frozen); break;
     case Command::WatchSignals: WatchChosenSignals(); break;
     case Command::BehaviourSearch: OnBehaviourSearch(); break;
+    case Command::GoTo: m_goTo.Run(CurrentView()); break;
+    case Command::RefreshRecording: RefreshRecording(); break;
     case Command::HighlightChanges:
         m_highlighting->SetOn(!m_highlighting->On());
         UpdateCommandStates();
@@ -208,10 +212,20 @@ void MainWindow::OnSpanStatistics()
     if (!m_spanStatistics) {
         auto source = [this](uint32_t from, uint32_t to) {
             SpanStatisticsDialog::Input input;
-            if (m_document) {
-                input.span = CopySpanRows(m_document->Store(), from, to);
-                input.rates = m_document->Store().ChannelBitRates();
+            if (!m_document)
+                return input;
+            const TelegramStore& store = m_document->Store();
+            input.rates = store.ChannelBitRates();
+            if (!store.IsPaged()) {
+                input.span = CopySpanRows(store, from, to);
+                return input;
             }
+            // A span of a recording read from its files may be any length: summed as it
+            // is read, never copied.
+            WalkProgress walk(*this, SpanText::tr("Computing the statistics of the span..."), m_recordingReader.get());
+            input.walked = true;
+            input.statistics =
+                WalkSpanStatistics(store, from, to, input.rates, [&walk](double done) { return walk.Proceed(done); });
             return input;
         };
         m_spanStatistics = new SpanStatisticsDialog(source, m_context.boxes, this);

@@ -155,6 +155,7 @@ void MainWindow::OnBehaviourSearch()
         return span;
     };
     hooks.plot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
+    hooks.reader = m_recordingReader.get();
     hooks.watch = [this](const std::vector<PlottedSignal>& chosen) {
         m_watch->AddSignals(chosen);
         m_watchDock->show();

@@ -337,6 +337,14 @@ void MainWindow::ReadRecordingAgain()
     m_recordingReader->Start(*m_document);
 }
 
+void MainWindow::RefreshRecording()
+{
+    if (!m_document || !m_document->IndexedRecording())
+        return;
+    if (!m_recordingReader->FollowNow())
+        ShowStatusNote(MainWindowText::tr("The recording's files did not change since they were read."));
+}
+
 void MainWindow::OnRecordingCut(const std::string& file)
 {
     if (!m_document)

@@ -123,6 +123,7 @@ void MainWindow::UpdateCommandStates()
         context.hasRows = m_document->Store().GetItemCount() > 0;
         context.filterEnabled = m_document->ReceiveFilter().enabled != 0;
         context.triggerEnabled = m_document->Trigger().enabled != 0;
+        context.recordingOpen = m_document->IndexedRecording() != nullptr;
     }
     context.localInterface = DocumentSettingsPage::InterfaceIsLocal(m_context.model);
     m_commands.Refresh(context);

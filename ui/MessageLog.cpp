@@ -2,7 +2,10 @@
 
 #include "store/TelegramStore.h"
 
+#include <optional>
+
 namespace canrx {
+
 
 MessageLog::MessageLog(std::size_t maxMessages) : m_maxMessages(maxMessages)
 {
@@ -14,6 +17,7 @@ void MessageLog::Reset()
     m_dropped += m_messages.size();
     m_messages.clear();
     m_lastNumber = 0;
+    m_cursor.Reset();
 }
 
 void MessageLog::SetDeclaredPairs(std::vector<DeclaredPair> pairs)
@@ -44,7 +48,7 @@ std::size_t MessageLog::FirstRowAfter(const TelegramStore& store, uint32_t numbe
     return low;
 }
 
-bool MessageLog::Follow(const TelegramStore& store)
+bool MessageLog::Follow(const TelegramStore& store, const std::function<bool()>& goOn)
 {
     const uint64_t endBefore = End();
     const uint64_t droppedBefore = m_dropped;
@@ -52,17 +56,24 @@ bool MessageLog::Follow(const TelegramStore& store)
     if (store.TelegramCounter() < m_lastNumber)
         Reset();
     const std::size_t size = store.ScrollSize();
-    const StoredRow* newest = nullptr;
-    for (std::size_t row = FirstRowAfter(store, m_lastNumber); row < size; ++row) {
+    std::optional<TimeStamp> newest;
+    std::size_t start = m_cursor.Resume(store);
+    if (start == SIZE_MAX)
+        start = FirstRowAfter(store, m_lastNumber);
+    std::size_t row = start;
+    for (; row < size; ++row) {
+        if (goOn && (row - start) % ScrollCursor::SliceRows == ScrollCursor::SliceRows - 1 && !goOn())
+            break;
         const StoredRow& stored = store.ScrollRowAt(row);
         if (stored.Number() == 0 || stored.IsDecodedCopy())
             continue;
         m_assembler.Feed(stored);
         m_lastNumber = stored.Number();
-        newest = &stored;
+        newest = stored.Time();
     }
+    m_cursor.StoppedAt(store, row);
     if (newest)
-        m_assembler.Expire(newest->Time());
+        m_assembler.Expire(*newest);
     if (m_assembler.HasMessages()) {
         for (TransportMessage& message : m_assembler.TakeMessages())
             m_messages.push_back(std::move(message));

@@ -11,10 +11,12 @@
 
 #include "protocols/MessageAssembler.h"
 #include "protocols/TransportMessage.h"
+#include "store/ScrollCursor.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace canrx {
@@ -31,7 +33,12 @@ public:
 
     // Reads the telegrams the store added since the last call (all of them the first
     // time, or after the store was cleared). Returns whether messages came or went.
-    bool Follow(const TelegramStore& store);
+    // `goOn` is asked every few thousand rows: when it answers false the log stops there
+    // and reads on from there at the next call, so that a recording of any size is read
+    // in slices.
+    bool Follow(const TelegramStore& store, const std::function<bool()>& goOn = {});
+    // How far the log read the store's full scroll list: the rows before this one.
+    std::size_t RowsRead() const { return m_cursor.Row(); }
     // Forgets every message and open session; the next Follow reads the store from its
     // first row.
     void Reset();
@@ -57,6 +64,7 @@ private:
     std::size_t m_maxMessages;
     uint64_t m_dropped = 0;
     uint32_t m_lastNumber = 0;  // of the newest telegram read; 0: none yet
+    ScrollCursor m_cursor;
 };
 
 } // namespace canrx

@@ -6,6 +6,7 @@
 #include "ui/DeclaredPairList.h"
 #include "ui/MessageDelegate.h"
 #include "ui/MessagesViewKeys.h"
+#include "ui/RecordingReader.h"
 #include "ui/TelegramListModel.h"
 #include "ui/TextContexts.h"
 
@@ -58,6 +59,9 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     m_note->setObjectName(QStringLiteral("selectionNote"));
     m_note->setWordWrap(true);
     m_note->hide();
+    m_reading = new QLabel(this);
+    m_reading->setObjectName(QStringLiteral("readingNote"));
+    m_reading->hide();
 
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("MessageList"));
@@ -107,6 +111,7 @@ MessagesPanel::MessagesPanel(SettingsStore& settings, std::string section, QWidg
     layout->addLayout(bar);
     layout->addWidget(m_error);
     layout->addWidget(m_note);
+    layout->addWidget(m_reading);
     layout->addWidget(m_table, 1);
 
     connect(m_protocol, &QComboBox::currentIndexChanged, this, [this] { ApplyFilter(); });
@@ -184,10 +189,18 @@ void MessagesPanel::FitTimeColumn()
 
 void MessagesPanel::Refresh(bool now)
 {
-    if (!now && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < RefreshPeriodMs)
+    if (!now && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < RefreshPeriodMs && !Behind())
         return;
     m_sinceRefresh.start();
-    if (!m_store || !m_log.Follow(*m_store))
+    if (!m_store)
+        return;
+    // A recording read from its files may be of any size: a slice of it per turn.
+    std::function<bool()> goOn;
+    if (m_store->IsPaged())
+        goOn = [this] { return m_sinceRefresh.elapsed() < RecordingReader::SliceMs; };
+    const bool changed = m_log.Follow(*m_store, goOn);
+    ShowReading();
+    if (!changed)
         return;
     // A list shown at its end stays there as messages arrive, unless the user holds it:
     // Most recent off, or a message selected to be looked at.
@@ -225,6 +238,22 @@ void MessagesPanel::ApplyFilter()
 QString MessagesPanel::SelectionNote() const
 {
     return m_note->isHidden() ? QString() : m_note->text();
+}
+
+bool MessagesPanel::Behind() const
+{
+    return m_store && m_store->IsPaged() && m_log.RowsRead() < m_store->ScrollSize();
+}
+
+void MessagesPanel::ShowReading()
+{
+    m_reading->setText(Behind() ? RecordingReader::CatchingUpText(m_log.RowsRead(), m_store->ScrollSize()) : QString());
+    m_reading->setVisible(!m_reading->text().isEmpty());
+}
+
+QString MessagesPanel::ReadingNote() const
+{
+    return m_reading->isHidden() ? QString() : m_reading->text();
 }
 
 uint32_t MessagesPanel::OldestHeldTelegram() const

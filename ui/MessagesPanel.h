@@ -44,6 +44,9 @@ public:
     // Messages complete a few at a time; a capture tool's packet list follows at this pace
     // too, and each refresh repaints the whole list at the bus limit.
     static constexpr int RefreshPeriodMs = 300;
+    // A recording read from its files is read in slices, one every refresh tick until the
+    // view caught up, so that the window answers meanwhile. How far it got; empty once it did.
+    QString ReadingNote() const;
     // The recording was cleared or replaced: the messages start afresh.
     void Restart();
 
@@ -81,6 +84,9 @@ private:
     void OnSelectionChanged();
     // The number of the oldest telegram the store still holds; UINT32_MAX: none.
     uint32_t OldestHeldTelegram() const;
+    // Whether the log has not read the whole recording yet.
+    bool Behind() const;
+    void ShowReading();
 
     SettingsStore& m_settings;
     std::string m_section;
@@ -92,6 +98,7 @@ private:
     QLineEdit* m_declared;
     QLabel* m_error;
     QLabel* m_note;
+    QLabel* m_reading;
     QTableView* m_table;
     QElapsedTimer m_sinceRefresh;
 };

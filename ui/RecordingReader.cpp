@@ -13,9 +13,6 @@ namespace canrx {
 
 namespace {
 
-// Long enough that the files stream at nearly full speed, short enough that a key press
-// or a paint never waits noticeably.
-constexpr qint64 SliceMs = 30;
 constexpr std::size_t RecordsPerCall = 8192;
 
 } // namespace
@@ -89,32 +86,47 @@ void RecordingReader::Step()
         m_finished(warnings);
 }
 
-void RecordingReader::Follow()
+bool RecordingReader::FollowNow()
+{
+    if (Running())
+        return true;
+    return m_follow.isActive() && Follow();
+}
+
+bool RecordingReader::Follow()
 {
     const RecordingIndex* index = m_document ? m_document->IndexedRecording() : nullptr;
     if (!index) {
         Stop();
-        return;
+        return false;
     }
     std::filesystem::path changed;
     switch (index->CheckFiles(changed)) {
-    case RecordingIndex::FileChange::None: return;
+    case RecordingIndex::FileChange::None: return false;
     case RecordingIndex::FileChange::Grew:
         if (const Result readOn = m_document->ReadRecordingOn(); !readOn) {
             const std::string file = index->Paths().front().string();
             Stop();
             if (m_cut)
                 m_cut(file);
-            return;
+            return true;
         }
         Start(*m_document);
-        return;
+        return true;
     case RecordingIndex::FileChange::Shrank:
         Stop();
         if (m_cut)
             m_cut(changed.string());
-        return;
+        return true;
     }
+    return false;
+}
+
+QString RecordingReader::CatchingUpText(std::size_t read, std::size_t total)
+{
+    if (read >= total)
+        return {};
+    return QCoreApplication::translate("MainWindow", "Reading the recording: %1 %").arg(int(read * 100 / total));
 }
 
 void RecordingReader::ShowProgress()

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QString>
+
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +27,12 @@ class RecordingReader : public QObject {
 public:
     // How often a recording read to its end looks whether its files changed.
     static constexpr int FollowMs = 1000;
+    // Long enough that the files stream at nearly full speed, short enough that a key
+    // press or a paint never waits noticeably. The views that read a recording in slices
+    // (the Messages view, the watch panel) take slices as long.
+    static constexpr qint64 SliceMs = 30;
+    // What such a view shows while it catches up: how far it read; empty once it did.
+    static QString CatchingUpText(std::size_t read, std::size_t total);
 
     // `grew` runs after each slice that took records; `finished` once the files are read,
     // with what the reading left out or could not read; `cut` when a file shrank or was
@@ -38,6 +47,9 @@ public:
     void Start(ShownDocument& document);
     void Stop();
     bool Running() const { return m_timer.isActive(); }
+    // Looks at the files now rather than at the next look of the follow timer: false when
+    // they did not change since they were read (nor is the reading still going on).
+    bool FollowNow();
     // A walk over the rows holds the reading until it is done.
     void Pause() { m_timer.stop(); }
     void Resume()
@@ -49,7 +61,8 @@ public:
 private:
     void Step();
     void ShowProgress();
-    void Follow();
+    // Whether the files changed.
+    bool Follow();
 
     QStatusBar& m_bar;
     std::function<void()> m_grew;

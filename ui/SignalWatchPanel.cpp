@@ -6,6 +6,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolDatabaseSet.h"
 #include "ui/FindingSettingsKeys.h"
+#include "ui/RecordingReader.h"
 #include "ui/ShownDocument.h"
 #include "ui/TextContexts.h"
 
@@ -174,6 +175,9 @@ SignalWatchPanel::SignalWatchPanel(SettingsStore& settings, std::string section,
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_message->hide();
+    m_reading = new QLabel(this);
+    m_reading->setObjectName(QStringLiteral("readingNote"));
+    m_reading->hide();
 
     auto* entry = new QHBoxLayout;
     entry->addWidget(m_name, 1);
@@ -185,6 +189,7 @@ SignalWatchPanel::SignalWatchPanel(SettingsStore& settings, std::string section,
     layout->addLayout(entry);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_message);
+    layout->addWidget(m_reading);
 
     m_pending = m_settings.GetString(m_section, FindingSettingsKey::WatchedSignals, "");
 }
@@ -266,8 +271,17 @@ void SignalWatchPanel::Refresh()
 {
     if (!m_document || m_list.Count() == 0)
         return;
-    if (m_list.Update(m_document->Store(), m_document->SymbolFiles()))
+    const TelegramStore& store = m_document->Store();
+    // A recording read from its files may be of any size: a slice of it per refresh tick.
+    QElapsedTimer slice;
+    slice.start();
+    std::function<bool()> goOn;
+    if (store.IsPaged())
+        goOn = [&slice] { return slice.elapsed() < RecordingReader::SliceMs; };
+    if (m_list.Update(store, m_document->SymbolFiles(), goOn))
         m_unshown = true;
+    m_reading->setText(store.IsPaged() ? RecordingReader::CatchingUpText(m_list.RowsRead(), store.ScrollSize()) : QString());
+    m_reading->setVisible(!m_reading->text().isEmpty());
     if (m_unshown && (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= ShowPeriodMs)) {
         m_model->FiguresChanged();
         m_sinceShown.start();

@@ -104,6 +104,7 @@ private:
     QTableView* m_table = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_message = nullptr;
+    QLabel* m_reading = nullptr;
     QElapsedTimer m_sinceShown;
     bool m_unshown = false;  // figures changed since they were last drawn
 };

@@ -141,6 +141,11 @@ void SpanStatisticsDialog::ComputeShownSpan()
     const uint32_t first = uint32_t(std::min(m_from->value(), m_to->value()));
     const uint32_t last = uint32_t(std::max(m_from->value(), m_to->value()));
     Input input = m_source(first, last);
+    if (input.walked) {
+        m_statistics = std::move(input.statistics);
+        ShowStatistics();
+        return;
+    }
 
     m_job = std::make_shared<Job>();
     m_job->span = std::move(input.span);
@@ -203,6 +208,8 @@ void SpanStatisticsDialog::ShowStatistics()
     m_table->setRowCount(0);
     if (!m_statistics) {
         m_summary->setText({});
+        m_copy->setEnabled(false);
+        m_export->setEnabled(false);
         return;
     }
     m_summary->setText(SummaryText());

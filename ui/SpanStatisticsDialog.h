@@ -38,6 +38,10 @@ public:
     struct Input {
         SpanRows span;
         BitRates rates;
+        // A span of a recording read from its files comes computed already (walked with
+        // progress, never copied); nothing when the walk was cancelled.
+        bool walked = false;
+        std::optional<SpanStatistics> statistics;
     };
     // Copies the telegrams numbered first .. last of the shown scroll list.
     using Source = std::function<Input(uint32_t first, uint32_t last)>;

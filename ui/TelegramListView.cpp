@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDrag>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <numeric>
 
 namespace canrx {
@@ -376,6 +378,15 @@ void TelegramListView::ShowRow(int row, ScrollHint hint)
         return;
     scrollTo(index, hint);
     CheckAutoFollow();
+}
+
+void TelegramListView::SelectAndShow(int row)
+{
+    const QModelIndex index = model()->index(row, std::max(0, columnAt(0)));
+    setFocus();
+    clearSelection();
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ShowRow(row);
 }
 
 bool TelegramListView::ShowTelegram(uint32_t number)

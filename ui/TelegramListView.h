@@ -55,6 +55,8 @@ public:
     // Brings a row into view. In scroll mode a row away from the end switches "Most
     // recent" off, which would scroll it away again at the next refresh.
     void ShowRow(int row, ScrollHint hint = EnsureVisible);
+    // Makes a row the one selected and current row, focused and in view.
+    void SelectAndShow(int row);
     // Brings the first row of the telegram numbered `number` into view; false when the
     // scroll list shows no such telegram.
     bool ShowTelegram(uint32_t number);

@@ -34,6 +34,9 @@ struct SymbolPanelText {
 struct KeyEditorText {
     Q_DECLARE_TR_FUNCTIONS(TelegramKeyEditor)
 };
+struct GoToText {
+    Q_DECLARE_TR_FUNCTIONS(GoToDialog)
+};
 struct MessagesText {
     Q_DECLARE_TR_FUNCTIONS(MessagesView)
 };

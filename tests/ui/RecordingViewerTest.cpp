@@ -12,8 +12,13 @@
 #include "tests/ui/PedalSymbols.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/Application.h"
+#include "ui/BehaviourSearchDialog.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
+#include "ui/GoToDialog.h"
+#include "ui/MessagesPanel.h"
+#include "ui/SignalWatchPanel.h"
+#include "ui/SpanStatisticsDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/RecordingReader.h"
 #include "ui/ShownDocument.h"
@@ -23,8 +28,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +42,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <set>
 
 namespace canrx {
@@ -146,6 +155,41 @@ protected:
         poll.start();
         Window().Execute(Command::Find);
         EXPECT_TRUE(shown);
+    }
+
+    // Go To... with a number or a time; the messages it showed. The dialog stays open on
+    // a fault and is closed here then.
+    std::vector<std::string> GoTo(GoToDialog::Target target, const QString& entry)
+    {
+        const std::size_t before = boxes.ShownMessages().size();
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<GoToDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            shown = true;
+            (target == GoToDialog::Target::Time ? dialog->TimeChoice() : dialog->NumberChoice()).setChecked(true);
+            dialog->Entry().setText(entry);
+            dialog->GoButton().click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start();
+        Window().Execute(Command::GoTo);
+        EXPECT_TRUE(shown);
+        std::vector<std::string> messages;
+        for (std::size_t i = before; i < boxes.ShownMessages().size(); ++i)
+            messages.push_back(boxes.ShownMessages()[i].text);
+        return messages;
+    }
+
+    QString TimeText(int row)
+    {
+        const int column = List().Model().ListColumn(int(CellColumn::Time));
+        return List().Model().CellString(row, column);
     }
 
     QTemporaryDir home;
@@ -277,6 +321,189 @@ TEST_F(RecordingViewerTest, TwoFilesAreOneRecordingMergedByTime)
     }
     EXPECT_EQ(RowAt(99999).time.TotalMicros(), 1'700'000'000ull * 1000000 + 59999 * 100);
     EXPECT_TRUE(store.IsPaged());
+}
+
+TEST_F(RecordingViewerTest, GoesToATelegramNumberOrTimeOfALogLongerThanTheLimit)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    View({log}, Frames);
+    List().setFocus();
+    List().selectRow(0);
+
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Number, QStringLiteral(" 1100000 ")).empty());
+    ASSERT_EQ(SelectedRow(), 1'099'999);
+    EXPECT_EQ(RowAt(1'099'999).number, 1'100'000u);
+
+    // As the list shows the time, with its date or without.
+    const QString shown = TimeText(1'150'000);
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Time, shown).empty()) << shown.toStdString();
+    EXPECT_EQ(SelectedRow(), 1'150'000);
+    List().selectRow(0);
+    const QString timeOfDay = shown.section(QLatin1Char(' '), -1);
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Time, timeOfDay).empty()) << timeOfDay.toStdString();
+    EXPECT_EQ(SelectedRow(), 1'150'000);
+    // With relative times: seconds from the first telegram, 100 µs apart.
+    Window().Execute(Command::TimeRelative);
+    EXPECT_TRUE(GoTo(GoToDialog::Target::Time, QStringLiteral("100")).empty());
+    EXPECT_EQ(SelectedRow(), 1'000'000);
+    Window().Execute(Command::TimeRelative);
+
+    // Bad entries are named; the list stays where it was.
+    List().selectRow(5);
+    struct Case {
+        GoToDialog::Target target;
+        QString entry;
+        const char* named;
+    };
+    const Case faults[] = {
+        {GoToDialog::Target::Number, "1200001", "There is no telegram 1200001: the list shows the telegrams 1 to 1200000."},
+        {GoToDialog::Target::Number, "twelve", "\"twelve\" is not a telegram number."},
+        {GoToDialog::Target::Time, "25:61", "\"25:61\" is not a time"},
+        {GoToDialog::Target::Time, "31.02.2023 10:00", "holds no date of the form"},
+        {GoToDialog::Target::Time, QString(shown).replace("2023", "2099"), "No telegram came at"},
+    };
+    for (const Case& c : faults) {
+        const std::vector<std::string> messages = GoTo(c.target, c.entry);
+        ASSERT_EQ(messages.size(), 1u) << c.entry.toStdString();
+        EXPECT_NE(messages.front().find(c.named), std::string::npos) << messages.front();
+        EXPECT_EQ(SelectedRow(), 5) << c.entry.toStdString();
+    }
+}
+
+TEST_F(RecordingViewerTest, RefreshReadsALogStillBeingWrittenOnToItsNewEnd)
+{
+    const fs::path log = HomeFile("growing.log");
+    WriteDrive(log, 1000, 1'700'000'000, false);
+    View({log}, 1000);
+    QAction& refresh = *Window().Action(Command::RefreshRecording);
+    ASSERT_TRUE(refresh.isEnabled());
+    ASSERT_FALSE(Window().Action(Command::StartController)->isEnabled()) << "F5 is the refresh's alone";
+
+    List().setFocus();
+    QTest::keyClick(&List(), Qt::Key_F5);
+    EXPECT_TRUE(Window().MessagePaneText().contains(QStringLiteral("did not change"))) << Window().MessagePaneText().toStdString();
+
+    {
+        std::ofstream out(log, std::ios::app);
+        for (int i = 0; i < 500; ++i)
+            out << "(1700000001." << std::setw(6) << std::setfill('0') << i * 100 << ") can0 123#" << std::setw(2)
+                << std::hex << (i % 256) << std::dec << '\n';
+    }
+    QTest::keyClick(&List(), Qt::Key_F5);
+    EXPECT_TRUE(Window().RecordingFiles().Running()) << "read on at once, not at the next look of the follow timer";
+    ASSERT_TRUE(WaitRead(1500));
+    EXPECT_EQ(RowAt(1499).identifier, 0x123u);
+    EXPECT_EQ(RowAt(1499).number, 1500u);
+}
+
+// The tools that read the whole recording: the statistics of a span (summed as the
+// recording is read, never copied), and the watch panel, which reads it in slices while
+// the window answers.
+TEST_F(RecordingViewerTest, SpanStatisticsAndTheWatchPanelCoverALogLongerThanTheLimit)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    WritePedalSymbols(ProgramDataFolder() / "Pedal.symx");
+    View({log}, Frames);
+
+    List().selectRow(0);
+    Window().Execute(Command::SpanStatistics);
+    SpanStatisticsDialog* span = Window().SpanStatistics();
+    ASSERT_NE(span, nullptr);
+    ASSERT_TRUE(uitest::Wait([&] { return !span->Computing(); }, 60000));
+    ASSERT_TRUE(span->Statistics());
+    const SpanStatistics& figures = *span->Statistics();
+    EXPECT_EQ(figures.telegrams, uint64_t(Frames));
+    EXPECT_EQ(figures.firstNumber, 1u);
+    EXPECT_EQ(figures.lastNumber, uint32_t(Frames));
+    EXPECT_EQ(figures.SpanMicros(), uint64_t(Frames - 1) * 100);
+    EXPECT_EQ(figures.keys.size(), 53u) << "50 identifiers in turn, the pedal, and the two marks";
+    const auto pedal = std::find_if(figures.keys.begin(), figures.keys.end(),
+                                    [](const KeyStatistics& key) { return key.key.identifier == Pedal; });
+    ASSERT_NE(pedal, figures.keys.end());
+    EXPECT_EQ(pedal->count, uint64_t(Frames / 100 - 1));
+    // A span within: from a telegram typed in.
+    span->Compute(1'000'001, 1'000'100);
+    EXPECT_EQ(span->Statistics()->telegrams, 100u);
+    span->close();
+
+    SignalWatchPanel& watch = Window().Watch();
+    ASSERT_TRUE(uitest::Wait([&] { return watch.AddTyped(QStringLiteral("Pressure")); }, 20000));
+    EXPECT_LT(watch.List().RowsRead(), Store().ScrollSize()) << "a slice, not the whole recording at once";
+    Window().WatchDock().show();
+    ASSERT_TRUE(uitest::Wait([&] { return watch.List().RowsRead() == Store().ScrollSize(); }, 120000));
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    const WatchStatistics& pressure = watch.List().Statistics(0);
+    EXPECT_EQ(pressure.telegrams, uint64_t(Frames / 100 - 1));
+    EXPECT_EQ(pressure.maximum, 255.0);
+    EXPECT_EQ(pressure.current, double((Frames - 100) / 100 % 256)) << "the last pedal telegram's";
+}
+
+// The behaviour search reads only the spans its conditions name of a recording read from
+// its files: what it holds is bounded by them, not by the recording.
+TEST_F(RecordingViewerTest, TheBehaviourSearchReadsTheSpansOfALogLongerThanTheLimit)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    View({log}, Frames);
+    Window().Execute(Command::BehaviourSearch);
+    BehaviourSearchDialog* search = Window().BehaviourSearch();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->Recording().TelegramCount(), 0u);
+    EXPECT_EQ(search->Recording().IdentifierCount(), 53u);
+    EXPECT_NEAR(search->ToEdit().value(), (Frames - 1) * 100e-6, 1e-3);
+
+    // Near the end the pedal's byte counts on every 100th frame.
+    search->FromEdit().setValue(119.0);
+    search->ToEdit().setValue(119.9);
+    ASSERT_TRUE(search->Narrow()) << search->Status().toStdString();
+    EXPECT_EQ(search->Recording().TelegramCount(), 9001u) << "the span's telegrams only";
+    const std::vector<BehaviourSearch::Candidate> found = search->Search().Candidates();
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const BehaviourSearch::Candidate& candidate) {
+        return candidate.range.messageKey == Pedal && candidate.range.startBit == 0 && candidate.range.length == 8;
+    }));
+    // A second span early on: both are held, and the pedal's byte still counted.
+    search->FromEdit().setValue(1.0);
+    search->ToEdit().setValue(1.5);
+    ASSERT_TRUE(search->Narrow()) << search->Status().toStdString();
+    EXPECT_EQ(search->Recording().TelegramCount(), 9001u + 5001u);
+    search->close();
+}
+
+// The Messages view reads a recording of any size in slices while the window answers.
+TEST_F(RecordingViewerTest, TheMessagesViewReadsALogLongerThanTheLimitToItsEnd)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("obd.log");
+    {
+        // An OBD-II request and its answer every 1,000 frames, other traffic between.
+        std::ofstream out(log);
+        char line[96];
+        for (int i = 0; i < Frames; ++i) {
+            const long long micros = 1'700'000'000LL * 1'000'000 + i * 100LL;
+            const int step = i % 1000;
+            const char* frame = step == 0 ? "7DF#02010CAAAAAAAAAA" : step == 1 ? "7E8#04410C1AF8AAAAAA" : "231#00";
+            std::snprintf(line, sizeof line, "(%lld.%06lld) can0 %s\n", micros / 1'000'000, micros % 1'000'000, frame);
+            out << line;
+        }
+    }
+    View({log}, Frames);
+    MessagesPanel& messages = Window().Messages();
+    Window().ShowMessagesView(true);
+    EXPECT_LT(messages.Log().RowsRead(), Store().ScrollSize()) << "a slice, not the whole recording at once";
+    EXPECT_TRUE(messages.ReadingNote().startsWith(QStringLiteral("Reading the recording:")))
+        << messages.ReadingNote().toStdString();
+    ASSERT_TRUE(uitest::Wait([&] { return messages.Log().RowsRead() == Store().ScrollSize(); }, 120000));
+    uitest::Turn(2 * MainWindow::RefreshPeriodMs);
+    EXPECT_TRUE(messages.ReadingNote().isEmpty());
+    const MessageLog& read = messages.Log();
+    ASSERT_EQ(read.End() - read.Begin(), uint64_t(2 * Frames / 1000));
+    EXPECT_EQ(read.At(read.End() - 1).frames, std::vector<uint32_t>{uint32_t(Frames - 1000 + 2)})
+        << "the last answer, numbered from 1";
 }
 
 } // namespace
