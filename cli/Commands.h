@@ -34,6 +34,8 @@ OptionParser ExportCsvSyntax();
 int ExportCsvCommand(const ParsedOptions& options);
 OptionParser ExportCandumpSyntax();
 int ExportCandumpCommand(const ParsedOptions& options);
+OptionParser ExportSignalsSyntax();
+int ExportSignalsCommand(const ParsedOptions& options);
 OptionParser ConvertSyntax();
 int Convert(const ParsedOptions& options);
 OptionParser DumpSyntax();

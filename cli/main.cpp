@@ -47,6 +47,7 @@ const std::map<std::string, Command>& CommandTable()
         {"export-csv", {ExportCsvSyntax, ExportCsvCommand}},
         {"export-candump", {ExportCandumpSyntax, ExportCandumpCommand}},
         {"convert", {ConvertSyntax, Convert}},
+        {"export-signals", {ExportSignalsSyntax, ExportSignalsCommand}},
         {"dump", {DumpSyntax, Dump}},
         {"bench dbc", {BenchDbcSyntax, BenchDbc}},
         {"symx-from-dbc", {SymxFromDbcSyntax, SymxFromDbc}},

@@ -364,14 +364,24 @@ std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& messag
                                                      const SymbolSignal& signal, const std::array<uint8_t, 64>& data,
                                                      uint8_t dlc) const
 {
+    const auto physical = PlacementPhysical(message, ref, signal, data, dlc);
+    return physical ? std::optional<double>(physical->value) : std::nullopt;
+}
+
+std::optional<PhysicalValue> SymbolDatabase::PlacementPhysical(const SymbolMessage& message, const SymbolSignalRef& ref,
+                                                               const SymbolSignal& signal,
+                                                               const std::array<uint8_t, 64>& data, uint8_t dlc,
+                                                               const DbcMultiplexState* multiplexing) const
+{
     if (message.rule == PlacementRule::Dbc) {
         const unsigned dataBytes = DlcToByteCount(dlc);
         if (ref.bits.bytesNeeded > dataBytes)
             return std::nullopt;
-        if (ref.multiplexSlot != NoMultiplexSlot && !DbcMultiplexState(message, data.data(), dataBytes).Shows(ref))
+        if (ref.multiplexSlot != NoMultiplexSlot
+            && !(multiplexing ? *multiplexing : DbcMultiplexState(message, data.data(), dataBytes)).Shows(ref))
             return std::nullopt;
         const PhysicalValue physical = DecodeDbcPhysical(data.data(), signal, ref.bits);
-        return physical.valid ? std::optional<double>(physical.value) : std::nullopt;
+        return physical.valid ? std::optional(physical) : std::nullopt;
     }
     const uint64_t dataWord = DataWord(data);
     // Only a multiplexed placement needs the multiplexor read.
@@ -380,7 +390,7 @@ std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& messag
     if (!IsPresent(ref, multiplexor) || !Fits(ref, signal, dlc))
         return std::nullopt;
     const PhysicalValue physical = DecodePhysical(dataWord, signal, ref.startBit);
-    return physical.valid ? std::optional<double>(physical.value) : std::nullopt;
+    return physical.valid ? std::optional(physical) : std::nullopt;
 }
 
 bool SymbolDatabase::DbcShows(const SymbolSignalRef& ref, const DbcMultiplexState& multiplexing,
