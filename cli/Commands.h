@@ -36,6 +36,8 @@ OptionParser ExportCandumpSyntax();
 int ExportCandumpCommand(const ParsedOptions& options);
 OptionParser ExportSignalsSyntax();
 int ExportSignalsCommand(const ParsedOptions& options);
+OptionParser BenchSignalsSyntax();
+int BenchSignals(const ParsedOptions& options);
 OptionParser ConvertSyntax();
 int Convert(const ParsedOptions& options);
 OptionParser DumpSyntax();

@@ -11,6 +11,7 @@
 #include "cli/DocumentSession.h"
 #include "cli/Interruption.h"
 #include "cli/LogTelegrams.h"
+#include "cli/SignalExportFiles.h"
 #include "document/SignalCsv.h"
 #include "document/SignalMf4.h"
 #include "platform/FileIo.h"
@@ -27,16 +28,6 @@
 namespace canrx::cli {
 
 namespace {
-
-struct SignalOptions {
-    std::vector<std::string> patterns;
-    std::optional<uint16_t> channel;
-    SignalSpan span;
-    std::optional<uint64_t> rasterMicros;
-    bool relative = false;
-    bool compress = false;
-    ReportingSwitches reporting;
-};
 
 std::string LowerExtension(const std::filesystem::path& path)
 {
@@ -78,8 +69,9 @@ SymbolDatabaseLayer LayerOf(const std::string& given)
     return layer;
 }
 
-// Every symbol file read; nothing (message printed) when one cannot be.
-std::optional<SymbolDatabaseSet> ReadSymbols(const std::vector<std::string>& given, const LocaleFormat& locale)
+} // namespace
+
+std::optional<SymbolDatabaseSet> ReadSymbolFiles(const std::vector<std::string>& given, const LocaleFormat& locale)
 {
     std::vector<SymbolDatabaseLayer> layers;
     for (const std::string& text : given) {
@@ -100,8 +92,9 @@ std::optional<SymbolDatabaseSet> ReadSymbols(const std::vector<std::string>& giv
     return SymbolDatabaseSet(std::move(layers));
 }
 
-ConvertedFile ExportInto(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
-                         const SignalExtractor& extractor, const SignalOptions& options, const LocaleFormat& locale)
+ConvertedFile ExportSignalFile(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+                               const SignalExtractor& extractor, const SignalOptions& options,
+                               const LocaleFormat& locale)
 {
     ConvertedFile done;
     for (const std::filesystem::path& input : inputs)
@@ -144,8 +137,6 @@ ConvertedFile ExportInto(const std::vector<std::filesystem::path>& inputs, const
     done.written = true;
     return done;
 }
-
-} // namespace
 
 OptionParser ExportSignalsSyntax()
 {
@@ -229,7 +220,7 @@ int ExportSignalsCommand(const ParsedOptions& parsed)
     const SystemLocaleFormat systemLocale;
     const FixedLocaleFormat fixedLocale(separatorText ? (*separatorText)[0] : ',');
     const LocaleFormat& locale = separatorText ? static_cast<const LocaleFormat&>(fixedLocale) : systemLocale;
-    const std::optional<SymbolDatabaseSet> databases = ReadSymbols(parsed.All("--symbols"), locale);
+    const std::optional<SymbolDatabaseSet> databases = ReadSymbolFiles(parsed.All("--symbols"), locale);
     if (!databases)
         return ExitFailed;
     std::vector<ExportedSignal> chosen = ChooseSignals(*databases, options.patterns);
@@ -242,14 +233,14 @@ int ExportSignalsCommand(const ParsedOptions& parsed)
     if (batch)
         return EachIntoFolder(inputs, output, extension,
                               [&](const std::filesystem::path& input, const std::filesystem::path& into) {
-                                  return ExportInto({input}, into, extractor, options, locale);
+                                  return ExportSignalFile({input}, into, extractor, options, locale);
                               });
     std::error_code ignored;
     if (std::filesystem::is_directory(output, ignored)) {
         std::fprintf(stderr, "canrx-cli: %s is a folder: --to mf4|csv exports each input into it\n", output.c_str());
         return ExitUsage;
     }
-    return ExportInto(inputs, output, extractor, options, locale).written ? ExitSuccess : ExitFailed;
+    return ExportSignalFile(inputs, output, extractor, options, locale).written ? ExitSuccess : ExitFailed;
 }
 
 } // namespace canrx::cli

@@ -41,6 +41,7 @@ const std::map<std::string, Command>& CommandTable()
         {"bench inputs", {BenchInputsSyntax, BenchInputs}},
         {"bench copydata", {BenchCopyDataSyntax, BenchCopyData}},
         {"bench logs", {BenchLogsSyntax, BenchLogs}},
+        {"bench signals", {BenchSignalsSyntax, BenchSignals}},
         {"bench windows", {BenchWindowsSyntax, BenchWindows}},
         {"bench stats", {BenchStatsSyntax, BenchStats}},
         {"import", {ImportSyntax, Import}},

@@ -111,26 +111,41 @@ SignalExtractor::SignalExtractor(const SymbolDatabaseSet& databases, std::vector
                          [&](std::size_t a, std::size_t b) { return m_signals[a].variant < m_signals[b].variant; });
 }
 
+const SignalExtractor::Route& SignalExtractor::RouteOf(uint32_t key, uint8_t channel) const
+{
+    const auto [found, added] = m_routes.try_emplace(uint64_t(channel) << 32 | key);
+    Route& route = found->second;
+    if (!added)
+        return route;
+    route.layer = m_databases.LayerFor(key, channel);
+    if (route.layer < 0)
+        return route;
+    route.decodingKey = m_databases.Layers()[std::size_t(route.layer)].database->DecodingKey(key);
+    const auto chosen = m_byMessage.find(MessageSlot(std::size_t(route.layer), route.decodingKey));
+    if (chosen != m_byMessage.end())
+        route.signals = &chosen->second;
+    return route;
+}
+
 bool SignalExtractor::Take(const ListEntry& telegram, TelegramSamples& out) const
 {
     out.samples.clear();
     if (telegram.kind != EntryKind::Message || telegram.frameType != FrameType::Data || telegram.time.IsNoTime())
         return false;
     const uint32_t key = MessageKey(telegram);
-    const int layer = m_databases.LayerFor(key, telegram.channel);
-    if (layer < 0)
+    const Route& route = RouteOf(key, telegram.channel);
+    if (!route.signals)
         return false;
+    const int layer = route.layer;
+    const uint32_t decodingKey = route.decodingKey;
     const SymbolDatabase& database = *m_databases.Layers()[std::size_t(layer)].database;
-    const uint32_t decodingKey = database.DecodingKey(key);
-    const auto found = m_byMessage.find(MessageSlot(std::size_t(layer), decodingKey));
-    if (found == m_byMessage.end())
-        return false;
-    const SymbolMessage& message = *m_signals[found->second.front()].message;
+    const std::vector<std::size_t>& indices = *route.signals;
+    const SymbolMessage& message = *m_signals[indices.front()].message;
     const unsigned dataBytes = DlcToByteCount(telegram.dlc);
     std::optional<DbcMultiplexState> multiplexing;
     if (message.rule == PlacementRule::Dbc && !message.multiplexors.empty())
         multiplexing.emplace(message, telegram.data.data(), dataBytes);
-    for (const std::size_t index : found->second) {
+    for (const std::size_t index : indices) {
         const ExportedSignal& chosen = m_signals[index];
         const auto value = database.PlacementPhysical(message, *chosen.ref, *chosen.signal, telegram.data,
                                                       telegram.dlc, multiplexing ? &*multiplexing : nullptr);

@@ -70,13 +70,24 @@ public:
 
     const std::vector<ExportedSignal>& Signals() const { return m_signals; }
     // Fills `out` with the samples the telegram carries; false when it carries none.
+    // Not to be called from two threads at once.
     bool Take(const ListEntry& telegram, TelegramSamples& out) const;
 
 private:
+    // Where telegrams of one identifier on one channel are decoded, found once.
+    struct Route {
+        int layer = -1;
+        uint32_t decodingKey = 0;
+        const std::vector<std::size_t>* signals = nullptr;  // null: no chosen signal
+    };
+    const Route& RouteOf(uint32_t key, uint8_t channel) const;
+
     const SymbolDatabaseSet& m_databases;
     std::vector<ExportedSignal> m_signals;
     // (layer, decoding key) -> indices into m_signals, ordered by variant.
     std::unordered_map<uint64_t, std::vector<std::size_t>> m_byMessage;
+    // (channel, identifier key) -> its route.
+    mutable std::unordered_map<uint64_t, Route> m_routes;
 };
 
 } // namespace canrx
