@@ -33,6 +33,9 @@ struct ConvertedFile {
     std::size_t warnings = 0;
 };
 
+// The extension of the path, lower case, with its dot.
+std::string LowerExtension(const std::filesystem::path& path);
+
 // Whether a format writes the output's extension (.csv included), compressed when
 // `compress`; said why when not.
 bool OutputKnown(const std::filesystem::path& output, bool compress);

@@ -21,21 +21,12 @@
 #include "symbols/SymbolFileKinds.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 
 namespace canrx::cli {
 
 namespace {
-
-std::string LowerExtension(const std::filesystem::path& path)
-{
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 bool IsFormatName(const std::string& text)
 {
