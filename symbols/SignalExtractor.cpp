@@ -145,12 +145,27 @@ bool SignalExtractor::Take(const ListEntry& telegram, TelegramSamples& out) cons
     std::optional<DbcMultiplexState> multiplexing;
     if (message.rule == PlacementRule::Dbc && !message.multiplexors.empty())
         multiplexing.emplace(message, telegram.data.data(), dataBytes);
-    for (const std::size_t index : indices) {
-        const ExportedSignal& chosen = m_signals[index];
-        const auto value = database.PlacementPhysical(message, *chosen.ref, *chosen.signal, telegram.data,
-                                                      telegram.dlc, multiplexing ? &*multiplexing : nullptr);
-        if (value)
-            out.samples.push_back({index, *value});
+    if (message.rule == PlacementRule::Dbc) {
+        // The database's DBC decoding, inlined: this runs for every signal of every telegram.
+        const DbcMultiplexState* shown = multiplexing ? &*multiplexing : nullptr;
+        out.samples.resize(indices.size());
+        std::size_t taken = 0;
+        for (const std::size_t index : indices) {
+            const ExportedSignal& chosen = m_signals[index];
+            if (!DbcPlacementShows(*chosen.ref, dataBytes, shown))
+                continue;
+            const PhysicalValue value = DecodeDbcPhysical(telegram.data.data(), *chosen.signal, chosen.ref->bits);
+            if (value.valid)
+                out.samples[taken++] = {index, value};
+        }
+        out.samples.resize(taken);
+    } else {
+        for (const std::size_t index : indices) {
+            const ExportedSignal& chosen = m_signals[index];
+            if (const auto value = database.PlacementPhysical(message, *chosen.ref, *chosen.signal, telegram.data,
+                                                              telegram.dlc))
+                out.samples.push_back({index, *value});
+        }
     }
     if (out.samples.empty())
         return false;
