@@ -5,6 +5,8 @@
 #include "platform/Translatable.h"
 #include "store/LittleEndian.h"
 
+#include <libdeflate.h>
+
 #include <array>
 #include <cerrno>
 
@@ -19,8 +21,8 @@ constexpr int CompressionLevel = 1;
 
 Mf4DataWriter::~Mf4DataWriter()
 {
-    if (m_deflating)
-        deflateEnd(&m_zlib);
+    if (m_compressor)
+        libdeflate_free_compressor(m_compressor);
 }
 
 Result Mf4DataWriter::Failed(int error) const
@@ -36,10 +38,10 @@ Result Mf4DataWriter::Open(const std::filesystem::path& path, bool compressed)
     if (Result begun = FileReplacement::Begin(path, m_file); !begun)
         return m_result = begun;
     if (compressed) {
-        if (deflateInit(&m_zlib, CompressionLevel) != Z_OK)
+        m_compressor = libdeflate_alloc_compressor(CompressionLevel);
+        if (!m_compressor)
             return m_result = Result::Failure(Substituted(
                        Translated("Mf4Log", "cannot write %1: the compressor could not be started"), {path.string()}));
-        m_deflating = true;
     }
     return m_result;
 }
@@ -81,17 +83,14 @@ bool Mf4DataWriter::DataBlock(std::span<const uint8_t> records, Mf4BlockList& li
     std::size_t headSize = Mf4::HeaderSize;
     uint32_t id = Mf4::Id::Data;
     if (m_compressed) {
-        m_packed.resize(compressBound(static_cast<uLong>(records.size())));
-        deflateReset(&m_zlib);
-        m_zlib.next_in = const_cast<uint8_t*>(records.data());
-        m_zlib.avail_in = static_cast<uInt>(records.size());
-        m_zlib.next_out = m_packed.data();
-        m_zlib.avail_out = static_cast<uInt>(m_packed.size());
-        if (deflate(&m_zlib, Z_FINISH) != Z_STREAM_END) {
+        m_packed.resize(libdeflate_zlib_compress_bound(m_compressor, records.size()));
+        const std::size_t packed =
+            libdeflate_zlib_compress(m_compressor, records.data(), records.size(), m_packed.data(), m_packed.size());
+        if (packed == 0) {
             m_result = Failed(EIO);
             return false;
         }
-        body = std::span<const uint8_t>(m_packed.data(), m_zlib.total_out);
+        body = std::span<const uint8_t>(m_packed.data(), packed);
         id = Mf4::Id::Zipped;
         headSize = head.size();
         const std::span<uint8_t> fields = std::span(head).subspan(Mf4::HeaderSize);

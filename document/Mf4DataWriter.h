@@ -7,13 +7,13 @@
 #include "platform/FileIo.h"
 #include "platform/Result.h"
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <utility>
 #include <vector>
+
+struct libdeflate_compressor;
 
 namespace canrx {
 
@@ -66,8 +66,7 @@ private:
     Result m_result;
     uint64_t m_size = 0;
     bool m_compressed = false;
-    z_stream m_zlib{};
-    bool m_deflating = false;
+    ::libdeflate_compressor* m_compressor = nullptr;
     std::vector<uint8_t> m_packed;
 };
 
