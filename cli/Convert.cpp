@@ -23,8 +23,6 @@
 
 namespace canrx::cli {
 
-namespace {
-
 std::string LowerExtension(const std::filesystem::path& path)
 {
     std::string extension = path.extension().string();
@@ -32,6 +30,8 @@ std::string LowerExtension(const std::filesystem::path& path)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
 }
+
+namespace {
 
 bool IsCsv(const std::filesystem::path& path)
 {

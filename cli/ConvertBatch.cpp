@@ -50,21 +50,30 @@ int ConvertBatch(const ConvertOptions& options)
     const std::string extension = "." + *options.to;
     if (!OutputKnown("batch" + extension, options.compress))
         return ExitUsage;
+    return EachIntoFolder(options.inputs, options.output, extension,
+                          [&](const std::filesystem::path& input, const std::filesystem::path& output) {
+                              return ConvertInto({input}, output, options);
+                          });
+}
+
+int EachIntoFolder(const std::vector<std::filesystem::path>& given, const std::filesystem::path& folder,
+                   const std::string& extension, const ConvertOne& convert)
+{
     std::error_code error;
-    if (std::filesystem::exists(options.output, error) && !std::filesystem::is_directory(options.output, error)) {
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error)) {
         std::fprintf(stderr, "canrx-cli: with --to, -o names the folder to write into; %s is a file\n",
-                     options.output.c_str());
+                     folder.c_str());
         return ExitUsage;
     }
     std::vector<std::filesystem::path> inputs;
-    if (!ExpandInputs(options.inputs, inputs))
+    if (!ExpandInputs(given, inputs))
         return ExitFailed;
     if (inputs.empty()) {
         std::fprintf(stderr, "canrx-cli: the folders given hold no file to convert\n");
         return ExitFailed;
     }
-    if (!std::filesystem::create_directories(options.output, error) && error) {
-        std::fprintf(stderr, "canrx-cli: cannot make the folder %s: %s\n", options.output.c_str(),
+    if (!std::filesystem::create_directories(folder, error) && error) {
+        std::fprintf(stderr, "canrx-cli: cannot make the folder %s: %s\n", folder.c_str(),
                      error.message().c_str());
         return ExitFailed;
     }
@@ -77,7 +86,7 @@ int ConvertBatch(const ConvertOptions& options)
     std::size_t warnings = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::filesystem::path& input = inputs[i];
-        std::filesystem::path output = options.output / input.filename();
+        std::filesystem::path output = folder / input.filename();
         output.replace_extension(extension);
         if (progress)
             std::fprintf(stderr, "canrx-cli: [%zu/%zu] %s -> %s\n", i + 1, inputs.size(), input.c_str(),
@@ -89,7 +98,7 @@ int ConvertBatch(const ConvertOptions& options)
             ++failed;
             continue;
         }
-        const ConvertedFile done = ConvertInto({input}, output, options);
+        const ConvertedFile done = convert(input, output);
         telegrams += done.telegrams;
         warnings += done.warnings;
         if (done.written) {

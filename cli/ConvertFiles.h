@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct ConvertedFile {
     std::size_t warnings = 0;
 };
 
+// The extension of the path, lower case, with its dot.
+std::string LowerExtension(const std::filesystem::path& path);
+
 // Whether a format writes the output's extension (.csv included), compressed when
 // `compress`; said why when not.
 bool OutputKnown(const std::filesystem::path& output, bool compress);
@@ -42,5 +46,13 @@ ConvertedFile ConvertInto(const std::vector<std::filesystem::path>& inputs, cons
 // name and the extension of options.to; a summary line at the end. The exit code: 1 only
 // when an input failed.
 int ConvertBatch(const ConvertOptions& options);
+
+// Converts one input into one output.
+using ConvertOne = std::function<ConvertedFile(const std::filesystem::path& input, const std::filesystem::path& output)>;
+// Each input (a folder stands for its files) into `folder` with its own name and
+// `extension`, by `convert`; a summary line at the end. The exit code: 1 only when an
+// input failed.
+int EachIntoFolder(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& folder,
+                   const std::string& extension, const ConvertOne& convert);
 
 } // namespace canrx::cli

@@ -90,7 +90,7 @@ constexpr std::size_t RecordIdSize = 0;  // u8: 0 (one channel group), 1, 2, 4 o
 // CG: a channel group, records of one layout.
 namespace Cg {
 constexpr std::size_t LinkCount = 6;
-constexpr std::size_t Next = 0, FirstChannel = 1, AcquisitionName = 2, AcquisitionSource = 3;
+constexpr std::size_t Next = 0, FirstChannel = 1, AcquisitionName = 2, AcquisitionSource = 3, Comment = 5;
 constexpr std::size_t FieldsSize = 32;
 constexpr std::size_t RecordId = 0;       // u64
 constexpr std::size_t CycleCount = 8;     // u64: records
@@ -106,7 +106,7 @@ constexpr uint16_t PlainBusEvent = 0x04;
 // CN: a channel, a value at a bit position of each record.
 namespace Cn {
 constexpr std::size_t LinkCount = 8;
-constexpr std::size_t Next = 0, Composition = 1, Name = 2, Source = 3, Conversion = 4, Data = 5, Unit = 6;
+constexpr std::size_t Next = 0, Composition = 1, Name = 2, Source = 3, Conversion = 4, Data = 5, Unit = 6, Comment = 7;
 constexpr std::size_t FieldsSize = 72;
 constexpr std::size_t Type = 0;       // u8
 constexpr std::size_t SyncType = 1;   // u8
@@ -115,6 +115,9 @@ constexpr std::size_t BitOffset = 3;  // u8
 constexpr std::size_t ByteOffset = 4; // u32
 constexpr std::size_t BitCount = 8;   // u32
 constexpr std::size_t Flags = 12;     // u32
+constexpr std::size_t LimitMinimum = 40;  // f64, physical
+constexpr std::size_t LimitMaximum = 48;  // f64
+constexpr uint32_t LimitRange = 0x10;     // the limits are valid
 namespace Kind {
 constexpr uint8_t Fixed = 0, VariableLength = 1, Master = 2, VirtualMaster = 3, Sync = 4, MaximumLength = 5;
 } // namespace Kind
@@ -127,11 +130,14 @@ constexpr uint8_t ByteArray = 10;
 
 // CC: a conversion from a channel's raw value to its physical one.
 namespace Cc {
-constexpr std::size_t LinkCount = 4;
+constexpr std::size_t LinkCount = 4;   // name, unit, comment, inverse; then the references
 constexpr std::size_t Type = 0;        // u8
+constexpr std::size_t RefCount = 4;    // u16
 constexpr std::size_t ValueCount = 6;  // u16
 constexpr std::size_t Values = 24;     // f64 each
-constexpr uint8_t Identity = 0, Linear = 1;  // linear: value[0] + value[1] * raw
+// linear: value[0] + value[1] * raw. Value to text: a text per value, then the default
+// (a text or a conversion) as the last reference.
+constexpr uint8_t Identity = 0, Linear = 1, ValueToText = 7;
 } // namespace Cc
 
 // SI: where a channel group's values came from.

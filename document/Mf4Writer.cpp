@@ -1,14 +1,13 @@
 #include "document/Mf4Log.h"
 
 #include "document/Mf4BlockBuilder.h"
+#include "document/Mf4DataWriter.h"
 #include "document/Mf4Layout.h"
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
 #include "platform/Translatable.h"
 #include "store/ListEntry.h"
 #include "store/LittleEndian.h"
-
-#include <zlib.h>
 
 #include <array>
 #include <bit>
@@ -22,8 +21,6 @@ namespace {
 
 // Data blocks are written when this much of a group's records has gathered.
 constexpr std::size_t BlockSize = 4u << 20;
-// As for BLF: the fastest level packs CAN traffic within a few percent of the default.
-constexpr int CompressionLevel = 1;
 
 struct Member {
     const char* name;
@@ -62,23 +59,9 @@ struct Group {
     uint64_t dataGroup = 0;     // offsets of the blocks describing it
     uint64_t channelGroup = 0;
     std::vector<uint8_t> records;  // not yet in a block
-    std::vector<std::pair<uint64_t, uint64_t>> blocks;  // file offset, offset in the group's data
-    uint64_t written = 0;  // bytes of records in blocks
+    Mf4BlockList blocks;
     uint64_t count = 0;
 };
-
-uint64_t Channel(Mf4BlockBuilder& file, std::string_view name, uint8_t type, uint8_t dataType, uint32_t byteOffset,
-                 uint32_t bitCount)
-{
-    const uint64_t at = file.Block(Mf4::Id::Channel, Mf4::Cn::LinkCount, Mf4::Cn::FieldsSize);
-    file.Link(at, Mf4::Cn::Name, file.Text(name));
-    const std::span<uint8_t> f = file.Fields(at);
-    f[Mf4::Cn::Type] = type;
-    f[Mf4::Cn::DataType] = dataType;
-    WriteU32(f, Mf4::Cn::ByteOffset, byteOffset);
-    WriteU32(f, Mf4::Cn::BitCount, bitCount);
-    return at;
-}
 
 // A data group with its one channel group: the master channel, then the frame channel
 // composed of its members.
@@ -94,16 +77,16 @@ void Describe(Mf4BlockBuilder& file, Group& group, uint64_t source)
     WriteU16(cg, Mf4::Cg::PathSeparator, '.');
     WriteU32(cg, Mf4::Cg::DataBytes, group.recordSize);
 
-    const uint64_t master = Channel(file, "timestamps", Mf4::Cn::Kind::Master, Mf4::Cn::Value::FloatLe, 0, 64);
+    const uint64_t master = LayOutChannel(file, "timestamps", Mf4::Cn::Kind::Master, Mf4::Cn::Value::FloatLe, 0, 64);
     file.Fields(master)[Mf4::Cn::SyncType] = Mf4::Cn::SyncTime;
     file.Link(master, Mf4::Cn::Unit, file.Text("s"));
     file.Link(group.channelGroup, Mf4::Cg::FirstChannel, master);
-    const uint64_t frame = Channel(file, group.name, Mf4::Cn::Kind::Fixed, Mf4::Cn::Value::ByteArray, 8,
+    const uint64_t frame = LayOutChannel(file, group.name, Mf4::Cn::Kind::Fixed, Mf4::Cn::Value::ByteArray, 8,
                                    (group.recordSize - 8) * 8);
     file.Link(master, Mf4::Cn::Next, frame);
     uint64_t before = 0;
     for (const Member& member : group.members) {
-        const uint64_t at = Channel(file, std::string(group.name) + "." + member.name, Mf4::Cn::Kind::Fixed,
+        const uint64_t at = LayOutChannel(file, std::string(group.name) + "." + member.name, Mf4::Cn::Kind::Fixed,
                                     member.dataType, member.byteOffset, member.bitCount);
         file.Link(before ? before : frame, before ? Mf4::Cn::Next : Mf4::Cn::Composition, at);
         before = at;
@@ -113,11 +96,6 @@ void Describe(Mf4BlockBuilder& file, Group& group, uint64_t source)
 class Mf4Writer final : public LogWriter {
 public:
     Mf4Writer(std::filesystem::path path, bool compressed) : m_path(std::move(path)), m_compressed(compressed) {}
-    ~Mf4Writer() override
-    {
-        if (m_deflating)
-            deflateEnd(&m_zlib);
-    }
 
     Result Open();
     Result Write(std::span<const LogRecord> records) override;
@@ -127,19 +105,11 @@ public:
 private:
     uint8_t* Record(Group& group, const LogRecord& record);
     bool WriteBlock(Group& group);
-    bool WriteOut(std::span<const uint8_t> bytes);
-    bool Patch(uint64_t offset, uint64_t value);
-    Result Failed(int error) const
-    {
-        return Result::Failure(
-            Substituted(Translated("Mf4Log", "cannot write %1: %2"), {m_path.string(), SystemReason(error)}));
-    }
 
     const std::filesystem::path m_path;
     const bool m_compressed;
-    FileReplacement m_file;
+    Mf4DataWriter m_file;
     Result m_result;
-    uint64_t m_size = 0;
     bool m_started = false;
     bool m_finished = false;
     uint64_t m_startMicros = 0;
@@ -149,29 +119,14 @@ private:
         {"CAN_ErrorFrame", Frame::Size, FrameMembers},
         {"CAN_RemoteFrame", Remote::Size, RemoteMembers},
     }};
-    z_stream m_zlib{};
-    bool m_deflating = false;
-    std::vector<uint8_t> m_packed;
 };
 
 Result Mf4Writer::Open()
 {
-    if (Result begun = FileReplacement::Begin(m_path, m_file); !begun)
+    if (Result begun = m_file.Open(m_path, m_compressed); !begun)
         return begun;
-    if (m_compressed) {
-        if (deflateInit(&m_zlib, CompressionLevel) != Z_OK)
-            return Result::Failure(Substituted(
-                Translated("Mf4Log", "cannot write %1: the compressor could not be started"), {m_path.string()}));
-        m_deflating = true;
-    }
     Mf4BlockBuilder file;
-    const uint64_t header = file.Block(Mf4::Id::Header, Mf4::Hd::LinkCount, Mf4::Hd::FieldsSize);
-    const uint64_t history = file.Block(Mf4::Id::History, Mf4::Fh::LinkCount, Mf4::Fh::FieldsSize);
-    file.Link(header, Mf4::Hd::FirstHistory, history);
-    file.Link(history, Mf4::Fh::Comment,
-              file.Text("<FHcomment><TX>written by canrx</TX><tool_id>canrx</tool_id><tool_vendor>canrx</tool_vendor>"
-                        "<tool_version>1</tool_version></FHcomment>",
-                        Mf4::Id::Metadata));
+    const uint64_t header = Mf4DataWriter::LayOutHeader(file);
     const uint64_t source = file.Block(Mf4::Id::Source, Mf4::Si::LinkCount, Mf4::Si::FieldsSize);
     const uint64_t bus = file.Text("CAN");
     file.Link(source, Mf4::Si::Name, bus);
@@ -186,22 +141,8 @@ Result Mf4Writer::Open()
         group.records.reserve(BlockSize + Frame::Size);
     }
     file.Bytes().resize((file.End() + 7) & ~uint64_t(7), 0);
-    return WriteOut(file.Bytes()) ? Result::Success() : m_result;
-}
-
-bool Mf4Writer::WriteOut(std::span<const uint8_t> bytes)
-{
-    m_result = m_file.Write(bytes);
-    m_size += bytes.size();
-    return m_result.Ok();
-}
-
-bool Mf4Writer::Patch(uint64_t offset, uint64_t value)
-{
-    std::array<uint8_t, 8> bytes{};
-    WriteU64(bytes, 0, value);
-    m_result = m_file.WriteAt(offset, bytes);
-    return m_result.Ok();
+    m_file.Write(file.Bytes());
+    return m_result = m_file.Outcome();
 }
 
 uint8_t* Mf4Writer::Record(Group& group, const LogRecord& record)
@@ -265,47 +206,13 @@ Result Mf4Writer::Write(std::span<const LogRecord> records)
     return m_result;
 }
 
-// The group's gathered records as a DT block, or deflated as a DZ block.
+// The group's gathered records as a data block.
 bool Mf4Writer::WriteBlock(Group& group)
 {
-    if (group.records.empty())
-        return true;
-    static constexpr std::array<uint8_t, 8> Padding{};
-    if (m_size % 8 != 0 && !WriteOut(std::span(Padding).first(8 - m_size % 8)))
-        return false;
-    group.blocks.emplace_back(m_size, group.written);
-    std::array<uint8_t, Mf4::HeaderSize + Mf4::Dz::FieldsSize> head{};
-    std::span<const uint8_t> body = group.records;
-    std::size_t headSize = Mf4::HeaderSize;
-    uint32_t id = Mf4::Id::Data;
-    if (m_compressed) {
-        m_packed.resize(compressBound(static_cast<uLong>(group.records.size())));
-        deflateReset(&m_zlib);
-        m_zlib.next_in = group.records.data();
-        m_zlib.avail_in = static_cast<uInt>(group.records.size());
-        m_zlib.next_out = m_packed.data();
-        m_zlib.avail_out = static_cast<uInt>(m_packed.size());
-        if (deflate(&m_zlib, Z_FINISH) != Z_STREAM_END) {
-            m_result = Failed(EIO);
-            return false;
-        }
-        body = std::span<const uint8_t>(m_packed.data(), m_zlib.total_out);
-        id = Mf4::Id::Zipped;
-        headSize = head.size();
-        const std::span<uint8_t> fields = std::span(head).subspan(Mf4::HeaderSize);
-        fields[Mf4::Dz::OriginalId] = 'D';
-        fields[Mf4::Dz::OriginalId + 1] = 'T';
-        fields[Mf4::Dz::Method] = Mf4::Dz::Deflate;
-        WriteU64(fields, Mf4::Dz::OriginalLength, group.records.size());
-        WriteU64(fields, Mf4::Dz::PackedLength, body.size());
-    }
-    WriteU32(head, Mf4::HeaderField::Id, id);
-    WriteU64(head, Mf4::HeaderField::Length, headSize + body.size());
-    if (!WriteOut(std::span(head).first(headSize)) || !WriteOut(body))
-        return false;
-    group.written += group.records.size();
+    const bool written = m_file.DataBlock(group.records, group.blocks);
     group.records.clear();
-    return true;
+    m_result = m_file.Outcome();
+    return written;
 }
 
 Result Mf4Writer::Finish()
@@ -316,37 +223,16 @@ Result Mf4Writer::Finish()
     for (Group& group : m_groups) {
         if (!WriteBlock(group))
             return m_result;
-        uint64_t data = group.blocks.empty() ? 0 : group.blocks.front().first;
-        if (group.blocks.size() > 1) {
-            // A list of the blocks, each with its offset in the group's data.
-            Mf4BlockBuilder list;
-            const std::size_t count = group.blocks.size();
-            const uint64_t at = list.Block(Mf4::Id::DataList, 1 + count, 8 + 8 * count);
-            const std::span<uint8_t> fields = list.Fields(at);
-            WriteU32(fields, Mf4::Dl::Count, static_cast<uint32_t>(count));
-            for (std::size_t i = 0; i < count; ++i) {
-                list.Link(at, Mf4::Dl::FirstData + i, group.blocks[i].first);
-                WriteU64(fields, 8 + 8 * i, group.blocks[i].second);
-            }
-            static constexpr std::array<uint8_t, 8> Padding{};
-            if (m_size % 8 != 0 && !WriteOut(std::span(Padding).first(8 - m_size % 8)))
-                return m_result;
-            data = m_size;
-            if (!WriteOut(std::span(list.Bytes()).subspan(at)))
-                return m_result;
-        }
+        uint64_t data = 0;
+        if (!m_file.DataLink(group.blocks, data))
+            return m_result = m_file.Outcome();
         const uint64_t links = group.dataGroup + Mf4::HeaderSize;
         const uint64_t cg = group.channelGroup + Mf4::HeaderSize + 8 * Mf4::Cg::LinkCount;
-        if (!Patch(links + 8 * Mf4::Dg::Data, data) || !Patch(cg + Mf4::Cg::CycleCount, group.count))
-            return m_result;
+        if (!m_file.Patch(links + 8 * Mf4::Dg::Data, data) || !m_file.Patch(cg + Mf4::Cg::CycleCount, group.count))
+            return m_result = m_file.Outcome();
     }
-    const uint64_t start = Mf4::IdentificationSize + Mf4::HeaderSize + 8 * Mf4::Hd::LinkCount;
-    const uint64_t history = (Mf4::IdentificationSize + Mf4::HeaderSize + 8 * Mf4::Hd::LinkCount + Mf4::Hd::FieldsSize
-                              + 7) & ~uint64_t(7);
-    const uint64_t nanoseconds = m_startMicros * 1000;
-    if (!Patch(start + Mf4::Hd::StartNanoseconds, nanoseconds)
-        || !Patch(history + Mf4::HeaderSize + 8 * Mf4::Fh::LinkCount + Mf4::Fh::Nanoseconds, nanoseconds))
-        return m_result;
+    if (!m_file.PatchStart(m_startMicros * 1000))
+        return m_result = m_file.Outcome();
     m_result = m_file.Commit();
     return m_result;
 }

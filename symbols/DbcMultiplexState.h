@@ -55,4 +55,12 @@ private:
     uint64_t m_values[MaxMultiplexSlots];
 };
 
+// Whether a DBC-rule placement shows in a telegram of `dataBytes` data bytes: its bits
+// are there and the multiplexing, which the caller read when the placement is
+// multiplexed (`multiplexing` may be null otherwise), lets it show.
+inline bool DbcPlacementShows(const SymbolSignalRef& ref, unsigned dataBytes, const DbcMultiplexState* multiplexing)
+{
+    return ref.bits.bytesNeeded <= dataBytes && (ref.multiplexSlot == NoMultiplexSlot || multiplexing->Shows(ref));
+}
+
 } // namespace canrx

@@ -90,7 +90,7 @@ void AppendIntegerText(std::string& out, const PhysicalValue& value, const Symbo
 
     int32_t format = signal.formatType;
     if (format == FormatType::Enumeration) {
-        if (const std::string* entry = EnumerationEntry(signal, value.bits)) {
+        if (const std::string* entry = ValueText(signal, value.bits, PlacementRule::Symx)) {
             out += *entry;
             return;
         }
@@ -199,6 +199,17 @@ void AppendSignalText(std::string& out, uint64_t dataWord, const SymbolSignal& s
     }
 }
 
+const std::string* ValueText(const SymbolSignal& signal, uint64_t bits, PlacementRule rule)
+{
+    const bool integer = signal.dataType == DataType::Signed || signal.dataType == DataType::Unsigned;
+    if (rule == PlacementRule::Symx)
+        return integer && signal.formatType == FormatType::Enumeration ? EnumerationEntry(signal, bits) : nullptr;
+    if (!integer || signal.valueTexts.empty())
+        return nullptr;
+    const auto entry = signal.valueTexts.find(static_cast<int64_t>(bits));
+    return entry != signal.valueTexts.end() ? &entry->second : nullptr;
+}
+
 void AppendUnit(std::string& out, const std::string& unit)
 {
     if (unit.empty())
@@ -218,12 +229,9 @@ void AppendDbcSignalText(std::string& out, const uint8_t* data, const SymbolSign
         return;
     const bool isSigned = signal.dataType == DataType::Signed;
     if (signal.dataType == DataType::Signed || signal.dataType == DataType::Unsigned) {
-        if (!signal.valueTexts.empty()) {
-            const auto entry = signal.valueTexts.find(static_cast<int64_t>(value.bits));
-            if (entry != signal.valueTexts.end()) {
-                out += entry->second;
-                return;
-            }
+        if (const std::string* text = ValueText(signal, value.bits, PlacementRule::Dbc)) {
+            out += *text;
+            return;
         }
         if (signal.scale == 1.0 && signal.offset == 0.0) {
             if (isSigned)

@@ -20,6 +20,11 @@ void AppendSignalText(std::string& out, uint64_t dataWord, const SymbolSignal& s
 void AppendDbcSignalText(std::string& out, const uint8_t* data, const SymbolSignal& signal,
                          const DbcBitPlacement& placement, char decimalSeparator);
 
+// The text a raw value stands for, as the decoded row shows it in place of the number:
+// a value-table entry of an integer DBC-rule signal, an enumeration entry of a .symx
+// one shown as an enumeration; null when the value has none.
+const std::string* ValueText(const SymbolSignal& signal, uint64_t bits, PlacementRule rule);
+
 // Appends the unit behind a number; one that begins with a digit, a sign or a separator
 // is set off by a blank so that it does not read as part of the number.
 void AppendUnit(std::string& out, const std::string& unit);

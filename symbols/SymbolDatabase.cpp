@@ -22,6 +22,14 @@ bool IsPresent(const SymbolSignalRef& ref, const std::optional<uint32_t>& multip
 
 // Whether the signal's bytes lie within the telegram's data length. Computed wider than
 // 8 bits so that a start bit near 255 cannot wrap around into a small byte count.
+// Reads the telegram's multiplexors for one placement; kept out of line so that the
+// common path, whose caller read them once for the whole telegram, stays small.
+[[gnu::noinline]] bool ShownBy(const SymbolMessage& message, const SymbolSignalRef& ref,
+                               const std::array<uint8_t, 64>& data, unsigned dataBytes)
+{
+    return DbcMultiplexState(message, data.data(), dataBytes).Shows(ref);
+}
+
 bool Fits(const SymbolSignalRef& ref, const SymbolSignal& signal, uint8_t dlc)
 {
     const unsigned bytesNeeded = (unsigned{ref.startBit} + signal.length + 7) / 8;
@@ -364,14 +372,25 @@ std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& messag
                                                      const SymbolSignal& signal, const std::array<uint8_t, 64>& data,
                                                      uint8_t dlc) const
 {
+    const auto physical = PlacementPhysical(message, ref, signal, data, dlc);
+    return physical ? std::optional<double>(physical->value) : std::nullopt;
+}
+
+std::optional<PhysicalValue> SymbolDatabase::PlacementPhysical(const SymbolMessage& message, const SymbolSignalRef& ref,
+                                                               const SymbolSignal& signal,
+                                                               const std::array<uint8_t, 64>& data, uint8_t dlc,
+                                                               const DbcMultiplexState* multiplexing) const
+{
     if (message.rule == PlacementRule::Dbc) {
         const unsigned dataBytes = DlcToByteCount(dlc);
-        if (ref.bits.bytesNeeded > dataBytes)
-            return std::nullopt;
-        if (ref.multiplexSlot != NoMultiplexSlot && !DbcMultiplexState(message, data.data(), dataBytes).Shows(ref))
+        // Without the telegram's multiplexing read, a multiplexed placement reads it alone.
+        const bool shows = multiplexing || ref.multiplexSlot == NoMultiplexSlot
+                               ? DbcPlacementShows(ref, dataBytes, multiplexing)
+                               : ref.bits.bytesNeeded <= dataBytes && ShownBy(message, ref, data, dataBytes);
+        if (!shows)
             return std::nullopt;
         const PhysicalValue physical = DecodeDbcPhysical(data.data(), signal, ref.bits);
-        return physical.valid ? std::optional<double>(physical.value) : std::nullopt;
+        return physical.valid ? std::optional(physical) : std::nullopt;
     }
     const uint64_t dataWord = DataWord(data);
     // Only a multiplexed placement needs the multiplexor read.
@@ -380,13 +399,13 @@ std::optional<double> SymbolDatabase::PlacementValue(const SymbolMessage& messag
     if (!IsPresent(ref, multiplexor) || !Fits(ref, signal, dlc))
         return std::nullopt;
     const PhysicalValue physical = DecodePhysical(dataWord, signal, ref.startBit);
-    return physical.valid ? std::optional<double>(physical.value) : std::nullopt;
+    return physical.valid ? std::optional(physical) : std::nullopt;
 }
 
 bool SymbolDatabase::DbcShows(const SymbolSignalRef& ref, const DbcMultiplexState& multiplexing,
                               unsigned dataBytes) const
 {
-    return ref.bits.bytesNeeded <= dataBytes && multiplexing.Shows(ref) && FindSignal(ref.signalId);
+    return DbcPlacementShows(ref, dataBytes, &multiplexing) && FindSignal(ref.signalId);
 }
 
 void SymbolDatabase::ExpandDbcRows(const SymbolMessage& message, const ListEntry& telegram,

@@ -18,6 +18,7 @@
 
 #include "platform/Locale.h"
 #include "store/TelegramDecoder.h"
+#include "symbols/SignalExtraction.h"
 #include "symbols/SymbolRecords.h"
 #include "symbols/PositionIndex.h"
 
@@ -95,6 +96,11 @@ public:
     std::optional<double> PlacementValue(const SymbolMessage& message, const SymbolSignalRef& ref,
                                          const SymbolSignal& signal, const std::array<uint8_t, 64>& data,
                                          uint8_t dlc) const;
+    // The same with the raw bits beside the value. `multiplexing`, when given, is the
+    // telegram's own, read once for all placements of a DBC-rule message.
+    std::optional<PhysicalValue> PlacementPhysical(const SymbolMessage& message, const SymbolSignalRef& ref,
+                                                   const SymbolSignal& signal, const std::array<uint8_t, 64>& data,
+                                                   uint8_t dlc, const DbcMultiplexState* multiplexing = nullptr) const;
 
 private:
     SymbolDatabase(const SymbolDatabase& other, const LocaleFormat& locale);
