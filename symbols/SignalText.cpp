@@ -199,6 +199,16 @@ void AppendSignalText(std::string& out, uint64_t dataWord, const SymbolSignal& s
     }
 }
 
+void AppendSignalFigure(std::string& out, double value, const SymbolSignal& signal, char decimalSeparator)
+{
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    const bool floating = signal.dataType == DataType::Float || signal.dataType == DataType::Double;
+    AppendFixedWithSeparator(out, value, floating ? 6 : signal.DecimalPlaces(), decimalSeparator);
+}
+
 void AppendUnit(std::string& out, const std::string& unit)
 {
     if (unit.empty())
