@@ -134,7 +134,7 @@ bool ReadersPerByte(const std::filesystem::path& folder, std::size_t frames, std
         std::printf("%-18s %9zu %10.1f %9.3f %11.1f %11.2f%s\n", file.name.c_str(), read, FileMiB(file.path),
                     cost.seconds, cost.peakMiB, perByte, perByte > MostBytesPerByte ? "  ABOVE 10" : "");
         if (read != file.records) {
-            std::fprintf(stderr, "canrx-cli: %s gave %zu records, not %zu\n", file.name.c_str(), read, file.records);
+            std::fprintf(stderr, "canrx-cli: %s: records read %zu, expected %zu\n", file.name.c_str(), read, file.records);
             ok = false;
         }
     }
@@ -208,7 +208,7 @@ bool Mf4PerGroup(const std::filesystem::path& folder, std::size_t frames)
                     cost.seconds, cost.peakMiB, heldMiB, cost.peakMiB * 1024.0 / double(groups),
                     heldMiB * 1024.0 / double(groups));
         if (read != c.expected) {
-            std::fprintf(stderr, "canrx-cli: the MF4 file of %s gave %zu records, not %zu\n", c.name, read, c.expected);
+            std::fprintf(stderr, "canrx-cli: the MF4 file of %s: records read %zu, expected %zu\n", c.name, read, c.expected);
             ok = false;
         }
     }
@@ -279,7 +279,7 @@ int BenchInputs(const ParsedOptions& options)
         Print("one-key overwrite list import", xml,
               std::to_string(imported) + " groups " + Ratio("peak/file", xml.peakMiB, FileMiB(groupsPath)));
         if (imported != groups) {
-            std::fprintf(stderr, "canrx-cli: the overwrite list gave %zu groups, not %zu\n", imported, groups);
+            std::fprintf(stderr, "canrx-cli: the overwrite list: groups read %zu, expected %zu\n", imported, groups);
             ok = false;
         }
     }

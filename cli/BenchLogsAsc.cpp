@@ -79,7 +79,7 @@ bool BenchAsc(const std::filesystem::path& folder, const std::vector<LogRecord>&
         read = std::min(read, *taken);
     }
     if (count != records.size() || skipped) {
-        std::fprintf(stderr, "canrx-cli: read %zu of %zu frames back, %zu lines skipped\n", count, records.size(),
+        std::fprintf(stderr, "canrx-cli: frames read back %zu of %zu, lines skipped %zu\n", count, records.size(),
                      skipped);
         return false;
     }

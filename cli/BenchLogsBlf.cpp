@@ -77,7 +77,7 @@ bool BenchBlf(const std::filesystem::path& folder, const std::vector<LogRecord>&
     if (!read)
         return false;
     if (*read != frames) {
-        std::fprintf(stderr, "canrx-cli: read %zu frames of %zu\n", *read, frames);
+        std::fprintf(stderr, "canrx-cli: frames read %zu of %zu\n", *read, frames);
         return false;
     }
     std::printf("BLF of %zu classic frames: %ju bytes\n", frames,

@@ -76,7 +76,7 @@ bool BenchMf4(const std::filesystem::path& folder, const std::vector<LogRecord>&
         if (!read)
             return false;
         if (*read != records.size()) {
-            std::fprintf(stderr, "canrx-cli: read %zu frames of %zu\n", *read, records.size());
+            std::fprintf(stderr, "canrx-cli: frames read %zu of %zu\n", *read, records.size());
             return false;
         }
         std::printf("MF4 of %zu classic frames, %s: %ju bytes\n", records.size(), compressed ? "deflated" : "plain",

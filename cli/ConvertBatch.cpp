@@ -108,8 +108,8 @@ int EachIntoFolder(const std::vector<std::filesystem::path>& given, const std::f
             ++failed;
         }
     }
-    std::fprintf(stderr, "canrx-cli: %zu file%s converted, %zu telegrams, %zu warning%s, %zu failed\n", converted,
-                 converted == 1 ? "" : "s", telegrams, warnings, warnings == 1 ? "" : "s", failed);
+    std::fprintf(stderr, "canrx-cli: %zu file%s converted, %zu telegram%s, %zu warning%s, %zu failed\n", converted,
+                 converted == 1 ? "" : "s", telegrams, telegrams == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s", failed);
     return failed == 0 ? ExitSuccess : ExitFailed;
 }
 

@@ -278,14 +278,19 @@ LogImportOutcome Document::ImportLogFile(const std::filesystem::path& path, Impo
         outcome.warnings.push_back(path.string() + ": " + skipped);
     if (outcome.notKept > 0)
         outcome.warnings.push_back(
-            Substituted(Translated("Document", "%1: the first %2 telegrams were kept, as many as the telegram limit "
-                                               "holds; the %3 after them were left out."),
+            Substituted(keepAtMost == 1
+                            ? Translated("Document", "%1: the first telegram was kept, as many as the telegram limit "
+                                                     "holds; the %3 after it were left out.")
+                            : Translated("Document", "%1: the first %2 telegrams were kept, as many as the telegram limit "
+                                                     "holds; the %3 after them were left out."),
                         {path.string(), m_env.store.locale.Count(keepAtMost), m_env.store.locale.Count(outcome.notKept)}));
     if (outcome.notKept > 0)
         outcome.keptNote = outcome.warnings.back();
     if (channelsLost > 0)
         outcome.warnings.push_back(
-            Substituted(Translated("Document", "%1: %2 telegrams on channels above %3 are kept without their channel."),
+            Substituted(channelsLost == 1
+                            ? Translated("Document", "%1: 1 telegram on a channel above %3 is kept without its channel.")
+                            : Translated("Document", "%1: %2 telegrams on channels above %3 are kept without their channel."),
                         {path.string(), std::to_string(channelsLost), std::to_string(RxInfo::MaxChannel)}));
     outcome.passedOver = reader->Report().PassedReport(format->name);
     if (outcome.telegrams == 0 && channels.channel && reader->Report().recordCount > 0)

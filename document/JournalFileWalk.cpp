@@ -218,7 +218,8 @@ std::string JournalDamageText(const std::filesystem::path& path, const JournalFi
         causes.push_back(Substituted(Translated("ReceiveJournal", "the header of %1 is damaged"), {path.string()}));
     if (walk.damagedBytes > 0)
         causes.push_back(Substituted(
-            walk.damagedPlaces == 1
+            walk.damagedBytes == 1 ? Translated("ReceiveJournal", "%1: 1 byte is not a record of the journal (at byte %4)")
+            : walk.damagedPlaces == 1
                 ? Translated("ReceiveJournal", "%1: %2 bytes are not records of the journal (one place, at byte %4)")
                 : Translated("ReceiveJournal", "%1: %2 bytes are not records of the journal (%3 places, the first at byte %4)"),
             {path.string(), std::to_string(walk.damagedBytes), std::to_string(walk.damagedPlaces),

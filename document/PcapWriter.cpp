@@ -108,12 +108,15 @@ public:
                 channels += (channels.empty() ? "" : ", ") + std::to_string(channel);
             if (m_otherChannels.size() == NamedChannels)
                 channels += ", ...";
-            text = Substituted(Translated("LogFormat", "%1 telegrams of channels %2 were written as channel %3"),
+            text = Substituted(m_merged == 1 ? Translated("LogFormat", "1 telegram of channel %2 was written as channel %3")
+                                             : Translated("LogFormat", "%1 telegrams of channels %2 were written as channel %3"),
                                {std::to_string(m_merged), channels, std::to_string(*m_channel)});
         }
         if (m_sent != 0)
             text += (text.empty() ? "" : "; ") +
-                    Substituted(Translated("LogFormat", "%1 sent telegrams were written as received"), {std::to_string(m_sent)});
+                    Substituted(m_sent == 1 ? Translated("LogFormat", "1 sent telegram was written as received")
+                                            : Translated("LogFormat", "%1 sent telegrams were written as received"),
+                                {std::to_string(m_sent)});
         return text + Translated("LogFormat", ": a pcap file holds one interface and no direction; write a .pcapng file to keep them");
     }
 

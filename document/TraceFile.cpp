@@ -123,8 +123,10 @@ private:
                 length = 7;
             } else {
                 m_trace.stopReason = Substituted(
-                    Translated("TraceFile",
-                               "unknown event kind %1 at offset %2 ends the trace; the %3 records before it were kept"),
+                    m_walked == 1
+                        ? Translated("TraceFile", "unknown event kind %1 at offset %2 ends the trace; the 1 record before it was kept")
+                        : Translated("TraceFile",
+                                     "unknown event kind %1 at offset %2 ends the trace; the %3 records before it were kept"),
                     {std::to_string(kind), std::to_string(fileOffset), std::to_string(m_walked)});
                 m_done = true;
                 return 0;

@@ -1,5 +1,6 @@
 #include "protocols/ObdServices.h"
 
+#include "platform/Translatable.h"
 #include "protocols/PayloadText.h"
 #include "protocols/UdsServices.h"
 #include "symbols/FileNumbers.h"
@@ -9,23 +10,31 @@ namespace canrx {
 namespace {
 
 constexpr uint8_t ResponseOffset = 0x40;
+constexpr const char* Context = "ObdServices";
 
 const char* ModeName(uint8_t mode)
 {
     static constexpr const char* Modes[] = {
         nullptr,
-        "Show current data",
-        "Show freeze frame data",
-        "Show stored DTCs",
-        "Clear DTCs",
-        "Oxygen sensor test results",
-        "On-board monitoring test results",
-        "Show pending DTCs",
-        "Control on-board system",
-        "Request vehicle information",
-        "Show permanent DTCs",
+        CANRX_TRANSLATABLE("ObdServices", "Show current data"),
+        CANRX_TRANSLATABLE("ObdServices", "Show freeze frame data"),
+        CANRX_TRANSLATABLE("ObdServices", "Show stored DTCs"),
+        CANRX_TRANSLATABLE("ObdServices", "Clear DTCs"),
+        CANRX_TRANSLATABLE("ObdServices", "Oxygen sensor test results"),
+        CANRX_TRANSLATABLE("ObdServices", "On-board monitoring test results"),
+        CANRX_TRANSLATABLE("ObdServices", "Show pending DTCs"),
+        CANRX_TRANSLATABLE("ObdServices", "Control on-board system"),
+        CANRX_TRANSLATABLE("ObdServices", "Request vehicle information"),
+        CANRX_TRANSLATABLE("ObdServices", "Show permanent DTCs"),
     };
     return mode >= 1 && mode <= 0x0A ? Modes[mode] : nullptr;
+}
+
+// A name of this file's tables in the user's language, looked up each time: diagnostic
+// requests and answers come a few at a time, not at the bus's rate.
+std::string Named(const char* english)
+{
+    return Translated(Context, english);
 }
 
 struct Parameter {
@@ -39,29 +48,29 @@ struct Parameter {
 };
 
 constexpr Parameter Parameters[] = {
-    {0x04, "calculated engine load", "%", 1, 100.0 / 255, 0, 1},
-    {0x05, "engine coolant temperature", "°C", 1, 1, -40, 0},
-    {0x06, "short term fuel trim bank 1", "%", 1, 100.0 / 128, -100, 1},
-    {0x07, "long term fuel trim bank 1", "%", 1, 100.0 / 128, -100, 1},
-    {0x08, "short term fuel trim bank 2", "%", 1, 100.0 / 128, -100, 1},
-    {0x09, "long term fuel trim bank 2", "%", 1, 100.0 / 128, -100, 1},
-    {0x0A, "fuel pressure", "kPa", 1, 3, 0, 0},
-    {0x0B, "intake manifold absolute pressure", "kPa", 1, 1, 0, 0},
-    {0x0C, "engine speed", "rpm", 2, 0.25, 0, 2},
-    {0x0D, "vehicle speed", "km/h", 1, 1, 0, 0},
-    {0x0E, "timing advance", "°", 1, 0.5, -64, 1},
-    {0x0F, "intake air temperature", "°C", 1, 1, -40, 0},
-    {0x10, "mass air flow rate", "g/s", 2, 0.01, 0, 2},
-    {0x11, "throttle position", "%", 1, 100.0 / 255, 0, 1},
-    {0x1F, "run time since engine start", "s", 2, 1, 0, 0},
-    {0x21, "distance traveled with MIL on", "km", 2, 1, 0, 0},
-    {0x2F, "fuel tank level input", "%", 1, 100.0 / 255, 0, 1},
-    {0x31, "distance traveled since codes cleared", "km", 2, 1, 0, 0},
-    {0x33, "absolute barometric pressure", "kPa", 1, 1, 0, 0},
-    {0x42, "control module voltage", "V", 2, 0.001, 0, 3},
-    {0x46, "ambient air temperature", "°C", 1, 1, -40, 0},
-    {0x5C, "engine oil temperature", "°C", 1, 1, -40, 0},
-    {0x5E, "engine fuel rate", "L/h", 2, 0.05, 0, 2},
+    {0x04, CANRX_TRANSLATABLE("ObdServices", "calculated engine load"), "%", 1, 100.0 / 255, 0, 1},
+    {0x05, CANRX_TRANSLATABLE("ObdServices", "engine coolant temperature"), "°C", 1, 1, -40, 0},
+    {0x06, CANRX_TRANSLATABLE("ObdServices", "short term fuel trim bank 1"), "%", 1, 100.0 / 128, -100, 1},
+    {0x07, CANRX_TRANSLATABLE("ObdServices", "long term fuel trim bank 1"), "%", 1, 100.0 / 128, -100, 1},
+    {0x08, CANRX_TRANSLATABLE("ObdServices", "short term fuel trim bank 2"), "%", 1, 100.0 / 128, -100, 1},
+    {0x09, CANRX_TRANSLATABLE("ObdServices", "long term fuel trim bank 2"), "%", 1, 100.0 / 128, -100, 1},
+    {0x0A, CANRX_TRANSLATABLE("ObdServices", "fuel pressure"), "kPa", 1, 3, 0, 0},
+    {0x0B, CANRX_TRANSLATABLE("ObdServices", "intake manifold absolute pressure"), "kPa", 1, 1, 0, 0},
+    {0x0C, CANRX_TRANSLATABLE("ObdServices", "engine speed"), "rpm", 2, 0.25, 0, 2},
+    {0x0D, CANRX_TRANSLATABLE("ObdServices", "vehicle speed"), "km/h", 1, 1, 0, 0},
+    {0x0E, CANRX_TRANSLATABLE("ObdServices", "timing advance"), "°", 1, 0.5, -64, 1},
+    {0x0F, CANRX_TRANSLATABLE("ObdServices", "intake air temperature"), "°C", 1, 1, -40, 0},
+    {0x10, CANRX_TRANSLATABLE("ObdServices", "mass air flow rate"), "g/s", 2, 0.01, 0, 2},
+    {0x11, CANRX_TRANSLATABLE("ObdServices", "throttle position"), "%", 1, 100.0 / 255, 0, 1},
+    {0x1F, CANRX_TRANSLATABLE("ObdServices", "run time since engine start"), "s", 2, 1, 0, 0},
+    {0x21, CANRX_TRANSLATABLE("ObdServices", "distance traveled with MIL on"), "km", 2, 1, 0, 0},
+    {0x2F, CANRX_TRANSLATABLE("ObdServices", "fuel tank level input"), "%", 1, 100.0 / 255, 0, 1},
+    {0x31, CANRX_TRANSLATABLE("ObdServices", "distance traveled since codes cleared"), "km", 2, 1, 0, 0},
+    {0x33, CANRX_TRANSLATABLE("ObdServices", "absolute barometric pressure"), "kPa", 1, 1, 0, 0},
+    {0x42, CANRX_TRANSLATABLE("ObdServices", "control module voltage"), "V", 2, 0.001, 0, 3},
+    {0x46, CANRX_TRANSLATABLE("ObdServices", "ambient air temperature"), "°C", 1, 1, -40, 0},
+    {0x5C, CANRX_TRANSLATABLE("ObdServices", "engine oil temperature"), "°C", 1, 1, -40, 0},
+    {0x5E, CANRX_TRANSLATABLE("ObdServices", "engine fuel rate"), "L/h", 2, 0.05, 0, 2},
 };
 
 const Parameter* FindParameter(uint8_t pid)
@@ -95,7 +104,10 @@ std::string VehicleInformation(std::span<const uint8_t> bytes, bool response)
     if (bytes.empty())
         return {};
     const uint8_t pid = bytes[0];
-    std::string text = pid == 0x02 ? "VIN" : pid == 0x04 ? "calibration ID" : pid == 0x0A ? "ECU name" : "PID " + HexByteText(pid);
+    std::string text = pid == 0x02   ? "VIN"
+                       : pid == 0x04 ? Named(CANRX_TRANSLATABLE("ObdServices", "calibration ID"))
+                       : pid == 0x0A ? Named(CANRX_TRANSLATABLE("ObdServices", "ECU name"))
+                                     : "PID " + HexByteText(pid);
     if (!response || bytes.size() < 2)
         return text;
     // The response carries the number of data items before the value.
@@ -113,13 +125,14 @@ std::string CurrentData(std::span<const uint8_t> bytes, bool response, bool free
             const Parameter* parameter = FindParameter(requested);
             if (!text.empty())
                 text += ", ";
-            text += "PID " + HexByteText(requested) + (parameter ? std::string(" ") + parameter->name : "");
+            text += "PID " + HexByteText(requested) + (parameter ? " " + Named(parameter->name) : std::string());
         }
         return text;
     }
     const std::span<const uint8_t> value = bytes.subspan(freezeFrame && bytes.size() > 1 ? 2 : 1);
     if (IsSupportBitmap(pid))
-        return "PID " + HexByteText(pid) + " supported PIDs = " + HexBytes(value.first(std::min<std::size_t>(4, value.size())));
+        return "PID " + HexByteText(pid) + " " + Named(CANRX_TRANSLATABLE("ObdServices", "supported PIDs")) + " = "
+               + HexBytes(value.first(std::min<std::size_t>(4, value.size())));
     return "PID " + HexByteText(pid) + " " + ObdParameterText(pid, value);
 }
 
@@ -144,11 +157,11 @@ std::string ObdParameterText(uint8_t pid, std::span<const uint8_t> value)
     if (!parameter)
         return HexBytes(value);
     if (value.size() < parameter->bytes)
-        return parameter->name;
+        return Named(parameter->name);
     uint32_t raw = 0;
     for (std::size_t i = 0; i < parameter->bytes; ++i)
         raw = (raw << 8) | value[i];
-    return std::string(parameter->name) + " = " + FixedText(raw * parameter->scale + parameter->offset, parameter->decimals) +
+    return Named(parameter->name) + " = " + FixedText(raw * parameter->scale + parameter->offset, parameter->decimals) +
            " " + parameter->unit;
 }
 
@@ -161,7 +174,7 @@ bool NameObd(TransportMessage& message)
         if (payload.size() < 2 || !ModeName(payload[1]))
             return false;
         message.protocol = TransportProtocol::Obd;
-        message.name = std::string(ModeName(payload[1])) + " NRC";
+        message.name = Named(ModeName(payload[1])) + " NRC";
         if (payload.size() >= 3) {
             const char* code = UdsResponseCodeName(payload[2]);
             message.decoded = code ? std::string(code) + " (" + HexByteText(payload[2]) + ")" : HexByteText(payload[2]);
@@ -174,7 +187,7 @@ bool NameObd(TransportMessage& message)
     if (!name)
         return false;
     message.protocol = TransportProtocol::Obd;
-    message.name = response ? std::string(name) + " response" : std::string(name);
+    message.name = response ? Substituted(Named(CANRX_TRANSLATABLE("ObdServices", "%1 response")), {Named(name)}) : Named(name);
     const std::span<const uint8_t> rest = payload.subspan(1);
     switch (mode) {
     case 0x01:

@@ -290,7 +290,8 @@ std::string SpanSummaryText(const SpanStatistics& s, char separator)
     std::snprintf(rate, sizeof rate, "%.1f", s.TelegramsPerSecond());
     char load[32];
     std::snprintf(load, sizeof load, "%.2f", s.BusLoadPercent());
-    return Substituted(Translated("SpanStatistics", "No. %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %"),
+    return Substituted(s.telegrams == 1 ? Translated("SpanStatistics", "No. %1 to %2: 1 telegram in %4 s (%5/s), bus load %6 %")
+                                        : Translated("SpanStatistics", "No. %1 to %2: %3 telegrams in %4 s (%5/s), bus load %6 %"),
                        {std::to_string(s.firstNumber), std::to_string(s.lastNumber), std::to_string(s.telegrams),
                         span, WithSeparator(rate, separator), WithSeparator(load, separator)});
 }

@@ -210,6 +210,16 @@ const std::string* ValueText(const SymbolSignal& signal, uint64_t bits, Placemen
     return entry != signal.valueTexts.end() ? &entry->second : nullptr;
 }
 
+void AppendSignalFigure(std::string& out, double value, const SymbolSignal& signal, char decimalSeparator)
+{
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    const bool floating = signal.dataType == DataType::Float || signal.dataType == DataType::Double;
+    AppendFixedWithSeparator(out, value, floating ? 6 : signal.DecimalPlaces(), decimalSeparator);
+}
+
 void AppendUnit(std::string& out, const std::string& unit)
 {
     if (unit.empty())

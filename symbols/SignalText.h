@@ -33,4 +33,10 @@ void AppendUnit(std::string& out, const std::string& unit);
 // (the form "%.*f" gives).
 void AppendFixed(std::string& out, double value, int places);
 
+// A figure of a signal that no telegram carries as such - a minimum, a mean, a
+// difference, a value read off a plot - written as the signal's decoded values are:
+// the places of its scale (six for a float), the given separator, no unit. "NaN" for
+// what is not a number.
+void AppendSignalFigure(std::string& out, double value, const SymbolSignal& signal, char decimalSeparator);
+
 } // namespace canrx

@@ -1684,6 +1684,10 @@ Diese Angaben werden im Dokument gespeichert</translation>
         <source>Remote</source>
         <translation>Remote</translation>
     </message>
+    <message>
+        <source>No. %1 to %2: 1 telegram in %4 s (%5/s), bus load %6 %</source>
+        <translation>Nr. %1 bis %2: 1 Telegramm in %4 s (%5/s), Buslast %6 %</translation>
+    </message>
 </context>
 <context>
     <name>SignalPlot</name>
@@ -2205,6 +2209,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <source>cannot write the receive journal %1: %2</source>
         <translation>Das Empfangsjournal %1 kann nicht geschrieben werden: %2</translation>
     </message>
+    <message>
+        <source>%1: 1 byte is not a record of the journal (at byte %4)</source>
+        <translation>%1: 1 Byte ist kein Datensatz des Journals (bei Byte %4)</translation>
+    </message>
 </context>
 <context>
     <name>XmlScanner</name>
@@ -2277,6 +2285,10 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>unknown event kind %1 at offset %2 ends the trace; the %3 records before it were kept</source>
         <translation>die unbekannte Ereignisart %1 an Position %2 beendet den Trace; die %3 Einträge davor wurden übernommen</translation>
+    </message>
+    <message>
+        <source>unknown event kind %1 at offset %2 ends the trace; the 1 record before it was kept</source>
+        <translation>die unbekannte Ereignisart %1 an Position %2 beendet den Trace; der 1 Eintrag davor wurde übernommen</translation>
     </message>
 </context>
 <context>
@@ -2375,6 +2387,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>%1: %2 telegrams on channels above %3 are kept without their channel.</source>
         <translation>%1: %2 Telegramme auf Kanälen über %3 werden ohne ihren Kanal behalten.</translation>
+    </message>
+    <message>
+        <source>%1: the first telegram was kept, as many as the telegram limit holds; the %3 after it were left out.</source>
+        <translation>%1: Das erste Telegramm wurde übernommen, so viele, wie die Telegrammgrenze fasst; die %3 danach wurden ausgelassen.</translation>
+    </message>
+    <message>
+        <source>%1: 1 telegram on a channel above %3 is kept without its channel.</source>
+        <translation>%1: 1 Telegramm auf einem Kanal über %3 wird ohne seinen Kanal behalten.</translation>
     </message>
 </context>
 <context>
@@ -2726,6 +2746,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>no place of an ASC log</source>
         <translation>keine Stelle eines ASC-Logs</translation>
+    </message>
+    <message>
+        <source>1 telegram of channel %2 was written as channel %3</source>
+        <translation>1 Telegramm des Kanals %2 wurde als Kanal %3 geschrieben</translation>
+    </message>
+    <message>
+        <source>1 sent telegram was written as received</source>
+        <translation>1 gesendetes Telegramm wurde als empfangen geschrieben</translation>
     </message>
 </context>
 <context>
@@ -3754,6 +3782,10 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
         <source>&quot;%1&quot; is no address pair: write sender:answerer in hex, e.g. 7E0:7E8; the pairs declared before stay in force</source>
         <translation>„%1“ ist kein Adresspaar: Sender:Antwortender hexadezimal angeben, z. B. 7E0:7E8; die zuvor deklarierten Paare bleiben gültig</translation>
     </message>
+    <message>
+        <source>When the message&apos;s first frame came; the rows are in this order</source>
+        <translation>Wann der erste Frame der Nachricht kam; die Zeilen stehen in dieser Reihenfolge</translation>
+    </message>
 </context>
 <context>
     <name>SignalCondition</name>
@@ -4207,6 +4239,157 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>No telegram came at %1 or later.</source>
         <translation>Um %1 oder später kam kein Telegramm.</translation>
+    </message>
+</context>
+<context>
+    <name>ObdServices</name>
+    <message>
+        <source>Show current data</source>
+        <translation>Aktuelle Daten anzeigen</translation>
+    </message>
+    <message>
+        <source>Show freeze frame data</source>
+        <translation>Freeze-Frame-Daten anzeigen</translation>
+    </message>
+    <message>
+        <source>Show stored DTCs</source>
+        <translation>Gespeicherte Fehlercodes anzeigen</translation>
+    </message>
+    <message>
+        <source>Clear DTCs</source>
+        <translation>Fehlercodes löschen</translation>
+    </message>
+    <message>
+        <source>Oxygen sensor test results</source>
+        <translation>Testergebnisse der Lambdasonden</translation>
+    </message>
+    <message>
+        <source>On-board monitoring test results</source>
+        <translation>Testergebnisse der On-Board-Überwachung</translation>
+    </message>
+    <message>
+        <source>Show pending DTCs</source>
+        <translation>Anstehende Fehlercodes anzeigen</translation>
+    </message>
+    <message>
+        <source>Control on-board system</source>
+        <translation>On-Board-System steuern</translation>
+    </message>
+    <message>
+        <source>Request vehicle information</source>
+        <translation>Fahrzeuginformationen anfordern</translation>
+    </message>
+    <message>
+        <source>Show permanent DTCs</source>
+        <translation>Permanente Fehlercodes anzeigen</translation>
+    </message>
+    <message>
+        <source>%1 response</source>
+        <translation>%1 (Antwort)</translation>
+    </message>
+    <message>
+        <source>calculated engine load</source>
+        <translation>berechnete Motorlast</translation>
+    </message>
+    <message>
+        <source>engine coolant temperature</source>
+        <translation>Kühlmitteltemperatur</translation>
+    </message>
+    <message>
+        <source>short term fuel trim bank 1</source>
+        <translation>kurzfristige Kraftstoffkorrektur Bank 1</translation>
+    </message>
+    <message>
+        <source>long term fuel trim bank 1</source>
+        <translation>langfristige Kraftstoffkorrektur Bank 1</translation>
+    </message>
+    <message>
+        <source>short term fuel trim bank 2</source>
+        <translation>kurzfristige Kraftstoffkorrektur Bank 2</translation>
+    </message>
+    <message>
+        <source>long term fuel trim bank 2</source>
+        <translation>langfristige Kraftstoffkorrektur Bank 2</translation>
+    </message>
+    <message>
+        <source>fuel pressure</source>
+        <translation>Kraftstoffdruck</translation>
+    </message>
+    <message>
+        <source>intake manifold absolute pressure</source>
+        <translation>Saugrohr-Absolutdruck</translation>
+    </message>
+    <message>
+        <source>engine speed</source>
+        <translation>Motordrehzahl</translation>
+    </message>
+    <message>
+        <source>vehicle speed</source>
+        <translation>Fahrzeuggeschwindigkeit</translation>
+    </message>
+    <message>
+        <source>timing advance</source>
+        <translation>Zündzeitpunkt</translation>
+    </message>
+    <message>
+        <source>intake air temperature</source>
+        <translation>Ansauglufttemperatur</translation>
+    </message>
+    <message>
+        <source>mass air flow rate</source>
+        <translation>Luftmassenstrom</translation>
+    </message>
+    <message>
+        <source>throttle position</source>
+        <translation>Drosselklappenstellung</translation>
+    </message>
+    <message>
+        <source>run time since engine start</source>
+        <translation>Laufzeit seit Motorstart</translation>
+    </message>
+    <message>
+        <source>distance traveled with MIL on</source>
+        <translation>Fahrstrecke mit leuchtender MIL</translation>
+    </message>
+    <message>
+        <source>fuel tank level input</source>
+        <translation>Tankfüllstand</translation>
+    </message>
+    <message>
+        <source>distance traveled since codes cleared</source>
+        <translation>Fahrstrecke seit dem Löschen der Fehlercodes</translation>
+    </message>
+    <message>
+        <source>absolute barometric pressure</source>
+        <translation>absoluter Luftdruck</translation>
+    </message>
+    <message>
+        <source>control module voltage</source>
+        <translation>Steuergerätespannung</translation>
+    </message>
+    <message>
+        <source>ambient air temperature</source>
+        <translation>Umgebungslufttemperatur</translation>
+    </message>
+    <message>
+        <source>engine oil temperature</source>
+        <translation>Motoröltemperatur</translation>
+    </message>
+    <message>
+        <source>engine fuel rate</source>
+        <translation>Kraftstoffverbrauch</translation>
+    </message>
+    <message>
+        <source>calibration ID</source>
+        <translation>Kalibrierungs-ID</translation>
+    </message>
+    <message>
+        <source>ECU name</source>
+        <translation>Steuergerätename</translation>
+    </message>
+    <message>
+        <source>supported PIDs</source>
+        <translation>unterstützte PIDs</translation>
     </message>
 </context>
 </TS>

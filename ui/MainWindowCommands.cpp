@@ -348,6 +348,9 @@ void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)
         m_plotDock->setWidget(m_plot);
         addDockWidget(Qt::BottomDockWidgetArea, m_plotDock);
         resizeDocks({m_plotDock}, {260 * m_context.pixelsPerInch / 96}, Qt::Vertical);
+        // The plot takes its room beside the watch panel, not out of the panel's names.
+        if (m_watchDock->isVisible() && dockWidgetArea(m_watchDock) == Qt::BottomDockWidgetArea)
+            resizeDocks({m_watchDock}, {std::min(m_watch->WantedWidth(), width() / 2)}, Qt::Horizontal);
         m_plot->SetDocument(m_document);
         // Hidden, the plot skips the refresh ticks; shown again, it catches up at once.
         connect(m_plotDock, &QDockWidget::visibilityChanged, m_plot, [this](bool visible) {

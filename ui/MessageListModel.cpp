@@ -72,15 +72,68 @@ bool MessageListModel::Passes(const TransportMessage& message) const
     return std::find(keys.begin(), keys.end(), m_filter.pair) != keys.end();
 }
 
+bool MessageListModel::Before(uint64_t a, uint64_t b) const
+{
+    const auto firstFrame = [this](uint64_t sequence) {
+        const TransportMessage& message = m_log.At(sequence);
+        return message.frames.empty() ? UINT32_MAX : message.frames.front();
+    };
+    const uint32_t first = firstFrame(a);
+    const uint32_t second = firstFrame(b);
+    return first != second ? first < second : a < b;
+}
+
+void MessageListModel::RemoveDropped(uint64_t begin)
+{
+    // The log drops the messages that ended first; they began early too, so they are
+    // near the top, but not always all of them at the very top.
+    for (int row = int(m_rows.size()) - 1; row >= 0;) {
+        if (m_rows[std::size_t(row)] >= begin) {
+            --row;
+            continue;
+        }
+        const int last = row;
+        while (row >= 0 && m_rows[std::size_t(row)] < begin)
+            --row;
+        beginRemoveRows(QModelIndex(), row + 1, last);
+        m_rows.erase(m_rows.begin() + (row + 1), m_rows.begin() + (last + 1));
+        endRemoveRows();
+    }
+}
+
+void MessageListModel::InsertInOrder(const std::vector<uint64_t>& sequences)
+{
+    const auto place = [this](uint64_t sequence) {
+        return std::upper_bound(m_rows.begin(), m_rows.end(), sequence,
+                                [this](uint64_t a, uint64_t b) { return Before(a, b); });
+    };
+    std::size_t next = 0;
+    // Those that began before rows already shown go in one by one: few, as a rule.
+    for (; next < sequences.size(); ++next) {
+        const auto at = place(sequences[next]);
+        if (at == m_rows.end())
+            break;
+        const int row = int(at - m_rows.begin());
+        beginInsertRows(QModelIndex(), row, row);
+        m_rows.insert(at, sequences[next]);
+        endInsertRows();
+    }
+    // The rest follow the last row, in one insertion.
+    if (next < sequences.size()) {
+        const int first = int(m_rows.size());
+        beginInsertRows(QModelIndex(), first, first + int(sequences.size() - next) - 1);
+        m_rows.insert(m_rows.end(), sequences.begin() + std::ptrdiff_t(next), sequences.end());
+        endInsertRows();
+    }
+}
+
 std::vector<std::string> MessageListModel::Refresh()
 {
     // The log dropped its oldest messages (or all of them, when it started afresh).
     const uint64_t begin = m_log.Begin();
-    const auto firstKept = std::lower_bound(m_rows.begin(), m_rows.end(), begin);
-    if (firstKept != m_rows.begin()) {
-        beginRemoveRows(QModelIndex(), 0, int(firstKept - m_rows.begin()) - 1);
-        m_rows.erase(m_rows.begin(), firstKept);
-        endRemoveRows();
+    if (begin != m_keptFrom) {
+        RemoveDropped(begin);
+        m_keptFrom = begin;
     }
     std::vector<std::string> newPairs;
     std::vector<uint64_t> added;
@@ -94,12 +147,8 @@ std::vector<std::string> MessageListModel::Refresh()
             added.push_back(sequence);
     }
     m_readUntil = m_log.End();
-    if (!added.empty()) {
-        const int first = int(m_rows.size());
-        beginInsertRows(QModelIndex(), first, first + int(added.size()) - 1);
-        m_rows.insert(m_rows.end(), added.begin(), added.end());
-        endInsertRows();
-    }
+    std::stable_sort(added.begin(), added.end(), [this](uint64_t a, uint64_t b) { return Before(a, b); });
+    InsertInOrder(added);
     return newPairs;
 }
 
@@ -123,6 +172,7 @@ void MessageListModel::SetFilter(const Filter& filter)
     for (uint64_t sequence = m_log.Begin(); sequence < m_readUntil; ++sequence)
         if (Passes(m_log.At(sequence)))
             kept.push_back(sequence);
+    std::stable_sort(kept.begin(), kept.end(), [this](uint64_t a, uint64_t b) { return Before(a, b); });
     if (!kept.empty()) {
         beginInsertRows(QModelIndex(), 0, int(kept.size()) - 1);
         m_rows.assign(kept.begin(), kept.end());
@@ -213,6 +263,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
 
 QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == TimeColumn)
+        return MessagesText::tr("When the message's first frame came; the rows are in this order");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {

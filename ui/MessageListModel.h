@@ -1,10 +1,13 @@
 #pragma once
 // The table model of the Messages view: one row per message of a MessageLog that passes
-// the view's filter. A row holds only the message's sequence number; its texts are made
-// when the view asks for a visible cell. Refresh announces what the log gained as one
-// insertion at the end and what it dropped as one removal at the front, once per refresh
-// tick, so the view keeps its selection and scroll position at any rate; only a new
-// filter replaces the rows (a removal and an insertion, never a reset).
+// the view's filter, in the order their first frames came (the time the Time column
+// shows). The log holds them in the order they ended, and a message that timed out ends
+// long after it began, so a late one goes in among the rows. A row holds only the
+// message's sequence number; its texts are made when the view asks for a visible cell.
+// Refresh announces what the log gained as insertions (one at the end, as a rule) and
+// what it dropped as removals, once per refresh tick, so the view keeps its selection and
+// scroll position at any rate; only a new filter replaces the rows (a removal and an
+// insertion, never a reset).
 // Needs QtGui but no widget.
 
 #include "protocols/TransportMessage.h"
@@ -72,12 +75,20 @@ public:
 
 private:
     bool Passes(const TransportMessage& message) const;
+    // Whether the message of sequence `a` goes before that of `b`: by its first frame's
+    // telegram number, which counts up with the arrival time, then by when it ended.
+    bool Before(uint64_t a, uint64_t b) const;
+    // Takes out the rows of messages the log dropped (sequence numbers below `begin`).
+    void RemoveDropped(uint64_t begin);
+    // Puts rows for messages in their places; `sequences` in the order of Before.
+    void InsertInOrder(const std::vector<uint64_t>& sequences);
 
     const MessageLog& m_log;
     Filter m_filter;
     std::function<QString(const TimeStamp&)> m_timeText;
-    std::deque<uint64_t> m_rows;  // sequence numbers, ascending
+    std::deque<uint64_t> m_rows;  // sequence numbers, in the order of Before
     uint64_t m_readUntil = 0;     // the log's End() at the last refresh
+    uint64_t m_keptFrom = 0;      // the log's Begin() at the last refresh
     std::set<std::string> m_pairs;
     std::function<int()> m_windowChannel;
 };

@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include <QImage>
 #include <QImageWriter>
@@ -74,7 +75,10 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, SettingsStore& settings, std::string
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // A plot docked under the list has little height: no room goes to frames and margins.
     m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chart->setBackgroundRoundness(0);
     m_chart->setTheme(ChartThemeOf(palette()));
     // Axis labels in the user's convention, as the list writes its numbers.
     // Without thousands separators, as the list and the read-out write them.
@@ -83,11 +87,13 @@ SignalPlot::SignalPlot(MessageBoxes& boxes, SettingsStore& settings, std::string
     m_chart->setLocalizeNumbers(true);
     m_chart->setLocale(locale);
     m_timeAxis = new QValueAxis(m_chart);
-    m_timeAxis->setTitleText(PlotText::tr("Time (s)"));
-    m_timeAxis->setLabelFormat(QStringLiteral("%.3f"));
+    // The unit on each label instead of a title line under them: the line is the plot's
+    // height at its docked size.
+    m_timeAxis->setLabelFormat(QStringLiteral("%.3f s"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_view = new SignalChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("SignalChart"));
+    m_view->setFrameShape(QFrame::NoFrame);
     m_cursorLine = new QGraphicsLineItem(m_chart);
     m_cursorLine->setPen(QPen(QColor(128, 128, 128), 0, Qt::DashLine));
     m_cursorLine->setZValue(100);
@@ -520,7 +526,7 @@ void SignalPlot::UpdateReadOut()
         const SignalSamples& samples = m_sampler.Samples(i);
         const PlottedSignal& signal = m_sampler.Signal(i);
         const auto index = samples.IndexAt(*m_cursor);
-        const QString value = index ? number(QString::number(samples.Values()[*index], 'g', 10)) : QStringLiteral("-");
+        const QString value = index ? Figure(i, samples.Values()[*index]) : QStringLiteral("-");
         parts << QStringLiteral("%1 = %2%3").arg(QString::fromStdString(signal.name), value,
                                                  index ? UnitText(signal.unit) : QString());
     }

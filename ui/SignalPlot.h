@@ -163,6 +163,8 @@ private:
     void UpdateMarkerReadOut();
     // The value of a shown signal at a plot time, as the read-out takes it.
     std::optional<double> ValueAt(std::size_t index, double time) const;
+    // A figure of a plotted signal as the list writes the signal's values.
+    QString Figure(std::size_t index, double value) const;
     void ShowMarkerState(std::size_t index);
     // A value axis's title runs along the plot's height: a long unit on a low plot gets a
     // smaller font before it is cut.

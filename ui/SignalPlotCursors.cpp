@@ -3,7 +3,9 @@
 #include "SignalPlot.h"
 
 #include "platform/MessageBoxes.h"
+#include "ui/ShownDocument.h"
 #include "ui/SignalChartView.h"
+#include "ui/SignalFigures.h"
 #include "ui/TextContexts.h"
 
 #include <QFile>
@@ -79,6 +81,14 @@ std::optional<double> SignalPlot::ValueAt(std::size_t index, double time) const
     return samples.Values()[*at];
 }
 
+QString SignalPlot::Figure(std::size_t index, double value) const
+{
+    std::optional<SignalSource> source;
+    if (m_document)
+        source = FindSignalSource(m_document->SymbolFiles(), m_sampler.Signal(index), 0);
+    return SignalFigureText(value, source);
+}
+
 QString SignalPlot::MarkerReadOut() const
 {
     return m_markerReadOut->text();
@@ -91,10 +101,9 @@ void SignalPlot::UpdateMarkerReadOut()
                                                    : QString());
         return;
     }
-    // Without thousands separators, as the other read-out and the list write numbers.
+    // Times without thousands separators, as the other read-out and the list write them.
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    const auto number = [&](double value) { return locale.toString(value, 'g', 10); };
     QStringList parts;
     const char* names[] = {"A", "B"};
     for (std::size_t i = 0; i < m_markers.size(); ++i)
@@ -113,12 +122,12 @@ void SignalPlot::UpdateMarkerReadOut()
         const std::optional<double> a = at(0);
         const std::optional<double> b = at(1);
         QString text = name + QStringLiteral(": ");
-        text += m_markers[0] ? (a ? number(*a) : QStringLiteral("-")) : QString();
+        text += m_markers[0] ? (a ? Figure(i, *a) : QStringLiteral("-")) : QString();
         if (both)
             text += QStringLiteral(" → ");
-        text += m_markers[1] ? (b ? number(*b) : QStringLiteral("-")) : QString();
+        text += m_markers[1] ? (b ? Figure(i, *b) : QStringLiteral("-")) : QString();
         if (a && b)
-            text += QStringLiteral(" (Δ %1)").arg(number(*b - *a));
+            text += QStringLiteral(" (Δ %1)").arg(Figure(i, *b - *a));
         parts << text;
     }
     m_markerReadOut->setText(parts.join(QStringLiteral("   ")));

@@ -12,6 +12,7 @@
 #include "ui/TextContexts.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QGraphicsLineItem>
 #include <QLocale>
 #include <QPen>
@@ -44,18 +45,40 @@ double NiceStep(double low, double high, int count)
     return step;
 }
 
-// Round values within [low, high] about `count` apart.
-std::vector<double> NiceTicks(double low, double high, int count)
+// The smallest round step that puts at most `most` (at least one) of its multiples in
+// [low, high], and no step smaller than a fifth of the span.
+double FittingStep(double low, double high, int most)
+{
+    double step = NiceStep(low, high, 5);
+    while (std::floor(high / step) - std::ceil(low / step) + 1 > std::max(1, most))
+        step = NiceStep(0, step * 1.01, 1);  // the next round step up
+    return step;
+}
+
+// At most `most` round values within [low, high] (one at least, when there is room for none).
+std::vector<double> NiceTicks(double low, double high, int most)
 {
     std::vector<double> ticks;
     if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
         ticks.push_back(low);
         return ticks;
     }
-    const double step = NiceStep(low, high, count);
+    const double step = FittingStep(low, high, most);
     for (double tick = std::ceil(low / step) * step; tick <= high + step * 1e-9; tick += step)
         ticks.push_back(std::abs(tick) < step * 1e-9 ? 0.0 : tick);
+    if (ticks.empty())
+        ticks.push_back(low);
     return ticks;
+}
+
+// How many labels a value axis can write one above the other over `height` pixels.
+// Qt Charts gives each label an equal share of the axis's height (less a padding above
+// and below) and cuts one that does not fit to "…": a plot at its docked size must ask
+// for no more labels than that.
+int LabelsThatFit(const QFont& font, double height)
+{
+    constexpr double Padding = 2 * 4.0 + 2;  // the axis's label padding, and a pixel each side to spare
+    return std::max(1, int(height / (QFontMetricsF(font).height() + Padding)));
 }
 
 } // namespace
@@ -112,6 +135,7 @@ void SignalPlot::BuildValueAxes()
 void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ranges)
 {
     const std::size_t bands = m_valueAxes.size();
+    const double height = m_chart->plotArea().height();
     for (std::size_t a = 0; a < bands; ++a) {
         auto [low, high] = ranges[a];
         if (std::isinf(low)) {
@@ -132,7 +156,8 @@ void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ra
             QValueAxis& axis = *m_valueAxes[a];
             axis.setTickType(QValueAxis::TicksDynamic);
             axis.setTickAnchor(0);
-            const double step = NiceStep(from, to, 5);
+            // At most six labels, fewer where they would not fit.
+            const double step = FittingStep(from, to, std::min(6, LabelsThatFit(axis.labelsFont(), height)));
             axis.setTickInterval(step);
             // As many places as the step has: 3000, not 3000.0; 0.25, not 0.3.
             axis.setLabelFormat(QStringLiteral("%.%1f").arg(std::max(0, int(-std::floor(std::log10(step) + 1e-9)))));
@@ -148,7 +173,8 @@ void SignalPlot::RangeValueAxes(const std::vector<std::pair<double, double>>& ra
         // Labels only where the band is; the unit at its top label.
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        const std::vector<double> ticks = NiceTicks(low, high, 5);
+        // The band's axis spans the whole height and counts its start as a label too.
+        const std::vector<double> ticks = NiceTicks(low, high, std::min(6, LabelsThatFit(band->labelsFont(), height) - 1));
         const std::string& unit = m_sampler.Signal(a).unit;  // stacked, axis a is signal a's
         QStringList labels;
         for (std::size_t t = 0; t < ticks.size(); ++t) {

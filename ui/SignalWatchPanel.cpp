@@ -8,6 +8,7 @@
 #include "ui/FindingSettingsKeys.h"
 #include "ui/RecordingReader.h"
 #include "ui/ShownDocument.h"
+#include "ui/SignalFigures.h"
 #include "ui/TextContexts.h"
 
 #include <QDateTime>
@@ -15,8 +16,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -55,25 +56,13 @@ int WatchTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString WatchTableModel::Number(double value, std::optional<int> places) const
-{
-    // Without thousands separators, as the list writes its numbers.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    return places ? locale.toString(value, 'f', *places) : locale.toString(value, 'g', 7);
-}
-
-std::optional<int> WatchTableModel::Places(std::size_t row) const
+QString WatchTableModel::Figure(std::size_t row, double value) const
 {
     const PlottedSignal& signal = m_list.Signal(row);
-    if (signal.adHoc)
-        return 0;  // a candidate's raw whole numbers
-    if (!m_databases)
-        return std::nullopt;
-    const auto source = FindSignalSource(*m_databases, signal, m_list.Statistics(row).lastChannel);
-    return source ? std::optional<int>(source->signal->DecimalPlaces()) : std::nullopt;
+    std::optional<SignalSource> source;
+    if (m_databases)
+        source = FindSignalSource(*m_databases, signal, m_list.Statistics(row).lastChannel);
+    return SignalFigureText(value, source);
 }
 
 QVariant WatchTableModel::data(const QModelIndex& index, int role) const
@@ -102,9 +91,9 @@ QVariant WatchTableModel::data(const QModelIndex& index, int role) const
             text.insert(text.size() - unit.size(), QLatin1Char(' '));
         return text;
     }
-    case Minimum: return any ? Number(figures.minimum, Places(row)) : QString();
-    case Maximum: return any ? Number(figures.maximum, Places(row)) : QString();
-    case Mean: return any ? Number(figures.Mean(), Places(row)) : QString();
+    case Minimum: return any ? Figure(row, figures.minimum) : QString();
+    case Maximum: return any ? Figure(row, figures.maximum) : QString();
+    case Mean: return any ? Figure(row, figures.Mean()) : QString();
     case Changes: return QString::number(figures.changes);
     case LastChange: {
         if (!figures.lastChangeTime)
@@ -152,6 +141,9 @@ SignalWatchPanel::SignalWatchPanel(SettingsStore& settings, std::string section,
     // anew on each refresh would cost more than the figures themselves.
     m_table->setColumnWidth(WatchTableModel::LastChange,
                             m_table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000  00:00:00,000,000")) + 16);
+    // The names are what a reader looks for first: never cut while the panel has room.
+    connect(m_model, &QAbstractItemModel::modelReset, m_table,
+            [this] { m_table->resizeColumnToContents(WatchTableModel::Signal); });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && onPlot)
             onPlot({m_list.Signal(std::size_t(index.row()))});
@@ -192,6 +184,13 @@ SignalWatchPanel::SignalWatchPanel(SettingsStore& settings, std::string section,
     layout->addWidget(m_reading);
 
     m_pending = m_settings.GetString(m_section, FindingSettingsKey::WatchedSignals, "");
+}
+
+int SignalWatchPanel::WantedWidth() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return m_table->horizontalHeader()->sectionPosition(WatchTableModel::Minimum) + 2 * m_table->frameWidth()
+        + m_table->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
 }
 
 SignalWatchPanel::~SignalWatchPanel()

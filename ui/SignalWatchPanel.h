@@ -45,10 +45,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    // With the places the signal's scale needs (nothing: as many as the value has).
-    QString Number(double value, std::optional<int> places) const;
-    // The decimal places of the watched signal of a row, as its symbol file gives them.
-    std::optional<int> Places(std::size_t row) const;
+    // A figure of the watched signal of a row, as its decoded values are written.
+    QString Figure(std::size_t row, double value) const;
 
     const WatchList& m_list;
     const SymbolDatabaseSet* m_databases = nullptr;
@@ -85,6 +83,8 @@ public:
     QTableView& Table() const { return *m_table; }
     QLineEdit& NameEdit() const { return *m_name; }
     QString Message() const;
+    // The width that shows the signals' names and values whole.
+    int WantedWidth() const;
 
     // A double click asks for a plot of the signal.
     std::function<void(const std::vector<PlottedSignal>&)> onPlot;

@@ -50,6 +50,7 @@ SymbolFilePanel::SymbolFilePanel(SettingsStore& settings, std::string section, M
     CreateChosenFileList();
     CreateTree();
     CreateSections();
+    layout->addWidget(m_files);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_chosenSection);
     layout->addWidget(m_filterBar);
@@ -131,13 +132,14 @@ void SymbolFilePanel::CreateToolBars()
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("SymbolFileBar"));
     m_toolBar->setIconSize(QSize(16, 16));
-    m_files = new QComboBox(m_toolBar);
+    // The file choice takes a row of its own: beside it, the bar's commands would not fit
+    // the panel's first width and went behind the bar's extension button.
+    m_files = new QComboBox(this);
     m_files->setObjectName(QStringLiteral("SymbolFiles"));
     m_files->setToolTip(SymbolPanelText::tr("Select a symbol file."));
     m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_files->setMinimumContentsLength(12);
     m_files->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_toolBar->addWidget(m_files);
     connect(m_files, &QComboBox::currentIndexChanged, this, [this](int index) {
         SelectedFileName() = index < 0 ? std::string() : m_files->itemText(index).toStdString();
         Watch();

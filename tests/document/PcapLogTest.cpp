@@ -345,7 +345,7 @@ TEST(PcapWriteTest, SeveralChannelsOrSentTelegramsInAPcapAreCountedAndNamed)
             EXPECT_EQ(writer->ChangedText(), "");
         } else {
             EXPECT_EQ(writer->ChangedText(),
-                      "3 telegrams of channels 2, 4 were written as channel 1; 1 sent telegrams were written as received: "
+                      "3 telegrams of channels 2, 4 were written as channel 1; 1 sent telegram was written as received: "
                       "a pcap file holds one interface and no direction; write a .pcapng file to keep them");
         }
     }

@@ -266,6 +266,40 @@ TEST_F(MessagesViewTest, ATransferThatBreaksOffIsAnErrorRowAndNoTelegramIsLost)
     EXPECT_EQ(errors, 1);
 }
 
+// A transfer that never completes ends only when the next one on its identifier starts,
+// after a message on another identifier that began later had ended: the rows are in the
+// order the messages began, the order of the Time column, with a filter too.
+TEST_F(MessagesViewTest, RowsAreInTheOrderTheirFirstFramesCame)
+{
+    frame->Execute(Command::MessagesView);
+    const uint32_t first = Send({
+        {0x7E9, {0x10, 0x10, 0x62, 0xF1, 0x8C, 0x53, 0x4E, 0x30}},  // never completed
+        {0x7E8, {0x03, 0x62, 0xF1, 0x90}},
+        {0x7E9, {0x03, 0x62, 0xF1, 0x91}},
+    });
+    ASSERT_TRUE(Wait([&] { return Rows().rowCount() == 3; })) << Rows().rowCount();
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "the answers to the functional request" : "every message");
+        if (filtered) {
+            Rows().SetFilter({.protocol = std::nullopt, .pair = "7DF <-> 7E8-7EF"});
+            ASSERT_EQ(Rows().rowCount(), 3);
+        }
+        std::vector<uint32_t> firstFrames;
+        QStringList times;
+        for (int row = 0; row < Rows().rowCount(); ++row) {
+            firstFrames.push_back(Rows().MessageAt(row)->frames.front());
+            times << Rows().index(row, MessageListModel::TimeColumn).data().toString();
+        }
+        EXPECT_EQ(firstFrames, (std::vector<uint32_t>{first, first + 1, first + 2}));
+        QStringList sorted = times;
+        sorted.sort();
+        EXPECT_EQ(times, sorted);
+        EXPECT_TRUE(Rows().MessageAt(0)->IsError()) << "the broken transfer, first as it began first";
+    }
+    EXPECT_FALSE(Rows().headerData(MessageListModel::TimeColumn, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty())
+        << "the header says which time it is";
+}
+
 // Consecutive frames without a first frame are kept as far as a look at them needs: the
 // row says how much more came (a stray used to grow to 16 MiB).
 TEST_F(MessagesViewTest, AStrayCutAtItsLimitSaysSoInItsRow)

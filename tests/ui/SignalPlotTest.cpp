@@ -12,13 +12,18 @@
 #include "ui/FindingSettingsKeys.h"
 #include "ui/SignalChartView.h"
 #include "ui/SignalPlot.h"
+#include "ui/SignalWatchPanel.h"
 #include "ui/SymbolFilePanel.h"
 #include "ui/SymbolTreeModel.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QImage>
 #include <QLocale>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -190,6 +195,76 @@ TEST_F(SignalPlotTest, TheCursorReadsOutAndTheLegendHidesASignal)
     EXPECT_FALSE(Plot().ReadOut().contains("Temp"));
     emit markers.front()->clicked();
     EXPECT_TRUE(Plot().SignalShown(1));
+}
+
+// The visible texts of the chart that Qt Charts had to cut short.
+QStringList CutTexts(QChart& chart)
+{
+    QStringList cut;
+    for (QGraphicsItem* item : chart.scene()->items()) {
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && (text->toPlainText().contains(QStringLiteral("…")) || text->toPlainText().contains(QStringLiteral("..."))))
+            cut << QStringLiteral("%1 at %2,%3 beside a plot area %4 high")
+                       .arg(text->toPlainText())
+                       .arg(text->scenePos().x())
+                       .arg(text->scenePos().y())
+                       .arg(chart.plotArea().height());
+    }
+    return cut;
+}
+
+// The plot as it first opens, docked under the list beside the watch panel, in a window
+// of its first size: nothing on it may need the dock dragged taller to be read.
+TEST_F(SignalPlotTest, AtItsDockedSizeThePlotStaysReadableAndWritesValuesAsTheListDoes)
+{
+    // Speed with two places, as its decoded rows write it (40,00km/h), and a long name.
+    SymbolDatabase& database = document->Symbols();
+    const uint32_t speedId = database.FindMessage(EngineKey)->signalRefs[0].signalId;
+    SymbolSignal speed = *database.FindSignal(speedId);
+    speed.decimals = uint8_t((speed.decimals & ~DecimalPlacesMask) | 2);
+    speed.name = "VehicleSpeedAtTheFrontAxle";
+    database.AddSignal(speedId, speed);
+    frame->Watch().OnDatabaseChanged();  // as the window does when its symbol files change
+    Receive(0, 50);
+    ListEntry raw;
+    Store().GetEntry(0, raw, true);
+    const std::vector<PlottedSignal> both = PlottedSignalsOfRow(document->SymbolFiles(), raw);
+    frame->SymbolPanel().onWatch(both);
+    ASSERT_TRUE(uitest::Wait([&] { return frame->WatchDock().isVisible(); }));
+    frame->PlotSignals(both);
+    ASSERT_TRUE(uitest::Wait([&] { return Plot().isVisible(); }));
+    uitest::Turn(100);
+    ASSERT_LT(Plot().height(), 300) << "the plot as docked";
+
+    // The watch panel keeps the room its names and values need.
+    QTableView& watched = frame->Watch().Table();
+    const int names = watched.columnWidth(WatchTableModel::Signal);
+    EXPECT_GE(names, watched.fontMetrics().horizontalAdvance(QStringLiteral("VehicleSpeedAtTheFrontAxle")));
+    EXPECT_GE(watched.viewport()->width(), names + watched.columnWidth(WatchTableModel::Value))
+        << "the panel is " << frame->WatchDock().width() << " px wide";
+
+    EXPECT_EQ(CutTexts(Plot().Chart()).join(QStringLiteral("; ")).toStdString(), "") << "as opened";
+    QTest::mouseMove(Plot().ChartView().viewport(), PositionOf(0.205));
+    Plot().SetMarker(0, 0.105);
+    Plot().SetMarker(1, 0.305);
+    uitest::Turn(50);
+    EXPECT_EQ(CutTexts(Plot().Chart()).join(QStringLiteral("; ")).toStdString(), "") << "with both read-outs under the plot";
+    EXPECT_TRUE(Plot().ReadOut().contains(QStringLiteral("Axle = 40,00km/h"))) << Plot().ReadOut().toStdString();
+    EXPECT_TRUE(Plot().MarkerReadOut().contains(QStringLiteral("Axle: 20,00 → 60,00 (Δ 40,00)")))
+        << Plot().MarkerReadOut().toStdString();
+    EXPECT_TRUE(Plot().MarkerReadOut().contains(QStringLiteral("Temp: -30 → -10 (Δ 20)")))
+        << Plot().MarkerReadOut().toStdString();
+    bool listed = false;
+    for (int row = 0; row < View().Model().rowCount() && !listed; ++row) {
+        ListEntry entry;
+        View().Model().RowEntry(row, entry);
+        listed = entry.decodedText.find("Speed") != std::string::npos && entry.decodedText.find("40,00km/h") != std::string::npos;
+    }
+    EXPECT_TRUE(listed) << "the list writes the value so";
+
+    Plot().StackedAction()->trigger();
+    uitest::Turn(50);
+    EXPECT_EQ(CutTexts(Plot().Chart()).join(QStringLiteral("; ")).toStdString(), "") << "stacked";
 }
 
 TEST_F(SignalPlotTest, KeysAndTheMouseSteerTheTimeAxisAndTheNewestValuesStayInView)

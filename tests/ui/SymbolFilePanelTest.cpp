@@ -4,6 +4,8 @@
 
 #include "tests/ui/SymbolPanelFixture.h"
 
+#include <QToolBar>
+
 namespace canrx {
 namespace {
 
@@ -149,6 +151,16 @@ TEST_F(SymbolPanelTest, PanelWidthAndSectionsAreKeptBetweenRuns)
     };
     showPanel();
     EXPECT_EQ(Panel().parentWidget()->width(), SymbolFilePanel::DefaultWidth) << "at 96 pixels per inch";
+    // Every command of the file bar shows at that width, none behind the bar's extension.
+    auto* bar = Panel().findChild<QToolBar*>(QStringLiteral("SymbolFileBar"));
+    ASSERT_TRUE(bar);
+    for (QAction* action : bar->actions()) {
+        QWidget* button = bar->widgetForAction(action);
+        EXPECT_TRUE(button && button->isVisible()) << action->text().toStdString();
+        if (button) {
+            EXPECT_LE(button->geometry().right(), bar->width()) << action->text().toStdString();
+        }
+    }
     EXPECT_TRUE(Panel().MessagesSection().IsExpanded());
     EXPECT_TRUE(Panel().SignalsSection().IsExpanded());
     QTest::mouseClick(&Panel().SignalsSection().Header(), Qt::LeftButton);

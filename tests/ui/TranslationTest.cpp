@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "platform/FileIo.h"
 #include "platform/Locale.h"
+#include "protocols/ObdServices.h"
 #include "symbols/DbcToSymx.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/ListColumns.h"
@@ -69,7 +70,7 @@ TEST(Translation, EveryTranslatableTextOfTheSourcesHasAFinishedGermanText)
     QStringList arguments = {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
                              QStringLiteral("none"), QStringLiteral("-I"), source, QStringLiteral("-tr-function-alias"),
                              QStringLiteral("QT_TRANSLATE_NOOP+=CANRX_TRANSLATABLE,translate+=Translated")};
-    for (const char* part : {"ui", "controls", "app", "store", "document", "symbols", "platform"})
+    for (const char* part : {"ui", "controls", "app", "store", "document", "symbols", "platform", "protocols", "analysis", "cli"})
         arguments << source + QLatin1Char('/') + QLatin1String(part);
     arguments << QStringLiteral("-ts") << scanned;
     QProcess lupdate;
@@ -110,8 +111,18 @@ TEST(Translation, GermanComesFromTheProgramsAndTheToolkitsCatalogues)
         EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Ja"));
         EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text(), QStringLiteral("&Nein"));
         EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+        // The core's names of what it reads, as the Messages view shows them.
+        TransportMessage answer;
+        answer.payload = {0x41, 0x0C, 0x1A, 0xF8};
+        ASSERT_TRUE(NameObd(answer));
+        EXPECT_EQ(answer.name, "Aktuelle Daten anzeigen (Antwort)");
+        EXPECT_EQ(answer.decoded, "PID 0C Motordrehzahl = 1726.00 rpm");
     }
     EXPECT_EQ(QCoreApplication::translate("MainWindow", "Ready"), QStringLiteral("Ready"));
+    TransportMessage answer;
+    answer.payload = {0x41, 0x0C, 0x1A, 0xF8};
+    ASSERT_TRUE(NameObd(answer));
+    EXPECT_EQ(answer.name, "Show current data response");
     const QDialogButtonBox buttons(QDialogButtonBox::Yes);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Yes"));
 }
