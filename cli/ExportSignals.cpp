@@ -122,7 +122,7 @@ ConvertedFile ExportSignalFile(const std::vector<std::filesystem::path>& inputs,
         return done;
     SetInterruptedOutput({});
     if (options.reporting.verbose)
-        std::fprintf(stderr, "canrx-cli: %s: %llu telegrams read, %llu with chosen signals\n", output.c_str(),
+        std::fprintf(stderr, "canrx-cli: %s: telegrams read: %llu, with chosen signals: %llu\n", output.c_str(),
                      static_cast<unsigned long long>(outcome.telegrams),
                      static_cast<unsigned long long>(outcome.carrying));
     done.written = true;

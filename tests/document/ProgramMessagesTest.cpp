@@ -171,6 +171,7 @@ TEST(ProgramMessages, ACountAgreesInNumberWithWhatItCounts)
         "%1 further warnings, the first",        // the same
         "signal %1 shows for %2 multiplexor",    // only for more than 256 values
         "message %1 has %2 data bytes",          // only for more than 64 bytes
+        "the spans hold more than %1 telegrams", // the search's limit, ten million
     };
     std::string alternatives;
     for (const Plural& noun : nouns)
