@@ -12,8 +12,7 @@
 #include "cli/Interruption.h"
 #include "cli/LogTelegrams.h"
 #include "cli/SignalExportFiles.h"
-#include "document/SignalCsv.h"
-#include "document/SignalMf4.h"
+#include "document/SignalFile.h"
 #include "platform/FileIo.h"
 #include "platform/QtPlatform.h"
 #include "platform/StringTable.h"
@@ -100,12 +99,8 @@ ConvertedFile ExportSignalFile(const std::vector<std::filesystem::path>& inputs,
     SetInterruptedOutput(output);
     Result opened;
     const SystemTimeZone zone;
-    std::unique_ptr<SignalOutput> writer;
-    if (LowerExtension(output) == ".csv")
-        writer = OpenSignalCsv(output, extractor.Signals(),
-                               {&locale, &zone, options.relative, options.rasterMicros}, opened);
-    else
-        writer = OpenSignalMf4(output, extractor.Signals(), options.compress, opened);
+    const SignalFileOptions fileOptions{{&locale, &zone, options.relative, options.rasterMicros}, options.compress};
+    std::unique_ptr<SignalOutput> writer = OpenSignalFile(output, extractor.Signals(), fileOptions, opened);
     if (!writer) {
         Reported(opened);
         return done;

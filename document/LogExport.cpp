@@ -1,5 +1,6 @@
 #include "LogExport.h"
 
+#include "store/ScrollTelegrams.h"
 #include "store/TelegramStore.h"
 
 #include <vector>
@@ -19,19 +20,15 @@ Result ExportLog(const TelegramStore& store, const LogFormat& format, const std:
     constexpr std::size_t Piece = 4096;
     std::vector<LogRecord> records;
     records.reserve(Piece);
+    ScrollTelegrams rows(store);
     ListEntry row;
-    for (std::size_t i = 0; i < store.ScrollSize(); ++i) {
-        if (!store.GetEntry(static_cast<int>(i), row, true))
-            continue;
-        // A decoded row repeats the telegram its raw row gave.
-        if (row.Has(EntryFlags::DecodingApplied) && !row.Has(EntryFlags::RawRow))
-            continue;
+    while (rows.Next(row)) {
         records.push_back({TelegramOfRow(row), row.channel != 0 ? uint16_t(row.channel) : channel});
         if (records.size() == Piece) {
             if (Result written = writer->Write(records); !written)
                 return written;
             records.clear();
-            if (proceed && !proceed(double(i) / double(store.ScrollSize())))
+            if (proceed && !proceed(rows.Done()))
                 return Result::Cancelled();
         }
     }

@@ -29,7 +29,7 @@ struct SignalCsvOptions {
 // The writer of `path`, through a temporary file put in place by Finish; null with the
 // cause in `result` when the file cannot be begun.
 std::unique_ptr<SignalOutput> OpenSignalCsv(const std::filesystem::path& path,
-                                            const std::vector<ExportedSignal>& signals,
+                                            const std::vector<ExportedSignal>& chosen,
                                             const SignalCsvOptions& options, Result& result);
 
 // The cell of one sample, as the writer writes it.

@@ -36,10 +36,10 @@ SignalExportOutcome ExportSignals(const TelegramSource& next, const SignalExtrac
             continue;
         const uint64_t micros = telegram.time.TotalMicros();
         if (!origin) {
-            origin = micros;
-            from = span.from ? OffsetMicros(micros, *span.from) : micros;
-            to = span.to ? OffsetMicros(micros, *span.to) : UINT64_MAX;
-            output.Start(micros, from);
+            origin = span.originMicros.value_or(micros);
+            from = span.from ? OffsetMicros(*origin, *span.from) : *origin;
+            to = span.to ? OffsetMicros(*origin, *span.to) : UINT64_MAX;
+            output.Start(*origin, from);
         }
         if (micros < from || micros > to || !extractor.Take(telegram, samples))
             continue;
@@ -47,8 +47,10 @@ SignalExportOutcome ExportSignals(const TelegramSource& next, const SignalExtrac
         if (outcome.result = output.Take(samples); !outcome.result)
             return outcome;
     }
-    if (!origin)
-        output.Start(0, 0);
+    if (!origin) {
+        const uint64_t start = span.originMicros.value_or(0);
+        output.Start(start, span.from ? OffsetMicros(start, *span.from) : start);
+    }
     return outcome;
 }
 

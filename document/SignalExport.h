@@ -32,6 +32,9 @@ public:
 struct SignalSpan {
     std::optional<double> from;
     std::optional<double> to;
+    // The recording's start (microseconds since 1970) when the telegrams read begin later
+    // (a stretch of it); else the first telegram read is its start.
+    std::optional<uint64_t> originMicros;
 };
 
 // The next telegram; false at the end.

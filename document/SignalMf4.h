@@ -26,7 +26,7 @@ namespace canrx {
 // The writer of `path`, through a temporary file put in place by Finish; null with the
 // cause in `result` when the file cannot be begun.
 std::unique_ptr<SignalOutput> OpenSignalMf4(const std::filesystem::path& path,
-                                            const std::vector<ExportedSignal>& signals, bool compressed,
+                                            const std::vector<ExportedSignal>& chosen, bool compressed,
                                             Result& result);
 
 } // namespace canrx

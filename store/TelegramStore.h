@@ -163,6 +163,12 @@ public:
         const StoredRow* row = PagedRowAt(index);
         return row ? *row : m_unreadableRow;
     }
+    // The same, null for a row whose page cannot be read again: for readers that must not
+    // take an empty row for a telegram.
+    const StoredRow* ReadableScrollRowAt(std::size_t index) const
+    {
+        return m_paged ? PagedRowAt(index) : &m_scroll[index];
+    }
 
     // ---- a recording too large to hold ----
     // Clears the lists; from then on the scroll list keeps no rows but notes where each

@@ -3,6 +3,7 @@
 #include "store/TelegramDecoder.h"
 #include "symbols/DbcMultiplexState.h"
 #include "symbols/ParameterGroups.h"
+#include "symbols/SignalSampler.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolDatabaseSet.h"
 
@@ -101,8 +102,21 @@ std::vector<ExportedSignal> ChooseSignals(const SymbolDatabaseSet& databases, co
     return chosen;
 }
 
-SignalExtractor::SignalExtractor(const SymbolDatabaseSet& databases, std::vector<ExportedSignal> signals)
-    : m_databases(databases), m_signals(std::move(signals))
+std::vector<ExportedSignal> ChoosePlacements(const SymbolDatabaseSet& databases, const std::vector<PlottedSignal>& chosen)
+{
+    std::vector<ExportedSignal> placements = ChooseSignals(databases, std::vector<std::string>{});
+    const auto& layers = databases.Layers();
+    std::erase_if(placements, [&](const ExportedSignal& placement) {
+        return std::none_of(chosen.begin(), chosen.end(), [&](const PlottedSignal& signal) {
+            return !signal.adHoc && signal.messageKey == placement.message->key && signal.ref == *placement.ref
+                   && (signal.file.empty() || signal.file == layers[placement.layer].fileName);
+        });
+    });
+    return placements;
+}
+
+SignalExtractor::SignalExtractor(const SymbolDatabaseSet& databases, std::vector<ExportedSignal> chosen)
+    : m_databases(databases), m_signals(std::move(chosen))
 {
     for (std::size_t i = 0; i < m_signals.size(); ++i)
         m_byMessage[MessageSlot(m_signals[i].layer, m_signals[i].message->key)].push_back(i);
@@ -123,7 +137,7 @@ const SignalExtractor::Route& SignalExtractor::RouteOf(uint32_t key, uint8_t cha
     route.decodingKey = m_databases.Layers()[std::size_t(route.layer)].database->DecodingKey(key);
     const auto chosen = m_byMessage.find(MessageSlot(std::size_t(route.layer), route.decodingKey));
     if (chosen != m_byMessage.end())
-        route.signals = &chosen->second;
+        route.chosen = &chosen->second;
     return route;
 }
 
@@ -134,12 +148,12 @@ bool SignalExtractor::Take(const ListEntry& telegram, TelegramSamples& out) cons
         return false;
     const uint32_t key = MessageKey(telegram);
     const Route& route = RouteOf(key, telegram.channel);
-    if (!route.signals)
+    if (!route.chosen)
         return false;
     const int layer = route.layer;
     const uint32_t decodingKey = route.decodingKey;
     const SymbolDatabase& database = *m_databases.Layers()[std::size_t(layer)].database;
-    const std::vector<std::size_t>& indices = *route.signals;
+    const std::vector<std::size_t>& indices = *route.chosen;
     const SymbolMessage& message = *m_signals[indices.front()].message;
     const unsigned dataBytes = DlcToByteCount(telegram.dlc);
     std::optional<DbcMultiplexState> multiplexing;

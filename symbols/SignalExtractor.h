@@ -23,6 +23,7 @@ namespace canrx {
 
 class SymbolDatabase;
 class SymbolDatabaseSet;
+struct PlottedSignal;
 
 // One chosen placement of a signal, in the file (layer of the set) that defines it.
 struct ExportedSignal {
@@ -45,6 +46,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view text);
 // message's name (all its signals), the signal's name or "Message.Signal".
 std::vector<ExportedSignal> ChooseSignals(const SymbolDatabaseSet& databases, const std::vector<std::string>& patterns);
 
+// The placements of signals the user chose (watched, plotted), in the set's order; a
+// signal no file of the set defines (one found by its behaviour) has none.
+std::vector<ExportedSignal> ChoosePlacements(const SymbolDatabaseSet& databases, const std::vector<PlottedSignal>& chosen);
+
 // The chosen signals one telegram carries.
 struct TelegramSamples {
     struct Sample {
@@ -65,8 +70,8 @@ struct TelegramSamples {
 
 class SignalExtractor {
 public:
-    // `signals` point into `databases`, which outlives the extractor.
-    SignalExtractor(const SymbolDatabaseSet& databases, std::vector<ExportedSignal> signals);
+    // `chosen` point into `databases`, which outlives the extractor.
+    SignalExtractor(const SymbolDatabaseSet& databases, std::vector<ExportedSignal> chosen);
 
     const std::vector<ExportedSignal>& Signals() const { return m_signals; }
     // Fills `out` with the samples the telegram carries; false when it carries none.
@@ -78,7 +83,7 @@ private:
     struct Route {
         int layer = -1;
         uint32_t decodingKey = 0;
-        const std::vector<std::size_t>* signals = nullptr;  // null: no chosen signal
+        const std::vector<std::size_t>* chosen = nullptr;  // null: no chosen signal
     };
     const Route& RouteOf(uint32_t key, uint8_t channel) const;
 

@@ -60,6 +60,7 @@ enum class Command {
     BehaviourSearch,
     GoTo,
     RefreshRecording,
+    ExportSignals,
 };
 
 } // namespace canrx

@@ -60,6 +60,7 @@ const CommandRow Rows[] = {
     {Command::ExportMf4, QT_TRANSLATE_NOOP("MainWindow", "&MF4 Log..."), NoKey, false, NoIcon, HasRows},
     {Command::ExportPcap, QT_TRANSLATE_NOOP("MainWindow", "&pcap Capture..."), NoKey, false, NoIcon, HasRows},
     {Command::ExportPcapng, QT_TRANSLATE_NOOP("MainWindow", "pcap&ng Capture..."), NoKey, false, NoIcon, HasRows},
+    {Command::ExportSignals, QT_TRANSLATE_NOOP("MainWindow", "&Signals..."), NoKey, false, NoIcon, HasRows},
     {Command::ImportXml, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Receive List..."), NoKey, false, NoIcon},
     {Command::ImportTrace, QT_TRANSLATE_NOOP("MainWindow", "Vantik &Trace..."), NoKey, false, NoIcon},
     {Command::ImportCandump, QT_TRANSLATE_NOOP("MainWindow", "candump &Log..."), NoKey, false, NoIcon},

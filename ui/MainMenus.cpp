@@ -28,6 +28,8 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     exports->addAction(Action(Command::ExportMf4));
     exports->addAction(Action(Command::ExportPcap));
     exports->addAction(Action(Command::ExportPcapng));
+    exports->addSeparator();
+    exports->addAction(Action(Command::ExportSignals));
     QMenu* import = file->addMenu(MainWindowText::tr("&Import"));
     import->addAction(Action(Command::ImportXml));
     import->addAction(Action(Command::ImportTrace));

@@ -68,7 +68,8 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
           },
           [this] { close(); }),
       m_find(*this, m_context.settings, m_context.boxes),
-      m_goTo(*this, m_context.boxes)
+      m_goTo(*this, m_context.boxes),
+      m_signalExport(*this, m_context.boxes)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setAcceptDrops(true);
@@ -96,6 +97,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
         [this](const std::string& file) { OnRecordingCut(file); });
     m_find.SetRecordingReader(m_recordingReader.get());
     m_goTo.SetRecordingReader(m_recordingReader.get());
+    CreateSignalExport();
     if (!m_context.journalFolder.empty())
         m_journal = std::make_unique<JournalKeeper>(m_context.journalFolder, m_feed, *m_panes, m_context.boxes);
     SetListFont(m_state.ListFont());
@@ -289,6 +291,7 @@ void MainWindow::SetDocument(ShownDocument* document)
     if (m_watch)
         m_watch->SetDocument(document);
     m_files.SetDocument(document);
+    m_signalExport.SetDocument(document);
     m_symbolPanel->SetDocument(document);
     m_messagesPanel->SetStore(document ? &document->Store() : nullptr);
     m_messagesPanel->SetSymbols(document ? FirstDatabase(document->SymbolFiles()) : nullptr);

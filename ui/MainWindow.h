@@ -17,6 +17,7 @@
 #include "ui/FindCommands.h"
 #include "ui/GoToCommand.h"
 #include "ui/ReceiveFeed.h"
+#include "ui/SignalExportCommand.h"
 #include "ui/Themes.h"
 #include "ui/ViewSettings.h"
 #include "ui/WindowState.h"
@@ -225,6 +226,8 @@ private:
     void RestoreMessagesView();
     // The tools that help find a signal: change highlighting, the watch panel.
     void CreateFindingTools();
+    // File > Export > Signals, fed by the watch panel, the plot and the scroll list.
+    void CreateSignalExport();
     // The message key of the current view's current row, if it shows a telegram.
     std::optional<uint32_t> SelectedMessageKey() const;
     void FillColumnsMenu(QMenu* menu);
@@ -285,6 +288,7 @@ private:
     CloseNegotiation m_close;
     FindCommands m_find;
     GoToCommand m_goTo;
+    SignalExportCommand m_signalExport;
     std::unique_ptr<ColumnLayout> m_layout;
     QStackedWidget* m_pages = nullptr;
     QDockWidget* m_symbolDock = nullptr;

@@ -76,6 +76,7 @@ void MainWindow::Execute(Command command)
     case Command::ExportMf4: ExportLog(".mf4"); break;
     case Command::ExportPcap: ExportLog(".pcap"); break;
     case Command::ExportPcapng: ExportLog(".pcapng"); break;
+    case Command::ExportSignals: m_signalExport.Run(); break;
     case Command::ImportCandump: m_files.ImportCommand(IDS_CANDUMP_FILTER); break;
     case Command::StartController:
         if (!status.started)

@@ -10,6 +10,7 @@
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/ExpressionEdit.h"
+#include "ui/SignalPlot.h"
 #include "ui/SignalWatchPanel.h"
 #include "ui/StatusPanes.h"
 #include "ui/TextContexts.h"
@@ -184,6 +185,37 @@ std::optional<uint32_t> MainWindow::SelectedMessageKey() const
     if (!current.isValid() || !view.Model().RowEntry(current.row(), entry) || entry.kind != EntryKind::Message)
         return std::nullopt;
     return MessageKey(entry);
+}
+
+void MainWindow::CreateSignalExport()
+{
+    SignalExportCommand::Sources sources;
+    sources.watched = [this] {
+        std::vector<PlottedSignal> watched;
+        for (std::size_t i = 0; i < m_watch->List().Count(); ++i)
+            watched.push_back(m_watch->List().Signal(i));
+        return watched;
+    };
+    sources.plotted = [this] {
+        std::vector<PlottedSignal> plotted;
+        for (std::size_t i = 0; m_plot && i < m_plot->SignalCount(); ++i)
+            if (m_plot->Sampler().FromStore(i))  // a file's series is not the recording's
+                plotted.push_back(m_plot->Sampler().Signal(i));
+        return plotted;
+    };
+    sources.selection = [this]() -> std::optional<NumberRange> {
+        if (m_view.Display().mode != ViewMode::Scroll)
+            return std::nullopt;
+        return CurrentView().SelectedNumbers();
+    };
+    sources.plotSpan = [this]() -> std::optional<SignalExportCommand::PlotSpan> {
+        if (!m_plot || m_plot->SignalCount() == 0 || !m_plot->Sampler().OriginSeconds())
+            return std::nullopt;
+        return SignalExportCommand::PlotSpan{m_plot->From(), m_plot->To(), *m_plot->Sampler().OriginSeconds()};
+    };
+    m_signalExport.SetSources(std::move(sources));
+    m_signalExport.SetRecordingReader(m_recordingReader.get());
+    m_signalExport.SetStatusNote([this](const QString& text) { ShowStatusNote(text); });
 }
 
 } // namespace canrx

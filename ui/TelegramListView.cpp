@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <climits>
 #include <algorithm>
 #include <numeric>
 
@@ -412,6 +413,30 @@ std::optional<uint32_t> TelegramListView::SelectedNumber() const
     if (rows.isEmpty() || !m_model->RowEntry(rows.front().row(), entry) || entry.number == 0)
         return std::nullopt;
     return entry.number;
+}
+
+std::optional<NumberRange> TelegramListView::SelectedNumbers() const
+{
+    if (!selectionModel() || selectionModel()->selection().isEmpty())
+        return std::nullopt;
+    // From the ranges, not row by row: a selection may span millions of rows.
+    int top = INT_MAX, bottom = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        top = std::min(top, range.top());
+        bottom = std::max(bottom, range.bottom());
+    }
+    // Events carry no number: the nearest telegrams inward stand for the ends.
+    ListEntry entry;
+    std::optional<NumberRange> numbers;
+    for (int row = top; row <= bottom && !numbers; ++row)
+        if (m_model->RowEntry(row, entry) && entry.number != 0)
+            numbers = NumberRange{entry.number, entry.number};
+    for (int row = bottom; numbers && row >= top; --row)
+        if (m_model->RowEntry(row, entry) && entry.number != 0) {
+            numbers->last = entry.number;
+            break;
+        }
+    return numbers;
 }
 
 bool TelegramListView::CopySelectedRow()

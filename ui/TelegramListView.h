@@ -5,6 +5,7 @@
 // in overwrite mode, "Most recent" following and switching off when the user scrolls
 // away, the statistics tooltip, and copying or dragging a row.
 
+#include "store/SpanStatistics.h"
 #include "ui/TelegramListModel.h"
 
 #include <QTableView>
@@ -63,6 +64,9 @@ public:
 
     // The telegram number of the selected row; nothing without one, or on an event.
     std::optional<uint32_t> SelectedNumber() const;
+    // The numbers of the first and the last telegram within the selected rows; nothing
+    // without a selected telegram.
+    std::optional<NumberRange> SelectedNumbers() const;
 
     // Copies the selected rows with every column shown, the Type labels too; false when no
     // row is selected, its telegram is gone, or the clipboard refused it.

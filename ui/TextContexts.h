@@ -40,5 +40,8 @@ struct GoToText {
 struct MessagesText {
     Q_DECLARE_TR_FUNCTIONS(MessagesView)
 };
+struct SignalExportText {
+    Q_DECLARE_TR_FUNCTIONS(SignalExport)
+};
 
 } // namespace canrx
