@@ -646,6 +646,10 @@ Letzter Verlust: %5</translation>
         <source>Exporting the recording...</source>
         <translation>Die Aufzeichnung wird exportiert ...</translation>
     </message>
+    <message>
+        <source>&amp;Signals...</source>
+        <translation>&amp;Signale ...</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>
@@ -4390,6 +4394,113 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>supported PIDs</source>
         <translation>unterstützte PIDs</translation>
+    </message>
+</context>
+<context>
+    <name>SignalExport</name>
+    <message>
+        <source>Export Signals</source>
+        <translation>Signale exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Watched signals (%1)</source>
+        <translation>&amp;Beobachtete Signale (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Plotted signals (%1)</source>
+        <translation>&amp;Geplottete Signale (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;Every signal of the symbol files in use (%1)</source>
+        <translation>&amp;Alle Signale der verwendeten Symboldateien (%1)</translation>
+    </message>
+    <message>
+        <source>The whole &amp;recording</source>
+        <translation>Die ganze &amp;Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>The &amp;selected telegrams: %1</source>
+        <translation>Die a&amp;usgewählten Telegramme: %1</translation>
+    </message>
+    <message>
+        <source>The &amp;selected telegrams</source>
+        <translation>Die a&amp;usgewählten Telegramme</translation>
+    </message>
+    <message>
+        <source>The span the p&amp;lot shows: %1</source>
+        <translation>Der im P&amp;lot gezeigte Zeitraum: %1</translation>
+    </message>
+    <message>
+        <source>The span the p&amp;lot shows</source>
+        <translation>Der im P&amp;lot gezeigte Zeitraum</translation>
+    </message>
+    <message>
+        <source>Signal-level &amp;MF4</source>
+        <translation>&amp;MF4 mit Signalen</translation>
+    </message>
+    <message>
+        <source>Wide &amp;CSV, a column per signal</source>
+        <translation>Breite &amp;CSV-Datei, eine Spalte je Signal</translation>
+    </message>
+    <message>
+        <source>C&amp;ompress the MF4 file</source>
+        <translation>MF4-Datei k&amp;omprimieren</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren ...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Signals</source>
+        <translation>Signale</translation>
+    </message>
+    <message>
+        <source>Telegrams</source>
+        <translation>Telegramme</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>The symbol files in use define no signal. Load a symbol file to export its signals.</source>
+        <translation>Die verwendeten Symboldateien definieren kein Signal. Laden Sie eine Symboldatei, um ihre Signale zu exportieren.</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>%1 s to %2 s</source>
+        <translation>%1 s bis %2 s</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>MF4 files (*.mf4)</source>
+        <translation>MF4-Dateien (*.mf4)</translation>
+    </message>
+    <message>
+        <source>Cannot export to %1: the recording shown is read from it.</source>
+        <translation>Export nach %1 nicht möglich: Die angezeigte Aufzeichnung wird aus dieser Datei gelesen.</translation>
+    </message>
+    <message>
+        <source>Exporting the signals...</source>
+        <translation>Die Signale werden exportiert ...</translation>
+    </message>
+    <message>
+        <source>An error has occurred while exporting the signals.</source>
+        <translation>Beim Exportieren der Signale ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Signals exported to %1.</source>
+        <translation>Signale nach %1 exportiert.</translation>
     </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@
 #include "ui/FindDialog.h"
 #include "ui/GoToDialog.h"
 #include "ui/MessagesPanel.h"
+#include "ui/SignalExportDialog.h"
 #include "ui/SignalWatchPanel.h"
 #include "ui/SpanStatisticsDialog.h"
 #include "ui/MainWindow.h"
@@ -184,6 +185,31 @@ protected:
         for (std::size_t i = before; i < boxes.ShownMessages().size(); ++i)
             messages.push_back(boxes.ShownMessages()[i].text);
         return messages;
+    }
+
+    // File > Export > Signals with these choices into `path`.
+    void ExportSignals(SignalExportDialog::Signals signalChoice, SignalExportDialog::Span span,
+                       SignalExportDialog::Form form, const fs::path& path)
+    {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<SignalExportDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            shown = true;
+            EXPECT_TRUE(dialog->SpanChoice(span).isEnabled());
+            dialog->SignalChoice(signalChoice).setChecked(true);
+            dialog->SpanChoice(span).setChecked(true);
+            dialog->FormChoice(form).setChecked(true);
+            dialog->ExportButton().click();
+        });
+        poll.start();
+        uitest::AnswerFileDialogOf(QString::fromStdString(path.string()),
+                                   [&] { Window().Execute(Command::ExportSignals); });
+        EXPECT_TRUE(shown);
     }
 
     QString TimeText(int row)
@@ -440,6 +466,76 @@ TEST_F(RecordingViewerTest, SpanStatisticsAndTheWatchPanelCoverALogLongerThanThe
     EXPECT_EQ(pressure.telegrams, uint64_t(Frames / 100 - 1));
     EXPECT_EQ(pressure.maximum, 255.0);
     EXPECT_EQ(pressure.current, double((Frames - 100) / 100 % 256)) << "the last pedal telegram's";
+}
+
+// The lines of a wide CSV file after its header, the header first.
+std::vector<std::string> CsvLines(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\r')));
+    return lines;
+}
+
+// The values of one column of CSV lines (the header left out).
+std::vector<std::string> CsvColumn(const std::vector<std::string>& lines, std::size_t column)
+{
+    std::vector<std::string> values;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::size_t begin = 0;
+        for (std::size_t c = 0; c < column; ++c)
+            begin = lines[i].find(';', begin) + 1;
+        values.push_back(lines[i].substr(begin, lines[i].find(';', begin) - begin));
+    }
+    return values;
+}
+
+TEST_F(RecordingViewerTest, ExportsTheWatchedSignalsOfALogLongerThanTheLimit)
+{
+    constexpr int Frames = 1'200'000;
+    const fs::path log = HomeFile("drive.log");
+    WriteDrive(log, Frames, 1'700'000'000, true);
+    WritePedalSymbols(ProgramDataFolder() / "Pedal.symx");
+    View({log}, Frames);
+    // Decoded rows repeat their telegram: each telegram still gives one sample.
+    Window().Execute(Command::SymbolicDecoding);
+    SignalWatchPanel& watch = Window().Watch();
+    ASSERT_TRUE(uitest::Wait([&] { return watch.AddTyped(QStringLiteral("Pressure")); }, 20000));
+
+    using Dialog = SignalExportDialog;
+    const fs::path whole = HomeFile("pedal.csv");
+    ExportSignals(Dialog::Signals::Watched, Dialog::Span::Whole, Dialog::Form::Csv, whole);
+    for (const auto& message : boxes.ShownMessages())
+        ADD_FAILURE() << message.text;
+    std::vector<std::string> lines = CsvLines(whole);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(lines[0].find(';') + 1), "Brake.Pressure [bar]") << lines[0];
+    const std::vector<std::string> pressures = CsvColumn(lines, 1);
+    ASSERT_EQ(pressures.size(), std::size_t(Frames / 100 - 1)) << "every pedal telegram to the file's end, once";
+    // The pedal's number k is its value's low byte; the frame near the end took one's place.
+    std::vector<std::string> expected;
+    for (int k = 0; k < Frames / 100; ++k)
+        if (k != (Frames - 1000) / 100)
+            expected.push_back(std::to_string(k % 256));
+    EXPECT_EQ(pressures, expected);
+
+    // The selected stretch: telegrams 1,000,001 to 1,000,250 hold three pedal telegrams.
+    ASSERT_TRUE(Window().SelectTelegrams({1'000'001, 1'000'250}));
+    const fs::path selected = HomeFile("selected.csv");
+    ExportSignals(Dialog::Signals::Watched, Dialog::Span::Selection, Dialog::Form::Csv, selected);
+    lines = CsvLines(selected);
+    EXPECT_EQ(CsvColumn(lines, 1), (std::vector<std::string>{"16", "17", "18"})) << "pedal telegrams 10,000 to 10,002";
+
+    // Signal-level MF4.
+    const fs::path mf4 = HomeFile("pedal.mf4");
+    ExportSignals(Dialog::Signals::Watched, Dialog::Span::Whole, Dialog::Form::Mf4, mf4);
+    std::ifstream written(mf4, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.substr(0, 12), "MDF     4.10");
+    EXPECT_NE(bytes.find("Pressure"), std::string::npos);
+    EXPECT_GT(bytes.size(), std::size_t(Frames / 100) * 9) << "a time and a value per pedal telegram";
+    EXPECT_TRUE(boxes.ShownMessages().empty());
 }
 
 // The behaviour search reads only the spans its conditions name of a recording read from

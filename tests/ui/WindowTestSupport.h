@@ -11,6 +11,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <boost/asio.hpp>
 
@@ -50,6 +54,40 @@ inline bool Wait(const std::function<bool()>& condition, int timeoutMs = 3000)
 inline void Turn(int ms)
 {
     Wait([] { return false; }, ms);
+}
+
+// Runs a command whose file dialog takes `path`, with the name filter that starts with
+// `filterStart` chosen when one is given.
+inline void AnswerFileDialogOf(const QString& path, const std::function<void()>& command,
+                               const QString& filterStart = {})
+{
+    QTimer poll;
+    poll.setInterval(10);
+    QFileDialog* named = nullptr;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        // The dialog may still put its proposed name in place after it shows, so it is
+        // accepted on a later tick, once the typed name has stood.
+        if (dialog == named && dialog->selectedFiles().value(0) == path) {
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own takes the typed name
+            return;
+        }
+        // The name first: a save dialog picks the filter of a typed name's extension.
+        dialog->selectFile(path);
+        // While the dialog still reads its folder it may keep its proposed name; the
+        // name is then typed where a user types it.
+        if (dialog->selectedFiles().value(0) != path)
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(QFileInfo(path).fileName());
+        for (const QString& filter : dialog->nameFilters())
+            if (!filterStart.isEmpty() && filter.startsWith(filterStart))
+                dialog->selectNameFilter(filter);
+        named = dialog;
+    });
+    poll.start();
+    command();
 }
 
 // The station the in-test main application serves.
