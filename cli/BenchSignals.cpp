@@ -1,8 +1,9 @@
 // canrx-cli bench signals: a raw MF4 bus logging of 1,000,000 frames of 20 messages with
 // 200 signals, exported as signal-level MF4 (plain and deflated) and as wide CSV, each
 // timed from reading the symbol file to the finished output; the MDF library asammdf's
-// extract_bus_logging and save on the same files in the same run; and an export of a
-// large logging with the resident memory it took.
+// extract_bus_logging and save on the same files in the same run (the best of three
+// alternating runs of each); and an export of a large logging with the resident memory it
+// took.
 
 #include "cli/BenchLogs.h"
 #include "cli/Commands.h"
@@ -13,6 +14,7 @@
 
 #include "document/Mf4Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -221,15 +223,25 @@ int BenchSignals(const ParsedOptions& options)
                 static_cast<uintmax_t>(std::filesystem::file_size(raw)));
 
     const std::string asammdf = options.Has("--no-peer") ? std::string() : AsammdfPath();
+    // The best of alternating runs of both: a run beside the disk still writing the
+    // logging out, or beside another process, says little about either.
+    constexpr int Runs = 3;
     for (const bool compress : {false, true}) {
         const auto ours = folder / (compress ? "signals-deflated.mf4" : "signals.mf4");
-        const auto seconds = TimedExport(raw, dbc, ours, compress);
-        if (!seconds)
-            return ExitFailed;
-        const auto theirs = asammdf.empty()
-                                ? std::nullopt
-                                : AsammdfSeconds(asammdf, raw, dbc, folder / (compress ? "peer-deflated.mf4" : "peer.mf4"),
-                                                 compress);
+        std::optional<double> seconds;
+        std::optional<double> theirs;
+        for (int run = 0; run < Runs; ++run) {
+            const auto own = TimedExport(raw, dbc, ours, compress);
+            if (!own)
+                return ExitFailed;
+            seconds = std::min(seconds.value_or(*own), *own);
+            if (asammdf.empty())
+                continue;
+            const auto peer =
+                AsammdfSeconds(asammdf, raw, dbc, folder / (compress ? "peer-deflated.mf4" : "peer.mf4"), compress);
+            if (peer)
+                theirs = std::min(theirs.value_or(*peer), *peer);
+        }
         PrintRatio(compress ? "signal MF4, deflated:" : "signal MF4:", *seconds, theirs);
         std::printf("%-26s %ju bytes\n", "", static_cast<uintmax_t>(std::filesystem::file_size(ours)));
     }

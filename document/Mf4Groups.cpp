@@ -293,7 +293,7 @@ Mf4Structure ReadMf4Structure(const Mf4File& file, uint64_t firstDataGroup)
     return structure;
 }
 
-uint64_t Mf4Unsigned(const Mf4Field& field, const uint8_t* record)
+uint64_t Mf4AnyUnsigned(const Mf4Field& field, const uint8_t* record)
 {
     // The value's bytes, read in its byte order as one number (of up to 72 bits: a bit
     // offset of up to 7 before 64 bits), shifted down by the bit offset and masked.

@@ -5,8 +5,11 @@
 // anything else (passed over).
 
 #include "document/Mf4Blocks.h"
+#include "document/Mf4Layout.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,8 +70,39 @@ struct Mf4Structure {
 Mf4Structure ReadMf4Structure(const Mf4File& file, uint64_t firstDataGroup);
 
 // The value of an integer field in a record (the record is long enough: checked when the
-// structure was read).
-uint64_t Mf4Unsigned(const Mf4Field& field, const uint8_t* record);
+// structure was read), in any byte order and at any bit offset.
+uint64_t Mf4AnyUnsigned(const Mf4Field& field, const uint8_t* record);
+
+// The same, read at once where the field's bits fill a little-endian word of 1, 2, 4 or
+// 8 bytes, as every field of a bus-logging record does: this runs for each field of each
+// frame read.
+inline uint64_t Mf4Unsigned(const Mf4Field& field, const uint8_t* record)
+{
+    const uint32_t end = field.bitOffset + field.bitCount;
+    const bool littleEndian = field.dataType == Mf4::Cn::Value::UnsignedLe || field.dataType == Mf4::Cn::Value::SignedLe
+                              || field.dataType == Mf4::Cn::Value::FloatLe;
+    if (std::endian::native != std::endian::little || !littleEndian || end > 64 || field.bitCount == 0)
+        return Mf4AnyUnsigned(field, record);
+    const uint8_t* at = record + field.byteOffset;
+    uint64_t word;
+    if (end <= 8) {
+        word = at[0];
+    } else if (end <= 16) {
+        uint16_t value;
+        std::memcpy(&value, at, sizeof value);
+        word = value;
+    } else if (end > 24 && end <= 32) {
+        uint32_t value;
+        std::memcpy(&value, at, sizeof value);
+        word = value;
+    } else if (end > 56) {
+        std::memcpy(&word, at, sizeof word);
+    } else {
+        return Mf4AnyUnsigned(field, record);
+    }
+    word >>= field.bitOffset;
+    return field.bitCount < 64 ? word & ((uint64_t{1} << field.bitCount) - 1) : word;
+}
 // A float or integer field as a number.
 double Mf4Number(const Mf4Field& field, const uint8_t* record);
 

@@ -6,9 +6,13 @@
 #include "store/LittleEndian.h"
 #include "symbols/SymbolDatabase.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -44,6 +48,44 @@ struct Column {
     uint8_t size = 0;
 };
 
+// A group's records not yet in a block. Room for a whole block is asked for at once and
+// filled in place: the memory is touched only as records arrive, and nothing is zeroed
+// or moved on the way (a growing vector did both for every byte).
+class RecordBuffer {
+public:
+    // Room for writing a whole 8-byte word at a record's last value.
+    static constexpr std::size_t Slack = 8;
+
+    uint8_t* Append(std::size_t bytes)
+    {
+        if (m_size + bytes + Slack > m_capacity) {
+            const std::size_t capacity = std::max(m_size + bytes + Slack, BlockSize + 256);
+            std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity]);
+            if (m_size)
+                std::memcpy(larger.get(), m_data.get(), m_size);
+            m_data = std::move(larger);
+            m_capacity = capacity;
+        }
+        uint8_t* at = m_data.get() + m_size;
+        m_size += bytes;
+        return at;
+    }
+    std::span<const uint8_t> Bytes() const { return {m_data.get(), m_size}; }
+    std::size_t size() const { return m_size; }
+    void Clear() { m_size = 0; }
+    // Gives the memory back (the budget of all groups' records was reached).
+    void Release()
+    {
+        m_data.reset();
+        m_size = m_capacity = 0;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 struct Group {
     uint8_t channel = 0;
     uint32_t messageKey = 0;
@@ -51,7 +93,7 @@ struct Group {
     const SymbolMessage* message = nullptr;
     std::vector<Column> columns;
     uint32_t recordSize = MasterSize;
-    std::vector<uint8_t> records;  // not yet in a block
+    RecordBuffer records;
     Mf4BlockList blocks;
     uint64_t count = 0;
 };
@@ -150,7 +192,11 @@ std::string Hex(uint32_t value)
 
 class SignalMf4 final : public SignalOutput {
 public:
-    explicit SignalMf4(const std::vector<ExportedSignal>& signals) : m_signals(signals) {}
+    explicit SignalMf4(const std::vector<ExportedSignal>& chosen) : m_signals(chosen)
+    {
+        for (const ExportedSignal& signal : m_signals)
+            m_variants.push_back(signal.variant);
+    }
 
     Result Begin(const std::filesystem::path& path, bool compressed)
     {
@@ -174,17 +220,17 @@ public:
         const double seconds = double(int64_t(samples.micros) - int64_t(m_startMicros)) / 1e6;
         const auto& all = samples.samples;
         for (std::size_t first = 0; first < all.size();) {
-            const uint32_t variant = m_signals[all[first].signal].variant;
+            const uint32_t variant = m_variants[all[first].signal];
             std::size_t end = first + 1;
-            while (end < all.size() && m_signals[all[end].signal].variant == variant)
+            while (end < all.size() && m_variants[all[end].signal] == variant)
                 ++end;
             Group& group = GroupOf(samples, variant, std::span(all).subspan(first, end - first));
             Append(group, seconds, std::span(all).subspan(first, end - first));
             if (group.records.size() >= BlockSize) {
-                if (!m_file.DataBlock(group.records, group.blocks))
+                if (!m_file.DataBlock(group.records.Bytes(), group.blocks))
                     return m_file.Outcome();
                 m_held -= group.records.size();
-                group.records.clear();
+                group.records.Clear();
             }
             if (m_held >= RecordBudget && !FlushAll())
                 return m_file.Outcome();
@@ -235,17 +281,23 @@ private:
 
     void Append(Group& group, double seconds, std::span<const TelegramSamples::Sample> run)
     {
-        const std::size_t at = group.records.size();
-        group.records.resize(at + group.recordSize);
-        uint8_t* record = group.records.data() + at;
+        uint8_t* record = group.records.Append(group.recordSize);
         std::memcpy(record, &seconds, MasterSize);
         // Telegrams of one group carry the same signals (the same condition, the same data
         // bytes), in the order the extractor gives them.
+        if (run.size() < group.columns.size())  // never left as the memory happened to be
+            std::memset(record + MasterSize, 0, group.recordSize - MasterSize);
+        // Each value is written as a whole word, the next column's value over its upper
+        // bytes: the columns lie in rising order and the buffer has room after the last.
         for (std::size_t i = 0; i < run.size() && i < group.columns.size(); ++i) {
             const Column& column = group.columns[i];
             uint64_t bits = run[i].value.bits;
-            for (uint8_t byte = 0; byte < column.size; ++byte, bits >>= 8)
-                record[column.offset + byte] = static_cast<uint8_t>(bits);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(record + column.offset, &bits, sizeof bits);
+            } else {
+                for (uint8_t byte = 0; byte < column.size; ++byte, bits >>= 8)
+                    record[column.offset + byte] = static_cast<uint8_t>(bits);
+            }
         }
         ++group.count;
         m_held += group.recordSize;
@@ -254,10 +306,9 @@ private:
     bool FlushAll()
     {
         for (Group& group : m_groups) {
-            if (!m_file.DataBlock(group.records, group.blocks))
+            if (!m_file.DataBlock(group.records.Bytes(), group.blocks))
                 return false;
-            group.records.clear();
-            group.records.shrink_to_fit();
+            group.records.Release();
         }
         m_held = 0;
         return true;
@@ -344,6 +395,7 @@ private:
     }
 
     const std::vector<ExportedSignal>& m_signals;
+    std::vector<uint32_t> m_variants;  // of each signal, read for every telegram
     Mf4DataWriter m_file;
     uint64_t m_startMicros = 0;
     std::vector<Group> m_groups;

@@ -119,13 +119,13 @@ inline PhysicalValue DecodePhysical(uint64_t dataWord, const SymbolSignal& signa
 // Physical value of one signal under the DBC rule: raw x factor + offset, never clamped;
 // `data` holds 64 bytes. A float signal is 32 bits long and a double one 64: the loader
 // refuses others.
-inline PhysicalValue DecodeDbcPhysical(const uint8_t* data, const SymbolSignal& signal,
+inline PhysicalValue DecodeDbcPhysical(const uint8_t* data, int32_t dataType, double scale, double offset,
                                        const DbcBitPlacement& placement)
 {
     PhysicalValue result;
     result.bits = DbcSignedBits(DbcRawBits(data, placement), placement);
     double raw;
-    switch (signal.dataType) {
+    switch (dataType) {
     case DataType::Signed:
         raw = static_cast<double>(static_cast<int64_t>(result.bits));
         break;
@@ -141,9 +141,15 @@ inline PhysicalValue DecodeDbcPhysical(const uint8_t* data, const SymbolSignal& 
     default:
         return result;
     }
-    result.value = raw * signal.scale + signal.offset;
+    result.value = raw * scale + offset;
     result.valid = true;
     return result;
+}
+
+inline PhysicalValue DecodeDbcPhysical(const uint8_t* data, const SymbolSignal& signal,
+                                       const DbcBitPlacement& placement)
+{
+    return DecodeDbcPhysical(data, signal.dataType, signal.scale, signal.offset, placement);
 }
 
 } // namespace canrx

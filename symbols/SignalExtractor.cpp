@@ -119,10 +119,18 @@ SignalExtractor::SignalExtractor(const SymbolDatabaseSet& databases, std::vector
     : m_databases(databases), m_signals(std::move(chosen))
 {
     for (std::size_t i = 0; i < m_signals.size(); ++i)
-        m_byMessage[MessageSlot(m_signals[i].layer, m_signals[i].message->key)].push_back(i);
-    for (auto& [slot, indices] : m_byMessage)
-        std::stable_sort(indices.begin(), indices.end(),
+        m_byMessage[MessageSlot(m_signals[i].layer, m_signals[i].message->key)].indices.push_back(i);
+    for (auto& [slot, takes] : m_byMessage) {
+        std::stable_sort(takes.indices.begin(), takes.indices.end(),
                          [&](std::size_t a, std::size_t b) { return m_signals[a].variant < m_signals[b].variant; });
+        if (m_signals[takes.indices.front()].message->rule != PlacementRule::Dbc)
+            continue;
+        for (const std::size_t index : takes.indices) {
+            const ExportedSignal& signal = m_signals[index];
+            takes.dbc.push_back({signal.ref->bits, signal.signal->scale, signal.signal->offset, signal.ref, index,
+                                 signal.signal->dataType});
+        }
+    }
 }
 
 const SignalExtractor::Route& SignalExtractor::RouteOf(uint32_t key, uint8_t channel) const
@@ -141,39 +149,52 @@ const SignalExtractor::Route& SignalExtractor::RouteOf(uint32_t key, uint8_t cha
     return route;
 }
 
+void SignalExtractor::TakeDbc(const std::vector<DbcTake>& takes, const uint8_t* data, unsigned dataBytes,
+                              const DbcMultiplexState* shown, TelegramSamples& out)
+{
+    // Written in place: the list grows only past its longest yet, since growing zeroes
+    // the new samples, and shrinking to those taken costs nothing.
+    if (out.samples.size() < takes.size())
+        out.samples.resize(takes.size());
+    std::size_t taken = 0;
+    for (const DbcTake& take : takes) {
+        if (take.bits.bytesNeeded > dataBytes || (shown && !shown->Shows(*take.ref)))
+            continue;
+        const PhysicalValue value = DecodeDbcPhysical(data, take.dataType, take.scale, take.offset, take.bits);
+        if (value.valid)
+            out.samples[taken++] = {take.index, value};
+    }
+    out.samples.resize(taken);
+}
+
 bool SignalExtractor::Take(const ListEntry& telegram, TelegramSamples& out) const
 {
-    out.samples.clear();
-    if (telegram.kind != EntryKind::Message || telegram.frameType != FrameType::Data || telegram.time.IsNoTime())
+    if (telegram.kind != EntryKind::Message || telegram.frameType != FrameType::Data || telegram.time.IsNoTime()) {
+        out.samples.clear();
         return false;
+    }
     const uint32_t key = MessageKey(telegram);
     const Route& route = RouteOf(key, telegram.channel);
-    if (!route.chosen)
+    if (!route.chosen) {
+        out.samples.clear();
         return false;
+    }
     const int layer = route.layer;
     const uint32_t decodingKey = route.decodingKey;
     const SymbolDatabase& database = *m_databases.Layers()[std::size_t(layer)].database;
-    const std::vector<std::size_t>& indices = *route.chosen;
+    const std::vector<std::size_t>& indices = route.chosen->indices;
     const SymbolMessage& message = *m_signals[indices.front()].message;
     const unsigned dataBytes = DlcToByteCount(telegram.dlc);
-    std::optional<DbcMultiplexState> multiplexing;
-    if (message.rule == PlacementRule::Dbc && !message.multiplexors.empty())
-        multiplexing.emplace(message, telegram.data.data(), dataBytes);
     if (message.rule == PlacementRule::Dbc) {
         // The database's DBC decoding, inlined: this runs for every signal of every telegram.
-        const DbcMultiplexState* shown = multiplexing ? &*multiplexing : nullptr;
-        out.samples.resize(indices.size());
-        std::size_t taken = 0;
-        for (const std::size_t index : indices) {
-            const ExportedSignal& chosen = m_signals[index];
-            if (!DbcPlacementShows(*chosen.ref, dataBytes, shown))
-                continue;
-            const PhysicalValue value = DecodeDbcPhysical(telegram.data.data(), *chosen.signal, chosen.ref->bits);
-            if (value.valid)
-                out.samples[taken++] = {index, value};
+        if (message.multiplexors.empty()) {
+            TakeDbc(route.chosen->dbc, telegram.data.data(), dataBytes, nullptr, out);
+        } else {
+            const DbcMultiplexState shown(message, telegram.data.data(), dataBytes);
+            TakeDbc(route.chosen->dbc, telegram.data.data(), dataBytes, &shown, out);
         }
-        out.samples.resize(taken);
     } else {
+        out.samples.clear();
         for (const std::size_t index : indices) {
             const ExportedSignal& chosen = m_signals[index];
             if (const auto value = database.PlacementPhysical(message, *chosen.ref, *chosen.signal, telegram.data,

@@ -21,6 +21,7 @@
 
 namespace canrx {
 
+class DbcMultiplexState;
 class SymbolDatabase;
 class SymbolDatabaseSet;
 struct PlottedSignal;
@@ -79,18 +80,37 @@ public:
     bool Take(const ListEntry& telegram, TelegramSamples& out) const;
 
 private:
+    // A chosen placement of a DBC-rule message with what reading it takes, side by side
+    // with the others of its message: read for every signal of every telegram.
+    struct DbcTake {
+        DbcBitPlacement bits;
+        double scale = 1.0;
+        double offset = 0.0;
+        const SymbolSignalRef* ref = nullptr;  // its multiplexing
+        std::size_t index = 0;                 // into m_signals
+        int32_t dataType = 0;
+    };
+    // The chosen placements of one message, ordered by variant.
+    struct MessageTakes {
+        std::vector<std::size_t> indices;  // into m_signals
+        std::vector<DbcTake> dbc;          // of a DBC-rule message
+    };
     // Where telegrams of one identifier on one channel are decoded, found once.
     struct Route {
         int layer = -1;
         uint32_t decodingKey = 0;
-        const std::vector<std::size_t>* chosen = nullptr;  // null: no chosen signal
+        const MessageTakes* chosen = nullptr;  // null: no chosen signal
     };
     const Route& RouteOf(uint32_t key, uint8_t channel) const;
+    // The samples of a DBC-rule message's telegram; `shown` null when nothing of it is
+    // multiplexed.
+    static void TakeDbc(const std::vector<DbcTake>& takes, const uint8_t* data, unsigned dataBytes,
+                        const DbcMultiplexState* shown, TelegramSamples& out);
 
     const SymbolDatabaseSet& m_databases;
     std::vector<ExportedSignal> m_signals;
-    // (layer, decoding key) -> indices into m_signals, ordered by variant.
-    std::unordered_map<uint64_t, std::vector<std::size_t>> m_byMessage;
+    // (layer, decoding key) -> the message's chosen placements.
+    std::unordered_map<uint64_t, MessageTakes> m_byMessage;
     // (channel, identifier key) -> its route.
     mutable std::unordered_map<uint64_t, Route> m_routes;
 };
