@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <future>
 
 namespace canrx {
 
@@ -21,8 +22,9 @@ constexpr int CompressionLevel = 1;
 
 Mf4DataWriter::~Mf4DataWriter()
 {
-    if (m_compressor)
-        libdeflate_free_compressor(m_compressor);
+    for (Packer& packer : m_packers)
+        if (packer.compressor)
+            libdeflate_free_compressor(packer.compressor);
 }
 
 Result Mf4DataWriter::Failed(int error) const
@@ -37,12 +39,10 @@ Result Mf4DataWriter::Open(const std::filesystem::path& path, bool compressed)
     m_compressed = compressed;
     if (Result begun = FileReplacement::Begin(path, m_file); !begun)
         return m_result = begun;
-    if (compressed) {
-        m_compressor = libdeflate_alloc_compressor(CompressionLevel);
-        if (!m_compressor)
+    for (Packer& packer : m_packers)
+        if (compressed && !(packer.compressor = libdeflate_alloc_compressor(CompressionLevel)))
             return m_result = Result::Failure(Substituted(
                        Translated("Mf4Log", "cannot write %1: the compressor could not be started"), {path.string()}));
-    }
     return m_result;
 }
 
@@ -71,26 +71,55 @@ bool Mf4DataWriter::Patch(uint64_t offset, uint64_t value)
     return m_result.Ok();
 }
 
+std::span<const uint8_t> Mf4DataWriter::Packer::Pack(std::span<const uint8_t> records)
+{
+    packed.resize(libdeflate_zlib_compress_bound(compressor, records.size()));
+    const std::size_t size = libdeflate_zlib_compress(compressor, records.data(), records.size(), packed.data(), packed.size());
+    return std::span<const uint8_t>(packed.data(), size);
+}
+
 bool Mf4DataWriter::DataBlock(std::span<const uint8_t> records, Mf4BlockList& list)
 {
     if (records.empty())
         return true;
+    return WriteBlock(records, m_compressed ? m_packers[0].Pack(records) : records, list);
+}
+
+bool Mf4DataWriter::DataBlocks(std::span<const GroupRecords> groups)
+{
+    if (!m_compressed) {
+        for (const GroupRecords& group : groups)
+            if (!DataBlock(group.records, *group.list))
+                return false;
+        return true;
+    }
+    for (std::size_t i = 0; i < groups.size(); i += 2) {
+        if (i + 1 == groups.size())
+            return DataBlock(groups[i].records, *groups[i].list);
+        const std::span<const uint8_t> second = groups[i + 1].records;
+        auto packing = std::async(std::launch::async, [this, second] { return m_packers[1].Pack(second); });
+        const std::span<const uint8_t> first = m_packers[0].Pack(groups[i].records);
+        const std::span<const uint8_t> secondPacked = packing.get();
+        if ((!groups[i].records.empty() && !WriteBlock(groups[i].records, first, *groups[i].list))
+            || (!second.empty() && !WriteBlock(second, secondPacked, *groups[i + 1].list)))
+            return false;
+    }
+    return true;
+}
+
+bool Mf4DataWriter::WriteBlock(std::span<const uint8_t> records, std::span<const uint8_t> packed, Mf4BlockList& list)
+{
     if (!Align())
         return false;
+    if (m_compressed && packed.empty()) {
+        m_result = Failed(EIO);
+        return false;
+    }
     list.blocks.emplace_back(m_size, list.written);
     std::array<uint8_t, Mf4::HeaderSize + Mf4::Dz::FieldsSize> head{};
-    std::span<const uint8_t> body = records;
     std::size_t headSize = Mf4::HeaderSize;
     uint32_t id = Mf4::Id::Data;
     if (m_compressed) {
-        m_packed.resize(libdeflate_zlib_compress_bound(m_compressor, records.size()));
-        const std::size_t packed =
-            libdeflate_zlib_compress(m_compressor, records.data(), records.size(), m_packed.data(), m_packed.size());
-        if (packed == 0) {
-            m_result = Failed(EIO);
-            return false;
-        }
-        body = std::span<const uint8_t>(m_packed.data(), packed);
         id = Mf4::Id::Zipped;
         headSize = head.size();
         const std::span<uint8_t> fields = std::span(head).subspan(Mf4::HeaderSize);
@@ -98,11 +127,11 @@ bool Mf4DataWriter::DataBlock(std::span<const uint8_t> records, Mf4BlockList& li
         fields[Mf4::Dz::OriginalId + 1] = 'T';
         fields[Mf4::Dz::Method] = Mf4::Dz::Deflate;
         WriteU64(fields, Mf4::Dz::OriginalLength, records.size());
-        WriteU64(fields, Mf4::Dz::PackedLength, body.size());
+        WriteU64(fields, Mf4::Dz::PackedLength, packed.size());
     }
     WriteU32(head, Mf4::HeaderField::Id, id);
-    WriteU64(head, Mf4::HeaderField::Length, headSize + body.size());
-    if (!Write(std::span(head).first(headSize)) || !Write(body))
+    WriteU64(head, Mf4::HeaderField::Length, headSize + packed.size());
+    if (!Write(std::span(head).first(headSize)) || !Write(packed))
         return false;
     list.written += records.size();
     return true;

@@ -47,6 +47,12 @@ public:
     bool Patch(uint64_t offset, uint64_t value);
     // The records as one data block (none for no records), listed in `list`.
     bool DataBlock(std::span<const uint8_t> records, Mf4BlockList& list);
+    // Several groups' records, a block each in the order given; deflated two at once.
+    struct GroupRecords {
+        std::span<const uint8_t> records;
+        Mf4BlockList* list = nullptr;
+    };
+    bool DataBlocks(std::span<const GroupRecords> groups);
     // What a data group links to: its one block, a DL block written now that lists them
     // all, or 0 for none.
     bool DataLink(const Mf4BlockList& list, uint64_t& link);
@@ -65,9 +71,17 @@ private:
     FileReplacement m_file;
     Result m_result;
     uint64_t m_size = 0;
+    // Deflates records into `packed`; empty when it failed.
+    struct Packer {
+        ::libdeflate_compressor* compressor = nullptr;
+        std::vector<uint8_t> packed;
+        std::span<const uint8_t> Pack(std::span<const uint8_t> records);
+    };
+    // The block of records packed already (deflated, or as they are when not compressed).
+    bool WriteBlock(std::span<const uint8_t> records, std::span<const uint8_t> packed, Mf4BlockList& list);
+
     bool m_compressed = false;
-    ::libdeflate_compressor* m_compressor = nullptr;
-    std::vector<uint8_t> m_packed;
+    Packer m_packers[2];
 };
 
 } // namespace canrx

@@ -305,11 +305,13 @@ private:
 
     bool FlushAll()
     {
-        for (Group& group : m_groups) {
-            if (!m_file.DataBlock(group.records.Bytes(), group.blocks))
-                return false;
+        std::vector<Mf4DataWriter::GroupRecords> blocks;
+        for (Group& group : m_groups)
+            blocks.push_back({group.records.Bytes(), &group.blocks});
+        if (!m_file.DataBlocks(blocks))
+            return false;
+        for (Group& group : m_groups)
             group.records.Release();
-        }
         m_held = 0;
         return true;
     }
