@@ -106,6 +106,10 @@ struct DbcModel {
     std::vector<DbcValueTable> valueTables;
     std::string fileComment;
     std::vector<std::pair<std::string, std::string>> nodeComments;
+    // Where each statement of the text read begins (its keyword), in file order, the
+    // statements not used included; a message's statement holds its signals. The writer
+    // keeps a file's statements from here.
+    std::vector<std::size_t> statementOffsets;
 };
 
 struct SyntaxError {

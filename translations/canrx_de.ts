@@ -3451,6 +3451,13 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     </message>
 </context>
 <context>
+    <name>DbcDocument</name>
+    <message>
+        <source>the file is written in Windows-1252, which has no place for a character of this statement: %1</source>
+        <translation>die Datei ist in Windows-1252 geschrieben, das für ein Zeichen dieser Anweisung keinen Platz hat: %1</translation>
+    </message>
+</context>
+<context>
     <name>DbcToSymx</name>
     <message>
         <source>message %1 is a J1939 parameter group; a symbol file decodes it only under its own identifier, not from every sender of its PGN</source>
