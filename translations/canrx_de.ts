@@ -3458,6 +3458,72 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     </message>
 </context>
 <context>
+    <name>DbcEditor</name>
+    <message>
+        <source>&apos;%1&apos; is not a name: a name is letters, digits and underscores and does not begin with a digit</source>
+        <translation>&apos;%1&apos; ist kein Name: ein Name besteht aus Buchstaben, Ziffern und Unterstrichen und beginnt nicht mit einer Ziffer</translation>
+    </message>
+    <message>
+        <source>message %1 already has a signal named %2</source>
+        <translation>Nachricht %1 hat schon ein Signal namens %2</translation>
+    </message>
+    <message>
+        <source>a signal has 1 to 64 bits</source>
+        <translation>ein Signal hat 1 bis 64 Bits</translation>
+    </message>
+    <message>
+        <source>a float signal has 32 bits, a double 64</source>
+        <translation>ein Float-Signal hat 32 Bits, ein Double 64</translation>
+    </message>
+    <message>
+        <source>signal %1 reaches beyond the message&apos;s %2 data bytes</source>
+        <translation>Signal %1 reicht über die %2 Datenbytes der Nachricht hinaus</translation>
+    </message>
+    <message>
+        <source>signal %1 overlaps signal %2 at bit %3 of byte %4</source>
+        <translation>Signal %1 überdeckt Signal %2 bei Bit %3 von Byte %4</translation>
+    </message>
+    <message>
+        <source>a message has 0 to 64 data bytes</source>
+        <translation>eine Nachricht hat 0 bis 64 Datenbytes</translation>
+    </message>
+    <message>
+        <source>a standard identifier lies from 0x000 to 0x7FF, an extended one from 0x00000000 to 0x1FFFFFFF</source>
+        <translation>eine Standardkennung liegt zwischen 0x000 und 0x7FF, eine erweiterte zwischen 0x00000000 und 0x1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>message %1 already has the identifier %2</source>
+        <translation>Nachricht %1 hat schon die Kennung %2</translation>
+    </message>
+    <message>
+        <source>another message is already named %1</source>
+        <translation>eine andere Nachricht heißt schon %1</translation>
+    </message>
+    <message>
+        <source>the file has no message with the identifier %1</source>
+        <translation>die Datei hat keine Nachricht mit der Kennung %1</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolFileConversion</name>
+    <message>
+        <source>signal %1 of message %2 is big-endian from bit %3 of a byte into the next, which a DBC file cannot place; left out</source>
+        <translation>Signal %1 der Nachricht %2 ist Big-Endian ab Bit %3 eines Bytes bis ins nächste, was eine DBC-Datei nicht abbilden kann; ausgelassen</translation>
+    </message>
+    <message>
+        <source>colours, hexadecimal display and the enabled and single-line settings of messages are not kept in a DBC file</source>
+        <translation>Farben, hexadezimale Anzeige und die Einstellungen „aktiviert“ und „einzeilig“ von Nachrichten bleiben in einer DBC-Datei nicht erhalten</translation>
+    </message>
+    <message>
+        <source>watchlists are not kept in a DBC file</source>
+        <translation>Beobachtungslisten bleiben in einer DBC-Datei nicht erhalten</translation>
+    </message>
+    <message>
+        <source>%1 and %2 are both symbol files (.symx); one of them must be a DBC file (.dbc)</source>
+        <translation>%1 und %2 sind beide Symboldateien (.symx); eine davon muss eine DBC-Datei (.dbc) sein</translation>
+    </message>
+</context>
+<context>
     <name>DbcToSymx</name>
     <message>
         <source>message %1 is a J1939 parameter group; a symbol file decodes it only under its own identifier, not from every sender of its PGN</source>

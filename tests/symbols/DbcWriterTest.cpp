@@ -3,6 +3,7 @@
 // edited message's statements only, and what refers to it follows.
 
 #include "symbols/DbcDocument.h"
+#include "symbols/DbcStatementText.h"
 #include "tests/platform/CommandRun.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -286,6 +287,81 @@ TEST(DbcEdit, AFileWrittenFromAModelAloneReadsAsThatModel)
         message.j1939Group = false;
     EXPECT_EQ(Describe(Loaded(saved).Model()), Describe(model)) << saved;
     EXPECT_THAT(saved, HasSubstr("BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 65535;"));
+}
+
+// The signals of every message as "message id name: signal start|length@order", for
+// comparing what two conversions placed.
+std::vector<std::string> Placements(const DbcModel& model)
+{
+    std::vector<std::string> placements;
+    for (const auto& message : model.messages)
+        for (const auto& signal : message.signals)
+            placements.push_back(std::to_string(message.id) + " " + message.name + ": " + signal.name + " "
+                                 + std::to_string(signal.startBit) + "|" + std::to_string(signal.length)
+                                 + (signal.motorola ? "@0" : "@1") + (signal.isSigned ? "-" : "+") + " x"
+                                 + NumberText(signal.factor) + " " + signal.unit);
+    return placements;
+}
+
+TEST(SymbolsCommand, ConvertsBothWaysAndRewritesADbcFileAsItWas)
+{
+    test::TemporaryFolder folder;
+    const std::string original = (Fixtures / "latin1-crlf.dbc").string();
+    const auto symbols = [](const std::string& arguments) { return test::Cli("symbols " + arguments); };
+
+    const test::CommandRun rewritten = symbols(original + " -o " + (folder / "same.dbc").string());
+    EXPECT_EQ(rewritten.status, 0) << rewritten.output;
+    EXPECT_EQ(rewritten.output, "");
+    EXPECT_EQ(ReadBytes(folder / "same.dbc"), ReadBytes(original));
+
+    const test::CommandRun toSymx = symbols(original + " -o " + (folder / "climate.symx").string());
+    EXPECT_EQ(toSymx.status, 0) << toSymx.output;
+    const test::CommandRun back = symbols((folder / "climate.symx").string() + " -o " + (folder / "back.dbc").string());
+    EXPECT_EQ(back.status, 0) << back.output;
+    const DbcModel before = Loaded(ReadBytes(original)).Model();
+    const DbcModel after = Loaded(ReadBytes(folder / "back.dbc")).Model();
+    EXPECT_EQ(Placements(after), Placements(before));
+    EXPECT_EQ(after.messages[0].signals[1].values, before.messages[0].signals[1].values);
+}
+
+TEST(SymbolsCommand, MotorolaSignalsKeepTheirPlaceThroughASymbolFile)
+{
+    test::TemporaryFolder folder;
+    WriteBytes(folder / "motorola.dbc", "BO_ 100 M: 8 Ecu\n"
+                                        " SG_ Byte : 39|8@0+ (1,0) [0|0] \"\" Ecu\n"
+                                        " SG_ Nibble : 13|3@0+ (1,0) [0|0] \"\" Ecu\n"
+                                        " SG_ Word : 7|16@0- (1,0) [0|0] \"\" Ecu\n"
+                                        " SG_ Twelve : 51|12@0+ (1,0) [0|0] \"\" Ecu\n");
+    const fs::path dbc = folder / "motorola.dbc", symx = folder / "motorola.symx", back = folder / "back.dbc";
+    for (const auto& [from, to] : {std::pair(dbc, symx), std::pair(symx, back)}) {
+        const test::CommandRun run = test::Cli("symbols " + from.string() + " -o " + to.string());
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    // The symbol file orders signals by start bit.
+    EXPECT_THAT(Placements(Loaded(ReadBytes(folder / "back.dbc")).Model()),
+                testing::UnorderedElementsAreArray(Placements(Loaded(ReadBytes(folder / "motorola.dbc")).Model())));
+}
+
+TEST(SymbolsCommand, FailuresNameTheCauseAndWriteNothing)
+{
+    test::TemporaryFolder folder;
+    WriteBytes(folder / "bad.dbc", "BO_ 100 M: 8 Ecu\n SG_ Bad : 16|8@1+ (1,0) [0|0 \"\" Ecu\n");
+    WriteBytes(folder / "out.dbc", "kept");
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {(folder / "bad.dbc").string() + " -o " + (folder / "out.dbc").string(),
+         (folder / "bad.dbc").string() + ": line 2, column 31: expected ']', found '\"'\n"},
+        {(folder / "missing.symx").string() + " -o " + (folder / "out.dbc").string(), (folder / "missing.symx").string()},
+        {(folder / "a.symx").string() + " -o " + (folder / "b.symx").string(), "both symbol files (.symx)"},
+    };
+    for (const auto& failing : cases) {
+        const test::CommandRun run = test::Cli("symbols " + failing.arguments);
+        EXPECT_EQ(run.status, 1) << failing.arguments;
+        EXPECT_THAT(run.output, HasSubstr(failing.message));
+    }
+    EXPECT_EQ(ReadBytes(folder / "out.dbc"), "kept");
 }
 
 } // namespace
