@@ -2,7 +2,8 @@
 // A DBC file as plain records: messages with their signals, value tables, nodes and
 // comments, with the comments, value descriptions, value types, multiplexor ranges and
 // cycle times attached to what they name. The builders of symbol databases and of the
-// .symx conversion start from this model. Only the DBC code uses this header.
+// .symx conversion start from this model, and the DBC writer writes it back; the
+// finding of signals makes a found signal one of its signals.
 
 #include "symbols/DbcWarnings.h"
 

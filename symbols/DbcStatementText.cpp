@@ -46,14 +46,6 @@ std::string NodeList(const std::vector<std::string>& nodes, std::string_view sep
     return list;
 }
 
-std::string SignalLine(const DbcSignal& signal)
-{
-    return " SG_ " + signal.name + MuxIndicator(signal) + " : " + std::to_string(signal.startBit) + "|"
-           + std::to_string(signal.length) + "@" + (signal.motorola ? "0" : "1") + (signal.isSigned ? "-" : "+") + " ("
-           + NumberText(signal.factor) + "," + NumberText(signal.offset) + ") [" + NumberText(signal.minimum) + "|"
-           + NumberText(signal.maximum) + "] " + QuotedText(signal.unit, "\n") + " " + NodeList(signal.receivers, ",");
-}
-
 std::string ValueDescriptions(const std::vector<std::pair<int64_t, std::string>>& values, std::string_view lineEnd)
 {
     std::string text;
@@ -141,6 +133,14 @@ StatementSubject SubjectOf(std::string_view statement)
     return subject;
 }
 
+std::string SignalStatement(const DbcSignal& signal)
+{
+    return " SG_ " + signal.name + MuxIndicator(signal) + " : " + std::to_string(signal.startBit) + "|"
+           + std::to_string(signal.length) + "@" + (signal.motorola ? "0" : "1") + (signal.isSigned ? "-" : "+") + " ("
+           + NumberText(signal.factor) + "," + NumberText(signal.offset) + ") [" + NumberText(signal.minimum) + "|"
+           + NumberText(signal.maximum) + "] " + QuotedText(signal.unit, "\n") + " " + NodeList(signal.receivers, ",");
+}
+
 std::string CycleTimeDefinition()
 {
     return "BA_DEF_ BO_ \"" + std::string(CycleTimeAttributeName) + "\" INT 0 65535;";
@@ -179,7 +179,7 @@ std::vector<DbcStatementTexts> MessageStatements(const DbcMessage& message, std:
     std::string definition = "BO_ " + id + " " + message.name + ": " + std::to_string(message.size) + " "
                              + (message.sender.empty() ? std::string(NoNode) : message.sender);
     for (const auto& signal : message.signals)
-        definition += std::string(lineEnd) + SignalLine(signal);
+        definition += std::string(lineEnd) + SignalStatement(signal);
     statements.push_back({MessagePart::Definition, std::move(definition)});
     if (!message.transmitters.empty())
         statements.push_back({MessagePart::Transmitters, "BO_TX_BU_ " + id + " : " + NodeList(message.transmitters, ",") + ";"});

@@ -48,6 +48,9 @@ struct DbcStatementTexts {
 };
 std::vector<DbcStatementTexts> MessageStatements(const DbcMessage& message, std::string_view lineEnd);
 
+// A signal's line in its message's definition: ` SG_ name : 20|10@1+ (1,0) [0|1023] "" Vector__XXX`.
+std::string SignalStatement(const DbcSignal& signal);
+
 std::string QuotedText(std::string_view text, std::string_view lineEnd);
 // The shortest text that reads back as the same double.
 std::string NumberText(double value);
