@@ -2,7 +2,6 @@
 
 #include "platform/Translatable.h"
 #include "symbols/DbcPlacement.h"
-#include "symbols/DbcStatementText.h"
 #include "symbols/SymbolRecords.h"
 
 #include <array>
@@ -71,9 +70,9 @@ std::optional<PlottedSignal> CandidateSignal(const BitRange& range)
                        CandidateSignalName(range));
 }
 
-dbc::DbcSignal CandidateDbcSignal(const BitRange& range, const std::string& name)
+FoundSignal CandidateFoundSignal(const BitRange& range, const std::string& name)
 {
-    dbc::DbcSignal signal;
+    FoundSignal signal;
     signal.name = name;
     signal.startBit = range.startBit;
     signal.length = range.length;
@@ -90,7 +89,7 @@ dbc::DbcSignal CandidateDbcSignal(const BitRange& range, const std::string& name
 
 std::string DbcSignalLine(const BitRange& range, const std::string& name)
 {
-    return dbc::SignalStatement(CandidateDbcSignal(range, name));
+    return FoundSignalLine(CandidateFoundSignal(range, name));
 }
 
 std::optional<int64_t> BitRangeValue(const BitRange& range, const uint8_t* data, std::size_t byteCount)

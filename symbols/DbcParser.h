@@ -2,8 +2,9 @@
 // A DBC file as plain records: messages with their signals, value tables, nodes and
 // comments, with the comments, value descriptions, value types, multiplexor ranges and
 // cycle times attached to what they name. The builders of symbol databases and of the
-// .symx conversion start from this model, and the DBC writer writes it back; the
-// finding of signals makes a found signal one of its signals.
+// .symx conversion start from this model, and the DBC writer writes it back. Code built
+// with Qt's keywords cannot include it ("signals" is a macro there): DbcFileEdits.h is
+// its way in.
 
 #include "symbols/DbcWarnings.h"
 

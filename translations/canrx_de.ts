@@ -3451,6 +3451,65 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     </message>
 </context>
 <context>
+    <name>AddToSymbolFileDialog</name>
+    <message>
+        <source>Add to Symbol File</source>
+        <translation>Zur Symboldatei hinzufügen</translation>
+    </message>
+    <message>
+        <source>The name of the message when the file has none of this identifier</source>
+        <translation>Der Name der Nachricht, wenn die Datei keine mit dieser Kennung hat</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>Identifier:</source>
+        <translation>Kennung:</translation>
+    </message>
+    <message>
+        <source>Message:</source>
+        <translation>Nachricht:</translation>
+    </message>
+    <message>
+        <source>Bits:</source>
+        <translation>Bits:</translation>
+    </message>
+    <message>
+        <source>Signal name:</source>
+        <translation>Signalname:</translation>
+    </message>
+    <message>
+        <source>Factor:</source>
+        <translation>Faktor:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Offset:</translation>
+    </message>
+    <message>
+        <source>Minimum:</source>
+        <translation>Minimum:</translation>
+    </message>
+    <message>
+        <source>Maximum:</source>
+        <translation>Maximum:</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>Einheit:</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no number</source>
+        <translation>&apos;%1&apos; ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>Name the DBC file the signal goes to.</source>
+        <translation>Nennen Sie die DBC-Datei, in die das Signal kommt.</translation>
+    </message>
+</context>
+<context>
     <name>DbcDocument</name>
     <message>
         <source>the file is written in Windows-1252, which has no place for a character of this statement: %1</source>
@@ -4222,6 +4281,14 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>Alike</source>
         <translation>Gleichwertig</translation>
+    </message>
+    <message>
+        <source>Add to Symbol &amp;File...</source>
+        <translation>Zur Symbol&amp;datei hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Adds the candidate as a signal to a DBC file of the symbol folder</source>
+        <translation>Fügt den Kandidaten als Signal einer DBC-Datei des Symbolordners hinzu</translation>
     </message>
 </context>
 <context>

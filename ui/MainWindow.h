@@ -39,7 +39,9 @@ class QStackedWidget;
 namespace canrx {
 
 class ChangeHighlighting;
+class AddToSymbolFileDialog;
 class BehaviourSearchDialog;
+struct BitRange;
 class ExpressionEdit;
 class JournalKeeper;
 class SignalWatchPanel;
@@ -206,6 +208,9 @@ public:
     // The search for a signal by its behaviour; null until first opened.
     BehaviourSearchDialog* BehaviourSearch() const { return m_behaviourSearch; }
     void OnBehaviourSearch();
+    // Adding a found signal to a DBC file of the symbol folder; null while not open.
+    AddToSymbolFileDialog* AddToSymbolFile() const { return m_addToSymbolFile; }
+    void OnAddToSymbolFile(const BitRange& range);
 
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
@@ -310,6 +315,7 @@ private:
     QDockWidget* m_watchDock = nullptr;
     SignalWatchPanel* m_watch = nullptr;
     BehaviourSearchDialog* m_behaviourSearch = nullptr;
+    AddToSymbolFileDialog* m_addToSymbolFile = nullptr;
     ExpressionEdit* m_displayCondition = nullptr;
     QString m_triggerSignalCondition;
     QTimer m_refreshTimer;

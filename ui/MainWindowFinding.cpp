@@ -7,6 +7,7 @@
 #include "store/TelegramDecoder.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabaseSet.h"
+#include "ui/AddToSymbolFileDialog.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/ExpressionEdit.h"
@@ -18,6 +19,7 @@
 #include "ui/TelegramDelegate.h"
 #include "ui/TelegramListView.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -161,10 +163,34 @@ void MainWindow::OnBehaviourSearch()
         m_watchDock->show();
         m_watchDock->raise();
     };
+    hooks.addToSymbolFile = [this](const BitRange& range) { OnAddToSymbolFile(range); };
     m_behaviourSearch = new BehaviourSearchDialog(m_document->Store(), std::move(hooks), this);
     m_behaviourSearch->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_behaviourSearch, &QObject::destroyed, this, [this] { m_behaviourSearch = nullptr; });
     m_behaviourSearch->show();
+}
+
+void MainWindow::OnAddToSymbolFile(const BitRange& range)
+{
+    delete m_addToSymbolFile;
+    QWidget* parent = m_behaviourSearch ? static_cast<QWidget*>(m_behaviourSearch) : this;
+    m_addToSymbolFile = new AddToSymbolFileDialog(m_symbolPanel->Folder(), m_symbolPanel->SelectedFile(), range.messageKey,
+                                                  CandidateFoundSignal(range, "Found"), parent);
+    // The file decodes at once: read again where it decodes already, else added to the files that do.
+    m_addToSymbolFile->onSaved = [this](const std::string& fileName) {
+        const SymbolFileList& chosen = m_symbolPanel->ChosenFiles();
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            if (chosen[i].fileName == fileName)
+                return m_symbolPanel->ReloadChosenFile(i);
+        // While no file decodes, the file becomes the chosen one rather than a second.
+        const int listed = m_symbolPanel->FileList().findText(QString::fromStdString(fileName));
+        if (chosen.size() == 1 && chosen[0].fileName.empty() && listed >= 0)
+            return m_symbolPanel->FileList().setCurrentIndex(listed);
+        m_symbolPanel->AddChosenFile(fileName);
+    };
+    m_addToSymbolFile->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_addToSymbolFile, &QObject::destroyed, this, [this] { m_addToSymbolFile = nullptr; });
+    m_addToSymbolFile->show();
 }
 
 void MainWindow::WatchChosenSignals()
