@@ -4143,6 +4143,10 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
         <source>Value</source>
         <translation>Wert</translation>
     </message>
+    <message>
+        <source>Add to Symbol &amp;File...</source>
+        <translation>Zur Symbol&amp;datei hinzufügen...</translation>
+    </message>
 </context>
 <context>
     <name>BehaviourSearchDialog</name>

@@ -210,7 +210,8 @@ public:
     void OnBehaviourSearch();
     // Adding a found signal to a DBC file of the symbol folder; null while not open.
     AddToSymbolFileDialog* AddToSymbolFile() const { return m_addToSymbolFile; }
-    void OnAddToSymbolFile(const BitRange& range);
+    // `observed`: the smallest and largest value seen, for the signal's range.
+    void OnAddToSymbolFile(const BitRange& range, std::optional<std::pair<double, double>> observed = std::nullopt);
 
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }

@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <tuple>
+
 namespace canrx {
 
 void MainWindow::CreateFindingTools()
@@ -63,6 +65,9 @@ void MainWindow::CreateFindingTools()
     // A saved list shows at once; the window's saved layout, restored later, has the last word.
     m_watchDock->setVisible(m_watch->AnyWatched());
     m_watch->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
+    m_watch->onAddToSymbolFile = [this](const BitRange& range, std::optional<std::pair<double, double>> observed) {
+        OnAddToSymbolFile(range, observed);
+    };
     m_symbolPanel->onWatch = [this](const std::vector<PlottedSignal>& chosen) {
         m_watch->AddSignals(chosen);
         m_watchDock->show();
@@ -170,12 +175,15 @@ void MainWindow::OnBehaviourSearch()
     m_behaviourSearch->show();
 }
 
-void MainWindow::OnAddToSymbolFile(const BitRange& range)
+void MainWindow::OnAddToSymbolFile(const BitRange& range, std::optional<std::pair<double, double>> observed)
 {
     delete m_addToSymbolFile;
+    FoundSignal signal = CandidateFoundSignal(range, "Found");
+    if (observed)
+        std::tie(signal.minimum, signal.maximum) = *observed;
     QWidget* parent = m_behaviourSearch ? static_cast<QWidget*>(m_behaviourSearch) : this;
     m_addToSymbolFile = new AddToSymbolFileDialog(m_symbolPanel->Folder(), m_symbolPanel->SelectedFile(), range.messageKey,
-                                                  CandidateFoundSignal(range, "Found"), parent);
+                                                  std::move(signal), parent);
     // The file decodes at once: read again where it decodes already, else added to the files that do.
     m_addToSymbolFile->onSaved = [this](const std::string& fileName) {
         const SymbolFileList& chosen = m_symbolPanel->ChosenFiles();

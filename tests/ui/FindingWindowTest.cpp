@@ -498,6 +498,14 @@ TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWh
     EXPECT_EQ(cell(WatchTableModel::Minimum), "0");
     EXPECT_EQ(cell(WatchTableModel::Changes), "39");
 
+    // Added to a symbol file from the watch panel, its range is the one it showed.
+    frame->Watch().Table().setCurrentIndex(figures.index(0, 0));
+    ASSERT_TRUE(frame->Watch().AddCurrentToSymbolFile());
+    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    EXPECT_EQ(frame->AddToSymbolFile()->Minimum().text(), QStringLiteral("0"));
+    EXPECT_EQ(frame->AddToSymbolFile()->Maximum().text(), QStringLiteral("235"));
+    frame->AddToSymbolFile()->close();
+
     // Kept with the watched signals, it is watched again in the next window, without symbol files.
     Close();
     Open();
