@@ -3,8 +3,10 @@
 #include "platform/FileIo.h"
 #include "symbols/DbcEditor.h"
 #include "symbols/DbcStatementText.h"
+#include "symbols/SymbolRecords.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 
 namespace canrx {
@@ -58,6 +60,26 @@ Result AddFoundSignal(const std::filesystem::path& file, uint32_t messageKey, co
         return added;
     std::string bytes;
     if (Result saved = editor.Document().Save(bytes); !saved)
+        return saved;
+    return ReplaceFile(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+Result WriteRecordingSkeleton(const std::filesystem::path& file, const std::vector<SeenMessage>& seen)
+{
+    dbc::DbcModel model;
+    for (const SeenMessage& message : seen) {
+        const bool extended = (message.key & ExtendedKeyFlag) != 0;
+        char name[24];
+        std::snprintf(name, sizeof name, extended ? "Msg_%08X" : "Msg_%03X", message.key & IdentifierMask);
+        dbc::DbcMessage dbcMessage;
+        dbcMessage.id = message.key;
+        dbcMessage.name = name;
+        dbcMessage.size = std::min(message.dataBytes, 64u);
+        dbcMessage.cycleTime = message.cycleMs;
+        model.messages.push_back(std::move(dbcMessage));
+    }
+    std::string bytes;
+    if (Result saved = dbc::DbcDocument::FromModel(model).Save(bytes); !saved)
         return saved;
     return ReplaceFile(file, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace canrx {
 
@@ -34,5 +35,16 @@ std::string FoundSignalLine(const FoundSignal& signal);
 // the message cannot take is refused with the reason, and the file stays as it was.
 Result AddFoundSignal(const std::filesystem::path& file, uint32_t messageKey, const std::string& messageName,
                       const FoundSignal& signal);
+
+// An identifier seen in a recording.
+struct SeenMessage {
+    uint32_t key = 0;  // bit 31 extended
+    unsigned dataBytes = 0;
+    uint32_t cycleMs = 0;  // the mean interval, 0 when not known
+};
+
+// Writes a new DBC file with one message per identifier seen, in their order: named by
+// the identifier ("Msg_321"), its data length, no sender, its cycle time, no signals yet.
+Result WriteRecordingSkeleton(const std::filesystem::path& file, const std::vector<SeenMessage>& seen);
 
 } // namespace canrx

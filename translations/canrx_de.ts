@@ -646,6 +646,18 @@ Letzter Verlust: %5</translation>
         <source>Exporting the recording...</source>
         <translation>Die Aufzeichnung wird exportiert ...</translation>
     </message>
+    <message>
+        <source>New Symbol File from &amp;Recording...</source>
+        <translation>Neue Symboldatei aus der &amp;Aufzeichnung...</translation>
+    </message>
+    <message>
+        <source>New Symbol File from Recording</source>
+        <translation>Neue Symboldatei aus der Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>DBC files (*.dbc)</source>
+        <translation>DBC-Dateien (*.dbc)</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>

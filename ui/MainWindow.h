@@ -212,6 +212,10 @@ public:
     AddToSymbolFileDialog* AddToSymbolFile() const { return m_addToSymbolFile; }
     // `observed`: the smallest and largest value seen, for the signal's range.
     void OnAddToSymbolFile(const BitRange& range, std::optional<std::pair<double, double>> observed = std::nullopt);
+    // A DBC file with one message per identifier of the recording, ready to take signals;
+    // the command asks for its name in the symbol folder, then it decodes.
+    Result NewSymbolFileFromRecording(const std::filesystem::path& file);
+    void OnNewSymbolFileFromRecording();
 
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }

@@ -7,6 +7,7 @@
 #include "store/TelegramDecoder.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabaseSet.h"
+#include "platform/MessageBoxes.h"
 #include "ui/AddToSymbolFileDialog.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
@@ -23,8 +24,11 @@
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QMenu>
 
+#include <cmath>
+#include <map>
 #include <tuple>
 
 namespace canrx {
@@ -199,6 +203,53 @@ void MainWindow::OnAddToSymbolFile(const BitRange& range, std::optional<std::pai
     m_addToSymbolFile->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_addToSymbolFile, &QObject::destroyed, this, [this] { m_addToSymbolFile = nullptr; });
     m_addToSymbolFile->show();
+}
+
+Result MainWindow::NewSymbolFileFromRecording(const std::filesystem::path& file)
+{
+    if (!m_document)
+        return Result::Cancelled();
+    std::vector<SeenMessage> seen;
+    std::map<uint32_t, std::size_t> placeOf;
+    m_document->Store().ForEachOverwriteGroup([&](const OverwriteGroup& group) {
+        const ListEntry& row = group.front();
+        if (row.kind != EntryKind::Message || row.frameType == FrameType::Remote)
+            return;
+        const uint32_t key = MakeMessageKey(row.identifier, row.extended != 0);
+        const auto [place, added] = placeOf.emplace(key, seen.size());
+        if (added)
+            seen.push_back({key, 0, 0});
+        SeenMessage& message = seen[place->second];
+        message.dataBytes = std::max<unsigned>(message.dataBytes, DlcToByteCount(row.dlc));
+        if (const IntervalStatistics& intervals = group.Statistics(); intervals.Count() > 0 && message.cycleMs == 0)
+            message.cycleMs = uint32_t(std::lround(intervals.Mean() / 1000.0));
+    });
+    if (Result written = WriteRecordingSkeleton(file, seen); !written)
+        return written;
+    // It decodes at once: the chosen file while none is, else one more.
+    if (file.parent_path() == m_symbolPanel->Folder()) {
+        const std::string fileName = file.filename().string();
+        const SymbolFileList& chosen = m_symbolPanel->ChosenFiles();
+        m_symbolPanel->SetFolder(m_symbolPanel->Folder());
+        const int listed = m_symbolPanel->FileList().findText(QString::fromStdString(fileName));
+        if (chosen.size() == 1 && chosen[0].fileName.empty() && listed >= 0)
+            m_symbolPanel->FileList().setCurrentIndex(listed);
+        else
+            m_symbolPanel->AddChosenFile(fileName);
+    }
+    return Result::Success();
+}
+
+void MainWindow::OnNewSymbolFileFromRecording()
+{
+    const std::filesystem::path folder = m_symbolPanel->Folder();
+    const QString path = QFileDialog::getSaveFileName(
+        this, MainWindowText::tr("New Symbol File from Recording"),
+        QString::fromStdString((folder / "Recording.dbc").string()), MainWindowText::tr("DBC files (*.dbc)"));
+    if (path.isEmpty())
+        return;
+    if (Result written = NewSymbolFileFromRecording(path.toStdString()); !written && !written.Message().empty())
+        m_context.boxes.Show(written.Message(), MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void MainWindow::WatchChosenSignals()

@@ -453,6 +453,40 @@ TEST_F(FindingWindowTest, ABehaviourCandidateAddedToADbcFileDecodesInTheListAndA
     search.close();
 }
 
+TEST_F(FindingWindowTest, ANewSymbolFileFromTheRecordingHasAMessagePerIdentifierWithItsCycleTimeAndDecodes)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 10; ++i) {
+        telegrams.push_back(Telegram(0x321, {i, 0, 0, 0, 0}, 0, start + 50000ull * i));
+        telegrams.push_back(Telegram(0x18FEF100 | WireExtendedBit, {i, 1, 2, 3, 4, 5, 6, 7}, 0, start + 100000ull * i + 7));
+    }
+    Receive(telegrams);
+    ASSERT_TRUE(frame->NewSymbolFileFromRecording(folder / "Recording.dbc"));
+    std::ifstream in(folder / "Recording.dbc", std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* line : {"BO_ 801 Msg_321: 5 Vector__XXX\n", "BO_ 2566844672 Msg_18FEF100: 8 Vector__XXX\n",
+                             "BA_ \"GenMsgCycleTime\" BO_ 801 50;\n", "BA_ \"GenMsgCycleTime\" BO_ 2566844672 100;\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    EXPECT_EQ(frame->SymbolPanel().SelectedFile(), "Recording.dbc");
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    const TelegramListModel& list = List().Model();
+    EXPECT_TRUE(Wait([&] {
+        for (int row = 0; row < list.rowCount(); ++row)
+            for (int column = 0; column < list.columnCount(); ++column)
+                if (list.index(row, column).data().toString() == QStringLiteral("Msg_321"))
+                    return true;
+        return false;
+    }));
+}
+
 TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWholeNumbers)
 {
     Open();
