@@ -189,17 +189,7 @@ void MainWindow::OnAddToSymbolFile(const BitRange& range, std::optional<std::pai
     m_addToSymbolFile = new AddToSymbolFileDialog(m_symbolPanel->Folder(), m_symbolPanel->SelectedFile(), range.messageKey,
                                                   std::move(signal), parent);
     // The file decodes at once: read again where it decodes already, else added to the files that do.
-    m_addToSymbolFile->onSaved = [this](const std::string& fileName) {
-        const SymbolFileList& chosen = m_symbolPanel->ChosenFiles();
-        for (std::size_t i = 0; i < chosen.size(); ++i)
-            if (chosen[i].fileName == fileName)
-                return m_symbolPanel->ReloadChosenFile(i);
-        // While no file decodes, the file becomes the chosen one rather than a second.
-        const int listed = m_symbolPanel->FileList().findText(QString::fromStdString(fileName));
-        if (chosen.size() == 1 && chosen[0].fileName.empty() && listed >= 0)
-            return m_symbolPanel->FileList().setCurrentIndex(listed);
-        m_symbolPanel->AddChosenFile(fileName);
-    };
+    m_addToSymbolFile->onSaved = [this](const std::string& fileName) { m_symbolPanel->DecodeWithWrittenFile(fileName); };
     m_addToSymbolFile->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_addToSymbolFile, &QObject::destroyed, this, [this] { m_addToSymbolFile = nullptr; });
     m_addToSymbolFile->show();
@@ -226,17 +216,8 @@ Result MainWindow::NewSymbolFileFromRecording(const std::filesystem::path& file)
     });
     if (Result written = WriteRecordingSkeleton(file, seen); !written)
         return written;
-    // It decodes at once: the chosen file while none is, else one more.
-    if (file.parent_path() == m_symbolPanel->Folder()) {
-        const std::string fileName = file.filename().string();
-        const SymbolFileList& chosen = m_symbolPanel->ChosenFiles();
-        m_symbolPanel->SetFolder(m_symbolPanel->Folder());
-        const int listed = m_symbolPanel->FileList().findText(QString::fromStdString(fileName));
-        if (chosen.size() == 1 && chosen[0].fileName.empty() && listed >= 0)
-            m_symbolPanel->FileList().setCurrentIndex(listed);
-        else
-            m_symbolPanel->AddChosenFile(fileName);
-    }
+    if (file.parent_path() == m_symbolPanel->Folder())
+        m_symbolPanel->DecodeWithWrittenFile(file.filename().string());
     return Result::Success();
 }
 
