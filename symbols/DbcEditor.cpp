@@ -113,8 +113,8 @@ std::string SignalProblem(const DbcMessage& message, const DbcSignal& signal, st
         return Text(CANRX_TRANSLATABLE("DbcEditor", "a float signal has 32 bits, a double 64"));
     const std::vector<unsigned> bits = SignalBits(signal);
     if (std::any_of(bits.begin(), bits.end(), [&](unsigned bit) { return bit >= message.size * 8; }))
-        return Text(CANRX_TRANSLATABLE("DbcEditor", "signal %1 reaches beyond the message's %2 data bytes"),
-                    {signal.name, std::to_string(message.size)});
+        return Text(CANRX_TRANSLATABLE("DbcEditor", "signal %1 reaches beyond the data bytes of message %2"),
+                    {signal.name, message.name});
     const Presence presence = PresenceOf(message, signal);
     for (std::size_t i = 0; i < message.signals.size(); ++i) {
         const DbcSignal& other = message.signals[i];

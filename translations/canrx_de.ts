@@ -3547,8 +3547,8 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
         <translation>ein Float-Signal hat 32 Bits, ein Double 64</translation>
     </message>
     <message>
-        <source>signal %1 reaches beyond the message&apos;s %2 data bytes</source>
-        <translation>Signal %1 reicht über die %2 Datenbytes der Nachricht hinaus</translation>
+        <source>signal %1 reaches beyond the data bytes of message %2</source>
+        <translation>Signal %1 reicht über die Datenbytes der Nachricht %2 hinaus</translation>
     </message>
     <message>
         <source>signal %1 overlaps signal %2 at bit %3 of byte %4</source>

@@ -73,7 +73,7 @@ TEST(DbcEditor, RefusesWhatADecoderCouldNotReadBackWithTheReason)
     } cases[] = {
         {"plain over a multiplexed one", Signal("Found", 20, 10), "signal Found overlaps signal Speed at bit 4 of byte 2"},
         {"over a Motorola one", Signal("Found", 24, 10), "signal Found overlaps signal Word at bit 0 of byte 4"},
-        {"beyond the data", Signal("Found", 60, 8), "signal Found reaches beyond the message's 8 data bytes"},
+        {"beyond the data", Signal("Found", 60, 8), "signal Found reaches beyond the data bytes of message Diag"},
         {"a name twice", Signal("Speed", 48, 8), "message Diag already has a signal named Speed"},
         {"not a name", Signal("2nd", 48, 8), "'2nd' is not a name"},
         {"a float of 16 bits", floatSignal, "a float signal has 32 bits, a double 64"},
