@@ -14,6 +14,7 @@
 //   equals N   was N throughout
 
 #include "platform/Result.h"
+#include "symbols/DbcFileEdits.h"
 #include "symbols/SignalSampler.h"
 
 #include <cstdint>
@@ -43,6 +44,8 @@ std::string DbcBitNotation(const BitRange& range);
 // The identifier as canrx writes it (3 hex digits, 8 for an extended one) and the range:
 // "321 20|10@1+".
 std::string CandidateText(const BitRange& range);
+// The range as a signal for a DBC file, unscaled, its minimum and maximum those of its bits.
+FoundSignal CandidateFoundSignal(const BitRange& range, const std::string& name);
 // A DBC signal line for the range: ` SG_ name : 20|10@1+ (1,0) [0|1023] "" Vector__XXX`.
 std::string DbcSignalLine(const BitRange& range, const std::string& name);
 // The range's value in a telegram of `data` (64 bytes, the rest zero); nothing when the

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 namespace canrx {
@@ -69,18 +70,26 @@ std::optional<PlottedSignal> CandidateSignal(const BitRange& range)
                        CandidateSignalName(range));
 }
 
+FoundSignal CandidateFoundSignal(const BitRange& range, const std::string& name)
+{
+    FoundSignal signal;
+    signal.name = name;
+    signal.startBit = range.startBit;
+    signal.length = range.length;
+    signal.motorola = range.motorola;
+    signal.isSigned = range.isSigned;
+    if (range.isSigned) {
+        signal.minimum = -std::ldexp(1.0, range.length - 1);
+        signal.maximum = std::ldexp(1.0, range.length - 1) - 1;
+    } else {
+        signal.maximum = std::ldexp(1.0, range.length) - 1;
+    }
+    return signal;
+}
+
 std::string DbcSignalLine(const BitRange& range, const std::string& name)
 {
-    long long minimum = 0;
-    long long maximum = 0;
-    if (range.isSigned) {
-        minimum = -(1LL << (range.length - 1));
-        maximum = (1LL << (range.length - 1)) - 1;
-    } else {
-        maximum = (1LL << range.length) - 1;
-    }
-    return " SG_ " + name + " : " + DbcBitNotation(range) + " (1,0) [" + std::to_string(minimum) + "|" +
-           std::to_string(maximum) + "] \"\" Vector__XXX";
+    return FoundSignalLine(CandidateFoundSignal(range, name));
 }
 
 std::optional<int64_t> BitRangeValue(const BitRange& range, const uint8_t* data, std::size_t byteCount)

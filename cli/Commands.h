@@ -52,6 +52,8 @@ OptionParser BenchInputsSyntax();
 int BenchInputs(const ParsedOptions& options);
 OptionParser SymxFromDbcSyntax();
 int SymxFromDbc(const ParsedOptions& options);
+OptionParser SymbolsSyntax();
+int Symbols(const ParsedOptions& options);
 OptionParser BenchDbcSyntax();
 int BenchDbc(const ParsedOptions& options);
 OptionParser StatsSyntax();

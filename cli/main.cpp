@@ -52,6 +52,7 @@ const std::map<std::string, Command>& CommandTable()
         {"dump", {DumpSyntax, Dump}},
         {"bench dbc", {BenchDbcSyntax, BenchDbc}},
         {"symx-from-dbc", {SymxFromDbcSyntax, SymxFromDbc}},
+        {"symbols", {SymbolsSyntax, Symbols}},
         {"stats", {StatsSyntax, Stats}},
         {"decode", {DecodeSyntax, Decode}},
         {"messages", {MessagesSyntax, Messages}},

@@ -139,6 +139,7 @@ DbcModel DbcStatementParser::Parse()
             break;
         if (keyword.kind != TokenKind::Name)
             FailExpected(keyword, CANRX_TRANSLATABLE("DbcParser", "a keyword"));
+        m_model.statementOffsets.push_back(keyword.offset);
         // Runs of one statement (a file's attribute lines) skip even the hash.
         if (keyword.text != lastKeyword->first)
             if (const auto found = Keywords().find(keyword.text); found != Keywords().end())

@@ -2,7 +2,9 @@
 // A DBC file as plain records: messages with their signals, value tables, nodes and
 // comments, with the comments, value descriptions, value types, multiplexor ranges and
 // cycle times attached to what they name. The builders of symbol databases and of the
-// .symx conversion start from this model. Only the DBC code uses this header.
+// .symx conversion start from this model, and the DBC writer writes it back. Code built
+// with Qt's keywords cannot include it ("signals" is a macro there): DbcFileEdits.h is
+// its way in.
 
 #include "symbols/DbcWarnings.h"
 
@@ -106,6 +108,10 @@ struct DbcModel {
     std::vector<DbcValueTable> valueTables;
     std::string fileComment;
     std::vector<std::pair<std::string, std::string>> nodeComments;
+    // Where each statement of the text read begins (its keyword), in file order, the
+    // statements not used included; a message's statement holds its signals. The writer
+    // keeps a file's statements from here.
+    std::vector<std::size_t> statementOffsets;
 };
 
 struct SyntaxError {

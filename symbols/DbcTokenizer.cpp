@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace canrx::dbc {
 
@@ -67,9 +68,18 @@ bool IsNameCharacter(char c)
 
 std::string_view DbcTextAsUtf8(std::string_view bytes, std::string& storage)
 {
+    DbcTextConversion conversion;
+    return DbcTextAsUtf8(bytes, storage, conversion);
+}
+
+std::string_view DbcTextAsUtf8(std::string_view bytes, std::string& storage, DbcTextConversion& conversion)
+{
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark)
+    conversion = {};
+    if (bytes.substr(0, byteOrderMark.size()) == byteOrderMark) {
         bytes.remove_prefix(byteOrderMark.size());
+        conversion.byteOrderMark = byteOrderMark.size();
+    }
     std::size_t invalid = FirstInvalidUtf8(bytes);
     if (invalid == bytes.size())
         return bytes;
@@ -84,10 +94,40 @@ std::string_view DbcTextAsUtf8(std::string_view bytes, std::string& storage)
             storage.append(bytes.substr(at, i - at));
         } else {
             i = at + 1;
+            const std::size_t start = storage.size();
             AppendUtf8(storage, Windows1252(static_cast<unsigned char>(bytes[at])));
+            const std::size_t before = conversion.widened.empty() ? 0 : conversion.widened.back().second;
+            conversion.widened.emplace_back(start, before + storage.size() - start - 1);
         }
     }
     return storage;
+}
+
+std::size_t DbcTextConversion::ByteOffset(std::size_t utf8Offset) const
+{
+    const auto after = std::lower_bound(widened.begin(), widened.end(), utf8Offset,
+                                        [](const auto& widening, std::size_t offset) { return widening.first < offset; });
+    return byteOrderMark + utf8Offset - (after == widened.begin() ? 0 : std::prev(after)->second);
+}
+
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8)
+{
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const int32_t codePoint = NextCodePoint(utf8, i);
+        if (codePoint < 0)
+            return std::nullopt;
+        if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+            bytes += static_cast<char>(codePoint);
+            continue;
+        }
+        const auto high = std::find(Windows1252High.begin(), Windows1252High.end(), static_cast<char16_t>(codePoint));
+        if (codePoint > 0xFFFF || high == Windows1252High.end())
+            return std::nullopt;
+        bytes += static_cast<char>(0x80 + (high - Windows1252High.begin()));
+    }
+    return bytes;
 }
 
 std::size_t DbcTokenizer::Column(const Token& token) const

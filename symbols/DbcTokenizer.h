@@ -5,6 +5,9 @@
 // line" to end a statement whose ";" is missing.
 
 #include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,23 @@ namespace canrx::dbc {
 // valid UTF-8 read as the Windows-1252 character it stands for (files written on Windows
 // mix the two). `storage` holds the text when it had to change.
 std::string_view DbcTextAsUtf8(std::string_view bytes, std::string& storage);
+
+// Where DbcTextAsUtf8 changed the text, so that a place in the UTF-8 text can be found
+// in the file's bytes again: the byte order mark it dropped and, for each byte it read
+// as Windows-1252, where its character starts in the UTF-8 text and how many bytes longer
+// the text is up to and with that character.
+struct DbcTextConversion {
+    std::size_t byteOrderMark = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> widened;  // UTF-8 offset, extra bytes so far
+
+    bool Windows1252() const { return !widened.empty(); }
+    // The offset in the file's bytes of an offset in the UTF-8 text.
+    std::size_t ByteOffset(std::size_t utf8Offset) const;
+};
+std::string_view DbcTextAsUtf8(std::string_view bytes, std::string& storage, DbcTextConversion& conversion);
+
+// UTF-8 text as Windows-1252 bytes; nothing when a character has no place there.
+std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
 
 enum class TokenKind { Name, Number, Text, UnclosedText, Mark, End };
 

@@ -648,7 +648,19 @@ Letzter Verlust: %5</translation>
     </message>
     <message>
         <source>&amp;Signals...</source>
-        <translation>&amp;Signale ...</translation>
+        <translation>&amp;Signale...</translation>
+    </message>
+    <message>
+        <source>New Symbol File from &amp;Recording...</source>
+        <translation>Neue Symboldatei aus der &amp;Aufzeichnung...</translation>
+    </message>
+    <message>
+        <source>New Symbol File from Recording</source>
+        <translation>Neue Symboldatei aus der Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>DBC files (*.dbc)</source>
+        <translation>DBC-Dateien (*.dbc)</translation>
     </message>
 </context>
 <context>
@@ -3455,6 +3467,138 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     </message>
 </context>
 <context>
+    <name>AddToSymbolFileDialog</name>
+    <message>
+        <source>Add to Symbol File</source>
+        <translation>Zur Symboldatei hinzufügen</translation>
+    </message>
+    <message>
+        <source>The name of the message when the file has none of this identifier</source>
+        <translation>Der Name der Nachricht, wenn die Datei keine mit dieser Kennung hat</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>Datei:</translation>
+    </message>
+    <message>
+        <source>Identifier:</source>
+        <translation>Kennung:</translation>
+    </message>
+    <message>
+        <source>Message:</source>
+        <translation>Nachricht:</translation>
+    </message>
+    <message>
+        <source>Bits:</source>
+        <translation>Bits:</translation>
+    </message>
+    <message>
+        <source>Signal name:</source>
+        <translation>Signalname:</translation>
+    </message>
+    <message>
+        <source>Factor:</source>
+        <translation>Faktor:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Offset:</translation>
+    </message>
+    <message>
+        <source>Minimum:</source>
+        <translation>Minimum:</translation>
+    </message>
+    <message>
+        <source>Maximum:</source>
+        <translation>Maximum:</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>Einheit:</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no number</source>
+        <translation>&apos;%1&apos; ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>Name the DBC file the signal goes to.</source>
+        <translation>Nennen Sie die DBC-Datei, in die das Signal kommt.</translation>
+    </message>
+</context>
+<context>
+    <name>DbcDocument</name>
+    <message>
+        <source>the file is written in Windows-1252, which has no place for a character of this statement: %1</source>
+        <translation>die Datei ist in Windows-1252 geschrieben, das für ein Zeichen dieser Anweisung keinen Platz hat: %1</translation>
+    </message>
+</context>
+<context>
+    <name>DbcEditor</name>
+    <message>
+        <source>&apos;%1&apos; is not a name: a name is letters, digits and underscores and does not begin with a digit</source>
+        <translation>&apos;%1&apos; ist kein Name: ein Name besteht aus Buchstaben, Ziffern und Unterstrichen und beginnt nicht mit einer Ziffer</translation>
+    </message>
+    <message>
+        <source>message %1 already has a signal named %2</source>
+        <translation>Nachricht %1 hat schon ein Signal namens %2</translation>
+    </message>
+    <message>
+        <source>a signal has 1 to 64 bits</source>
+        <translation>ein Signal hat 1 bis 64 Bits</translation>
+    </message>
+    <message>
+        <source>a float signal has 32 bits, a double 64</source>
+        <translation>ein Float-Signal hat 32 Bits, ein Double 64</translation>
+    </message>
+    <message>
+        <source>signal %1 reaches beyond the data bytes of message %2</source>
+        <translation>Signal %1 reicht über die Datenbytes der Nachricht %2 hinaus</translation>
+    </message>
+    <message>
+        <source>signal %1 overlaps signal %2 at bit %3 of byte %4</source>
+        <translation>Signal %1 überdeckt Signal %2 bei Bit %3 von Byte %4</translation>
+    </message>
+    <message>
+        <source>a message has 0 to 64 data bytes</source>
+        <translation>eine Nachricht hat 0 bis 64 Datenbytes</translation>
+    </message>
+    <message>
+        <source>a standard identifier lies from 0x000 to 0x7FF, an extended one from 0x00000000 to 0x1FFFFFFF</source>
+        <translation>eine Standardkennung liegt zwischen 0x000 und 0x7FF, eine erweiterte zwischen 0x00000000 und 0x1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>message %1 already has the identifier %2</source>
+        <translation>Nachricht %1 hat schon die Kennung %2</translation>
+    </message>
+    <message>
+        <source>another message is already named %1</source>
+        <translation>eine andere Nachricht heißt schon %1</translation>
+    </message>
+    <message>
+        <source>the file has no message with the identifier %1</source>
+        <translation>die Datei hat keine Nachricht mit der Kennung %1</translation>
+    </message>
+</context>
+<context>
+    <name>SymbolFileConversion</name>
+    <message>
+        <source>signal %1 of message %2 is big-endian from bit %3 of a byte into the next, which a DBC file cannot place; left out</source>
+        <translation>Signal %1 der Nachricht %2 ist Big-Endian ab Bit %3 eines Bytes bis ins nächste, was eine DBC-Datei nicht abbilden kann; ausgelassen</translation>
+    </message>
+    <message>
+        <source>colours, hexadecimal display and the enabled and single-line settings of messages are not kept in a DBC file</source>
+        <translation>Farben, hexadezimale Anzeige und die Einstellungen „aktiviert“ und „einzeilig“ von Nachrichten bleiben in einer DBC-Datei nicht erhalten</translation>
+    </message>
+    <message>
+        <source>watchlists are not kept in a DBC file</source>
+        <translation>Beobachtungslisten bleiben in einer DBC-Datei nicht erhalten</translation>
+    </message>
+    <message>
+        <source>%1 and %2 are both symbol files (.symx); one of them must be a DBC file (.dbc)</source>
+        <translation>%1 und %2 sind beide Symboldateien (.symx); eine davon muss eine DBC-Datei (.dbc) sein</translation>
+    </message>
+</context>
+<context>
     <name>DbcToSymx</name>
     <message>
         <source>message %1 is a J1939 parameter group; a symbol file decodes it only under its own identifier, not from every sender of its PGN</source>
@@ -4015,6 +4159,10 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
         <source>Value</source>
         <translation>Wert</translation>
     </message>
+    <message>
+        <source>Add to Symbol &amp;File...</source>
+        <translation>Zur Symbol&amp;datei hinzufügen...</translation>
+    </message>
 </context>
 <context>
     <name>BehaviourSearchDialog</name>
@@ -4153,6 +4301,14 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>Alike</source>
         <translation>Gleichwertig</translation>
+    </message>
+    <message>
+        <source>Add to Symbol &amp;File...</source>
+        <translation>Zur Symbol&amp;datei hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Adds the candidate as a signal to a DBC file of the symbol folder</source>
+        <translation>Fügt den Kandidaten als Signal einer DBC-Datei des Symbolordners hinzu</translation>
     </message>
 </context>
 <context>
@@ -4448,7 +4604,7 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     </message>
     <message>
         <source>&amp;Export...</source>
-        <translation>&amp;Exportieren ...</translation>
+        <translation>&amp;Exportieren...</translation>
     </message>
     <message>
         <source>Cancel</source>

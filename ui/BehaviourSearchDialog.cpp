@@ -105,7 +105,13 @@ BehaviourSearchDialog::BehaviourSearchDialog(const TelegramStore& store, Hooks h
     auto* watch = new QPushButton(BehaviourText::tr("&Watch"), this);
     watch->setToolTip(BehaviourText::tr("Adds the candidate to the signal watch panel"));
     connect(watch, &QPushButton::clicked, this, [this] { WatchCurrent(); });
-    m_candidateButtons = {plot, watch, copy};
+    auto* add = new QPushButton(BehaviourText::tr("Add to Symbol &File..."), this);
+    add->setToolTip(BehaviourText::tr("Adds the candidate as a signal to a DBC file of the symbol folder"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (const BitRange* range = CurrentRange(); range && m_hooks.addToSymbolFile)
+            m_hooks.addToSymbolFile(*range);
+    });
+    m_candidateButtons = {plot, watch, copy, add};
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(narrow);
     buttons->addWidget(m_undo);
@@ -114,6 +120,7 @@ BehaviourSearchDialog::BehaviourSearchDialog(const TelegramStore& store, Hooks h
     buttons->addWidget(plot);
     buttons->addWidget(watch);
     buttons->addWidget(copy);
+    buttons->addWidget(add);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("BehaviourStatus"));

@@ -3,8 +3,8 @@
 // between two times (changed, did not change, increased, decreased, equals a number) and
 // the dialog lists the identifier/bit-range pairs of the recording that behaved so,
 // narrowing the list with each further condition; Undo takes the last one back. A
-// candidate is copied as a DBC signal line, or plotted or watched as an unscaled integer
-// signal of its own ("0x321 2|10@1+"). The recording is read once, when the dialog
+// candidate is added to a DBC file, copied as a DBC signal line, or plotted or watched
+// as an unscaled integer signal of its own ("0x321 2|10@1+"). The recording is read once, when the dialog
 // opens; Start Over reads it again. Of a recording read from its files only the spans
 // the conditions name are read, with progress and Cancel, as each condition comes.
 
@@ -41,6 +41,8 @@ public:
         // Plot and Watch hand the current candidate on.
         std::function<void(const std::vector<PlottedSignal>&)> plot;
         std::function<void(const std::vector<PlottedSignal>&)> watch;
+        // Add to Symbol File hands the current candidate on.
+        std::function<void(const BitRange&)> addToSymbolFile;
         // The reading of a recording's files, which waits while the dialog reads its rows.
         RecordingReader* reader = nullptr;
     };

@@ -58,6 +58,7 @@ enum class Command {
     HighlightChanges,
     WatchSignals,
     BehaviourSearch,
+    NewSymbolFileFromRecording,
     GoTo,
     RefreshRecording,
     ExportSignals,

@@ -138,6 +138,8 @@ const CommandRow Rows[] = {
      [](const CommandContext& c) { return c.hasDocument; }},
     {Command::BehaviourSearch, QT_TRANSLATE_NOOP("MainWindow", "Find Signal by &Behaviour..."), NoKey, false, NoIcon,
      HasRows},
+    {Command::NewSymbolFileFromRecording, QT_TRANSLATE_NOOP("MainWindow", "New Symbol File from &Recording..."), NoKey,
+     false, NoIcon, HasRows},
     {Command::KeyboardShortcuts, QT_TRANSLATE_NOOP("MainWindow", "&Keyboard Shortcuts"), NoKey, false, NoIcon},
     {Command::About, QT_TRANSLATE_NOOP("MainWindow", "&About"), NoKey, false, NoIcon},
 };

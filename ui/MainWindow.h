@@ -40,7 +40,9 @@ class QStackedWidget;
 namespace canrx {
 
 class ChangeHighlighting;
+class AddToSymbolFileDialog;
 class BehaviourSearchDialog;
+struct BitRange;
 class ExpressionEdit;
 class JournalKeeper;
 class SignalWatchPanel;
@@ -207,6 +209,14 @@ public:
     // The search for a signal by its behaviour; null until first opened.
     BehaviourSearchDialog* BehaviourSearch() const { return m_behaviourSearch; }
     void OnBehaviourSearch();
+    // Adding a found signal to a DBC file of the symbol folder; null while not open.
+    AddToSymbolFileDialog* AddToSymbolFile() const { return m_addToSymbolFile; }
+    // `observed`: the smallest and largest value seen, for the signal's range.
+    void OnAddToSymbolFile(const BitRange& range, std::optional<std::pair<double, double>> observed = std::nullopt);
+    // A DBC file with one message per identifier of the recording, ready to take signals;
+    // the command asks for its name in the symbol folder, then it decodes.
+    Result NewSymbolFileFromRecording(const std::filesystem::path& file);
+    void OnNewSymbolFileFromRecording();
 
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
@@ -314,6 +324,7 @@ private:
     QDockWidget* m_watchDock = nullptr;
     SignalWatchPanel* m_watch = nullptr;
     BehaviourSearchDialog* m_behaviourSearch = nullptr;
+    AddToSymbolFileDialog* m_addToSymbolFile = nullptr;
     ExpressionEdit* m_displayCondition = nullptr;
     QString m_triggerSignalCondition;
     QTimer m_refreshTimer;

@@ -145,6 +145,7 @@ void MainWindow::Execute(Command command)
     case Command::FreezeDisplay: OnFreezeDisplay(!m_frozen); break;
     case Command::WatchSignals: WatchChosenSignals(); break;
     case Command::BehaviourSearch: OnBehaviourSearch(); break;
+    case Command::NewSymbolFileFromRecording: OnNewSymbolFileFromRecording(); break;
     case Command::GoTo: m_goTo.Run(CurrentView()); break;
     case Command::RefreshRecording: RefreshRecording(); break;
     case Command::HighlightChanges:

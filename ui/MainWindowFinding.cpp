@@ -7,6 +7,8 @@
 #include "store/TelegramDecoder.h"
 #include "store/TelegramStore.h"
 #include "symbols/SymbolDatabaseSet.h"
+#include "platform/MessageBoxes.h"
+#include "ui/AddToSymbolFileDialog.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/ExpressionEdit.h"
@@ -19,10 +21,16 @@
 #include "ui/TelegramDelegate.h"
 #include "ui/TelegramListView.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QMenu>
+
+#include <cmath>
+#include <map>
+#include <tuple>
 
 namespace canrx {
 
@@ -62,6 +70,9 @@ void MainWindow::CreateFindingTools()
     // A saved list shows at once; the window's saved layout, restored later, has the last word.
     m_watchDock->setVisible(m_watch->AnyWatched());
     m_watch->onPlot = [this](const std::vector<PlottedSignal>& chosen) { PlotSignals(chosen); };
+    m_watch->onAddToSymbolFile = [this](const BitRange& range, std::optional<std::pair<double, double>> observed) {
+        OnAddToSymbolFile(range, observed);
+    };
     m_symbolPanel->onWatch = [this](const std::vector<PlottedSignal>& chosen) {
         m_watch->AddSignals(chosen);
         m_watchDock->show();
@@ -162,10 +173,65 @@ void MainWindow::OnBehaviourSearch()
         m_watchDock->show();
         m_watchDock->raise();
     };
+    hooks.addToSymbolFile = [this](const BitRange& range) { OnAddToSymbolFile(range); };
     m_behaviourSearch = new BehaviourSearchDialog(m_document->Store(), std::move(hooks), this);
     m_behaviourSearch->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_behaviourSearch, &QObject::destroyed, this, [this] { m_behaviourSearch = nullptr; });
     m_behaviourSearch->show();
+}
+
+void MainWindow::OnAddToSymbolFile(const BitRange& range, std::optional<std::pair<double, double>> observed)
+{
+    delete m_addToSymbolFile;
+    FoundSignal signal = CandidateFoundSignal(range, "Found");
+    if (observed)
+        std::tie(signal.minimum, signal.maximum) = *observed;
+    QWidget* parent = m_behaviourSearch ? static_cast<QWidget*>(m_behaviourSearch) : this;
+    m_addToSymbolFile = new AddToSymbolFileDialog(m_symbolPanel->Folder(), m_symbolPanel->SelectedFile(), range.messageKey,
+                                                  std::move(signal), parent);
+    // The file decodes at once: read again where it decodes already, else added to the files that do.
+    m_addToSymbolFile->onSaved = [this](const std::string& fileName) { m_symbolPanel->DecodeWithWrittenFile(fileName); };
+    m_addToSymbolFile->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_addToSymbolFile, &QObject::destroyed, this, [this] { m_addToSymbolFile = nullptr; });
+    m_addToSymbolFile->show();
+}
+
+Result MainWindow::NewSymbolFileFromRecording(const std::filesystem::path& file)
+{
+    if (!m_document)
+        return Result::Cancelled();
+    std::vector<SeenMessage> seen;
+    std::map<uint32_t, std::size_t> placeOf;
+    m_document->Store().ForEachOverwriteGroup([&](const OverwriteGroup& group) {
+        const ListEntry& row = group.front();
+        if (row.kind != EntryKind::Message || row.frameType == FrameType::Remote)
+            return;
+        const uint32_t key = MakeMessageKey(row.identifier, row.extended != 0);
+        const auto [place, added] = placeOf.emplace(key, seen.size());
+        if (added)
+            seen.push_back({key, 0, 0});
+        SeenMessage& message = seen[place->second];
+        message.dataBytes = std::max<unsigned>(message.dataBytes, DlcToByteCount(row.dlc));
+        if (const IntervalStatistics& intervals = group.Statistics(); intervals.Count() > 0 && message.cycleMs == 0)
+            message.cycleMs = uint32_t(std::lround(intervals.Mean() / 1000.0));
+    });
+    if (Result written = WriteRecordingSkeleton(file, seen); !written)
+        return written;
+    if (file.parent_path() == m_symbolPanel->Folder())
+        m_symbolPanel->DecodeWithWrittenFile(file.filename().string());
+    return Result::Success();
+}
+
+void MainWindow::OnNewSymbolFileFromRecording()
+{
+    const std::filesystem::path folder = m_symbolPanel->Folder();
+    const QString path = QFileDialog::getSaveFileName(
+        this, MainWindowText::tr("New Symbol File from Recording"),
+        QString::fromStdString((folder / "Recording.dbc").string()), MainWindowText::tr("DBC files (*.dbc)"));
+    if (path.isEmpty())
+        return;
+    if (Result written = NewSymbolFileFromRecording(path.toStdString()); !written && !written.Message().empty())
+        m_context.boxes.Show(written.Message(), MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void MainWindow::WatchChosenSignals()

@@ -11,6 +11,7 @@
 #include "ui/SignalFigures.h"
 #include "ui/TextContexts.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -144,6 +145,10 @@ SignalWatchPanel::SignalWatchPanel(SettingsStore& settings, std::string section,
     // The names are what a reader looks for first: never cut while the panel has room.
     connect(m_model, &QAbstractItemModel::modelReset, m_table,
             [this] { m_table->resizeColumnToContents(WatchTableModel::Signal); });
+    auto* addToFile = new QAction(WatchText::tr("Add to Symbol &File..."), m_table);
+    connect(addToFile, &QAction::triggered, this, [this] { AddCurrentToSymbolFile(); });
+    m_table->addAction(addToFile);
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && onPlot)
             onPlot({m_list.Signal(std::size_t(index.row()))});
@@ -314,6 +319,20 @@ bool SignalWatchPanel::AddTyped(const QString& name)
         return false;
     }
     AddSignals({*signal});
+    return true;
+}
+
+bool SignalWatchPanel::AddCurrentToSymbolFile()
+{
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid() || std::size_t(current.row()) >= m_list.Count())
+        return false;
+    const auto row = std::size_t(current.row());
+    const std::optional<BitRange> range = CandidateOfName(m_list.Signal(row).name);
+    if (!range || !onAddToSymbolFile)
+        return false;
+    const WatchStatistics& figures = m_list.Statistics(row);
+    onAddToSymbolFile(*range, figures.numbers ? std::optional(std::pair(figures.minimum, figures.maximum)) : std::nullopt);
     return true;
 }
 

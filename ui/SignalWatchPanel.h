@@ -5,6 +5,7 @@
 // tick; offline it reads the whole recording. The list is kept in the window's settings
 // and found again by message and signal name once the symbol files are read.
 
+#include "analysis/BehaviourSearch.h"
 #include "analysis/WatchList.h"
 
 #include <QAbstractTableModel>
@@ -88,6 +89,12 @@ public:
 
     // A double click asks for a plot of the signal.
     std::function<void(const std::vector<PlottedSignal>&)> onPlot;
+    // Add to Symbol File on a watched bit range of its own ("0x321 0|8@1+"), with the
+    // smallest and largest value it showed, if any.
+    std::function<void(const BitRange&, std::optional<std::pair<double, double>>)> onAddToSymbolFile;
+    // Hands the current row's bit range on through onAddToSymbolFile; false when the
+    // row is a signal of a symbol file.
+    bool AddCurrentToSymbolFile();
 
 private:
     void Save();

@@ -112,6 +112,9 @@ public:
     void SetWindowChannel(uint8_t channel);
     // Reads one file of the list again; the others keep their databases.
     void ReloadChosenFile(std::size_t index);
+    // The window wrote a file of the folder: it decodes at once, read again where it
+    // decodes already, else chosen (while none is) or added behind the others.
+    void DecodeWithWrittenFile(const std::string& fileName);
     void Execute(FileListCommand command);
     QAction* Action(FileListCommand command) const { return m_fileListActions[int(command)]; }
     QListWidget& ChosenFileList() const { return *m_chosenList; }

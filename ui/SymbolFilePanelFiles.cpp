@@ -139,6 +139,30 @@ void SymbolFilePanel::AddChosenFile(const std::string& fileName, uint8_t channel
     LoadFile(m_current);
 }
 
+void SymbolFilePanel::DecodeWithWrittenFile(const std::string& fileName)
+{
+    const auto reloadChosen = [&] {
+        for (std::size_t i = 0; i < m_chosen.size(); ++i)
+            if (m_chosen[i].fileName == fileName) {
+                ReloadChosenFile(i);
+                return true;
+            }
+        return false;
+    };
+    if (reloadChosen())
+        return;
+    // A new file: the list learns of it now, not when the folder watcher speaks.
+    if (m_files->findText(QString::fromStdString(fileName)) < 0) {
+        FillFileList();
+        if (reloadChosen())
+            return;
+    }
+    const int listed = m_files->findText(QString::fromStdString(fileName));
+    if (m_chosen.size() == 1 && m_chosen[0].fileName.empty() && listed >= 0)
+        return m_files->setCurrentIndex(listed);
+    AddChosenFile(fileName);
+}
+
 void SymbolFilePanel::RemoveChosenFile(std::size_t index)
 {
     if (m_chosen.size() < 2 || index >= m_chosen.size())

@@ -93,6 +93,7 @@ TEST(CommandLines, UsageErrorsNameTheCauseAndShowTheCommandsUsage)
          "usage: canrx-cli dump IN"},
         {cli + " export-candump a.trc -o", "-o needs OUT.log", "usage: canrx-cli export-candump IN -o OUT.log"},
         {cli + " symx-from-dbc -o x.symx", "missing argument IN.dbc", "usage: canrx-cli symx-from-dbc"},
+        {cli + " symbols a.dbc", "missing option -o OUT", "usage: canrx-cli symbols IN -o OUT"},
         {cli + " decode --symbols x.symx --separator ab", "--separator needs one character, not 'ab'",
          "usage: canrx-cli decode --symbols FILE [--separator C]"},
         {cli + " stats a.trc --from=x", "--from needs a positive number, not 'x'", "usage: canrx-cli stats IN"},

@@ -12,6 +12,7 @@
 #include "tests/ui/PedalSymbols.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
+#include "ui/AddToSymbolFileDialog.h"
 #include "ui/BehaviourSearchDialog.h"
 #include "ui/ChangeHighlighting.h"
 #include "ui/DocumentSettingsDialog.h"
@@ -42,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <set>
 
@@ -381,6 +384,109 @@ TEST_F(FindingWindowTest, TheSearchByBehaviourFindsAHiddenRisingValueAndKeepsThe
     dialog.close();
 }
 
+TEST_F(FindingWindowTest, ABehaviourCandidateAddedToADbcFileDecodesInTheListAndAnOverlapIsRefused)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    const std::string body = "VERSION \"\"\n\nBU_: Gateway\n\nBO_ 256 Doors: 1 Gateway\n"
+                             " SG_ Open : 0|1@1+ (1,0) [0|1] \"\" Gateway\n\nCM_ BO_ 256 \"kept as written\";\n";
+    std::ofstream(folder / "Body.dbc", std::ios::binary) << body;
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 40; ++i)
+        telegrams.push_back(Telegram(0x321, {0x11, 0x22, uint8_t(5 * i), 0, 0x33}, 0, start + 50000ull * i));
+    Receive(telegrams);
+    server.SendStatus(false);
+    frame->Execute(Command::BehaviourSearch);
+    BehaviourSearchDialog& search = *frame->BehaviourSearch();
+    search.FromEdit().setValue(0.2);
+    search.ToEdit().setValue(1.8);
+    search.BehaviourChoice().setCurrentIndex(search.BehaviourChoice().findData(int(Behaviour::Increased)));
+    ASSERT_TRUE(search.Narrow()) << search.Status().toStdString();
+    const auto found = search.List().findItems(QStringLiteral("321 16|8@1+"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    search.List().setCurrentItem(found.front());
+    const auto buttons = search.findChildren<QPushButton*>();
+    const auto add = std::find_if(buttons.begin(), buttons.end(),
+                                  [](QPushButton* b) { return b->text() == QLatin1String("Add to Symbol &File..."); });
+    ASSERT_NE(add, buttons.end());
+    QTest::mouseClick(*add, Qt::LeftButton);
+    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    AddToSymbolFileDialog& dialog = *frame->AddToSymbolFile();
+    EXPECT_EQ(dialog.FileChoice().currentText(), QStringLiteral("Body.dbc"));
+    EXPECT_EQ(dialog.Maximum().text(), QStringLiteral("255"));
+
+    // Named, scaled and saved: the message is created, the rest of the file stays as it was.
+    dialog.SignalName().setText(QStringLiteral("Level"));
+    dialog.Factor().setText(QStringLiteral("0.5"));
+    dialog.Unit().setText(QStringLiteral("%"));
+    ASSERT_TRUE(dialog.Save()) << dialog.Status().toStdString();
+    std::ifstream in(folder / "Body.dbc", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(saved.substr(0, body.find("\nCM_")), body.substr(0, body.find("\nCM_")));
+    EXPECT_NE(saved.find("BO_ 801 Found_321: 8 Vector__XXX\n SG_ Level : 16|8@1+ (0.5,0) [0|255] \"%\" Vector__XXX\n"),
+              std::string::npos) << saved;
+    EXPECT_NE(saved.find("CM_ BO_ 256 \"kept as written\";"), std::string::npos) << saved;
+
+    // A second signal on the same bits is refused with the reason, and the file stays.
+    dialog.SignalName().setText(QStringLiteral("Again"));
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_TRUE(dialog.Status().contains(QStringLiteral("overlaps signal Level"))) << dialog.Status().toStdString();
+
+    // The file decodes at once in the list.
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    uitest::Turn(3 * MainWindow::RefreshPeriodMs);
+    const TelegramListModel& list = List().Model();
+    const auto shows = [&](const QString& text) {
+        for (int row = 0; row < list.rowCount(); ++row)
+            for (int column = 0; column < list.columnCount(); ++column)
+                if (list.index(row, column).data().toString().contains(text))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(Wait([&] { return shows(QStringLiteral("Level")); }));
+    dialog.close();
+    search.close();
+}
+
+TEST_F(FindingWindowTest, ANewSymbolFileFromTheRecordingHasAMessagePerIdentifierWithItsCycleTimeAndDecodes)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 10; ++i) {
+        telegrams.push_back(Telegram(0x321, {i, 0, 0, 0, 0}, 0, start + 50000ull * i));
+        telegrams.push_back(Telegram(0x18FEF100 | WireExtendedBit, {i, 1, 2, 3, 4, 5, 6, 7}, 0, start + 100000ull * i + 7));
+    }
+    Receive(telegrams);
+    ASSERT_TRUE(frame->NewSymbolFileFromRecording(folder / "Recording.dbc"));
+    std::ifstream in(folder / "Recording.dbc", std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* line : {"BO_ 801 Msg_321: 5 Vector__XXX\n", "BO_ 2566844672 Msg_18FEF100: 8 Vector__XXX\n",
+                             "BA_ \"GenMsgCycleTime\" BO_ 801 50;\n", "BA_ \"GenMsgCycleTime\" BO_ 2566844672 100;\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    EXPECT_EQ(frame->SymbolPanel().SelectedFile(), "Recording.dbc");
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    const TelegramListModel& list = List().Model();
+    EXPECT_TRUE(Wait([&] {
+        for (int row = 0; row < list.rowCount(); ++row)
+            for (int column = 0; column < list.columnCount(); ++column)
+                if (list.index(row, column).data().toString() == QStringLiteral("Msg_321"))
+                    return true;
+        return false;
+    }));
+}
+
 TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWholeNumbers)
 {
     Open();
@@ -425,6 +531,14 @@ TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWh
     EXPECT_EQ(cell(WatchTableModel::Value), "235");
     EXPECT_EQ(cell(WatchTableModel::Minimum), "0");
     EXPECT_EQ(cell(WatchTableModel::Changes), "39");
+
+    // Added to a symbol file from the watch panel, its range is the one it showed.
+    frame->Watch().Table().setCurrentIndex(figures.index(0, 0));
+    ASSERT_TRUE(frame->Watch().AddCurrentToSymbolFile());
+    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    EXPECT_EQ(frame->AddToSymbolFile()->Minimum().text(), QStringLiteral("0"));
+    EXPECT_EQ(frame->AddToSymbolFile()->Maximum().text(), QStringLiteral("235"));
+    frame->AddToSymbolFile()->close();
 
     // Kept with the watched signals, it is watched again in the next window, without symbol files.
     Close();

@@ -1,0 +1,141 @@
+#include "ui/AddToSymbolFileDialog.h"
+
+#include "symbols/SymbolRecords.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace canrx {
+
+namespace {
+
+struct AddText {
+    Q_DECLARE_TR_FUNCTIONS(AddToSymbolFileDialog)
+};
+
+bool IsDbcName(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == ".dbc";
+}
+
+QString IdentifierText(uint32_t key)
+{
+    const bool extended = (key & ExtendedKeyFlag) != 0;
+    return QStringLiteral("%1").arg(key & IdentifierMask, extended ? 8 : 3, 16, QLatin1Char('0')).toUpper();
+}
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+} // namespace
+
+AddToSymbolFileDialog::AddToSymbolFileDialog(std::filesystem::path folder, const std::string& preferredFile,
+                                             uint32_t messageKey, FoundSignal signal, QWidget* parent)
+    : QDialog(parent), m_folder(std::move(folder)), m_messageKey(messageKey), m_signal(std::move(signal))
+{
+    setObjectName(QStringLiteral("AddToSymbolFileDialog"));
+    setWindowTitle(AddText::tr("Add to Symbol File"));
+
+    m_file = new QComboBox(this);
+    m_file->setEditable(true);
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, ignored))
+        if (entry.is_regular_file(ignored) && IsDbcName(entry.path()))
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    const auto preferred = std::find(files.begin(), files.end(), preferredFile);
+    if (preferred != files.end())
+        std::rotate(files.begin(), preferred, preferred + 1);
+    for (const auto& file : files)
+        m_file->addItem(QString::fromStdString(file));
+    if (files.empty())
+        m_file->setEditText(QStringLiteral("Found.dbc"));
+
+    const QString bits = QString::fromStdString(std::to_string(m_signal.startBit) + "|" + std::to_string(m_signal.length)
+                                                + (m_signal.motorola ? "@0" : "@1") + (m_signal.isSigned ? "-" : "+"));
+    m_name = new QLineEdit(QString::fromStdString(m_signal.name), this);
+    m_messageName = new QLineEdit(QStringLiteral("Found_%1").arg(IdentifierText(m_messageKey)), this);
+    m_messageName->setToolTip(AddText::tr("The name of the message when the file has none of this identifier"));
+    const auto number = [this](double value) { return new QLineEdit(NumberText(value), this); };
+    m_factor = number(m_signal.factor);
+    m_offset = number(m_signal.offset);
+    m_minimum = number(m_signal.minimum);
+    m_maximum = number(m_signal.maximum);
+    m_unit = new QLineEdit(QString::fromStdString(m_signal.unit), this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("AddToSymbolFileStatus"));
+    m_status->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(AddText::tr("File:"), m_file);
+    form->addRow(AddText::tr("Identifier:"), new QLabel(IdentifierText(m_messageKey), this));
+    form->addRow(AddText::tr("Message:"), m_messageName);
+    form->addRow(AddText::tr("Bits:"), new QLabel(bits, this));
+    form->addRow(AddText::tr("Signal name:"), m_name);
+    form->addRow(AddText::tr("Factor:"), m_factor);
+    form->addRow(AddText::tr("Offset:"), m_offset);
+    form->addRow(AddText::tr("Minimum:"), m_minimum);
+    form->addRow(AddText::tr("Maximum:"), m_maximum);
+    form->addRow(AddText::tr("Unit:"), m_unit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (Save())
+            accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_status);
+    layout->addWidget(buttons);
+}
+
+QString AddToSymbolFileDialog::Status() const
+{
+    return m_status->text();
+}
+
+bool AddToSymbolFileDialog::Save()
+{
+    const auto refuse = [this](const QString& why) {
+        m_status->setText(why);
+        return false;
+    };
+    FoundSignal signal = m_signal;
+    signal.name = m_name->text().trimmed().toStdString();
+    signal.unit = m_unit->text().toStdString();
+    const std::pair<QLineEdit*, double*> numbers[] = {
+        {m_factor, &signal.factor}, {m_offset, &signal.offset}, {m_minimum, &signal.minimum}, {m_maximum, &signal.maximum}};
+    for (const auto& [edit, value] : numbers) {
+        bool ok = false;
+        *value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+        if (!ok)
+            return refuse(AddText::tr("'%1' is no number").arg(edit->text()));
+    }
+    std::string fileName = m_file->currentText().trimmed().toStdString();
+    if (fileName.empty())
+        return refuse(AddText::tr("Name the DBC file the signal goes to."));
+    if (!IsDbcName(fileName))
+        fileName += ".dbc";
+    const Result added = AddFoundSignal(m_folder / fileName, m_messageKey, m_messageName->text().trimmed().toStdString(), signal);
+    if (!added)
+        return refuse(QString::fromStdString(added.Message()));
+    m_status->clear();
+    if (onSaved)
+        onSaved(fileName);
+    return true;
+}
+
+} // namespace canrx
