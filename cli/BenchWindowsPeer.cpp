@@ -220,13 +220,16 @@ PeerMeasurement MeasureWireshark(const std::string& display, PeerFeed feed, Wind
         std::optional<std::pair<std::string, WindowSize>> window;
         while (wait.elapsed() < 30000 && !(window = LargestWindow(display, wireshark)))
             QThread::msleep(200);
-        helpers = ChildrenOf(wireshark);
-        if (!window || helpers.empty()) {
-            result.failure = !window ? "Wireshark showed no window" : "Wireshark started no capture helper";
-        } else {
+        if (window) {
             Xdotool(display, {"windowsize", QString::fromStdString(window->first), QString::number(size.width),
                               QString::number(size.height)});
             QThread::msleep(static_cast<unsigned long>(warmupSeconds * 1000));
+            // Wireshark asks helpers for the interfaces first; the one capturing is there now.
+            helpers = ChildrenOf(wireshark);
+        }
+        if (!window || helpers.empty()) {
+            result.failure = !window ? "Wireshark showed no window" : "Wireshark started no capture helper";
+        } else {
             std::vector<pid_t> all = helpers;
             all.insert(all.begin(), wireshark);
             std::vector<uint64_t> before;
