@@ -1,4 +1,4 @@
-// canrx-cli bench cli [--telegrams N] [--tshark-up-to N] [--keep DIR]
+// canrx-cli bench cli [--telegrams N] [--tshark-up-to N] [--runs N] [--keep DIR]
 //   The commands that read recordings, each run as a user runs it (a process of its own),
 //   over the mixed diagnostic and J1939 traffic of bench messages written as a pcap of
 //   SocketCAN frames, 100 µs apart: messages, stats, search (a condition on a decoded
@@ -7,7 +7,8 @@
 //   number given). tshark reassembles the ISO-TP traffic of the same file and names its
 //   UDS services in the same run (target: messages at least 20 times faster); above
 //   --tshark-up-to telegrams (default 1,000,000) it is left out, since its memory grows
-//   with every frame. A command whose peak grows with the input is named.
+//   with every frame. Each command runs three times (--runs), the fastest counted. A
+//   command whose peak grows with the input is named.
 
 #include "cli/BenchTraffic.h"
 #include "cli/ChildRun.h"
@@ -67,6 +68,20 @@ struct Measured {
     std::optional<ChildUsage> usage;
 };
 
+// The fastest of `runs` runs: the first may also load the program from the disk.
+Measured Fastest(const std::string& name, const std::vector<std::string>& arguments, int runs)
+{
+    Measured best{name, std::nullopt};
+    for (int run = 0; run < runs; ++run) {
+        const std::optional<ChildUsage> usage = RunChild(arguments);
+        if (!usage)
+            return {name, std::nullopt};
+        if (!best.usage || usage->seconds < best.usage->seconds)
+            best.usage = usage;
+    }
+    return best;
+}
+
 void PrintMeasured(const Measured& run)
 {
     if (!run.usage) {
@@ -110,6 +125,8 @@ OptionParser BenchCliSyntax()
     syntax.Whole("--telegrams", "N", 1000, 100000000, "one size instead of both").Takes("a number from 1000 to 100000000");
     syntax.Whole("--tshark-up-to", "N", 0, 100000000, "the largest size tshark reads (default 1,000,000)")
         .Takes("a number up to 100000000");
+    syntax.Whole("--runs", "N", 1, 100, "runs of each command, the fastest counted (default 3)")
+        .Takes("a number from 1 to 100");
     syntax.Value("--keep", "DIR", "write the inputs into DIR and keep them");
     return syntax;
 }
@@ -120,6 +137,7 @@ int BenchCli(const ParsedOptions& options)
     if (const auto telegrams = options.Whole("--telegrams"))
         sizes = {static_cast<std::size_t>(*telegrams)};
     const std::size_t tsharkUpTo = options.Whole("--tshark-up-to").value_or(1'000'000);
+    const int runs = static_cast<int>(options.Whole("--runs").value_or(3));
     const ScratchFolder folder(options.Text("--keep"));
     if (!Reported(folder.Created()))
         return ExitFailed;
@@ -138,7 +156,7 @@ int BenchCli(const ParsedOptions& options)
                     static_cast<double>(std::filesystem::file_size(pcap)) / 1e6);
         std::optional<double> messagesSeconds;
         for (const auto& [name, arguments] : Commands(pcap, dbc)) {
-            const Measured run{name, RunChild(arguments)};
+            const Measured run = Fastest(name, arguments, runs);
             PrintMeasured(run);
             ok = ok && run.usage && run.usage->exitStatus == 0;
             if (!run.usage)
@@ -157,7 +175,7 @@ int BenchCli(const ParsedOptions& options)
             std::printf("  tshark left out above %zu telegrams (--tshark-up-to)\n", tsharkUpTo);
             continue;
         }
-        const Measured tshark{"tshark (ISO-TP, UDS)", RunChild(TsharkCommand(pcap))};
+        const Measured tshark = Fastest("tshark (ISO-TP, UDS)", TsharkCommand(pcap), runs);
         if (!tshark.usage || tshark.usage->exitStatus != 0) {
             std::printf("  tshark did not run: install it with scripts/install-deps\n");
             continue;

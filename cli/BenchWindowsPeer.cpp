@@ -3,6 +3,7 @@
 #include "cli/ChildRun.h"
 #include "cli/ScratchFolder.h"
 #include "link/WireTelegram.h"
+#include "platform/FileIo.h"
 #include "store/ListEntry.h"
 
 #include <QElapsedTimer>
@@ -109,19 +110,6 @@ public:
     uint64_t Sent() const { return m_sent; }
 
 private:
-    bool Write(const std::vector<uint8_t>& bytes)
-    {
-        for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t written = ::write(m_pipe, bytes.data() + at, bytes.size() - at);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            at += static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
     void Run()
     {
         std::vector<uint8_t> out;
@@ -144,7 +132,7 @@ private:
                 AppendRecord(out, m_feed.source->Take(), wall);
                 ++taken;
             }
-            if (!out.empty() && !Write(out))
+            if (!out.empty() && !WriteAll(m_pipe, out))
                 return;
             out.clear();
             m_sent += taken;
