@@ -60,6 +60,22 @@ void BehaviourRecording::SetFirstTime(double time)
     m_lastTime = time;
 }
 
+void BehaviourRecording::Pass(uint32_t messageKey, double time, std::size_t byteCount)
+{
+    if (!m_firstTime)
+        m_firstTime = time;
+    m_lastTime = std::max(time, m_lastTime);
+    Declare(messageKey);
+    Identifier& identifier = m_identifiers[m_index.at(messageKey)];
+    identifier.maxBytes = std::max<uint8_t>(identifier.maxBytes, static_cast<uint8_t>(std::min(byteCount, WideStride)));
+    ++m_telegrams;
+}
+
+double BehaviourRecording::SecondsOf(double time) const
+{
+    return m_firstTime ? std::max(time, m_lastTime) - *m_firstTime : 0.0;
+}
+
 double BehaviourRecording::Duration() const
 {
     return m_firstTime ? m_lastTime - *m_firstTime : 0.0;

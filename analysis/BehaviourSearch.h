@@ -100,6 +100,12 @@ public:
     // stay those of the whole recording whichever spans are read.
     void Declare(uint32_t messageKey);
     void SetFirstTime(double time);
+    // A recording read whole but kept only where conditions will look: a telegram outside
+    // their spans is passed, counting for the recording's shape (its identifier's place,
+    // longest telegram and the time) as Add would, but keeping nothing.
+    void Pass(uint32_t messageKey, double time, std::size_t byteCount);
+    // The seconds from the first telegram that Add or Pass would give a telegram at `time`.
+    double SecondsOf(double time) const;
 
     std::size_t TelegramCount() const { return m_telegrams; }
     std::size_t IdentifierCount() const { return m_identifiers.size(); }

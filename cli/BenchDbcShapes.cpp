@@ -13,6 +13,7 @@
 #include "cli/BenchDbcParse.h"
 
 #include "cli/BenchTiming.h"
+#include "cli/ChildRun.h"
 #include "cli/DocumentSession.h"
 #include "cli/ScratchFolder.h"
 
@@ -22,12 +23,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFileKinds.h"
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -115,31 +111,10 @@ bool PrintChainLoad(const char* what, const std::string& text, double seconds)
 // its own, as the kernel counts it; nothing when it could not run or failed.
 std::optional<std::size_t> ConversionPeakKiB(const std::filesystem::path& in, const std::filesystem::path& out)
 {
-    std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    if (error)
+    const auto run = RunChild({ThisProgram().string(), "symx-from-dbc", in.string(), "-o", out.string()});
+    if (!run || run->exitStatus != 0)
         return std::nullopt;
-    const std::string input = in.string();
-    const std::string output = out.string();
-    std::vector<char*> arguments = {const_cast<char*>(self.c_str()), const_cast<char*>("symx-from-dbc"),
-                                    const_cast<char*>(input.c_str()), const_cast<char*>("-o"),
-                                    const_cast<char*>(output.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return std::nullopt;
-    int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0)
-        if (errno != EINTR)
-            return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return static_cast<std::size_t>(usage.ru_maxrss);
+    return run->peakKiB;
 }
 
 // The conversion as symx-from-dbc runs it, in a process of its own; what a tiny file

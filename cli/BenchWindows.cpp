@@ -12,15 +12,22 @@
 // "overwrite"), and on the decoded bus with lighting up and a watch panel of 20 signals
 // (read against "overwrite-decoded"). Every case runs once per --bin folder in
 // turn, so an old and a new build are compared in one run on the same machine state.
+// With --peer wireshark each case's single window is followed by Wireshark on the same
+// display fed the same telegrams (cli/BenchWindowsPeer.h), and each build's window and
+// hub are put against it as a ratio of CPU shares and of resident memory per frame.
 //
 // The windows' profiles live in a private settings folder (XDG_CONFIG_HOME) written
 // before the hub starts; the user's own settings are never read or touched.
 
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
+#include "cli/BenchWindowsPeer.h"
+#include "cli/ChildRun.h"
 #include "cli/Commands.h"
 #include "cli/ScratchFolder.h"
 #include "hub/HubServer.h"
+#include "hub/SequenceSource.h"
+#include "hub/SimulatedBus.h"
 #include "hub/SimulatedDiagnostics.h"
 #include "platform/QtPlatform.h"
 #include "analysis/WatchList.h"
@@ -109,50 +116,8 @@ struct Options {
     double idleSeconds = 20;
     std::optional<std::string> lockPath;
     std::filesystem::path symbols;
+    bool wireshark = false;
 };
-
-// One process's CPU time so far, in clock ticks; nothing once it is gone.
-std::optional<uint64_t> CpuTicks(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(file, text))
-        return std::nullopt;
-    // The command name may hold spaces: the fields count from its closing parenthesis.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    uint64_t utime = 0;
-    uint64_t stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14)
-            utime = std::stoull(field);
-        if (index == 15) {
-            stime = std::stoull(field);
-            return utime + stime;
-        }
-    }
-    return std::nullopt;
-}
-
-std::vector<pid_t> ChildrenOf(pid_t parent)
-{
-    std::vector<pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream file(entry.path() / "stat");
-        std::string text;
-        if (!std::getline(file, text) || text.rfind(')') == std::string::npos)
-            continue;
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string state;
-        long ppid = 0;
-        if (fields >> state >> ppid && ppid == parent)
-            children.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    return children;
-}
 
 // A bench ended early takes its display server and hub along.
 void EndWithParent()
@@ -243,6 +208,8 @@ struct Measurement {
     double hubShare = 0;
     uint64_t forwarded = 0;
     uint64_t dropped = 0;  // withheld by the hub from windows too far behind
+    std::size_t residentKiB = 0;  // the windows and the hub at the end of the span
+    std::optional<WindowSize> firstWindow;
     double MeanWindow() const
     {
         return windowShares.empty() ? 0
@@ -420,11 +387,13 @@ Measurement RunOnce(const Options& options, const std::filesystem::path& bin, co
             return result;
         }
         const double share = 100.0 * double(*after - before[i]) / ticksPerSecond / elapsed;
+        result.residentKiB += ResidentKiBOf(all[i]).value_or(0);
         if (i + 1 == all.size())
             result.hubShare = share;
         else
             result.windowShares.push_back(share);
     }
+    result.firstWindow = ShownWindowSize(display, windowPids.front());
     stopAll();
     static const QRegularExpression countLine(R"(channel \d+: forwarded (\d+) telegrams, withheld (\d+))");
     for (auto matches = countLine.globalMatch(output); matches.hasNext();) {
@@ -470,6 +439,59 @@ std::string Cell(const Measurement& m, bool idle)
     return text;
 }
 
+// The case's telegrams as the hub makes them for its first window, at the same rate.
+PeerFeed PeerFeedOf(const Case& run)
+{
+    switch (run.traffic) {
+    case Traffic::Sequence:
+        return {std::make_unique<hub::SequenceSource>(BusLimit), 1.0};
+    case Traffic::VehicleBus:
+    case Traffic::DecodedBus:
+        return {std::make_unique<hub::SimulatedBus>(1), BusLimit / SimulatedBusPerSecond};
+    case Traffic::DiagnosticBus:
+        return {std::make_unique<hub::SimulatedDiagnostics>(std::make_unique<hub::SimulatedBus>(1)),
+                BusLimit / (SimulatedBusPerSecond + hub::SimulatedDiagnostics::TelegramsPerSecond)};
+    case Traffic::Idle:
+        break;
+    }
+    return {};
+}
+
+// Wireshark on the case's telegrams, after the row's builds, against each of them.
+void ComparePeer(const Options& options, const std::string& display, const Case& run,
+                 const std::vector<Measurement>& builds)
+{
+    const auto sized = std::find_if(builds.begin(), builds.end(), [](const Measurement& m) { return m.firstWindow; });
+    if (sized == builds.end()) {
+        std::printf("  wireshark: not run, canrx's window size unknown\n");
+        return;
+    }
+    const PeerMeasurement peer =
+        MeasureWireshark(display, PeerFeedOf(run), *sized->firstWindow, options.warmupSeconds, options.seconds);
+    if (!peer.valid) {
+        std::printf("  wireshark: failed: %s\n", peer.failure.c_str());
+        return;
+    }
+    const double peerShare = peer.windowShare + peer.helperShare;
+    std::printf("  wireshark %dx%d: %6.2f + dumpcap %5.2f = %6.2f %%, %6.1f MB after %llu frames\n",
+                sized->firstWindow->width, sized->firstWindow->height, peer.windowShare, peer.helperShare, peerShare,
+                double(peer.residentKiB) / 1024, static_cast<unsigned long long>(peer.frames));
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        const Measurement& m = builds[b];
+        if (!m.valid)
+            continue;
+        const double share = m.MeanWindow() + m.hubShare;
+        const double ratio = peerShare > 0 ? share / peerShare : 0;
+        std::printf("  build %zu: window + hub %6.2f %%, ratio %.2f (target <= 0.33): %s; %6.1f MB after %llu "
+                    "frames, %.2f of Wireshark's per frame\n",
+                    b + 1, share, ratio, ratio <= 0.33 ? "ok" : "TOO COSTLY", double(m.residentKiB) / 1024,
+                    static_cast<unsigned long long>(m.forwarded),
+                    peer.residentKiB && m.forwarded && peer.frames
+                        ? (double(m.residentKiB) / double(m.forwarded)) / (double(peer.residentKiB) / double(peer.frames))
+                        : 0.0);
+    }
+}
+
 } // namespace
 
 OptionParser BenchWindowsSyntax()
@@ -489,6 +511,10 @@ OptionParser BenchWindowsSyntax()
         .Takes("a number of seconds from 1 to 600");
     syntax.Value("--lock", "FILE", "hold this lock file for each row, so that nothing else runs meanwhile");
     syntax.Value("--symbols", "FILE", "the symbol file of the decoded cases (default: the simulated vehicle's)");
+    syntax.Choice("--peer", {"wireshark"},
+                  "beside each case's single window, Wireshark capturing the same telegrams live from a pipe in a "
+                  "window of the same size: its CPU share with dumpcap's against the window's with the hub's, and "
+                  "the resident memory of both (Debian's wireshark-qt: scripts/install-deps --bench-peers)");
     return syntax;
 }
 
@@ -509,6 +535,7 @@ int BenchWindows(const ParsedOptions& parsed)
         options.idleSeconds = double(*seconds);
     if (const auto lock = parsed.Text("--lock"))
         options.lockPath = *lock;
+    options.wireshark = parsed.Text("--peer") == "wireshark";
     std::stringstream names(caseList);
     for (std::string name; std::getline(names, name, ',');) {
         const auto found = std::find_if(AllCases().begin(), AllCases().end(), [&](const Case& c) { return c.name == name; });
@@ -542,6 +569,15 @@ int BenchWindows(const ParsedOptions& parsed)
     for (std::size_t b = 0; b < options.bins.size(); ++b)
         std::printf("  build %zu: %s\n", b + 1, options.bins[b].c_str());
     std::printf("columns per build: window mean, window max, hub, dropped (telegrams the hub withheld)\n");
+    bool peer = options.wireshark;
+    if (std::string why; peer && !WiresharkInstalled(why)) {
+        std::printf("no peer: %s; canrx's figures alone\n", why.c_str());
+        peer = false;
+    }
+    if (peer)
+        std::printf("each case's single window against Wireshark (-k -S -l -i -) fed the same telegrams as a pcap "
+                    "stream, its window of the same size: CPU %% of one core of window + hub and of Wireshark + "
+                    "dumpcap, their ratio (target <= 0.33), resident memory of both at the end\n");
     std::string header = "case                 N  ";
     for (std::size_t b = 0; b < options.bins.size(); ++b) {
         char column[64];
@@ -561,12 +597,15 @@ int BenchWindows(const ParsedOptions& parsed)
             std::string line = lead;
             // One hold for the row: the builds compared in it run back to back.
             const FileLock lock(options.lockPath);
+            std::vector<Measurement> builds;
             for (const auto& bin : options.bins) {
-                const Measurement m = RunOnce(options, bin, display.Name(), run, windows);
-                allValid = allValid && m.valid;
-                line += "|          " + Cell(m, idle) + " ";
+                builds.push_back(RunOnce(options, bin, display.Name(), run, windows));
+                allValid = allValid && builds.back().valid;
+                line += "|          " + Cell(builds.back(), idle) + " ";
             }
             std::printf("%s\n", line.c_str());
+            if (peer && windows == 1 && !idle)
+                ComparePeer(options, display.Name(), run, builds);
             std::fflush(stdout);
         }
     }

@@ -70,6 +70,8 @@ OptionParser MessagesSyntax();
 int Messages(const ParsedOptions& options);
 OptionParser BenchMessagesSyntax();
 int BenchMessages(const ParsedOptions& options);
+OptionParser BenchCliSyntax();
+int BenchCli(const ParsedOptions& options);
 OptionParser SearchSyntax();
 int Search(const ParsedOptions& options);
 OptionParser FindSignalSyntax();

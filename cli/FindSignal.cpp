@@ -13,6 +13,7 @@
 #include "cli/LogTelegrams.h"
 #include "store/TelegramDecoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -158,13 +159,22 @@ int FindSignal(const ParsedOptions& options)
     LogTelegrams telegrams;
     if (!telegrams.Open({options.Arguments()[0]}, ReportingSwitchesFrom(options)))
         return ExitFailed;
+    // Only what the conditions look at is kept, so that a recording of any length fits.
+    const auto looked = [&](double seconds) {
+        return std::any_of(request->conditions.begin(), request->conditions.end(),
+                           [&](const BehaviourCondition& c) { return seconds >= c.from && seconds <= c.to; });
+    };
     BehaviourRecording recording;
     ListEntry telegram;
     while (telegrams.Next(telegram)) {
         if (telegram.frameType == FrameType::Remote)
             continue;
-        recording.Add(MessageKey(telegram), static_cast<double>(telegram.time.TotalMicros()) / 1e6,
-                      std::span<const uint8_t>(telegram.data.data(), DlcToByteCount(telegram.dlc)));
+        const double time = static_cast<double>(telegram.time.TotalMicros()) / 1e6;
+        const std::span<const uint8_t> data(telegram.data.data(), DlcToByteCount(telegram.dlc));
+        if (looked(recording.SecondsOf(time)))
+            recording.Add(MessageKey(telegram), time, data);
+        else
+            recording.Pass(MessageKey(telegram), time, data.size());
     }
     if (!telegrams.Finish())
         return ExitFailed;

@@ -14,6 +14,16 @@ constexpr std::size_t PieceSize = 4096;
 
 } // namespace
 
+bool LogTelegrams::HoldsLists(const std::filesystem::path& input)
+{
+    Result why;
+    const LogFormat* format = DetectLogFormat(input, why);
+    if (!format || format->isDocument)
+        return format != nullptr;
+    const std::unique_ptr<LogReader> reader = OpenLogReader(*format, input, SystemTimeZone(), why);
+    return reader && reader->ListRows();
+}
+
 bool LogTelegrams::Open(const std::vector<std::filesystem::path>& inputs, ReportingSwitches reporting)
 {
     m_inputs = inputs;
@@ -40,16 +50,28 @@ bool LogTelegrams::Open(const std::vector<std::filesystem::path>& inputs, Report
 
 bool LogTelegrams::Next(ListEntry& telegram)
 {
-    const EntryRecording recording;
+    NumberedRecord next;
+    if (!NextRecord(next))
+        return false;
+    uint32_t counter = next.number - 1;
+    telegram = *BuildEntry(next.record->telegram, EntryKind::Message, counter, EntryRecording(), 0);
+    telegram.channel = next.channel;
+    return true;
+}
+
+bool LogTelegrams::NextRecord(NumberedRecord& telegram)
+{
     for (;;) {
         while (m_next < m_piece.size()) {
             const LogRecord& record = m_piece[m_next++];
+            // Error frames take a number as they do in the list.
             const EntryKind kind = record.telegram.Kind();
-            auto entry = BuildEntry(record.telegram, kind, m_counter, recording, 0);
-            if (!entry || entry->kind != EntryKind::Message)
+            if (!TakesTelegramNumber(kind))
                 continue;
-            entry->channel = static_cast<uint8_t>(std::min<uint16_t>(record.channel, 255));
-            telegram = std::move(*entry);
+            ++m_counter;
+            if (kind != EntryKind::Message)
+                continue;
+            telegram = {&record, m_counter, static_cast<uint8_t>(std::min<uint16_t>(record.channel, 255))};
             return true;
         }
         if (!m_more)

@@ -7,9 +7,11 @@
 //   one protocol (isotp: every ISO-TP message, UDS and OBD-II included). --symbols names
 //   J1939 groups from a DBC. Exit codes: 2 for a usage error (a pair that is none), 1 when
 //   an input cannot be read. Damaged records in the inputs are warnings (--strict, --verbose).
+//   Logs stream through the assembler, so memory stays the same whatever their length.
 
 #include "cli/Commands.h"
 #include "cli/DocumentSession.h"
+#include "cli/LogTelegrams.h"
 #include "protocols/MessageAssembler.h"
 #include "protocols/MessageRecords.h"
 #include "store/StoredRow.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace canrx::cli {
 
@@ -41,6 +44,83 @@ MessageRecordFormat FormatFrom(const ParsedOptions& options)
 {
     const std::string format = options.Text("--format").value_or("text");
     return format == "csv" ? MessageRecordFormat::Csv : format == "json" ? MessageRecordFormat::Json : MessageRecordFormat::Text;
+}
+
+// Each message kept is printed as it ends, or under --strict held until every input was
+// read without a warning.
+struct MessageOutput {
+    ProtocolChoice choice;
+    MessageRecordFormat format;
+    bool hold = false;
+    std::vector<std::string> held;
+
+    void Header() const
+    {
+        const std::string header = MessageRecordHeader(format);
+        if (!header.empty())
+            std::printf("%s\n", header.c_str());
+    }
+    void Take(MessageAssembler& messages)
+    {
+        if (!messages.HasMessages())
+            return;
+        for (const TransportMessage& message : messages.TakeMessages()) {
+            if (!choice.Keeps(message))
+                continue;
+            std::string line = MessageRecord(message, format);
+            line += '\n';
+            if (hold)
+                held.push_back(std::move(line));
+            else
+                std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+    }
+    void Release()
+    {
+        for (const std::string& line : held)
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        held.clear();
+    }
+};
+
+// A recording streams from its reader into the assembler: nothing is kept of it but the
+// sessions still open, so that a log of any length takes the same memory.
+bool FeedRecording(const std::filesystem::path& input, ReportingSwitches reporting, MessageAssembler& messages,
+                   MessageOutput& output)
+{
+    constexpr uint32_t TelegramsBetweenOutputs = 4096;
+    LogTelegrams telegrams;
+    if (!telegrams.Open({input}, reporting))
+        return false;
+    LogTelegrams::NumberedRecord telegram;
+    uint32_t sinceOutput = 0;
+    while (telegrams.NextRecord(telegram)) {
+        if (const auto frame = FrameOf(telegram.record->telegram, telegram.number, telegram.channel))
+            messages.Feed(*frame);
+        if (++sinceOutput == TelegramsBetweenOutputs) {
+            output.Take(messages);
+            sinceOutput = 0;
+        }
+    }
+    return telegrams.Finish();
+}
+
+// A document or a log of the window's lists is read as the window holds it: its shown
+// scroll list (or overwrite list) row by row.
+bool FeedDocument(DocumentSession& session, const std::filesystem::path& input, MessageAssembler& messages,
+                  MessageOutput& output)
+{
+    const TelegramStore& store = session.Doc().Store();
+    ShownRowFollower follower(store, [&](std::size_t first, std::size_t end) {
+        if (first < end)
+            store.ForEachShownScrollRow(first, end - 1, [&](const StoredRow& row) { messages.Feed(row); });
+        output.Take(messages);
+    });
+    session.Stream([&] { follower.AfterPiece(); });
+    if (!session.AddInput(input, true))
+        return false;
+    follower.Finish();
+    return true;
 }
 
 } // namespace
@@ -73,53 +153,30 @@ int Messages(const ParsedOptions& options)
         assembler.j1939 = *choice.keyword == "j1939";
         assembler.isoTp = !assembler.j1939;
     }
-    const MessageRecordFormat format = FormatFrom(options);
-    const std::string header = MessageRecordHeader(format);
-    if (!header.empty())
-        std::printf("%s\n", header.c_str());
+    const ReportingSwitches reporting = ReportingSwitchesFrom(options);
+    MessageOutput output{choice, FormatFrom(options), reporting.strict};
+    output.Header();
 
     DocumentSession session;
-    session.SetReporting(ReportingSwitchesFrom(options));
+    session.SetReporting(reporting);
     const std::optional<std::string> symbols = options.Text("--symbols");
     if (symbols && !session.LoadSymbols(*symbols))
         return ExitFailed;
     MessageAssembler messages(assembler);
     if (symbols)
         messages.SetSymbols(&session.Symbols());
-    const TelegramStore& store = session.Doc().Store();
-    // Under --strict nothing is written once a warning came; messages wait for the end.
-    std::vector<std::string> held;
-    const bool hold = ReportingSwitchesFrom(options).strict;
-    const auto print = [&] {
-        for (const TransportMessage& message : messages.TakeMessages()) {
-            if (!choice.Keeps(message))
-                continue;
-            std::string line = MessageRecord(message, format);
-            if (hold)
-                held.push_back(std::move(line));
-            else
-                std::printf("%s\n", line.c_str());
-        }
-    };
     for (const std::string& input : options.Arguments()) {
-        // A new document for each input: its rows are followed from the first.
-        ShownRowFollower follower(store, [&](std::size_t first, std::size_t end) {
-            if (first < end)
-                store.ForEachShownScrollRow(first, end - 1, [&](const StoredRow& row) { messages.Feed(row); });
-            print();
-        });
-        session.Stream([&] { follower.AfterPiece(); });
-        if (!session.AddInput(input, true))
+        const bool read = LogTelegrams::HoldsLists(input) ? FeedDocument(session, input, messages, output)
+                                                          : FeedRecording(input, reporting, messages, output);
+        if (!read)
             return ExitFailed;
-        follower.Finish();
         messages.Finish();
-        print();
+        output.Take(messages);
         messages.Reset();
     }
     if (!session.Warnings().MayWrite())
         return ExitFailed;
-    for (const std::string& line : held)
-        std::printf("%s\n", line.c_str());
+    output.Release();
     return ExitSuccess;
 }
 

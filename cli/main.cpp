@@ -57,6 +57,7 @@ const std::map<std::string, Command>& CommandTable()
         {"decode", {DecodeSyntax, Decode}},
         {"messages", {MessagesSyntax, Messages}},
         {"bench messages", {BenchMessagesSyntax, BenchMessages}},
+        {"bench cli", {BenchCliSyntax, BenchCli}},
         {"search", {SearchSyntax, Search}},
         {"find-signal", {FindSignalSyntax, FindSignal}},
         {"bench search", {BenchSearchSyntax, BenchSearch}},

@@ -39,6 +39,17 @@ uint64_t LogMerge::HeadMicros(const Stream& input) const
 
 bool LogMerge::Read(std::vector<LogRecord>& out, std::size_t maximum)
 {
+    // One input has nothing to merge: its reader fills the output itself, sparing a copy
+    // of every record.
+    if (m_inputs.size() == 1 && m_inputs.front().next == m_inputs.front().piece.size()) {
+        Stream& input = m_inputs.front();
+        if (!input.more)
+            return false;
+        const std::size_t before = out.size();
+        input.more = input.reader->Read(out, maximum);
+        input.handedOut += out.size() - before;
+        return input.more || out.size() > before;
+    }
     // Inputs are few (the files of one command line), so a scan for the earliest head is
     // cheaper than keeping a heap in order; one input hands out its run while it stays
     // the earliest.

@@ -206,4 +206,21 @@ std::optional<TransportFrame> FrameOf(const StoredRow& row)
     return frame;
 }
 
+std::optional<TransportFrame> FrameOf(const RxTelegram& telegram, uint32_t number, uint8_t channel)
+{
+    const uint16_t info = telegram.Info();
+    const FrameType type = FrameTypeOf(info);
+    if (telegram.Kind() != EntryKind::Message || type == FrameType::Remote)
+        return std::nullopt;
+    TransportFrame frame;
+    frame.number = number;
+    frame.time = telegram.Time();
+    frame.channel = channel;
+    frame.identifier = telegram.Identifier();
+    frame.extended = (info & RxInfo::Extended) != 0;
+    frame.fd = type == FrameType::CanFd || type == FrameType::CanFdBitRateSwitch;
+    frame.data = telegram.Data().first(std::min<std::size_t>(DlcToByteCount(info & RxInfo::DlcMask), 64));
+    return frame;
+}
+
 } // namespace canrx

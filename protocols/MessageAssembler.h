@@ -25,6 +25,7 @@ namespace canrx {
 class SymbolDatabase;
 struct ListEntry;
 class StoredRow;
+class RxTelegram;
 
 // An ISO-TP pair the user names: data on `txIdentifier`, flow control and answers on
 // `rxIdentifier` (both directions are read). With `addressByte` the identifiers use
@@ -118,5 +119,7 @@ private:
 // frames. The frame's data span points into the row.
 std::optional<TransportFrame> FrameOf(const ListEntry& entry);
 std::optional<TransportFrame> FrameOf(const StoredRow& row);
+// The same over a record read from a log, numbered and on the channel its row would have.
+std::optional<TransportFrame> FrameOf(const RxTelegram& telegram, uint32_t number, uint8_t channel);
 
 } // namespace canrx

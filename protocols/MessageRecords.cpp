@@ -3,7 +3,9 @@
 #include "protocols/PayloadText.h"
 #include "protocols/TransportErrors.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 namespace canrx {
 
@@ -84,9 +86,14 @@ std::string MessageTimeText(const TimeStamp& time)
 {
     if (time.IsNoTime())
         return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%06u", time.seconds, time.SubSecondMicros());
-    return text;
+    // "%u.%06u" without snprintf: one per message of a long log.
+    char text[24];
+    char* end = std::to_chars(text, text + 10, time.seconds).ptr;
+    *end++ = '.';
+    uint32_t micros = time.SubSecondMicros();
+    for (int digit = 5; digit >= 0; --digit, micros /= 10)
+        end[digit] = static_cast<char>('0' + micros % 10);
+    return std::string(text, end + 6);
 }
 
 std::string MessageRecordHeader(MessageRecordFormat format)
@@ -101,11 +108,15 @@ std::string MessageRecord(const TransportMessage& message, MessageRecordFormat f
     const std::string time = MessageTimeText(message.time);
     switch (format) {
     case MessageRecordFormat::Text: {
-        std::string line = time + "  " + std::to_string(message.channel) + "  " + ProtocolName(message.protocol) + "  " +
-                           (message.source.empty() ? "-" : message.source) + " -> " +
-                           (message.target.empty() ? "-" : message.target) + "  " +
-                           (message.name.empty() ? "-" : message.name) + "  [" + std::to_string(message.length) + "] " +
-                           HexBytes(message.payload);
+        // Appended into one buffer: a long log prints hundreds of thousands of these.
+        const auto orDash = [](const std::string& text) { return text.empty() ? std::string_view("-") : std::string_view(text); };
+        std::string line;
+        line.reserve(80 + message.name.size() + message.payload.size() * 3 + message.decoded.size());
+        line.append(time).append("  ").append(std::to_string(message.channel)).append("  ");
+        line.append(ProtocolName(message.protocol)).append("  ").append(orDash(message.source)).append(" -> ");
+        line.append(orDash(message.target)).append("  ").append(orDash(message.name)).append("  [");
+        line.append(std::to_string(message.length)).append("] ");
+        AppendHexBytes(line, message.payload);
         if (!message.decoded.empty())
             line += "  " + message.decoded;
         if (message.IsError())

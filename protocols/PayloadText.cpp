@@ -24,14 +24,19 @@ std::string HexWord(uint16_t value)
 std::string HexBytes(std::span<const uint8_t> bytes)
 {
     std::string text;
-    text.reserve(bytes.size() * 3);
-    for (const uint8_t byte : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0F];
-    }
+    AppendHexBytes(text, bytes);
     return text;
+}
+
+void AppendHexBytes(std::string& text, std::span<const uint8_t> bytes)
+{
+    text.reserve(text.size() + bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += Digits[bytes[i] >> 4];
+        text += Digits[bytes[i] & 0x0F];
+    }
 }
 
 std::string ValueText(std::span<const uint8_t> bytes)

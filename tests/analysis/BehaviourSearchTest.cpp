@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <span>
+#include <vector>
 
 namespace canrx {
 namespace {
@@ -38,9 +40,9 @@ void Place(std::array<uint8_t, 8>& data, const BitRange& range, int64_t value)
 // Twenty identifiers over 60 s, 100 telegrams per second each: counters, a slow wave and
 // rare flipped bits everywhere; the hidden signal at `hidden` is 0 until 20 s, climbs
 // steadily to `top` by 30 s, stays there until 45 s and falls to `bottom` by 55 s.
-BehaviourRecording Recording(const BitRange& hidden, int64_t top, int64_t bottom)
+template <typename Add>
+void Generate(const BitRange& hidden, int64_t top, int64_t bottom, Add add)
 {
-    BehaviourRecording recording;
     std::mt19937 random(5);
     for (int tick = 0; tick < 6000; ++tick) {
         const double time = tick / 100.0;
@@ -68,9 +70,16 @@ BehaviourRecording Recording(const BitRange& hidden, int64_t top, int64_t bottom
                     value = bottom;
                 Place(data, hidden, value);
             }
-            recording.Add(key, 1000.0 + time, data);
+            add(key, 1000.0 + time, std::span<const uint8_t>(data));
         }
     }
+}
+
+BehaviourRecording Recording(const BitRange& hidden, int64_t top, int64_t bottom)
+{
+    BehaviourRecording recording;
+    Generate(hidden, top, bottom,
+             [&](uint32_t key, double time, std::span<const uint8_t> data) { recording.Add(key, time, data); });
     return recording;
 }
 
@@ -122,6 +131,55 @@ INSTANTIATE_TEST_SUITE_P(
                     HiddenCase{"IntelSignedAcrossBytes", {0x321, 37, 13, false, true}, 3000, -4000},
                     HiddenCase{"MotorolaUnsigned32Bits", {0x321, 31, 32, true, false}, 4000000000, 70000}),
     [](const testing::TestParamInfo<HiddenCase>& param) { return std::string(param.param.name); });
+
+// A recording read whole but kept only in the conditions' spans (as find-signal reads a
+// log) finds what the whole recording finds, in the same order, though an identifier
+// first came, and sent its longest telegrams, outside the spans.
+TEST(BehaviourSearch, ARecordingKeptOnlyInTheSpansFindsTheSame)
+{
+    const std::vector<BehaviourCondition> conditions = {{20, 29.9, Behaviour::Increased}, {31, 44, Behaviour::Unchanged}};
+    BehaviourRecording whole;
+    BehaviourRecording spans;
+    const auto add = [&](uint32_t key, double time, std::span<const uint8_t> data) {
+        whole.Add(key, time, data);
+        const double seconds = spans.SecondsOf(time);
+        if (std::any_of(conditions.begin(), conditions.end(),
+                        [&](const BehaviourCondition& c) { return seconds >= c.from && seconds <= c.to; }))
+            spans.Add(key, time, data);
+        else
+            spans.Pass(key, time, data.size());
+    };
+    Generate({0x321, 20, 10, false, false}, 1000, 300, [&](uint32_t key, double time, std::span<const uint8_t> data) {
+        add(key, time, data);
+        // Late, and two bytes long where the conditions look, eight elsewhere; it climbs
+        // until 30 s and stays.
+        const double seconds = time - 1000.0;
+        if (key == 0x300 && seconds >= 15) {
+            const std::array<uint8_t, 8> counter{static_cast<uint8_t>(std::min(seconds, 30.0) * 5), 0x55, 1, 2, 3, 4, 5, 6};
+            add(0x2F0, time, std::span<const uint8_t>(counter).first(seconds >= 20 && seconds <= 44 ? 2 : 8));
+        }
+    });
+    BehaviourSearch fromWhole(whole);
+    BehaviourSearch fromSpans(spans);
+    for (const BehaviourCondition& condition : conditions) {
+        ASSERT_TRUE(fromWhole.Narrow(condition).Ok());
+        ASSERT_TRUE(fromSpans.Narrow(condition).Ok());
+    }
+    const auto expected = fromWhole.Candidates();
+    const auto found = fromSpans.Candidates();
+    ASSERT_EQ(found.size(), expected.size());
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& c) { return c.range.messageKey == 0x2F0; }));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(CandidateText(expected[i].range));
+        EXPECT_EQ(found[i].range, expected[i].range);
+        EXPECT_EQ(found[i].equivalents, expected[i].equivalents);
+        for (std::size_t c = 0; c < conditions.size(); ++c)
+            EXPECT_EQ(CandidateBehaviourText(conditions[c], found[i].behaviours[c]),
+                      CandidateBehaviourText(conditions[c], expected[i].behaviours[c]));
+    }
+    EXPECT_EQ(fromSpans.CandidateCount(), fromWhole.CandidateCount());
+    EXPECT_EQ(spans.Duration(), whole.Duration());
+}
 
 TEST(BehaviourSearch, UndoTakesBackOneConditionAtATime)
 {
