@@ -55,23 +55,24 @@ void SignalExportCommand::Run()
 {
     if (!m_document)
         return;
-    const TelegramStore& store = m_document->Store();
-    const SymbolDatabaseSet& databases = m_document->SymbolFiles();
-    std::vector<ExportedSignal> watched = ChoosePlacements(databases, m_sources.watched ? m_sources.watched() : std::vector<PlottedSignal>{});
-    std::vector<ExportedSignal> plotted = ChoosePlacements(databases, m_sources.plotted ? m_sources.plotted() : std::vector<PlottedSignal>{});
-    std::vector<ExportedSignal> all = ChooseSignals(databases, std::vector<std::string>{});
-    if (all.empty())
+    SignalExportDialog::Offer offer;
+    {
+        const SymbolDatabaseSet& databases = m_document->SymbolFiles();
+        offer.all = ChooseSignals(databases, std::vector<std::string>{}).size();
+        if (m_sources.watched)
+            offer.watched = ChoosePlacements(databases, m_sources.watched()).size();
+        if (m_sources.plotted)
+            offer.plotted = ChoosePlacements(databases, m_sources.plotted()).size();
+    }
+    if (offer.all == 0)
         return Fail(SignalExportText::tr("The symbol files in use define no signal. Load a symbol file to export "
                                          "its signals."));
-    const std::optional<uint64_t> start = store.FirstTelegramTime();
     std::optional<NumberRange> selection;
     if (m_sources.selection)
         selection = m_sources.selection();
     std::optional<PlotSpan> plot;
     if (m_sources.plotSpan)
         plot = m_sources.plotSpan();
-
-    SignalExportDialog::Offer offer{watched.size(), plotted.size(), all.size(), std::nullopt, std::nullopt};
     if (selection)
         offer.selection = SignalExportText::tr("%1 to %2").arg(selection->first).arg(selection->last);
     if (plot)
@@ -96,34 +97,50 @@ void SignalExportCommand::Run()
     if (chosenPath.isEmpty() || !m_document)
         return;
     const std::filesystem::path path = chosenPath.toStdString();
-    if (const RecordingIndex* recording = m_document->IndexedRecording())
+    const RecordingIndex* recording = m_document->IndexedRecording();
+    if (recording)
         for (const std::filesystem::path& file : recording->Paths())
             if (IsSameFile(path, file))
                 return Fail(SignalExportText::tr("Cannot export to %1: the recording shown is read from it.")
                                 .arg(chosenPath));
 
+    // The symbol files as they are now, held by the export: files loaded while it runs
+    // replace the window's set, never the one the export reads by.
+    const SymbolDatabaseSet& current = m_document->SymbolFiles();
+    const SymbolDatabaseSet databases(current.Layers(), current.WindowChannel());
+    std::vector<ExportedSignal> chosen;
+    if (signalChoice == SignalExportDialog::Signals::Watched && m_sources.watched)
+        chosen = ChoosePlacements(databases, m_sources.watched());
+    else if (signalChoice == SignalExportDialog::Signals::Plotted && m_sources.plotted)
+        chosen = ChoosePlacements(databases, m_sources.plotted());
+    else
+        chosen = ChooseSignals(databases, std::vector<std::string>{});
+
+    const TelegramStore& store = m_document->Store();
+    const std::optional<uint64_t> start = store.FirstTelegramTime();
     ExportRows rows{0, store.ScrollSize(), {}};
     rows.span.originMicros = start;
     if (spanChoice == SignalExportDialog::Span::Selection && selection) {
         rows.first = store.FirstScrollRowFrom(selection->first).value_or(rows.end);
         rows.end = store.FirstScrollRowFrom(selection->last + 1).value_or(rows.end);
     }
-    WalkProgress walk(m_window, SignalExportText::tr("Exporting the signals..."), m_reader);
+    // A recording read from its files takes as long as reading them, with progress and
+    // Cancel; the rows in memory are walked at once, so that reception cannot move them.
+    std::optional<WalkProgress> walk;
+    if (recording)
+        walk.emplace(m_window, SignalExportText::tr("Exporting the signals..."), m_reader);
+    const auto proceed = [&walk](double done) { return !walk || walk->Proceed(done); };
     if (spanChoice == SignalExportDialog::Span::Plot && plot && start) {
         const double origin = double(plot->originSeconds) - double(*start) / 1e6;
         rows.span.from = std::max(0.0, origin + plot->from);
         rows.span.to = origin + plot->to;
         // Rows before the first one at the span's start are all earlier than it.
         const auto fromMicros = uint64_t(std::llround((double(plot->originSeconds) + plot->from) * 1e6));
-        rows.first = store.FirstScrollRowAtTime(fromMicros, [&walk](double done) { return walk.Proceed(done); })
-                         .value_or(rows.end);
-        if (walk.Cancelled())
+        rows.first = store.FirstScrollRowAtTime(fromMicros, proceed).value_or(rows.end);
+        if (walk && walk->Cancelled())
             return;
     }
 
-    std::vector<ExportedSignal>& chosen = signalChoice == SignalExportDialog::Signals::Watched   ? watched
-                                          : signalChoice == SignalExportDialog::Signals::Plotted ? plotted
-                                                                                                 : all;
     const SignalExtractor extractor(databases, std::move(chosen));
     const SystemTimeZone zone;
     const CellFormat format = store.ShownCellFormat();
@@ -135,7 +152,7 @@ void SignalExportCommand::Run()
     ScrollTelegrams telegrams(store, rows.first, rows.end);
     const SignalExportOutcome outcome = ExportSignals(
         [&telegrams](ListEntry& telegram) { return telegrams.Next(telegram); }, extractor, *output, rows.span,
-        [&walk, &telegrams](uint64_t) { return walk.Proceed(telegrams.Done()); });
+        [&proceed, &telegrams](uint64_t) { return proceed(telegrams.Done()); });
     if (outcome.cancelled)
         return;
     Result written = outcome.result ? output->Finish() : outcome.result;

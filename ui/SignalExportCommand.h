@@ -2,8 +2,9 @@
 // File > Export > Signals: the decoded signals of the recording shown, as signal-level
 // MF4 or wide CSV (document/SignalFile.h), each value the one the window's decoder shows
 // for its telegram. It asks what to export (SignalExportDialog) and where, then walks the
-// telegrams with progress and Cancel; a recording read from its files pauses its reading
-// meanwhile. A cancelled or failed export leaves no file and an older one as it was.
+// telegrams: a recording read from its files with progress and Cancel, its reading paused
+// meanwhile; the rows in memory at once. A cancelled or failed export leaves no file and
+// an older one as it was.
 
 #include "store/SpanStatistics.h"
 #include "symbols/SignalSampler.h"

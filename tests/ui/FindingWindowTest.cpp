@@ -10,6 +10,7 @@
 #include "symbols/SymbolFile.h"
 #include "tests/ui/DialogTestWindow.h"
 #include "tests/ui/PedalSymbols.h"
+#include "tests/ui/SignalExportSupport.h"
 #include "ui/ExpressionEdit.h"
 #include "ui/FindDialog.h"
 #include "ui/AddToSymbolFileDialog.h"
@@ -625,6 +626,37 @@ TEST_F(FindingWindowTest, ATriggerWithASignalConditionFiresInTheWindowAndStopsRe
     ASSERT_TRUE(Wait([&] { return pauseCommand->text() == QStringLiteral("Stop Receiving"); }));
     Receive({Telegram(Pedal, {40})});
     EXPECT_EQ(Store().TelegramCounter(), 5u) << "received again once the main application stopped and went on";
+}
+
+// The rows in memory of a live window: the plotted signal over the span the plot shows.
+TEST_F(FindingWindowTest, ThePlottedSignalIsExportedOverTheSpanThePlotShows)
+{
+    OpenWithPedalSymbols();
+    // The pedal at 0, 1, 2, 3 and 4 s of the first second, pressing 10 to 50 bar.
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 5; ++i)
+        telegrams.push_back(Telegram(Pedal, {uint8_t(10 * (i + 1))}, 0, start + 1000000ull * i));
+    Receive(telegrams);
+    server.SendStatus(false);
+    const std::optional<PlottedSignal> pressure = FindSignalByName(frame->Document()->SymbolFiles(), "Pressure");
+    ASSERT_TRUE(pressure);
+    frame->PlotSignals({*pressure});
+    SignalPlot* plot = frame->Plot();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_TRUE(Wait([&] { return plot->SignalCount() == 1 && plot->Sampler().Samples(0).Size() == 5; }));
+    plot->SetFollowing(false);
+    plot->SetTimeRange(0.5, 3.5);
+
+    const fs::path path = fs::path(dir.path().toStdString()) / "shown.csv";
+    uitest::ExportSignalsOf(*frame, SignalExportDialog::Signals::Plotted, SignalExportDialog::Span::Plot,
+                            SignalExportDialog::Form::Csv, path);
+    for (const auto& shown : boxes.ShownMessages())
+        ADD_FAILURE() << shown.text;
+    const std::vector<std::string> lines = uitest::CsvLines(path);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(lines[0].find(';') + 1), "Brake.Pressure [bar]");
+    EXPECT_EQ(uitest::CsvColumn(lines, 1), (std::vector<std::string>{"20", "30", "40"}));
 }
 
 } // namespace

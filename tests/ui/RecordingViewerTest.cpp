@@ -17,6 +17,7 @@
 #include "ui/FindDialog.h"
 #include "ui/GoToDialog.h"
 #include "ui/MessagesPanel.h"
+#include "tests/ui/SignalExportSupport.h"
 #include "ui/SignalExportDialog.h"
 #include "ui/SignalWatchPanel.h"
 #include "ui/SpanStatisticsDialog.h"
@@ -53,6 +54,8 @@ namespace fs = std::filesystem;
 
 using uitest::Pedal;                    // every 100th frame
 using uitest::WritePedalSymbols;
+using uitest::CsvColumn;
+using uitest::CsvLines;
 constexpr uint32_t Once = 0x7AB;        // once, 1,000 frames before the end
 constexpr uint32_t LastFrame = 0x5EE;   // the last frame
 
@@ -187,29 +190,10 @@ protected:
         return messages;
     }
 
-    // File > Export > Signals with these choices into `path`.
     void ExportSignals(SignalExportDialog::Signals signalChoice, SignalExportDialog::Span span,
                        SignalExportDialog::Form form, const fs::path& path)
     {
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<SignalExportDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            shown = true;
-            EXPECT_TRUE(dialog->SpanChoice(span).isEnabled());
-            dialog->SignalChoice(signalChoice).setChecked(true);
-            dialog->SpanChoice(span).setChecked(true);
-            dialog->FormChoice(form).setChecked(true);
-            dialog->ExportButton().click();
-        });
-        poll.start();
-        uitest::AnswerFileDialogOf(QString::fromStdString(path.string()),
-                                   [&] { Window().Execute(Command::ExportSignals); });
-        EXPECT_TRUE(shown);
+        uitest::ExportSignalsOf(Window(), signalChoice, span, form, path);
     }
 
     QString TimeText(int row)
@@ -466,29 +450,6 @@ TEST_F(RecordingViewerTest, SpanStatisticsAndTheWatchPanelCoverALogLongerThanThe
     EXPECT_EQ(pressure.telegrams, uint64_t(Frames / 100 - 1));
     EXPECT_EQ(pressure.maximum, 255.0);
     EXPECT_EQ(pressure.current, double((Frames - 100) / 100 % 256)) << "the last pedal telegram's";
-}
-
-// The lines of a wide CSV file after its header, the header first.
-std::vector<std::string> CsvLines(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.substr(0, line.find('\r')));
-    return lines;
-}
-
-// The values of one column of CSV lines (the header left out).
-std::vector<std::string> CsvColumn(const std::vector<std::string>& lines, std::size_t column)
-{
-    std::vector<std::string> values;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::size_t begin = 0;
-        for (std::size_t c = 0; c < column; ++c)
-            begin = lines[i].find(';', begin) + 1;
-        values.push_back(lines[i].substr(begin, lines[i].find(';', begin) - begin));
-    }
-    return values;
 }
 
 TEST_F(RecordingViewerTest, ExportsTheWatchedSignalsOfALogLongerThanTheLimit)
