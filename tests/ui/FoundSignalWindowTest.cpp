@@ -1,0 +1,207 @@
+// What is done with a signal once it is found: a behaviour-search candidate or a watched
+// bit range becomes a signal of a DBC file, a skeleton DBC comes from the recording, a
+// candidate is plotted and watched, and plotted signals are exported.
+
+#include "tests/ui/FindingWindowFixture.h"
+#include "tests/ui/SignalExportSupport.h"
+#include "ui/AddToSymbolFileDialog.h"
+
+namespace canrx::findingtest {
+namespace {
+
+TEST_F(FindingWindowTest, ABehaviourCandidateAddedToADbcFileDecodesInTheListAndAnOverlapIsRefused)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    const std::string body = "VERSION \"\"\n\nBU_: Gateway\n\nBO_ 256 Doors: 1 Gateway\n"
+                             " SG_ Open : 0|1@1+ (1,0) [0|1] \"\" Gateway\n\nCM_ BO_ 256 \"kept as written\";\n";
+    std::ofstream(folder / "Body.dbc", std::ios::binary) << body;
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 40; ++i)
+        telegrams.push_back(Telegram(0x321, {0x11, 0x22, uint8_t(5 * i), 0, 0x33}, 0, start + 50000ull * i));
+    Receive(telegrams);
+    server.SendStatus(false);
+    frame->Execute(Command::BehaviourSearch);
+    BehaviourSearchDialog& search = *frame->BehaviourSearch();
+    search.FromEdit().setValue(0.2);
+    search.ToEdit().setValue(1.8);
+    search.BehaviourChoice().setCurrentIndex(search.BehaviourChoice().findData(int(Behaviour::Increased)));
+    ASSERT_TRUE(search.Narrow()) << search.Status().toStdString();
+    const auto found = search.List().findItems(QStringLiteral("321 16|8@1+"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    search.List().setCurrentItem(found.front());
+    const auto buttons = search.findChildren<QPushButton*>();
+    const auto add = std::find_if(buttons.begin(), buttons.end(),
+                                  [](QPushButton* b) { return b->text() == QLatin1String("Add to Symbol &File..."); });
+    ASSERT_NE(add, buttons.end());
+    QTest::mouseClick(*add, Qt::LeftButton);
+    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    AddToSymbolFileDialog& dialog = *frame->AddToSymbolFile();
+    EXPECT_EQ(dialog.FileChoice().currentText(), QStringLiteral("Body.dbc"));
+    EXPECT_EQ(dialog.Maximum().text(), QStringLiteral("255"));
+
+    // Named, scaled and saved: the message is created, the rest of the file stays as it was.
+    dialog.SignalName().setText(QStringLiteral("Level"));
+    dialog.Factor().setText(QStringLiteral("0.5"));
+    dialog.Unit().setText(QStringLiteral("%"));
+    ASSERT_TRUE(dialog.Save()) << dialog.Status().toStdString();
+    std::ifstream in(folder / "Body.dbc", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(saved.substr(0, body.find("\nCM_")), body.substr(0, body.find("\nCM_")));
+    EXPECT_NE(saved.find("BO_ 801 Found_321: 8 Vector__XXX\n SG_ Level : 16|8@1+ (0.5,0) [0|255] \"%\" Vector__XXX\n"),
+              std::string::npos) << saved;
+    EXPECT_NE(saved.find("CM_ BO_ 256 \"kept as written\";"), std::string::npos) << saved;
+
+    // A second signal on the same bits is refused with the reason, and the file stays.
+    dialog.SignalName().setText(QStringLiteral("Again"));
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_TRUE(dialog.Status().contains(QStringLiteral("overlaps signal Level"))) << dialog.Status().toStdString();
+
+    // The file decodes at once in the list.
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    uitest::Turn(3 * MainWindow::RefreshPeriodMs);
+    const TelegramListModel& list = List().Model();
+    const auto shows = [&](const QString& text) {
+        for (int row = 0; row < list.rowCount(); ++row)
+            for (int column = 0; column < list.columnCount(); ++column)
+                if (list.index(row, column).data().toString().contains(text))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(Wait([&] { return shows(QStringLiteral("Level")); }));
+    dialog.close();
+    search.close();
+}
+
+TEST_F(FindingWindowTest, ANewSymbolFileFromTheRecordingHasAMessagePerIdentifierWithItsCycleTimeAndDecodes)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 10; ++i) {
+        telegrams.push_back(Telegram(0x321, {i, 0, 0, 0, 0}, 0, start + 50000ull * i));
+        telegrams.push_back(Telegram(0x18FEF100 | WireExtendedBit, {i, 1, 2, 3, 4, 5, 6, 7}, 0, start + 100000ull * i + 7));
+    }
+    Receive(telegrams);
+    ASSERT_TRUE(frame->NewSymbolFileFromRecording(folder / "Recording.dbc"));
+    std::ifstream in(folder / "Recording.dbc", std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* line : {"BO_ 801 Msg_321: 5 Vector__XXX\n", "BO_ 2566844672 Msg_18FEF100: 8 Vector__XXX\n",
+                             "BA_ \"GenMsgCycleTime\" BO_ 801 50;\n", "BA_ \"GenMsgCycleTime\" BO_ 2566844672 100;\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
+
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    EXPECT_EQ(frame->SymbolPanel().SelectedFile(), "Recording.dbc");
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    const TelegramListModel& list = List().Model();
+    EXPECT_TRUE(Wait([&] {
+        for (int row = 0; row < list.rowCount(); ++row)
+            for (int column = 0; column < list.columnCount(); ++column)
+                if (list.index(row, column).data().toString() == QStringLiteral("Msg_321"))
+                    return true;
+        return false;
+    }));
+}
+
+TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWholeNumbers)
+{
+    Open();
+    // 0x321 counts up by 6 or so in its one byte, every 50 ms, through all its bits.
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    const auto count = [](std::size_t i) { return 6 * i + i % 2; };
+    for (uint8_t i = 0; i < 40; ++i)
+        telegrams.push_back(Telegram(0x321, {uint8_t(count(i))}, 0, start + 50000ull * i));
+    Receive(telegrams);
+    server.SendStatus(false);
+    frame->Execute(Command::BehaviourSearch);
+    BehaviourSearchDialog& dialog = *frame->BehaviourSearch();
+    dialog.FromEdit().setValue(0.2);
+    dialog.ToEdit().setValue(1.8);
+    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Increased)));
+    ASSERT_TRUE(dialog.Narrow()) << dialog.Status().toStdString();
+    const auto found = dialog.List().findItems(QStringLiteral("321 0|8@1+"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    dialog.List().setCurrentItem(found.front());
+    for (const char* text : {"&Plot", "&Watch"}) {
+        const auto buttons = dialog.findChildren<QPushButton*>();
+        const auto button = std::find_if(buttons.begin(), buttons.end(),
+                                         [&](QPushButton* b) { return b->text() == QLatin1String(text); });
+        ASSERT_NE(button, buttons.end()) << text;
+        QTest::mouseClick(*button, Qt::LeftButton);
+    }
+    dialog.close();
+
+    const std::string name = "0x321 0|8@1+";
+    ASSERT_NE(frame->Plot(), nullptr);
+    ASSERT_EQ(frame->Plot()->SignalCount(), 1u);
+    EXPECT_EQ(frame->Plot()->Series(0).name().toStdString(), name);
+    const SignalSamples& samples = frame->Plot()->Sampler().Samples(0);
+    ASSERT_EQ(samples.Size(), 40u);
+    for (std::size_t i = 0; i < samples.Size(); ++i)
+        EXPECT_EQ(samples.Values()[i], double(count(i)));
+    const WatchTableModel& figures = frame->Watch().Model();
+    auto cell = [&](int column) { return figures.index(0, column).data().toString().toStdString(); };
+    ASSERT_EQ(frame->Watch().List().Count(), 1u);
+    EXPECT_EQ(cell(WatchTableModel::Signal), name);
+    EXPECT_EQ(cell(WatchTableModel::Value), "235");
+    EXPECT_EQ(cell(WatchTableModel::Minimum), "0");
+    EXPECT_EQ(cell(WatchTableModel::Changes), "39");
+
+    // Added to a symbol file from the watch panel, its range is the one it showed.
+    frame->Watch().Table().setCurrentIndex(figures.index(0, 0));
+    ASSERT_TRUE(frame->Watch().AddCurrentToSymbolFile());
+    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    EXPECT_EQ(frame->AddToSymbolFile()->Minimum().text(), QStringLiteral("0"));
+    EXPECT_EQ(frame->AddToSymbolFile()->Maximum().text(), QStringLiteral("235"));
+    frame->AddToSymbolFile()->close();
+
+    // Kept with the watched signals, it is watched again in the next window, without symbol files.
+    Close();
+    Open();
+    ASSERT_EQ(frame->Watch().List().Count(), 1u);
+    EXPECT_EQ(frame->Watch().List().Signal(0).name, name);
+}
+
+TEST_F(FindingWindowTest, ThePlottedSignalIsExportedOverTheSpanThePlotShows)
+{
+    OpenWithPedalSymbols();
+    // The pedal at 0, 1, 2, 3 and 4 s of the first second, pressing 10 to 50 bar.
+    const uint64_t start = 1700000000000000ull;
+    std::vector<WireTelegram> telegrams;
+    for (uint8_t i = 0; i < 5; ++i)
+        telegrams.push_back(Telegram(Pedal, {uint8_t(10 * (i + 1))}, 0, start + 1000000ull * i));
+    Receive(telegrams);
+    server.SendStatus(false);
+    const std::optional<PlottedSignal> pressure = FindSignalByName(frame->Document()->SymbolFiles(), "Pressure");
+    ASSERT_TRUE(pressure);
+    frame->PlotSignals({*pressure});
+    SignalPlot* plot = frame->Plot();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_TRUE(Wait([&] { return plot->SignalCount() == 1 && plot->Sampler().Samples(0).Size() == 5; }));
+    plot->SetFollowing(false);
+    plot->SetTimeRange(0.5, 3.5);
+
+    const fs::path path = fs::path(dir.path().toStdString()) / "shown.csv";
+    uitest::ExportSignalsOf(*frame, SignalExportDialog::Signals::Plotted, SignalExportDialog::Span::Plot,
+                            SignalExportDialog::Form::Csv, path);
+    for (const auto& shown : boxes.ShownMessages())
+        ADD_FAILURE() << shown.text;
+    const std::vector<std::string> lines = uitest::CsvLines(path);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(lines[0].find(';') + 1), "Brake.Pressure [bar]");
+    EXPECT_EQ(uitest::CsvColumn(lines, 1), (std::vector<std::string>{"20", "30", "40"}));
+}
+
+
+} // namespace
+} // namespace canrx::findingtest
