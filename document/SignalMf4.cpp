@@ -48,9 +48,10 @@ struct Column {
     uint8_t size = 0;
 };
 
-// A group's records not yet in a block. Room for a whole block is asked for at once and
-// filled in place: the memory is touched only as records arrive, and nothing is zeroed
-// or moved on the way (a growing vector did both for every byte).
+// A group's records not yet in a block, filled in place: nothing is zeroed (a growing
+// vector zeroed every byte). The room doubles from a small start up to a block, so that
+// a file of many small groups (a parameter group from every sender on every channel)
+// does not ask for a block's room per group.
 class RecordBuffer {
 public:
     // Room for writing a whole 8-byte word at a record's last value.
@@ -59,7 +60,9 @@ public:
     uint8_t* Append(std::size_t bytes)
     {
         if (m_size + bytes + Slack > m_capacity) {
-            const std::size_t capacity = std::max(m_size + bytes + Slack, BlockSize + 256);
+            constexpr std::size_t Smallest = 4096;
+            const std::size_t doubled = std::min(std::max(2 * m_capacity, Smallest), BlockSize + 256);
+            const std::size_t capacity = std::max(m_size + bytes + Slack, doubled);
             std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity]);
             if (m_size)
                 std::memcpy(larger.get(), m_data.get(), m_size);
