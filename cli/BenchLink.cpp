@@ -54,7 +54,7 @@ private:
     }
 
     uint64_t m_expected;
-    std::deque<RxTelegram> m_batch;
+    std::vector<RxTelegram> m_batch;
     QElapsedTimer m_timer;
 };
 

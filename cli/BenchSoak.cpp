@@ -110,9 +110,7 @@ private:
         ++drains;
         m_model.TakeAllPending(m_batch);
         largestBatch = std::max(largestBatch, m_batch.size());
-        while (!m_batch.empty()) {
-            const RxTelegram record = m_batch.front();
-            m_batch.pop_front();
+        for (const RxTelegram& record : m_batch) {
             bool fired = false;
             if (!m_store.AddTelegram(record, fired))
                 ++refused;
@@ -134,6 +132,7 @@ private:
                 }
             }
         }
+        m_batch.clear();
         // A window busy with something else (a repaint, a dialog, a slow disk) once a second.
         if (m_stallMs > 0 && firstMs >= 0 && now - m_lastStallMs >= 1000) {
             m_lastStallMs = now;
@@ -144,7 +143,7 @@ private:
 
     TelegramStore& m_store;
     int m_stallMs;
-    std::deque<RxTelegram> m_batch;
+    std::vector<RxTelegram> m_batch;
     QElapsedTimer m_clock;
     qint64 m_lastDrainMs = 0;
     qint64 m_lastStallMs = 0;

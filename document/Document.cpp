@@ -332,7 +332,7 @@ void Document::KeepImported(std::size_t count)
 std::size_t Document::AddPendingTelegrams(std::size_t limit, bool& triggerFired)
 {
     triggerFired = false;
-    std::deque<RxTelegram> taken;
+    std::vector<RxTelegram> taken;
     std::size_t count = 0;
     RxTelegram record;
     if (limit == SIZE_MAX) {

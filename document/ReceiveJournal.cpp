@@ -23,8 +23,11 @@ namespace {
 
 constexpr const char* LockName = "lock";
 constexpr const char* FolderPrefix = "journal-";
-// Written when this much is buffered, whatever the flush timer says.
-constexpr std::size_t BufferLimit = 64 * 1024;
+// Written when this much is buffered, whatever the flush timer says. At the bus limit the
+// window's tick comes first, so that each tick costs one write and one wake-up of the
+// writer; the buffers are handed back and forth, not made anew.
+constexpr std::size_t BufferLimit = 1024 * 1024;
+constexpr std::size_t BufferStart = 256 * 1024;
 
 std::filesystem::path FileOf(const std::filesystem::path& folder, int index)
 {
@@ -84,7 +87,7 @@ std::unique_ptr<JournalWriter> JournalWriter::Create(const std::filesystem::path
 JournalWriter::JournalWriter(std::filesystem::path root, std::filesystem::path folder, std::size_t recordsPerFile)
     : m_root(std::move(root)), m_folder(std::move(folder)), m_recordsPerFile(recordsPerFile == 0 ? 1 : recordsPerFile)
 {
-    m_buffer.reserve(BufferLimit + RxTelegram::Size);
+    m_buffer.reserve(BufferStart);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -263,9 +266,19 @@ void JournalWriter::Flush()
     if (m_buffer.empty() || m_discarded)
         return;
     std::vector<uint8_t> bytes;
-    bytes.reserve(BufferLimit + RxTelegram::Size);
+    {
+        const std::lock_guard guard(m_lockTasks);
+        bytes.swap(m_spare);
+    }
+    if (bytes.capacity() == 0)
+        bytes.reserve(BufferStart);
     bytes.swap(m_buffer);
-    Post([this, bytes = std::move(bytes)] { Write(bytes); });
+    Post([this, bytes = std::move(bytes)]() mutable {
+        Write(bytes);
+        bytes.clear();
+        const std::lock_guard guard(m_lockTasks);
+        m_spare = std::move(bytes);
+    });
 }
 
 Result JournalWriter::Sync()

@@ -123,6 +123,7 @@ private:
     bool m_busy = false;                        // guarded by m_lockTasks
     bool m_stop = false;                        // guarded by m_lockTasks
     Health m_health;                            // guarded by m_lockTasks
+    std::vector<uint8_t> m_spare;               // guarded by m_lockTasks: a written buffer, kept for the next
     std::thread m_thread;
 };
 

@@ -19,11 +19,12 @@ namespace {
 
 using boost::asio::ip::tcp;
 
-// What came due since the last tick goes out together. At the bus limit a tick of 20 ms
-// fills eight packages of fifty telegrams; a shorter one sends more packages half empty,
-// and every package costs the hub and the window the same, full or not. A window shows
-// what arrived ten times a second, so the wait is never seen.
-constexpr auto TickPeriod = std::chrono::milliseconds(20);
+// What came due since the last tick goes out together, in one write. At the bus limit a
+// tick of 50 ms fills twenty-one packages of fifty telegrams; a shorter one sends more
+// packages half empty and wakes the hub and every window more often, and each wake-up
+// and package costs the same, full or not. A window shows what arrived ten times a
+// second, so the wait is never seen.
+constexpr auto TickPeriod = std::chrono::milliseconds(50);
 // Packages a flooded link keeps in flight; the socket's own backpressure does the rest.
 constexpr std::size_t FloodDepth = 4;
 // A window this far behind loses telegrams instead of growing the queue. Queued packages

@@ -79,7 +79,7 @@ public:
     virtual void QueueTelegrams(const std::vector<RxTelegram>& records) = 0;
     virtual bool TakePending(RxTelegram& record) = 0;
     // Moves every waiting record to the end of `records`; returns how many.
-    virtual std::size_t TakeAllPending(std::deque<RxTelegram>& records) = 0;
+    virtual std::size_t TakeAllPending(std::vector<RxTelegram>& records) = 0;
     virtual std::size_t PendingCount() const = 0;
 };
 

@@ -91,30 +91,34 @@ void MainAppLink::QueueTelegrams(const std::vector<RxTelegram>& records)
 bool MainAppLink::TakePending(RxTelegram& record)
 {
     const std::lock_guard guard(m_pendingLock);
-    if (m_pending.empty())
+    if (m_pendingFront == m_pending.size())
         return false;
-    record = m_pending.front();
-    m_pending.pop_front();
+    record = m_pending[m_pendingFront++];
+    if (m_pendingFront == m_pending.size()) {
+        m_pending.clear();
+        m_pendingFront = 0;
+    }
     return true;
 }
 
-std::size_t MainAppLink::TakeAllPending(std::deque<RxTelegram>& records)
+std::size_t MainAppLink::TakeAllPending(std::vector<RxTelegram>& records)
 {
     const std::lock_guard guard(m_pendingLock);
-    const std::size_t count = m_pending.size();
-    if (records.empty())
+    const std::size_t count = m_pending.size() - m_pendingFront;
+    if (records.empty() && m_pendingFront == 0) {
         records.swap(m_pending);
-    else {
-        records.insert(records.end(), m_pending.begin(), m_pending.end());
-        m_pending.clear();
+    } else {
+        records.insert(records.end(), m_pending.begin() + std::ptrdiff_t(m_pendingFront), m_pending.end());
     }
+    m_pending.clear();
+    m_pendingFront = 0;
     return count;
 }
 
 std::size_t MainAppLink::PendingCount() const
 {
     const std::lock_guard guard(m_pendingLock);
-    return m_pending.size();
+    return m_pending.size() - m_pendingFront;
 }
 
 void MainAppLink::OnLinkStatus()
@@ -251,6 +255,7 @@ void MainAppLink::HandleControllerStatus(const LinkPackage& package)
         {
             const std::lock_guard guard(m_pendingLock);
             m_pending.clear();
+            m_pendingFront = 0;
         }
         const IdentifierFilterBlock filter = m_document ? m_document->ReceiveFilter() : IdentifierFilterBlock::Default();
         const TriggerSettings trigger = m_document ? m_document->Trigger() : TriggerSettings::Default();
@@ -269,7 +274,7 @@ void MainAppLink::HandleTelegrams(const LinkPackage& package)
         const std::lock_guard guard(m_pendingLock);
         for (std::size_t i = 0; i < count; ++i) {
             const WireTelegram telegram = TelegramAt(package, i);
-            if ((telegram.flags & WireFlags::ErrorFrame) && m_pending.size() > ErrorFrameShedLimit) {
+            if ((telegram.flags & WireFlags::ErrorFrame) && m_pending.size() - m_pendingFront > ErrorFrameShedLimit) {
                 ++m_shedErrorFrames;
                 continue;
             }

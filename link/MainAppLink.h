@@ -82,7 +82,7 @@ public:
     void QueueTelegrams(const std::vector<RxTelegram>& records) override;
     bool TakePending(RxTelegram& record) override;
     // One lock for the whole batch.
-    std::size_t TakeAllPending(std::deque<RxTelegram>& records) override;
+    std::size_t TakeAllPending(std::vector<RxTelegram>& records) override;
     std::size_t PendingCount() const override;
     // Error-frame entries dropped by the shed rule so far.
     uint64_t ShedErrorFrames() const { return m_shedErrorFrames; }
@@ -133,7 +133,10 @@ private:
     ControllerStatus m_status;
     bool m_up = false;
     mutable std::mutex m_pendingLock;
-    std::deque<RxTelegram> m_pending;  // guarded by m_pendingLock
+    // Records from m_pendingFront on wait; a vector whose memory the drain hands back
+    // (TakeAllPending swaps), so that reception at the bus limit allocates nothing.
+    std::vector<RxTelegram> m_pending;  // guarded by m_pendingLock
+    std::size_t m_pendingFront = 0;     // guarded by m_pendingLock
     uint64_t m_shedErrorFrames = 0;
     // The connection whose drop counter was last read and what it said then; a new
     // connection counts from 0.

@@ -29,6 +29,8 @@ void TcpConnection::Start(uint16_t packageSize)
     }
     m_sendQueue.clear();
     m_packageSize = std::min<uint16_t>(packageSize, static_cast<uint16_t>(LinkPackage::Size));
+    m_readBuffer.assign(PackagesPerRead * m_packageSize, 0);
+    m_readFill = 0;
     if (!m_socket.is_open())
         return;
     m_connected = true;
@@ -79,7 +81,7 @@ bool TcpConnection::TakeReceived(PackageSlot& slot)
     slot = m_receiveQueue.front();
     m_receiveQueue.pop_front();
     if (m_wantsRoom.exchange(false))
-        boost::asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->RetryHeldPackage(false); });
+        boost::asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->RetryHeldPackages(false); });
     return true;
 }
 
@@ -109,12 +111,10 @@ void TcpConnection::SetError(const boost::system::error_code& error)
 
 void TcpConnection::StartRead()
 {
-    m_readSlot.length = m_packageSize;
-    boost::asio::async_read(m_socket, boost::asio::buffer(m_readSlot.bytes.data(), m_packageSize),
-                            boost::asio::transfer_exactly(m_packageSize),
-                            [self = shared_from_this()](const boost::system::error_code& error, std::size_t bytes) {
-                                self->OnRead(error, bytes);
-                            });
+    m_socket.async_read_some(boost::asio::buffer(m_readBuffer.data() + m_readFill, m_readBuffer.size() - m_readFill),
+                             [self = shared_from_this()](const boost::system::error_code& error, std::size_t bytes) {
+                                 self->OnRead(error, bytes);
+                             });
 }
 
 void TcpConnection::OnRead(const boost::system::error_code& error, std::size_t bytes)
@@ -126,35 +126,56 @@ void TcpConnection::OnRead(const boost::system::error_code& error, std::size_t b
         Close();
         return;
     }
-    if (bytes != m_packageSize) {
-        StartRead();
+    m_readFill += bytes;
+    PassReadPackages(false);
+}
+
+void TcpConnection::PassReadPackages(bool graceOver)
+{
+    const bool graceGiven = graceOver;
+    std::size_t taken = 0;
+    bool full = false;
+    {
+        const boost::mutex::scoped_lock guard(m_receiveLock);
+        while (m_readFill - taken >= m_packageSize) {
+            if (m_receiveQueue.size() >= ReceiveQueueLimit) {
+                if (!graceOver) {
+                    // Set under the lock, so a package taken after this check posts a retry.
+                    m_wantsRoom = true;
+                    full = true;
+                    break;
+                }
+                m_receiveQueue.pop_front();
+                ++m_dropped;
+                graceOver = false;  // the next waiting package has a grace of its own
+            }
+            PackageSlot& slot = m_receiveQueue.emplace_back();
+            slot.length = m_packageSize;
+            std::copy_n(m_readBuffer.data() + taken, m_packageSize, slot.bytes.data());
+            taken += m_packageSize;
+        }
+    }
+    if (taken > 0) {
+        std::copy(m_readBuffer.data() + taken, m_readBuffer.data() + m_readFill, m_readBuffer.data());
+        m_readFill -= taken;
+        m_callback(shared_from_this(), ConnectionEvent::Package);
+    }
+    if (full) {
+        // Each package that waits has its grace in full: a retry that let none in leaves
+        // the running one alone.
+        if (!m_holding || graceGiven || taken > 0)
+            HoldReadPackages();
         return;
     }
-    if (!QueueReadPackage(false)) {
-        HoldReadPackage();
-        return;
+    if (m_holding) {
+        m_holding = false;
+        m_wantsRoom = false;
+        m_graceTimer.cancel();
     }
-    m_callback(shared_from_this(), ConnectionEvent::Package);
     StartRead();
 }
 
-bool TcpConnection::QueueReadPackage(bool graceOver)
-{
-    const boost::mutex::scoped_lock guard(m_receiveLock);
-    if (m_receiveQueue.size() >= ReceiveQueueLimit) {
-        if (!graceOver) {
-            // Set under the lock, so a package taken after this check posts a retry.
-            m_wantsRoom = true;
-            return false;
-        }
-        m_receiveQueue.pop_front();
-        ++m_dropped;
-    }
-    m_receiveQueue.push_back(m_readSlot);
-    return true;
-}
-
-void TcpConnection::HoldReadPackage()
+void TcpConnection::HoldReadPackages()
 {
     m_holding = true;
     const uint64_t hold = ++m_holdCount;
@@ -162,21 +183,15 @@ void TcpConnection::HoldReadPackage()
     m_graceTimer.async_wait([self = shared_from_this(), hold](const boost::system::error_code& error) {
         // A grace that ended just as its package found room must not cut the next one short.
         if (!error && hold == self->m_holdCount)
-            self->RetryHeldPackage(true);
+            self->RetryHeldPackages(true);
     });
 }
 
-void TcpConnection::RetryHeldPackage(bool graceOver)
+void TcpConnection::RetryHeldPackages(bool graceOver)
 {
     if (!m_connected || !m_holding)
         return;
-    if (!QueueReadPackage(graceOver))
-        return;  // still full: the timer or the next taken package tries again
-    m_holding = false;
-    m_wantsRoom = false;
-    m_graceTimer.cancel();
-    m_callback(shared_from_this(), ConnectionEvent::Package);
-    StartRead();
+    PassReadPackages(graceOver);
 }
 
 void TcpConnection::StartWrite()

@@ -5,8 +5,8 @@
 //
 //   created --Start()--> connected --Close() or read/write error--> closed
 //
-// Every close of a connected connection fires the signal once with ConnectionEvent::Status; each
-// complete package fires it with ConnectionEvent::Package.
+// Every close of a connected connection fires the signal once with ConnectionEvent::Status;
+// ConnectionEvent::Package says that one or more complete packages were queued.
 
 #include "link/LinkPackage.h"
 
@@ -21,6 +21,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace canrx {
 
@@ -39,6 +40,10 @@ class TcpConnection : public std::enable_shared_from_this<TcpConnection> {
 public:
     // Received packages beyond this many make room by dropping the oldest.
     static constexpr std::size_t ReceiveQueueLimit = 101;
+    // A read takes up to this many packages at once: at the bus limit the main
+    // application writes several together, and each read, queueing and wake-up of the
+    // user-interface thread costs the same for one package as for all of them.
+    static constexpr std::size_t PackagesPerRead = 16;
     // Before dropping, the connection gives the user-interface thread this long to take
     // a package: a window that is merely descheduled for a moment loses nothing, and the
     // unread bytes hold the sender back through TCP meanwhile. The read waits on a timer,
@@ -73,12 +78,12 @@ public:
 private:
     void StartRead();
     void OnRead(const boost::system::error_code& error, std::size_t bytes);
-    // The read package waits while the receive queue is full: queued as soon as a package
-    // was taken, or in place of the oldest when the grace ran out. Then reading goes on.
-    void HoldReadPackage();
-    void RetryHeldPackage(bool graceOver);
-    // False while the queue is full and graceOver is not set.
-    bool QueueReadPackage(bool graceOver);
+    // Moves the whole packages read into the receive queue and reads on. Packages that
+    // find the queue full wait: queued as soon as a package was taken, or each in place of
+    // the oldest when a grace of its own ran out (graceOver: the first one's has).
+    void PassReadPackages(bool graceOver);
+    void HoldReadPackages();
+    void RetryHeldPackages(bool graceOver);
     void StartWrite();
     void OnWrite(const boost::system::error_code& error);
     void SetError(const boost::system::error_code& error);
@@ -86,9 +91,10 @@ private:
     boost::asio::ip::tcp::socket m_socket;
     std::atomic<bool> m_connected{false};
     uint16_t m_packageSize = static_cast<uint16_t>(LinkPackage::Size);
-    PackageSlot m_readSlot;
+    std::vector<uint8_t> m_readBuffer;       // I/O thread only
+    std::size_t m_readFill = 0;              // I/O thread only: bytes read and not yet queued
     boost::asio::steady_timer m_graceTimer;
-    bool m_holding = false;                  // I/O thread only: m_readSlot waits for room
+    bool m_holding = false;                  // I/O thread only: whole packages wait for room
     uint64_t m_holdCount = 0;                // I/O thread only: tells a stale grace timer apart
     std::atomic<bool> m_wantsRoom{false};    // a taker posts a retry while this is set
     mutable boost::mutex m_receiveLock;

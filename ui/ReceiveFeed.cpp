@@ -35,10 +35,11 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
     Drained drained;
     // One lock for everything waiting; the records are handled after it is released.
     m_link.TakeAllPending(m_drain);
-    if (m_drain.empty())
+    if (m_drainNext == m_drain.size())
         return drained;
     if (!m_document) {
         m_drain.clear();
+        m_drainNext = 0;
         return drained;
     }
     TelegramStore& store = m_document->Store();
@@ -48,9 +49,8 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
     bool frames = false;
     // Imported records pass through the same queue; the trigger watches reception only.
     const bool receiving = !m_progress && m_link.Status().started != 0;
-    while (!m_drain.empty()) {
-        RxTelegram record = m_drain.front();
-        m_drain.pop_front();
+    while (m_drainNext < m_drain.size()) {
+        RxTelegram record = m_drain[m_drainNext++];
         if (m_stoppedByTrigger && receiving)
             continue;
         if (receiving) {
@@ -86,6 +86,8 @@ ReceiveFeed::Drained ReceiveFeed::Drain()
         if (++processed % ProgressStep == 0 && m_progress)
             m_progress->setValue(m_progress->value() + ProgressStep);
     }
+    m_drain.clear();
+    m_drainNext = 0;
     if (frames)
         m_sinceNewestFrame.start();
     if (m_progress && m_link.PendingCount() == 0)

@@ -83,7 +83,10 @@ private:
     ChangeHighlighter* m_highlighter = nullptr;
     WindowTrigger m_trigger;
     bool m_stoppedByTrigger = false;
-    std::deque<RxTelegram> m_drain;
+    // Taken from the link and handled from m_drainNext on; a drain that a nested event
+    // loop starts while one runs goes on where it stands.
+    std::vector<RxTelegram> m_drain;
+    std::size_t m_drainNext = 0;
     std::unique_ptr<QProgressDialog> m_progress;
     bool m_newData = false;
     BusLoadMeter m_busLoad;

@@ -31,7 +31,7 @@ protected:
 
     std::size_t TakeAll()
     {
-        std::deque<RxTelegram> records;
+        std::vector<RxTelegram> records;
         return model.TakeAllPending(records);
     }
 };

@@ -200,7 +200,7 @@ TEST_F(MainAppLinkTest, TelegramsBecomePendingRecordsAndNotifyTheFrame)
     LinkUp();
     const std::vector<WireTelegram> telegrams = {Frame(0x123), Frame(0x100 | WireExtendedBit), ErrorFrame()};
     Deliver(MakeTelegramsPackage(OurStation(), telegrams), [&] { return frame.Count(Call::TelegramsPending) == 1; });
-    std::deque<RxTelegram> records;
+    std::vector<RxTelegram> records;
     ASSERT_EQ(model.TakeAllPending(records), 3u);
     for (std::size_t i = 0; i < telegrams.size(); ++i)
         EXPECT_EQ(records[i], ToRxTelegram(telegrams[i]));
@@ -216,7 +216,7 @@ TEST_F(MainAppLinkTest, ErrorFramesAreShedWhileMoreThan50RecordsWait)
     // The first error frame still finds 50 waiting; after it, 51 wait and errors are shed.
     EXPECT_EQ(model.PendingCount(), 52u);
     EXPECT_EQ(model.ShedErrorFrames(), 2u);
-    std::deque<RxTelegram> records;
+    std::vector<RxTelegram> records;
     model.TakeAllPending(records);
     EXPECT_EQ(records[50].Kind(), EntryKind::Error);
     EXPECT_EQ(records[51].Kind(), EntryKind::Message);
