@@ -100,6 +100,11 @@ std::vector<unsigned> SignalBits(const DbcSignal& signal)
     return bits;
 }
 
+bool CanBePresentTogether(const DbcMessage& message, const DbcSignal& a, const DbcSignal& b)
+{
+    return CanCoexist(PresenceOf(message, a), PresenceOf(message, b));
+}
+
 std::string SignalProblem(const DbcMessage& message, const DbcSignal& signal, std::optional<std::size_t> replacing)
 {
     if (!IsName(signal.name))
