@@ -35,13 +35,6 @@ bool IsName(const std::string& name)
     });
 }
 
-std::string IdentifierText(uint32_t id)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, (id & ExtendedFlag) != 0 ? "0x%08X" : "0x%03X", id & ~ExtendedFlag);
-    return text;
-}
-
 std::string NoMessage(uint32_t id)
 {
     return Text(CANRX_TRANSLATABLE("DbcEditor", "the file has no message with the identifier %1"), {IdentifierText(id)});
@@ -85,6 +78,13 @@ bool CanCoexist(const Presence& a, const Presence& b)
 }
 
 } // namespace
+
+std::string IdentifierText(uint32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, (id & ExtendedFlag) != 0 ? "0x%08X" : "0x%03X", id & ~ExtendedFlag);
+    return text;
+}
 
 std::vector<unsigned> SignalBits(const DbcSignal& signal)
 {

@@ -21,6 +21,9 @@ namespace canrx::dbc {
 // byte), in Intel or Motorola order as the DBC numbering lays them.
 std::vector<unsigned> SignalBits(const DbcSignal& signal);
 
+// A message's identifier as the editor names it: "0x123", extended "0x18FEF100".
+std::string IdentifierText(uint32_t id);
+
 // Whether both signals of the message can be present in one frame: neither is
 // multiplexed, or both are under the same multiplexor with a value in common. Signals
 // under different multiplexors are taken as able to meet.

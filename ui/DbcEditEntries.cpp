@@ -1,5 +1,6 @@
 #include "ui/DbcEditEntries.h"
 
+#include "symbols/DbcStatementText.h"
 #include "ui/TextContexts.h"
 
 #include <QLineEdit>
@@ -12,8 +13,7 @@ namespace canrx {
 
 QString DbcNumberText(double value)
 {
-    // The shortest text that reads back as the same number.
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::fromStdString(dbc::NumberText(value));
 }
 
 std::optional<double> DbcNumberEntry(const QLineEdit& edit, const QString& label, QString& why)
@@ -25,13 +25,6 @@ std::optional<double> DbcNumberEntry(const QLineEdit& edit, const QString& label
         return std::nullopt;
     }
     return value;
-}
-
-QString DbcIdentifierText(uint32_t id)
-{
-    const bool extended = (id & 0x80000000u) != 0;
-    return QStringLiteral("0x%1").arg(id & 0x7FFFFFFFu, extended ? 8 : 3, 16, QLatin1Char('0')).toUpper().replace(
-        QStringLiteral("0X"), QStringLiteral("0x"));
 }
 
 bool KnownNodes(const std::vector<std::string>& names, const std::vector<std::string>& nodes, QString& why)

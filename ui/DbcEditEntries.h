@@ -1,7 +1,6 @@
 #pragma once
 // What the DBC editor's dialogs share: numbers shown so that they read back the same,
-// entries read as numbers or node names with the fault named, and the identifier as the
-// editor writes it.
+// and entries read as numbers or node names with the fault named.
 
 #include <QString>
 
@@ -17,8 +16,6 @@ namespace canrx {
 QString DbcNumberText(double value);
 // The entry as a number; nothing, with `why` naming the entry, when it is none.
 std::optional<double> DbcNumberEntry(const QLineEdit& edit, const QString& label, QString& why);
-// "0x123", "0x18FEF100" (bit 31 of `id` marks an extended identifier).
-QString DbcIdentifierText(uint32_t id);
 // The names among `names` that the file's nodes lack ("Vector__XXX", no node, is let
 // be); `why` names the first.
 bool KnownNodes(const std::vector<std::string>& names, const std::vector<std::string>& nodes, QString& why);

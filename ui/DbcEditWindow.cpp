@@ -171,7 +171,7 @@ void DbcEditWindow::Fill()
     const std::optional<std::size_t> signal = SelectedSignal();
     m_tree->clear();
     for (const dbc::DbcMessage& m : m_editor->Document().Model().messages) {
-        auto* item = new QTreeWidgetItem(m_tree, {QString::fromStdString(m.name), DbcIdentifierText(m.id),
+        auto* item = new QTreeWidgetItem(m_tree, {QString::fromStdString(m.name), QString::fromStdString(dbc::IdentifierText(m.id)),
                                                   DbcEditText::tr("%1 bytes").arg(m.size)});
         item->setData(0, IdRole, m.id);
         item->setData(0, SignalRole, -1);

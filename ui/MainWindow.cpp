@@ -61,6 +61,9 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
           m_context.model,
           [this] {
               RejectOpenDialogs();
+              // A DBC file edited beside the window asks about its own unsaved edits first.
+              if (DbcEditWindow* editing = m_symbolPanel ? m_symbolPanel->DbcEditing() : nullptr; editing && !editing->close())
+                  return false;
               const bool allowed = m_files.SaveModified();
               if (allowed && m_document)
                   m_document->SetModifiedFlag(false);
