@@ -1,8 +1,8 @@
 // A DBC file of the symbol folder edited in the window: an edit whose bits meet another
 // signal's is refused with the reason, undo and redo walk the edits, Save changes only
 // the edited message's statements and the list decodes with it at once, a file changed
-// on disk meanwhile is named before it is overwritten, and new messages take extended
-// identifiers and cycle times.
+// on disk meanwhile is named before it is overwritten, new messages take extended
+// identifiers and cycle times, and a signal's texts and multiplexing are written.
 
 #include "tests/ui/FindingWindowFixture.h"
 #include "symbols/DbcEditor.h"
@@ -13,6 +13,8 @@
 
 #include <QPlainTextEdit>
 #include <QSpinBox>
+
+#include <functional>
 
 namespace canrx::findingtest {
 namespace {
@@ -197,6 +199,79 @@ TEST_F(FindingWindowTest, ANewMessageTakesAnExtendedIdentifierAndCycleTimeAndAUs
     EXPECT_EQ(engine->cycleTime, 100u);
     EXPECT_EQ(engine->comment, "two\nlines with \"quotes\"");
     EXPECT_EQ(reread.FindMessage(801)->comment, "kept as written");
+}
+
+TEST_F(FindingWindowTest, ASignalsValueTextsReceiversAndMultiplexingAreWrittenAndABadEntryIsNamed)
+{
+    const fs::path file = fs::path(dir.path().toStdString()) / "Body.dbc";
+    Write(file, BodyFile);
+    DbcEditWindow window(boxes);
+    ASSERT_TRUE(window.Load(file));
+    DbcSignalDialog* mode = window.EditSignal(801, std::nullopt);
+    ASSERT_NE(mode, nullptr);
+    mode->Name().setText(QStringLiteral("Mode"));
+    mode->StartBit().setValue(32);
+    mode->MuxRole().setCurrentIndex(int(DbcSignalDialog::Role::Multiplexor));
+
+    struct Bad {
+        std::function<void(DbcSignalDialog&)> enter;
+        std::function<void(DbcSignalDialog&)> undo;
+        const char* reason;
+    };
+    const Bad bad[] = {
+        {[](DbcSignalDialog& d) { d.Factor().setText(QStringLiteral("half")); },
+         [](DbcSignalDialog& d) { d.Factor().setText(QStringLiteral("1")); }, "Factor: 'half' is no number"},
+        {[](DbcSignalDialog& d) { d.ValueTexts().setPlainText(QStringLiteral("0 Off\nOn")); },
+         [](DbcSignalDialog& d) { d.ValueTexts().clear(); }, "line 2: 'On' does not begin with a whole number"},
+        {[](DbcSignalDialog& d) { d.Receivers().setText(QStringLiteral("Dash, Nobody")); },
+         [](DbcSignalDialog& d) { d.Receivers().clear(); }, "Nobody is no node of the file"},
+        {[](DbcSignalDialog& d) { d.Name().setText(QStringLiteral("2nd")); },
+         [](DbcSignalDialog& d) { d.Name().setText(QStringLiteral("Mode")); }, "'2nd' is not a name"},
+    };
+    for (const Bad& entry : bad) {
+        entry.enter(*mode);
+        EXPECT_FALSE(mode->Save()) << entry.reason;
+        EXPECT_TRUE(mode->Status().contains(QString::fromUtf8(entry.reason))) << mode->Status().toStdString();
+        entry.undo(*mode);
+    }
+    EXPECT_FALSE(window.Editor().CanUndo());
+    ASSERT_TRUE(mode->Save()) << mode->Status().toStdString();
+
+    // Two signals on the same bits under different values of the multiplexor may share them.
+    const auto addMultiplexed = [&](const char* name, uint64_t value, const char* texts) {
+        DbcSignalDialog* dialog = window.EditSignal(801, std::nullopt);
+        dialog->Name().setText(QString::fromUtf8(name));
+        dialog->StartBit().setValue(47);
+        dialog->Length().setValue(4);
+        dialog->ByteOrder().setCurrentIndex(1);
+        dialog->MuxRole().setCurrentIndex(int(DbcSignalDialog::Role::Multiplexed));
+        dialog->MuxValue().setText(QString::number(value));
+        dialog->ValueTexts().setPlainText(QString::fromUtf8(texts));
+        dialog->Receivers().setText(QStringLiteral("Dash"));
+        dialog->Comment().setPlainText(QStringLiteral("under Mode %1").arg(value));
+        EXPECT_EQ(dialog->Grid().Bits()[47].use, dbc::BitUse::Edited) << name;
+        EXPECT_TRUE(dialog->Save()) << name << ": " << dialog->Status().toStdString();
+    };
+    addMultiplexed("Gear", 3, "0 Park\n1 Drive on");
+    addMultiplexed("Ratio", 4, "");
+    ASSERT_TRUE(window.Save());
+
+    dbc::DbcDocument reread;
+    dbc::Warnings warnings;
+    ASSERT_TRUE(dbc::DbcDocument::Load(Contents(file), reread, warnings));
+    dbc::DbcMessage doors = *reread.FindMessage(801);
+    const dbc::DbcSignal* gear = doors.FindSignal("Gear");
+    ASSERT_NE(gear, nullptr);
+    EXPECT_EQ(gear->mux, dbc::MuxRole::Multiplexed);
+    EXPECT_EQ(gear->muxValue, 3u);
+    EXPECT_TRUE(gear->motorola);
+    EXPECT_EQ(gear->values, (std::vector<std::pair<int64_t, std::string>>{{0, "Park"}, {1, "Drive on"}}));
+    EXPECT_EQ(gear->receivers, std::vector<std::string>{"Dash"});
+    EXPECT_EQ(gear->comment, "under Mode 3");
+    ASSERT_NE(doors.FindSignal("Mode"), nullptr);
+    EXPECT_EQ(doors.FindSignal("Mode")->mux, dbc::MuxRole::Multiplexor);
+    ASSERT_NE(doors.FindSignal("Ratio"), nullptr);
+    EXPECT_EQ(doors.FindSignal("Ratio")->muxValue, 4u);
 }
 
 } // namespace
