@@ -955,10 +955,6 @@ Std-Abw.: %4</translation>
         <translation>Fügt die gewählten Signale der Signalbeobachtung hinzu.</translation>
     </message>
     <message>
-        <source>No application is set up to open %1.</source>
-        <translation>Kein Programm ist zum Öffnen von %1 eingerichtet.</translation>
-    </message>
-    <message>
         <source>Sent by %1</source>
         <translation>Gesendet von %1</translation>
     </message>

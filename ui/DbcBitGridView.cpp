@@ -37,8 +37,10 @@ void DbcBitGridView::SetBits(std::vector<dbc::GridBit> bits)
 {
     const bool resized = bits.size() != m_bits.size();
     m_bits = std::move(bits);
-    if (resized)
+    if (resized) {
         updateGeometry();
+        resize(sizeHint());  // it sits in a scroll area, which leaves its size to it
+    }
     update();
 }
 

@@ -5,7 +5,8 @@
 // user sets, each for every channel or for one; shows their messages and signals in a tree whose
 // check boxes switch single messages off (the Messages section) and the selected
 // message's signals in detail (the Signals section), creates, imports and deletes symbol files,
-// opens the folder, hands the selection to the symbol editor, edits the display filter,
+// opens the folder, hands the selection to the symbol editor (a DBC file to the window's
+// own DBC editor), edits the display filter,
 // and reloads when the folder changes so that files the editor saves take effect.
 //
 // The window owns it, gives it the document and the editor, and is told through
