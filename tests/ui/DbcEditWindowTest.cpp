@@ -141,12 +141,14 @@ TEST_F(FindingWindowTest, ADbcFileEditedInTheWindowRefusesAnOverlapUndoesAndDeco
     EXPECT_EQ(Contents(folder / "Body.dbc"), theirs);
     EXPECT_TRUE(window->Modified());
 
-    // Closing with the edit unsaved asks; Cancel keeps the window open, No discards.
+    // Closing the main window with the edit unsaved asks about it first; Cancel keeps both
+    // open. Closing the editor then, No discards the edit.
     boxes.Clear();
     boxes.QueueAnswer(MessageAnswer::Cancel);
-    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(frame->MayClose());
     ASSERT_EQ(boxes.ShownMessages().size(), 1u);
-    EXPECT_NE(boxes.ShownMessages()[0].text.find("not saved"), std::string::npos);
+    EXPECT_NE(boxes.ShownMessages()[0].text.find("The edits of Body.dbc are not saved"), std::string::npos);
+    EXPECT_TRUE(window->isVisible());
     boxes.QueueAnswer(MessageAnswer::No);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(Contents(folder / "Body.dbc"), theirs);
