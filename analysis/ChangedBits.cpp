@@ -29,7 +29,7 @@ std::optional<std::pair<int64_t, int64_t>> ObservedValues(const BitRange& range,
 {
     std::optional<std::pair<int64_t, int64_t>> seen;
     const std::size_t rows = store.IsDisplayFilterInUse() ? store.FilteredScrollSize() : store.ScrollSize();
-    if (rows == 0)
+    if (rows == 0 || store.IsPaged())
         return seen;
     store.ForEachShownScrollRow(0, rows - 1, [&](const StoredRow& row) {
         if (row.Kind() != EntryKind::Message || row.Frame() == FrameType::Remote || row.IsDecodedCopy()

@@ -19,7 +19,8 @@ class TelegramStore;
 std::optional<BitRange> ChangedBitRange(uint32_t key, const IdentifierChanges& changes);
 
 // The smallest and largest value of the range in the data telegrams of the scroll list
-// the views show; nothing when none holds it.
+// the views show; nothing when none holds it, and for a recording read from its files,
+// whose rows would all be read again at once, with the window waiting.
 std::optional<std::pair<int64_t, int64_t>> ObservedValues(const BitRange& range, const TelegramStore& store);
 
 } // namespace canrx
