@@ -199,6 +199,11 @@ DbcSignalDialog::DbcSignalDialog(dbc::DbcMessage message, std::optional<std::siz
 
     for (QSpinBox* spin : {m_startBit, m_length})
         connect(spin, &QSpinBox::valueChanged, this, [this] { OnEntriesChanged(); });
+    // A float has 32 bits and a double 64: choosing one sets the length.
+    connect(m_valueKind, &QComboBox::currentIndexChanged, this, [this](int kind) {
+        if (Kind(kind) == Kind::Float || Kind(kind) == Kind::Double)
+            m_length->setValue(Kind(kind) == Kind::Float ? 32 : 64);
+    });
     for (QComboBox* choice : {m_byteOrder, m_valueKind, m_role})
         connect(choice, &QComboBox::currentIndexChanged, this, [this] { OnEntriesChanged(); });
     for (QLineEdit* edit : {m_name, m_muxValue, m_factor, m_offset, m_minimum, m_maximum, m_receivers})

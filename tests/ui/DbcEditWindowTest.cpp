@@ -237,6 +237,11 @@ TEST_F(FindingWindowTest, ASignalsValueTextsReceiversAndMultiplexingAreWrittenAn
         entry.undo(*mode);
     }
     EXPECT_FALSE(window.Editor().CanUndo());
+    // Chosen as a float, it takes 32 bits.
+    mode->ValueType().setCurrentIndex(int(DbcSignalDialog::ValueKind::Float));
+    EXPECT_EQ(mode->Length().value(), 32);
+    mode->ValueType().setCurrentIndex(int(DbcSignalDialog::ValueKind::Unsigned));
+    mode->Length().setValue(8);
     ASSERT_TRUE(mode->Save()) << mode->Status().toStdString();
 
     // Two signals on the same bits under different values of the multiplexor may share them.
