@@ -35,13 +35,6 @@ bool IsName(const std::string& name)
     });
 }
 
-std::string IdentifierText(uint32_t id)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, (id & ExtendedFlag) != 0 ? "0x%08X" : "0x%03X", id & ~ExtendedFlag);
-    return text;
-}
-
 std::string NoMessage(uint32_t id)
 {
     return Text(CANRX_TRANSLATABLE("DbcEditor", "the file has no message with the identifier %1"), {IdentifierText(id)});
@@ -86,6 +79,13 @@ bool CanCoexist(const Presence& a, const Presence& b)
 
 } // namespace
 
+std::string IdentifierText(uint32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, (id & ExtendedFlag) != 0 ? "0x%08X" : "0x%03X", id & ~ExtendedFlag);
+    return text;
+}
+
 std::vector<unsigned> SignalBits(const DbcSignal& signal)
 {
     std::vector<unsigned> bits;
@@ -98,6 +98,11 @@ std::vector<unsigned> SignalBits(const DbcSignal& signal)
             bit = bit % 8 == 0 ? bit + 15 : bit - 1;  // on from bit 7 of the next byte
     }
     return bits;
+}
+
+bool CanBePresentTogether(const DbcMessage& message, const DbcSignal& a, const DbcSignal& b)
+{
+    return CanCoexist(PresenceOf(message, a), PresenceOf(message, b));
 }
 
 std::string SignalProblem(const DbcMessage& message, const DbcSignal& signal, std::optional<std::size_t> replacing)

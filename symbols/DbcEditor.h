@@ -21,6 +21,14 @@ namespace canrx::dbc {
 // byte), in Intel or Motorola order as the DBC numbering lays them.
 std::vector<unsigned> SignalBits(const DbcSignal& signal);
 
+// A message's identifier as the editor names it: "0x123", extended "0x18FEF100".
+std::string IdentifierText(uint32_t id);
+
+// Whether both signals of the message can be present in one frame: neither is
+// multiplexed, or both are under the same multiplexor with a value in common. Signals
+// under different multiplexors are taken as able to meet.
+bool CanBePresentTogether(const DbcMessage& message, const DbcSignal& a, const DbcSignal& b);
+
 // Why the signal cannot stand in the message beside its other signals; empty when it
 // can. `replacing` is the place of the signal it replaces, if any.
 std::string SignalProblem(const DbcMessage& message, const DbcSignal& signal, std::optional<std::size_t> replacing);

@@ -662,6 +662,14 @@ Letzter Verlust: %5</translation>
         <source>DBC files (*.dbc)</source>
         <translation>DBC-Dateien (*.dbc)</translation>
     </message>
+    <message>
+        <source>Add Changed Bits to Symbol &amp;File...</source>
+        <translation>Geänderte Bits zur Symbol&amp;datei hinzufügen...</translation>
+    </message>
+    <message>
+        <source>No bit of the selected row changed since the marks were reset: switch Highlight Changes on and let the signal move.</source>
+        <translation>Kein Bit der gewählten Zeile hat sich seit dem Zurücksetzen der Markierungen geändert: „Änderungen hervorheben“ einschalten und das Signal sich bewegen lassen.</translation>
+    </message>
 </context>
 <context>
     <name>TelegramListView</name>
@@ -945,10 +953,6 @@ Std-Abw.: %4</translation>
     <message>
         <source>Adds the selected signals to the signal watch panel.</source>
         <translation>Fügt die gewählten Signale der Signalbeobachtung hinzu.</translation>
-    </message>
-    <message>
-        <source>No application is set up to open %1.</source>
-        <translation>Kein Programm ist zum Öffnen von %1 eingerichtet.</translation>
     </message>
     <message>
         <source>Sent by %1</source>
@@ -4657,6 +4661,305 @@ acht Ziffern oder über 7FF sind erweiterte Identifier, ein x am Ende bedeutet e
     <message>
         <source>Signals exported to %1.</source>
         <translation>Signale nach %1 exportiert.</translation>
+    </message>
+</context>
+<context>
+    <name>DbcEditWindow</name>
+    <message>
+        <source>Press on a bit and drag to another to mark the signal&apos;s bits.</source>
+        <translation>Auf ein Bit drücken und zu einem anderen ziehen, um die Bits des Signals zu markieren.</translation>
+    </message>
+    <message>
+        <source>Byte %1, bit %2: %3</source>
+        <translation>Byte %1, Bit %2: %3</translation>
+    </message>
+    <message>
+        <source>%1: &apos;%2&apos; is no number</source>
+        <translation>%1: &apos;%2&apos; ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>%1 is no node of the file (BU_)</source>
+        <translation>%1 ist kein Knoten der Datei (BU_)</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Identifier / Bits</source>
+        <translation>Kennung / Bits</translation>
+    </message>
+    <message>
+        <source>Length / Scaling</source>
+        <translation>Länge / Skalierung</translation>
+    </message>
+    <message>
+        <source>New &amp;Message...</source>
+        <translation>Neue &amp;Nachricht...</translation>
+    </message>
+    <message>
+        <source>New S&amp;ignal...</source>
+        <translation>Neues S&amp;ignal...</translation>
+    </message>
+    <message>
+        <source>&amp;Edit...</source>
+        <translation>&amp;Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>%1[*] - DBC Editor</source>
+        <translation>%1[*] - DBC-Editor</translation>
+    </message>
+    <message>
+        <source>Save DBC File As</source>
+        <translation>DBC-Datei speichern unter</translation>
+    </message>
+    <message>
+        <source>DBC files (*.dbc)</source>
+        <translation>DBC-Dateien (*.dbc)</translation>
+    </message>
+    <message>
+        <source>%1 was changed on disk since it was read. Overwrite it with the edited file?</source>
+        <translation>%1 wurde auf der Festplatte geändert, seit sie gelesen wurde. Mit der bearbeiteten Datei überschreiben?</translation>
+    </message>
+    <message>
+        <source>The edits of %1 are not saved. Save them?</source>
+        <translation>Die Änderungen an %1 sind nicht gespeichert. Speichern?</translation>
+    </message>
+    <message>
+        <source>New Message</source>
+        <translation>Neue Nachricht</translation>
+    </message>
+    <message>
+        <source>Message %1</source>
+        <translation>Nachricht %1</translation>
+    </message>
+    <message>
+        <source>Hexadecimal: 0 to 7FF, extended 0 to 1FFFFFFF</source>
+        <translation>Hexadezimal: 0 bis 7FF, erweitert 0 bis 1FFFFFFF</translation>
+    </message>
+    <message>
+        <source>Extended (29 bits)</source>
+        <translation>Erweitert (29 Bit)</translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation> Bytes</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(keiner)</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Identifier:</source>
+        <translation>Kennung:</translation>
+    </message>
+    <message>
+        <source>Length:</source>
+        <translation>Länge:</translation>
+    </message>
+    <message>
+        <source>Sender:</source>
+        <translation>Sender:</translation>
+    </message>
+    <message>
+        <source>Cycle time:</source>
+        <translation>Zykluszeit:</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>Kommentar:</translation>
+    </message>
+    <message>
+        <source>Identifier: &apos;%1&apos; is no hexadecimal identifier</source>
+        <translation>Kennung: &apos;%1&apos; ist keine hexadezimale Kennung</translation>
+    </message>
+    <message>
+        <source>Value texts, line %1: &apos;%2&apos; does not begin with a whole number</source>
+        <translation>Werttexte, Zeile %1: &apos;%2&apos; beginnt nicht mit einer ganzen Zahl</translation>
+    </message>
+    <message>
+        <source>Signal of %1</source>
+        <translation>Signal von %1</translation>
+    </message>
+    <message>
+        <source>New Signal of %1</source>
+        <translation>Neues Signal von %1</translation>
+    </message>
+    <message>
+        <source>Intel (little-endian)</source>
+        <translation>Intel (Little-Endian)</translation>
+    </message>
+    <message>
+        <source>Motorola (big-endian)</source>
+        <translation>Motorola (Big-Endian)</translation>
+    </message>
+    <message>
+        <source>Unsigned</source>
+        <translation>Ohne Vorzeichen</translation>
+    </message>
+    <message>
+        <source>Signed</source>
+        <translation>Mit Vorzeichen</translation>
+    </message>
+    <message>
+        <source>Float (32 bits)</source>
+        <translation>Gleitkomma (32 Bit)</translation>
+    </message>
+    <message>
+        <source>Double (64 bits)</source>
+        <translation>Gleitkomma doppelt (64 Bit)</translation>
+    </message>
+    <message>
+        <source>One per line: value, then text (0 Off)</source>
+        <translation>Einer pro Zeile: Wert, dann Text (0 Aus)</translation>
+    </message>
+    <message>
+        <source>Nodes of the file, separated by commas</source>
+        <translation>Knoten der Datei, durch Kommas getrennt</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Multiplexor</source>
+        <translation>Multiplexor</translation>
+    </message>
+    <message>
+        <source>Multiplexed by value</source>
+        <translation>Gemultiplext nach Wert</translation>
+    </message>
+    <message>
+        <source>Multiplexed and multiplexor</source>
+        <translation>Gemultiplext und Multiplexor</translation>
+    </message>
+    <message>
+        <source>Present while %1 is %2; kept while the role and value stay.</source>
+        <translation>Vorhanden, solange %1 %2 ist; bleibt erhalten, solange Rolle und Wert bleiben.</translation>
+    </message>
+    <message>
+        <source>Start bit:</source>
+        <translation>Startbit:</translation>
+    </message>
+    <message>
+        <source>Byte order:</source>
+        <translation>Bytereihenfolge:</translation>
+    </message>
+    <message>
+        <source>Value type:</source>
+        <translation>Werttyp:</translation>
+    </message>
+    <message>
+        <source>Factor:</source>
+        <translation>Faktor:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Offset:</translation>
+    </message>
+    <message>
+        <source>Minimum:</source>
+        <translation>Minimum:</translation>
+    </message>
+    <message>
+        <source>Maximum:</source>
+        <translation>Maximum:</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>Einheit:</translation>
+    </message>
+    <message>
+        <source>Value texts:</source>
+        <translation>Werttexte:</translation>
+    </message>
+    <message>
+        <source>Receivers:</source>
+        <translation>Empfänger:</translation>
+    </message>
+    <message>
+        <source>Multiplexing:</source>
+        <translation>Multiplexing:</translation>
+    </message>
+    <message>
+        <source>Multiplexor value:</source>
+        <translation>Multiplexor-Wert:</translation>
+    </message>
+    <message>
+        <source>Bits (byte by row, bit 7 to 0):</source>
+        <translation>Bits (ein Byte pro Zeile, Bit 7 bis 0):</translation>
+    </message>
+    <message>
+        <source>Factor</source>
+        <translation>Faktor</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>Multiplexor value: &apos;%1&apos; is no whole number</source>
+        <translation>Multiplexor-Wert: &apos;%1&apos; ist keine ganze Zahl</translation>
     </message>
 </context>
 </TS>

@@ -62,6 +62,7 @@ enum class Command {
     GoTo,
     RefreshRecording,
     ExportSignals,
+    AddChangedBitsToSymbolFile,
 };
 
 } // namespace canrx

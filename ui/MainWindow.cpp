@@ -61,6 +61,9 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
           m_context.model,
           [this] {
               RejectOpenDialogs();
+              // A DBC file edited beside the window asks about its own unsaved edits first.
+              if (DbcEditWindow* editing = m_symbolPanel ? m_symbolPanel->DbcEditing() : nullptr; editing && !editing->close())
+                  return false;
               const bool allowed = m_files.SaveModified();
               if (allowed && m_document)
                   m_document->SetModifiedFlag(false);
@@ -193,7 +196,8 @@ void MainWindow::CreatePages()
         m_views[page]->setObjectName(page == 0 ? QStringLiteral("ListPlain") : QStringLiteral("ListDecoded"));
         m_views[page]->SetStation(&m_context.model.Station());
         m_views[page]->SetContextActions({m_commands.Action(Command::Copy), m_commands.Action(Command::Plot),
-                                          m_commands.Action(Command::WatchSignals)});
+                                          m_commands.Action(Command::WatchSignals),
+                                          m_commands.Action(Command::AddChangedBitsToSymbolFile)});
         m_views[page]->SetTopDroppedHandler([this](uint32_t newTop) {
             m_panes->ShowMessage(
                 newTop ? MainWindowText::tr("The telegram limit dropped the telegram at the top of the list; it now starts at No. %1")

@@ -217,6 +217,10 @@ public:
     // the command asks for its name in the symbol folder, then it decodes.
     Result NewSymbolFileFromRecording(const std::filesystem::path& file);
     void OnNewSymbolFileFromRecording();
+    // The bits of the selected overwrite row that changed since the marks were reset, from
+    // the lowest to the highest, go to Add to Symbol File with the values they took; false,
+    // with the reason in the status bar, when no row is selected or none of its bits changed.
+    bool AddChangedBitsToSymbolFile();
 
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }

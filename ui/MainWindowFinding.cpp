@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 
+#include "analysis/ChangedBits.h"
 #include "link/MainAppLink.h"
 #include "store/TelegramDecoder.h"
 #include "store/TelegramStore.h"
@@ -232,6 +233,25 @@ void MainWindow::OnNewSymbolFileFromRecording()
         return;
     if (Result written = NewSymbolFileFromRecording(path.toStdString()); !written && !written.Message().empty())
         m_context.boxes.Show(written.Message(), MessageIcon::Stop, MessageButtons::Ok);
+}
+
+bool MainWindow::AddChangedBitsToSymbolFile()
+{
+    const std::optional<uint32_t> key = SelectedMessageKey();
+    if (!m_document || !key)
+        return false;
+    const IdentifierChanges* changes = m_highlighting->Highlighter().Tracker().Find(*key);
+    const std::optional<BitRange> range = changes ? ChangedBitRange(*key, *changes) : std::nullopt;
+    if (!range) {
+        m_panes->ShowMessage(MainWindowText::tr("No bit of the selected row changed since the marks were reset: switch "
+                                                "Highlight Changes on and let the signal move."));
+        return false;
+    }
+    std::optional<std::pair<double, double>> observed;
+    if (const auto values = ObservedValues(*range, m_document->Store()))
+        observed = std::pair(double(values->first), double(values->second));
+    OnAddToSymbolFile(*range, observed);
+    return true;
 }
 
 void MainWindow::WatchChosenSignals()

@@ -5,7 +5,8 @@
 // user sets, each for every channel or for one; shows their messages and signals in a tree whose
 // check boxes switch single messages off (the Messages section) and the selected
 // message's signals in detail (the Signals section), creates, imports and deletes symbol files,
-// opens the folder, hands the selection to the symbol editor, edits the display filter,
+// opens the folder, hands the selection to the symbol editor (a DBC file to the window's
+// own DBC editor), edits the display filter,
 // and reloads when the folder changes so that files the editor saves take effect.
 //
 // The window owns it, gives it the document and the editor, and is told through
@@ -19,6 +20,7 @@
 #include "symbols/SymbolDatabaseSet.h"
 #include "symbols/SymbolFileList.h"
 #include "symbols/SymbolRecords.h"
+#include "ui/DbcEditWindow.h"
 #include "ui/SymbolFileLoader.h"
 #include "ui/SymbolTreeModel.h"
 
@@ -87,6 +89,8 @@ public:
     void SetDocument(ShownDocument* document);
     // The symbol editor Edit hands the selection to; null shows that none is installed.
     void SetEditor(SymbolEditor* editor);
+    // The window Edit opened on a DBC file, while it is open.
+    DbcEditWindow* DbcEditing() const { return m_dbcEditing; }
     // Turns the event loop until the files read now are in the databases (the wait window
     // shows meanwhile). For start-up only, before anything else depends on the loop.
     void WaitForLoad();
@@ -217,7 +221,8 @@ private:
     void Edit();
     void Delete();
     void OpenFolder();
-    void OpenWithDesktop(const std::filesystem::path& file);
+    // Edit on a DBC file: the window's own editor, one at a time.
+    void EditDbcFile(const std::filesystem::path& file);
 
     // What the folder holds by name, size and time, and the selected file's state: a
     // notification that changes none of it needs no reload.
@@ -236,6 +241,7 @@ private:
     uint32_t m_selectedSignal = 0xFFFFFFFFu;
     ShownDocument* m_document = nullptr;
     SymbolEditor* m_editor = nullptr;
+    QPointer<DbcEditWindow> m_dbcEditing;
 
     QToolBar* m_toolBar = nullptr;
     QToolBar* m_filterBar = nullptr;

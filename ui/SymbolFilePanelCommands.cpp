@@ -7,6 +7,7 @@
 #include "platform/MessageBoxes.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFile.h"
+#include "ui/DbcEditWindow.h"
 #include "ui/PathText.h"
 #include "app/SymbolEditor.h"
 #include "ui/SymbolFileChoice.h"
@@ -137,7 +138,7 @@ void SymbolFilePanel::Edit()
     if (SelectedFile().empty())
         return;
     if (HasDbcFileExtension(SelectedFile())) {
-        OpenWithDesktop(m_folder / SelectedFile());
+        EditDbcFile(m_folder / SelectedFile());
         return;
     }
     if (!m_editor) {
@@ -181,11 +182,29 @@ void SymbolFilePanel::Delete()
     OnFolderChanged(Clock::now());
 }
 
-void SymbolFilePanel::OpenWithDesktop(const std::filesystem::path& file)
+void SymbolFilePanel::EditDbcFile(const std::filesystem::path& file)
 {
-    // The symbol editor knows .symx only; a DBC file goes to whatever the desktop opens it with.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(file))))
-        ShowWarning(SymbolPanelText::tr("No application is set up to open %1.").arg(PathText(file)));
+    if (m_dbcEditing && m_dbcEditing->File() != file && !m_dbcEditing->close())
+        return;  // the user kept the other file's unsaved edits open
+    if (!m_dbcEditing || m_dbcEditing->File() != file) {
+        auto* window = new DbcEditWindow(m_boxes, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (const Result loaded = window->Load(file); !loaded) {
+            delete window;
+            ShowWarning(QString::fromStdString(loaded.Message()));
+            return;
+        }
+        // A file of the folder decodes with what was saved at once, in every view.
+        window->onSaved = [this](const std::filesystem::path& saved) {
+            if (saved.parent_path() == m_folder)
+                DecodeWithWrittenFile(saved.filename().string());
+        };
+        m_dbcEditing = window;
+    }
+    m_dbcEditing->Select(m_selectedMessage);
+    m_dbcEditing->show();
+    m_dbcEditing->raise();
+    m_dbcEditing->activateWindow();
 }
 
 void SymbolFilePanel::OpenFolder()

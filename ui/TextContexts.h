@@ -43,5 +43,8 @@ struct MessagesText {
 struct SignalExportText {
     Q_DECLARE_TR_FUNCTIONS(SignalExport)
 };
+struct DbcEditText {
+    Q_DECLARE_TR_FUNCTIONS(DbcEditWindow)
+};
 
 } // namespace canrx

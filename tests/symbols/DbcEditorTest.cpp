@@ -3,6 +3,7 @@
 // undo and redo walk back and forth through whole states.
 
 #include "platform/Locale.h"
+#include "symbols/DbcBitGrid.h"
 #include "symbols/DbcEditor.h"
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolFileKinds.h"
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -54,6 +56,55 @@ TEST(DbcSignalBits, FollowTheByteOrder)
     EXPECT_THAT(SignalBits(Signal("I", 6, 4)), ElementsAre(6, 7, 8, 9));
     // Motorola from its most significant bit down, and on from bit 7 of the next byte.
     EXPECT_THAT(SignalBits(Signal("M", 1, 4, true)), ElementsAre(1, 0, 15, 14));
+}
+
+TEST(DbcBitGrid, ShowsOnlyTheSignalsThatCanShareAFrameAndMarksWhereTheyMeet)
+{
+    const DbcEditor editor = Editor(MultiplexedFile);
+    const DbcMessage& message = *editor.Document().FindMessage(256);
+    DbcSignal probe = Signal("Probe", 8, 8);
+    probe.mux = MuxRole::Multiplexed;
+    probe.muxValue = 2;
+    // Under another value of the multiplexor, Speed's bits are free for it.
+    std::vector<GridBit> grid = MessageBitGrid(message, probe, std::nullopt);
+    ASSERT_EQ(grid.size(), 64u);
+    EXPECT_EQ(grid[0].use, BitUse::Other);
+    EXPECT_EQ(grid[0].otherName, "Mode");
+    EXPECT_EQ(grid[8].use, BitUse::Edited);
+    EXPECT_EQ(grid[16].use, BitUse::Free);
+
+    // Always present, it meets Speed; edited in Speed's own place, it meets nothing.
+    probe.mux = MuxRole::None;
+    grid = MessageBitGrid(message, probe, std::nullopt);
+    EXPECT_EQ(grid[8].use, BitUse::Overlap);
+    EXPECT_EQ(grid[8].otherName, "Speed");
+    EXPECT_EQ(grid[23].use, BitUse::Other);
+    grid = MessageBitGrid(message, probe, 1);
+    EXPECT_EQ(grid[8].use, BitUse::Edited);
+    EXPECT_EQ(grid[23].use, BitUse::Free);
+}
+
+TEST(DbcBitGrid, ADragSpansTheBitsBetweenItsEndsInTheByteOrdersWalk)
+{
+    struct Case {
+        unsigned from, to;
+        bool motorola;
+        uint64_t startBit, length;
+    };
+    const Case cases[] = {
+        {3, 12, false, 3, 10},  {12, 3, false, 3, 10},
+        {1, 5, true, 5, 5},     // within a byte: the start is the higher bit
+        {7, 8, true, 7, 16},    // from bit 7 of byte 0 on to bit 0 of byte 1
+        {8, 7, true, 7, 16},    {20, 20, true, 20, 1},
+    };
+    for (const Case& c : cases) {
+        const BitSpan span = SpanBetween(c.from, c.to, c.motorola);
+        EXPECT_EQ(span.startBit, c.startBit) << c.from << "->" << c.to;
+        EXPECT_EQ(span.length, c.length) << c.from << "->" << c.to;
+        const std::vector<unsigned> bits = SignalBits(Signal("S", span.startBit, span.length, c.motorola));
+        EXPECT_NE(std::find(bits.begin(), bits.end(), c.from), bits.end());
+        EXPECT_NE(std::find(bits.begin(), bits.end(), c.to), bits.end());
+    }
 }
 
 TEST(DbcEditor, RefusesWhatADecoderCouldNotReadBackWithTheReason)

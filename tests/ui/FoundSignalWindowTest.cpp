@@ -1,6 +1,7 @@
-// What is done with a signal once it is found: a behaviour-search candidate or a watched
-// bit range becomes a signal of a DBC file, a skeleton DBC comes from the recording, a
-// candidate is plotted and watched, and plotted signals are exported.
+// What is done with a signal once it is found: a behaviour-search candidate, a watched
+// bit range or the changed bits of an overwrite row become a signal of a DBC file, a
+// skeleton DBC comes from the recording, a candidate is plotted and watched, and plotted
+// signals are exported.
 
 #include "tests/ui/FindingWindowFixture.h"
 #include "tests/ui/SignalExportSupport.h"
@@ -76,6 +77,43 @@ TEST_F(FindingWindowTest, ABehaviourCandidateAddedToADbcFileDecodesInTheListAndA
     EXPECT_TRUE(Wait([&] { return shows(QStringLiteral("Level")); }));
     dialog.close();
     search.close();
+}
+
+TEST_F(FindingWindowTest, TheChangedBitsOfAnOverwriteRowGoToASymbolFileWithTheValuesTheyTook)
+{
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    fs::create_directories(folder);
+    Open(folder);
+    frame->Execute(Command::ModeOverwrite);
+    HighlightOptions options = frame->Highlighting().Highlighter().Options();
+    options.on = true;
+    frame->Highlighting().SetOptions(options);
+    const uint64_t start = 1700000000000000ull;
+    Receive({Telegram(0x200, {0, 0x40, 7}, 0, start), Telegram(0x300, {1}, 0, start)});
+    frame->Highlighting().Highlighter().ResetMarks();
+    // Bits 2 to 5 of byte 1 move (4 bits: 1, 15, 2); bit 6 stays set and is no part of it.
+    Receive({Telegram(0x200, {0, 0x44, 7}, 0, start + 100000), Telegram(0x200, {0, 0x7C, 7}, 0, start + 200000),
+             Telegram(0x200, {0, 0x48, 7}, 0, start + 300000), Telegram(0x300, {1}, 0, start + 300000)});
+    const auto select = [&](const QString& identifier) {
+        List().selectionModel()->setCurrentIndex(DataCell(identifier),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    select(QStringLiteral("300"));
+    EXPECT_FALSE(frame->AddChangedBitsToSymbolFile()) << "nothing of 0x300 changed";
+    EXPECT_EQ(frame->AddToSymbolFile(), nullptr);
+
+    select(QStringLiteral("200"));
+    ASSERT_TRUE(frame->AddChangedBitsToSymbolFile());
+    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    AddToSymbolFileDialog& dialog = *frame->AddToSymbolFile();
+    // The row before the reset showed 0 in those bits: the range is what the list holds.
+    EXPECT_EQ(dialog.Minimum().text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.Maximum().text(), QStringLiteral("15"));
+    ASSERT_TRUE(dialog.Save()) << dialog.Status().toStdString();
+    std::ifstream in(folder / "Found.dbc", std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(saved.find(" SG_ Found : 10|4@1+ (1,0) [0|15] \"\" Vector__XXX"), std::string::npos) << saved;
+    dialog.close();
 }
 
 TEST_F(FindingWindowTest, ANewSymbolFileFromTheRecordingHasAMessagePerIdentifierWithItsCycleTimeAndDecodes)
