@@ -87,13 +87,38 @@ void StatusPanes::ApplyPalette(const QPalette& palette)
     m_alarmStyle = QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(alarm.name());
     m_lossPane->setStyleSheet(m_alarmStyle);
     m_busLoadPane->setStyleSheet(m_overloaded ? m_alarmStyle : QString());
+    FitBusLoadPane();
+}
+
+QString StatusPanes::BusLoadText(double percent)
+{
+    return MainWindowText::tr("Bus load: %1 %").arg(QLocale().toString(percent, 'f', 1));
+}
+
+void StatusPanes::FitBusLoadPane()
+{
+    // The figure changes with nearly every refresh, and a label whose size may change asks
+    // the whole window for a new layout each time its text does. The pane keeps the size of
+    // the widest figure it is likely to show (eights are the widest digits of most fonts)
+    // and grows for a wider one.
+    const QString shown = m_busLoadPane->text();
+    m_busLoadPane->setMinimumSize(0, 0);
+    m_busLoadPane->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_busLoadPane->ensurePolished();
+    m_busLoadPane->setText(BusLoadText(888.8));
+    const QSize widest = m_busLoadPane->sizeHint();
+    m_busLoadPane->setText(shown);
+    m_busLoadPane->setFixedSize(widest.expandedTo(m_busLoadPane->sizeHint()));
 }
 
 void StatusPanes::ShowBusLoad(double percent, uint32_t nominalBitRate)
 {
-    const QString text = MainWindowText::tr("Bus load: %1 %").arg(QLocale().toString(percent, 'f', 1));
-    if (text != m_busLoadPane->text())
+    const QString text = BusLoadText(percent);
+    if (text != m_busLoadPane->text()) {
         m_busLoadPane->setText(text);
+        if (m_busLoadPane->sizeHint().width() > m_busLoadPane->width())
+            FitBusLoadPane();
+    }
     const bool overloaded = percent > 100.0;
     const QString tip =
         overloaded ? MainWindowText::tr("More than the bus can carry at the document's bit rate of %1 kbit/s: the bus "
@@ -105,6 +130,7 @@ void StatusPanes::ShowBusLoad(double percent, uint32_t nominalBitRate)
     if (overloaded != m_overloaded) {
         m_overloaded = overloaded;
         m_busLoadPane->setStyleSheet(overloaded ? m_alarmStyle : QString());
+        FitBusLoadPane();
     }
 }
 

@@ -55,6 +55,9 @@ public:
     bool BusLoadAlarm() const;
 
 private:
+    static QString BusLoadText(double percent);
+    void FitBusLoadPane();
+
     QLabel* m_triggerIcon;
     QLabel* m_messagePane;
     QLabel* m_interfaceIcon;

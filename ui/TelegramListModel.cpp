@@ -200,7 +200,10 @@ void TelegramListModel::FollowPersistentRows(int count, bool shifted)
         moves.emplace_back(row, RowOf(key, count));
         moved = moved || moves.back().second != row;
     }
-    if (!moved)
+    // Nothing holds a row (no selection, no current row): the views only repaint. A layout
+    // change on each refresh at the telegram limit would lay out the list and its headers
+    // anew ten times a second.
+    if (!moved || persistentIndexList().isEmpty())
         return;
     auto from = [&moves](int target) {
         const auto found = std::find_if(moves.begin(), moves.end(), [target](const auto& m) { return m.second == target; });

@@ -93,6 +93,14 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
+        // A list asks for this once per cell it paints, and Fusion works out half a dozen
+        // shades of its palette through HSV on every call before it looks at what it is
+        // asked for: at the bus limit that was a tenth of painting the list. An unselected
+        // row's ground is painted here as Fusion paints it; a selected row is Fusion's.
+        if (element == PE_PanelItemViewRow && m_fusion && !(option->state & State_Selected)) {
+            PaintItemViewRow(option, painter, widget);
+            return;
+        }
         if (element == PE_PanelButtonTool && (option->state & State_On)) {
             QColor fill = option->palette.color(QPalette::Highlight);
             const QColor edge = fill;
@@ -121,6 +129,22 @@ public:
             painter->restore();
         }
     }
+
+private:
+    // An unselected row's ground: the alternate ground on every other row, nothing on the rest.
+    static void PaintItemViewRow(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (!item || !(item->features & QStyleOptionViewItem::Alternate))
+            return;
+        QPalette::ColorGroup group = (widget ? widget->isEnabled() : (item->state & State_Enabled)) ? QPalette::Normal
+                                                                                                    : QPalette::Disabled;
+        if (group == QPalette::Normal && !(item->state & State_Active))
+            group = QPalette::Inactive;
+        painter->fillRect(item->rect, item->palette.brush(group, QPalette::AlternateBase));
+    }
+
+    bool m_fusion = baseStyle() && baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
 };
 
 } // namespace

@@ -225,11 +225,20 @@ TEST_F(TelegramListModelTest, AppendedRowsAreAnnouncedAsOneInsertionPerRefresh)
     EXPECT_EQ(Column(CellColumn::IdOrName), "100 | 101 | 102 | 103 | 104");
 }
 
+// A row held (a view's current row or selection) follows its telegram in one layout change;
+// with nothing held the rows only change their texts, and no view lays itself out anew.
 TEST_F(TelegramListModelTest, RowsTheTelegramLimitDropsMoveEveryRowUpInOneLayoutChange)
 {
     store->SetTelegramLimit(3);
     AddTelegrams({Telegram(0x100, {1}), Telegram(0x101, {2})});
     model.RefreshRowCount();
+    QPersistentModelIndex held;
+    // A row held is followed from the refresh after it was taken on, as a view's is.
+    const auto hold = [&](int row) {
+        held = model.index(row, 0);
+        model.RefreshRowCount();
+    };
+    hold(1);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(&model, &QAbstractItemModel::layoutChanged);
@@ -241,10 +250,20 @@ TEST_F(TelegramListModelTest, RowsTheTelegramLimitDropsMoveEveryRowUpInOneLayout
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0][1].value<QAbstractItemModel::LayoutChangeHint>(), QAbstractItemModel::VerticalSortHint);
 
+    EXPECT_FALSE(held.isValid()) << "its telegram is gone";
+
+    hold(2);
     AddTelegrams({Telegram(0x105, {6})});
     EXPECT_FALSE(model.RefreshRowCount()) << "full: the count stays";
     EXPECT_EQ(moved.size(), 2);
     EXPECT_EQ(Column(CellColumn::Number), "4 | 5 | 6");
+    EXPECT_EQ(held.row(), 1) << "telegram 5 moved up";
+
+    held = QPersistentModelIndex();
+    AddTelegrams({Telegram(0x106, {7})});
+    model.RefreshRowCount();
+    EXPECT_EQ(moved.size(), 2);
+    EXPECT_EQ(Column(CellColumn::Number), "5 | 6 | 7");
 }
 
 TEST_F(TelegramListModelTest, DisplayFilterNarrowsTheRows)

@@ -17,12 +17,17 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QTableView>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace canrx {
 namespace {
@@ -133,6 +138,49 @@ TEST(Themes, ACheckedToolButtonStandsOutFromAnUncheckedOneInEveryLook)
         };
         EXPECT_GE(ContrastRatio(ground(on), ground(off)), 1.3)
             << ground(on).name().toStdString() << " on " << ground(off).name().toStdString();
+    }
+    switcher.Apply(0x743C);
+}
+
+// The look paints a list row's ground itself, past Fusion's slow way to the same pixels:
+// plain and alternate rows, active, inactive and disabled, and selected ones, in every look.
+TEST(Themes, AListRowsGroundIsPaintedAsFusionPaintsIt)
+{
+    uitest::UiApp();
+    ThemeSwitcher switcher;
+    for (const uint32_t code : {0x7448u, 0x7444u, 0x7447u}) {
+        SCOPED_TRACE(code);
+        switcher.Apply(code);
+        const auto* look = qobject_cast<const QProxyStyle*>(QApplication::style());
+        ASSERT_NE(look, nullptr);
+        ASSERT_EQ(look->baseStyle()->name().toLower(), QStringLiteral("fusion"));
+        QTableView view;
+        using Row = std::pair<QStyleOptionViewItem::ViewItemFeatures, QStyle::State>;
+        const QStyle::State active = QStyle::State_Enabled | QStyle::State_Active;
+        for (const auto& [features, state] :
+             {Row{QStyleOptionViewItem::None, active}, Row{QStyleOptionViewItem::Alternate, active},
+              Row{QStyleOptionViewItem::None, active | QStyle::State_Selected},
+              Row{QStyleOptionViewItem::Alternate, QStyle::State_Enabled | QStyle::State_Selected},
+              Row{QStyleOptionViewItem::Alternate, QStyle::State_Enabled},
+              Row{QStyleOptionViewItem::Alternate, QStyle::State_None}}) {
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.rect = QRect(0, 0, 16, 8);
+            option.features = features;
+            option.state = state;
+            const auto paint = [&](const QStyle& style) {
+                QImage image(16, 8, QImage::Format_ARGB32);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                style.drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, &view);
+                return image;
+            };
+            const QImage ours = paint(*look);
+            const QImage fusions = paint(*look->baseStyle());
+            EXPECT_EQ(ours, fusions) << int(features) << " " << int(state) << ": "
+                                     << ours.pixelColor(0, 0).name(QColor::HexArgb).toStdString() << " against "
+                                     << fusions.pixelColor(0, 0).name(QColor::HexArgb).toStdString();
+        }
     }
     switcher.Apply(0x743C);
 }
