@@ -105,9 +105,11 @@ void StatusPanes::FitBusLoadPane()
     m_busLoadPane->setMinimumSize(0, 0);
     m_busLoadPane->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_busLoadPane->ensurePolished();
-    m_busLoadPane->setText(BusLoadText(888.8));
+    const QString widestText = BusLoadText(888.8);
+    m_busLoadPane->setText(widestText);
     const QSize widest = m_busLoadPane->sizeHint();
     m_busLoadPane->setText(shown);
+    m_busLoadFitted = std::max(widestText.size(), shown.size());
     m_busLoadPane->setFixedSize(widest.expandedTo(m_busLoadPane->sizeHint()));
 }
 
@@ -116,7 +118,8 @@ void StatusPanes::ShowBusLoad(double percent, uint32_t nominalBitRate)
     const QString text = BusLoadText(percent);
     if (text != m_busLoadPane->text()) {
         m_busLoadPane->setText(text);
-        if (m_busLoadPane->sizeHint().width() > m_busLoadPane->width())
+        // Measuring the text would cost what the fixed size saves: a longer figure is wider.
+        if (text.size() > m_busLoadFitted)
             FitBusLoadPane();
     }
     const bool overloaded = percent > 100.0;

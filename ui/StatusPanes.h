@@ -67,6 +67,7 @@ private:
     QString m_countdown;
     QString m_alarmStyle;
     bool m_overloaded = false;
+    qsizetype m_busLoadFitted = 0;  // the length of the longest figure the pane was sized for
     QStatusBar& m_bar;
     QLabel* m_journalPane = nullptr;  // made when first shown
     QString m_triggerFired;
