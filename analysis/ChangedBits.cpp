@@ -4,6 +4,7 @@
 #include "store/TelegramStore.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace canrx {
 
@@ -41,6 +42,14 @@ std::optional<std::pair<int64_t, int64_t>> ObservedValues(const BitRange& range,
         seen = seen ? std::pair(std::min(seen->first, *value), std::max(seen->second, *value)) : std::pair(*value, *value);
     });
     return seen;
+}
+
+FoundSignal ObservedFoundSignal(const BitRange& range, std::optional<std::pair<double, double>> observed)
+{
+    FoundSignal signal = CandidateFoundSignal(range, "Found");
+    if (observed)
+        std::tie(signal.minimum, signal.maximum) = *observed;
+    return signal;
 }
 
 } // namespace canrx

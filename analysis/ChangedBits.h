@@ -23,4 +23,8 @@ std::optional<BitRange> ChangedBitRange(uint32_t key, const IdentifierChanges& c
 // whose rows would all be read again at once, with the window waiting.
 std::optional<std::pair<int64_t, int64_t>> ObservedValues(const BitRange& range, const TelegramStore& store);
 
+// The range as a signal named "Found", its minimum and maximum the values observed when
+// they are known, else those its bits can hold.
+FoundSignal ObservedFoundSignal(const BitRange& range, std::optional<std::pair<double, double>> observed);
+
 } // namespace canrx

@@ -19,6 +19,7 @@ enum class BitUse { Free, Edited, Other, Overlap };
 struct GridBit {
     BitUse use = BitUse::Free;
     std::string otherName;  // the other signal on the bit (Other, Overlap), the first of several
+    bool changed = false;   // it changed in the recording (MessageBitGrid leaves it unset)
 };
 
 // One entry per data bit of the message (byte * 8 + bit, bit 0 the least significant).

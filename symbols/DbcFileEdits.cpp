@@ -3,6 +3,7 @@
 #include "platform/FileIo.h"
 #include "symbols/DbcEditor.h"
 #include "symbols/DbcStatementText.h"
+#include "symbols/FoundSignalModel.h"
 #include "symbols/SymbolRecords.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <span>
 
 namespace canrx {
-
-namespace {
 
 dbc::DbcSignal DbcSignalOf(const FoundSignal& found)
 {
@@ -29,7 +28,21 @@ dbc::DbcSignal DbcSignalOf(const FoundSignal& found)
     return signal;
 }
 
-} // namespace
+Result LoadDbcFile(const std::filesystem::path& file, dbc::DbcDocument& document)
+{
+    document = dbc::DbcDocument::FromModel({});
+    std::error_code ignored;
+    if (!std::filesystem::exists(file, ignored))
+        return Result::Success();
+    const WholeFile read = ReadWholeFile(file);
+    if (!read.result)
+        return read.result;
+    dbc::Warnings warnings;
+    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+    if (Result loaded = dbc::DbcDocument::Load(text, document, warnings); !loaded)
+        return Result::Failure(file.filename().string() + ": " + loaded.Message());
+    return Result::Success();
+}
 
 std::string FoundSignalLine(const FoundSignal& signal)
 {
@@ -40,16 +53,8 @@ Result AddFoundSignal(const std::filesystem::path& file, uint32_t messageKey, co
                       const FoundSignal& found)
 {
     dbc::DbcDocument document = dbc::DbcDocument::FromModel({});
-    std::error_code ignored;
-    if (std::filesystem::exists(file, ignored)) {
-        const WholeFile read = ReadWholeFile(file);
-        if (!read.result)
-            return read.result;
-        dbc::Warnings warnings;
-        const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
-        if (Result loaded = dbc::DbcDocument::Load(text, document, warnings); !loaded)
-            return Result::Failure(file.filename().string() + ": " + loaded.Message());
-    }
+    if (Result loaded = LoadDbcFile(file, document); !loaded)
+        return loaded;
     const dbc::DbcSignal signal = DbcSignalOf(found);
     const std::vector<unsigned> bits = dbc::SignalBits(signal);
     dbc::DbcMessage newMessage;

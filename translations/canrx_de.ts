@@ -663,12 +663,8 @@ Letzter Verlust: %5</translation>
         <translation>DBC-Dateien (*.dbc)</translation>
     </message>
     <message>
-        <source>Add Changed Bits to Symbol &amp;File...</source>
-        <translation>Geänderte Bits zur Symbol&amp;datei hinzufügen...</translation>
-    </message>
-    <message>
-        <source>No bit of the selected row changed since the marks were reset: switch Highlight Changes on and let the signal move.</source>
-        <translation>Kein Bit der gewählten Zeile hat sich seit dem Zurücksetzen der Markierungen geändert: „Änderungen hervorheben“ einschalten und das Signal sich bewegen lassen.</translation>
+        <source>Add Bits to Symbol &amp;File...</source>
+        <translation>Bits zur Symbol&amp;datei hinzufügen...</translation>
     </message>
 </context>
 <context>
@@ -3475,6 +3471,14 @@ Ab jetzt empfangene Telegramme liegen nur im Speicher, bis Sie die Aufzeichnung 
     <message>
         <source>Add to Symbol File</source>
         <translation>Zur Symboldatei hinzufügen</translation>
+    </message>
+    <message>
+        <source>Choose them on the grid below.</source>
+        <translation>Unten im Raster wählen.</translation>
+    </message>
+    <message>
+        <source>Choose the signal&apos;s bits on the grid.</source>
+        <translation>Die Bits des Signals im Raster wählen.</translation>
     </message>
     <message>
         <source>The name of the message when the file has none of this identifier</source>

@@ -62,7 +62,7 @@ enum class Command {
     GoTo,
     RefreshRecording,
     ExportSignals,
-    AddChangedBitsToSymbolFile,
+    AddBitsToSymbolFile,
 };
 
 } // namespace canrx

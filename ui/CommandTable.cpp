@@ -140,7 +140,7 @@ const CommandRow Rows[] = {
      HasRows},
     {Command::NewSymbolFileFromRecording, QT_TRANSLATE_NOOP("MainWindow", "New Symbol File from &Recording..."), NoKey,
      false, NoIcon, HasRows},
-    {Command::AddChangedBitsToSymbolFile, QT_TRANSLATE_NOOP("MainWindow", "Add Changed Bits to Symbol &File..."), NoKey,
+    {Command::AddBitsToSymbolFile, QT_TRANSLATE_NOOP("MainWindow", "Add Bits to Symbol &File..."), NoKey,
      false, NoIcon, [](const CommandContext& c) { return c.hasDocument && c.hasRows && c.mode == ViewMode::Overwrite; }},
     {Command::KeyboardShortcuts, QT_TRANSLATE_NOOP("MainWindow", "&Keyboard Shortcuts"), NoKey, false, NoIcon},
     {Command::About, QT_TRANSLATE_NOOP("MainWindow", "&About"), NoKey, false, NoIcon},

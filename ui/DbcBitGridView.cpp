@@ -1,10 +1,13 @@
 #include "ui/DbcBitGridView.h"
 
 #include "ui/TextContexts.h"
+#include "ui/Themes.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 
 namespace canrx {
@@ -42,6 +45,16 @@ void DbcBitGridView::SetBits(std::vector<dbc::GridBit> bits)
         resize(sizeHint());  // it sits in a scroll area, which leaves its size to it
     }
     update();
+}
+
+QScrollArea* DbcBitGridView::InScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidget(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    return scroll;
 }
 
 int DbcBitGridView::CellSize() const
@@ -93,9 +106,12 @@ void DbcBitGridView::paintEvent(QPaintEvent*)
     for (unsigned byte = 0; byte < m_bits.size() / 8; ++byte)
         painter.drawText(QRect(0, int(byte + 1) * size, LabelWidth() - 4, size), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(byte));
+    const QColor changed = ChangedBitColour(palette());
     for (unsigned bit = 0; bit < m_bits.size(); ++bit) {
         const QRect cell = CellRect(bit);
         painter.fillRect(cell, FillOf(m_bits[bit].use, palette()));
+        if (m_bits[bit].changed)
+            painter.fillRect(cell.adjusted(2, cell.height() - 5, -1, -2), changed);
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawRect(cell);
     }

@@ -1,8 +1,10 @@
 #pragma once
-// The grid of a message's data bytes in the signal editor: a row per byte, its bits from
+// The grid of a message's data bytes in the signal editor, and of an overwrite row's
+// bytes when its bits are added to a symbol file: a row per byte, its bits from
 // 7 on the left to 0 on the right, as the overwrite list numbers them when it lights
 // bits up. It draws the edited signal's bits, the other signals' bits (with their
-// names as tool tips) and the bits where they meet in the error colour; pressing on a
+// names as tool tips) and the bits where they meet in the error colour, with a tick under
+// each bit that changed in the recording, as the overwrite list marks it; pressing on a
 // bit and dragging to another marks the signal's bits anew.
 
 #include "symbols/DbcBitGrid.h"
@@ -12,6 +14,8 @@
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QScrollArea;
 
 namespace canrx {
 
@@ -27,6 +31,10 @@ public:
 
     // The user pressed on one bit and is at another (the same while only pressed).
     std::function<void(unsigned from, unsigned to)> onMarked;
+
+    // A scroll area holding the grid, as wide as the grid: 64 data bytes are more rows
+    // than a screen holds.
+    QScrollArea* InScrollArea(QWidget* parent);
 
     QSize sizeHint() const override;
 

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -176,13 +175,7 @@ DbcSignalDialog::DbcSignalDialog(dbc::DbcMessage message, std::optional<std::siz
     form->addRow(QString(), m_extendedMux);
     auto* gridColumn = new QVBoxLayout;
     gridColumn->addWidget(new QLabel(DbcEditText::tr("Bits (byte by row, bit 7 to 0):"), this));
-    // 64 data bytes are more rows than a screen holds.
-    auto* gridScroll = new QScrollArea(this);
-    gridScroll->setWidget(m_grid);
-    gridScroll->setFrameShape(QFrame::NoFrame);
-    gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    gridScroll->setMinimumWidth(m_grid->sizeHint().width() + gridScroll->verticalScrollBar()->sizeHint().width());
-    gridColumn->addWidget(gridScroll, 1);
+    gridColumn->addWidget(m_grid->InScrollArea(this), 1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(form, 1);
     columns->addLayout(gridColumn);

@@ -51,7 +51,7 @@ FilledMenus BuildMenuBar(QMenuBar& bar, const CommandTable& commands, bool debug
     edit->addAction(Action(Command::GoTo));
     edit->addAction(Action(Command::BehaviourSearch));
     edit->addAction(Action(Command::NewSymbolFileFromRecording));
-    edit->addAction(Action(Command::AddChangedBitsToSymbolFile));
+    edit->addAction(Action(Command::AddBitsToSymbolFile));
     edit->addSeparator();
     edit->addAction(Action(Command::ClearView));
 

@@ -197,7 +197,7 @@ void MainWindow::CreatePages()
         m_views[page]->SetStation(&m_context.model.Station());
         m_views[page]->SetContextActions({m_commands.Action(Command::Copy), m_commands.Action(Command::Plot),
                                           m_commands.Action(Command::WatchSignals),
-                                          m_commands.Action(Command::AddChangedBitsToSymbolFile)});
+                                          m_commands.Action(Command::AddBitsToSymbolFile)});
         m_views[page]->SetTopDroppedHandler([this](uint32_t newTop) {
             m_panes->ShowMessage(
                 newTop ? MainWindowText::tr("The telegram limit dropped the telegram at the top of the list; it now starts at No. %1")

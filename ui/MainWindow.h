@@ -27,7 +27,7 @@
 #include <QTimer>
 
 #include <filesystem>
-
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -217,10 +217,10 @@ public:
     // the command asks for its name in the symbol folder, then it decodes.
     Result NewSymbolFileFromRecording(const std::filesystem::path& file);
     void OnNewSymbolFileFromRecording();
-    // The bits of the selected overwrite row that changed since the marks were reset, from
-    // the lowest to the highest, go to Add to Symbol File with the values they took; false,
-    // with the reason in the status bar, when no row is selected or none of its bits changed.
-    bool AddChangedBitsToSymbolFile();
+    // Add to Symbol File on the selected overwrite row, its bits chosen on the grid of its
+    // bytes: first those that changed since the marks were reset, from the lowest to the
+    // highest, with the values they took; false when no telegram row is selected.
+    bool AddRowBitsToSymbolFile();
 
     // Whether the trace import's progress window is open.
     bool LoadProgressOpen() const { return m_feed.ImportProgressOpen(); }
@@ -242,8 +242,12 @@ private:
     void CreateFindingTools();
     // File > Export > Signals, fed by the watch panel, the plot and the scroll list.
     void CreateSignalExport();
-    // The message key of the current view's current row, if it shows a telegram.
+    // The current view's current row, if it shows a telegram, and its message key.
+    std::optional<ListEntry> SelectedMessageRow() const;
     std::optional<uint32_t> SelectedMessageKey() const;
+    // Replaces the open Add to Symbol File dialog by the one made, on the search's
+    // dialog while it is open.
+    void ShowAddToSymbolFile(const std::function<AddToSymbolFileDialog*(QWidget* parent)>& make);
     void FillColumnsMenu(QMenu* menu);
     void FillRecentFilesMenu(QMenu* menu);
 

@@ -146,7 +146,7 @@ void MainWindow::Execute(Command command)
     case Command::WatchSignals: WatchChosenSignals(); break;
     case Command::BehaviourSearch: OnBehaviourSearch(); break;
     case Command::NewSymbolFileFromRecording: OnNewSymbolFileFromRecording(); break;
-    case Command::AddChangedBitsToSymbolFile: AddChangedBitsToSymbolFile(); break;
+    case Command::AddBitsToSymbolFile: AddRowBitsToSymbolFile(); break;
     case Command::GoTo: m_goTo.Run(CurrentView()); break;
     case Command::RefreshRecording: RefreshRecording(); break;
     case Command::HighlightChanges:

@@ -183,13 +183,16 @@ void MainWindow::OnBehaviourSearch()
 
 void MainWindow::OnAddToSymbolFile(const BitRange& range, std::optional<std::pair<double, double>> observed)
 {
+    ShowAddToSymbolFile([&](QWidget* parent) {
+        return new AddToSymbolFileDialog(m_symbolPanel->Folder(), m_symbolPanel->SelectedFile(), range.messageKey,
+                                         ObservedFoundSignal(range, observed), parent);
+    });
+}
+
+void MainWindow::ShowAddToSymbolFile(const std::function<AddToSymbolFileDialog*(QWidget* parent)>& make)
+{
     delete m_addToSymbolFile;
-    FoundSignal signal = CandidateFoundSignal(range, "Found");
-    if (observed)
-        std::tie(signal.minimum, signal.maximum) = *observed;
-    QWidget* parent = m_behaviourSearch ? static_cast<QWidget*>(m_behaviourSearch) : this;
-    m_addToSymbolFile = new AddToSymbolFileDialog(m_symbolPanel->Folder(), m_symbolPanel->SelectedFile(), range.messageKey,
-                                                  std::move(signal), parent);
+    m_addToSymbolFile = make(m_behaviourSearch ? static_cast<QWidget*>(m_behaviourSearch) : this);
     // The file decodes at once: read again where it decodes already, else added to the files that do.
     m_addToSymbolFile->onSaved = [this](const std::string& fileName) { m_symbolPanel->DecodeWithWrittenFile(fileName); };
     m_addToSymbolFile->setAttribute(Qt::WA_DeleteOnClose);
@@ -235,22 +238,29 @@ void MainWindow::OnNewSymbolFileFromRecording()
         m_context.boxes.Show(written.Message(), MessageIcon::Stop, MessageButtons::Ok);
 }
 
-bool MainWindow::AddChangedBitsToSymbolFile()
+bool MainWindow::AddRowBitsToSymbolFile()
 {
-    const std::optional<uint32_t> key = SelectedMessageKey();
-    if (!m_document || !key)
+    const std::optional<ListEntry> row = SelectedMessageRow();
+    if (!m_document || !row)
         return false;
-    const IdentifierChanges* changes = m_highlighting->Highlighter().Tracker().Find(*key);
-    const std::optional<BitRange> range = changes ? ChangedBitRange(*key, *changes) : std::nullopt;
-    if (!range) {
-        m_panes->ShowMessage(MainWindowText::tr("No bit of the selected row changed since the marks were reset: switch "
-                                                "Highlight Changes on and let the signal move."));
-        return false;
+    const uint32_t key = MessageKey(*row);
+    RowBits bits;
+    bits.dataBytes = DlcToByteCount(row->dlc);
+    if (const IdentifierChanges* changes = m_highlighting->Highlighter().Tracker().Find(key)) {
+        bits.changed = changes->changedSinceReset;
+        bits.initial = ChangedBitRange(key, *changes);
     }
-    std::optional<std::pair<double, double>> observed;
-    if (const auto values = ObservedValues(*range, m_document->Store()))
-        observed = std::pair(double(values->first), double(values->second));
-    OnAddToSymbolFile(*range, observed);
+    // Asked again for every span chosen; the document may be gone by then.
+    bits.observed = [this](const BitRange& range) -> std::optional<std::pair<double, double>> {
+        const auto values = m_document ? ObservedValues(range, m_document->Store()) : std::nullopt;
+        if (!values)
+            return std::nullopt;
+        return std::pair(double(values->first), double(values->second));
+    };
+    ShowAddToSymbolFile([&](QWidget* parent) {
+        return new AddToSymbolFileDialog(m_symbolPanel->Folder(), m_symbolPanel->SelectedFile(), key, std::move(bits),
+                                         parent);
+    });
     return true;
 }
 
@@ -263,14 +273,20 @@ void MainWindow::WatchChosenSignals()
     m_watchDock->raise();
 }
 
-std::optional<uint32_t> MainWindow::SelectedMessageKey() const
+std::optional<ListEntry> MainWindow::SelectedMessageRow() const
 {
     TelegramListView& view = CurrentView();
     const QModelIndex current = view.selectionModel() ? view.selectionModel()->currentIndex() : QModelIndex();
     ListEntry entry;
     if (!current.isValid() || !view.Model().RowEntry(current.row(), entry) || entry.kind != EntryKind::Message)
         return std::nullopt;
-    return MessageKey(entry);
+    return entry;
+}
+
+std::optional<uint32_t> MainWindow::SelectedMessageKey() const
+{
+    const std::optional<ListEntry> row = SelectedMessageRow();
+    return row ? std::optional(MessageKey(*row)) : std::nullopt;
 }
 
 void MainWindow::CreateSignalExport()

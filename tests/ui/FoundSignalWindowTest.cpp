@@ -1,11 +1,16 @@
 // What is done with a signal once it is found: a behaviour-search candidate, a watched
-// bit range or the changed bits of an overwrite row become a signal of a DBC file, a
+// bit range or the bits chosen on an overwrite row become a signal of a DBC file, a
 // skeleton DBC comes from the recording, a candidate is plotted and watched, and plotted
 // signals are exported.
 
 #include "tests/ui/FindingWindowFixture.h"
 #include "tests/ui/SignalExportSupport.h"
+#include "symbols/DbcBitGrid.h"
 #include "ui/AddToSymbolFileDialog.h"
+#include "ui/DbcBitGridView.h"
+#include "ui/RowBitChooser.h"
+
+#include <QLabel>
 
 namespace canrx::findingtest {
 namespace {
@@ -79,11 +84,18 @@ TEST_F(FindingWindowTest, ABehaviourCandidateAddedToADbcFileDecodesInTheListAndA
     search.close();
 }
 
-TEST_F(FindingWindowTest, TheChangedBitsOfAnOverwriteRowGoToASymbolFileWithTheValuesTheyTook)
+TEST_F(FindingWindowTest, BitsChosenOnAnOverwriteRowGoToASymbolFileWithTheValuesTheyTook)
 {
     const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
     fs::create_directories(folder);
+    // The file that decodes lacks 0x200; another places a signal on its byte 2.
+    const auto write = [&](const char* name, const char* message) {
+        std::ofstream(folder / name, std::ios::binary) << "VERSION \"\"\n\nBU_:\n\n" << message;
+    };
+    write("Body.dbc", "BO_ 256 Doors: 1 Vector__XXX\n SG_ Open : 0|1@1+ (1,0) [0|1] \"\" Vector__XXX\n");
+    write("Wipers.dbc", "BO_ 512 Wipers: 3 Vector__XXX\n SG_ Mode : 16|8@1+ (1,0) [0|255] \"\" Vector__XXX\n");
     Open(folder);
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
     frame->Execute(Command::ModeOverwrite);
     HighlightOptions options = frame->Highlighting().Highlighter().Options();
     options.on = true;
@@ -98,22 +110,76 @@ TEST_F(FindingWindowTest, TheChangedBitsOfAnOverwriteRowGoToASymbolFileWithTheVa
         List().selectionModel()->setCurrentIndex(DataCell(identifier),
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
+    // Nothing of 0x300 changed: the grid opens with nothing chosen, and nothing is saved.
     select(QStringLiteral("300"));
-    EXPECT_FALSE(frame->AddChangedBitsToSymbolFile()) << "nothing of 0x300 changed";
-    EXPECT_EQ(frame->AddToSymbolFile(), nullptr);
+    ASSERT_TRUE(frame->AddRowBitsToSymbolFile());
+    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    EXPECT_FALSE(frame->AddToSymbolFile()->SaveButton().isEnabled());
+    EXPECT_FALSE(frame->AddToSymbolFile()->Save());
+    EXPECT_EQ(frame->AddToSymbolFile()->BitChooser()->Grid().Bits().size(), 8u);
 
     select(QStringLiteral("200"));
-    ASSERT_TRUE(frame->AddChangedBitsToSymbolFile());
-    ASSERT_NE(frame->AddToSymbolFile(), nullptr);
+    ASSERT_TRUE(frame->AddRowBitsToSymbolFile());
     AddToSymbolFileDialog& dialog = *frame->AddToSymbolFile();
-    // The row before the reset showed 0 in those bits: the range is what the list holds.
+    RowBitChooser& chooser = *dialog.BitChooser();
+    DbcBitGridView& grid = chooser.Grid();
+    EXPECT_TRUE(dialog.SaveButton().isEnabled());
+    EXPECT_EQ(dialog.FileChoice().currentText(), QStringLiteral("Body.dbc"));
+    // The changed bits come chosen; the row before the reset showed 0 in them: the range
+    // is what the list holds.
+    EXPECT_EQ(dialog.Bits().text(), QStringLiteral("10|4@1+"));
     EXPECT_EQ(dialog.Minimum().text(), QStringLiteral("0"));
     EXPECT_EQ(dialog.Maximum().text(), QStringLiteral("15"));
+    for (unsigned bit = 8; bit < 16; ++bit)
+        EXPECT_EQ(grid.Bits()[bit].changed, bit >= 10 && bit <= 13) << bit;
+    EXPECT_EQ(grid.Bits()[16].use, dbc::BitUse::Free);
+    dialog.FileChoice().setCurrentText(QStringLiteral("Wipers.dbc"));
+    EXPECT_EQ(grid.Bits()[16].use, dbc::BitUse::Other);
+
+    const auto drag = [&](unsigned from, unsigned to) {
+        QTest::mousePress(&grid, Qt::LeftButton, {}, grid.CellRect(from).center());
+        QTest::mouseMove(&grid, grid.CellRect(to).center());
+        QTest::mouseRelease(&grid, Qt::LeftButton, {}, grid.CellRect(to).center());
+    };
+    // Into the file's signal: named under the grid and refused.
+    drag(10, 17);
+    EXPECT_EQ(grid.Bits()[16].use, dbc::BitUse::Overlap);
+    EXPECT_TRUE(chooser.Problem().contains(QStringLiteral("overlaps signal Mode"))) << chooser.Problem().toStdString();
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_TRUE(dialog.Status().contains(QStringLiteral("overlaps signal Mode"))) << dialog.Status().toStdString();
+
+    // Bits 2 to 6 of byte 1, dragged from the top: 16, 17, 31, 18 over the list.
+    drag(14, 10);
+    EXPECT_EQ(dialog.Bits().text(), QStringLiteral("10|5@1+"));
+    EXPECT_EQ(dialog.Minimum().text(), QStringLiteral("16"));
+    EXPECT_EQ(dialog.Maximum().text(), QStringLiteral("31"));
+    EXPECT_TRUE(chooser.Problem().isEmpty()) << chooser.Problem().toStdString();
+    chooser.ByteOrder().setCurrentIndex(1);  // the same bits, numbered from the most significant
+    EXPECT_EQ(dialog.Bits().text(), QStringLiteral("14|5@0+"));
+    EXPECT_EQ(dialog.Maximum().text(), QStringLiteral("31"));
+    chooser.ByteOrder().setCurrentIndex(0);
+
+    // Into a new file: the message is created and the list decodes the signal.
+    dialog.FileChoice().setEditText(QStringLiteral("Sweep.dbc"));
+    EXPECT_EQ(grid.Bits()[16].use, dbc::BitUse::Free);
+    dialog.SignalName().setText(QStringLiteral("Sweep"));
     ASSERT_TRUE(dialog.Save()) << dialog.Status().toStdString();
-    std::ifstream in(folder / "Found.dbc", std::ios::binary);
+    std::ifstream in(folder / "Sweep.dbc", std::ios::binary);
     const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_NE(saved.find(" SG_ Found : 10|4@1+ (1,0) [0|15] \"\" Vector__XXX"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("BO_ 512 Found_200: 8 Vector__XXX\n SG_ Sweep : 10|5@1+ (1,0) [16|31] \"\" Vector__XXX"),
+              std::string::npos) << saved;
     dialog.close();
+    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+    frame->Execute(Command::SymbolicDecoding);
+    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    const TelegramListModel& list = List().Model();
+    EXPECT_TRUE(Wait([&] {
+        for (int row = 0; row < list.rowCount(); ++row)
+            for (int column = 0; column < list.columnCount(); ++column)
+                if (list.index(row, column).data().toString().contains(QStringLiteral("Sweep")))
+                    return true;
+        return false;
+    }));
 }
 
 TEST_F(FindingWindowTest, ANewSymbolFileFromTheRecordingHasAMessagePerIdentifierWithItsCycleTimeAndDecodes)

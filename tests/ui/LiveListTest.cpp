@@ -115,7 +115,7 @@ TEST_F(LiveListTest, InOverwriteModeAClickSelectsAndTheSelectionStaysOnItsKeyWhi
     EXPECT_EQ(List().verticalScrollBar()->value(), scrolled);
 
     // A right click selects its row before the menu opens, and the menu offers Copy, Plot, Watch
-    // and taking the row's changed bits to a symbol file.
+    // and taking bits of the row to a symbol file.
     const int row = RowOfIdentifier("500");
     Click(row, Qt::RightButton);
     EXPECT_EQ(Selected(), "3 1280");
@@ -130,7 +130,7 @@ TEST_F(LiveListTest, InOverwriteModeAClickSelectsAndTheSelectionStaysOnItsKeyWhi
     const QPoint at = List().visualRect(List().Model().index(row, 0)).center();
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, List().viewport()->mapToGlobal(at));
     QApplication::sendEvent(List().viewport(), &menuEvent);
-    EXPECT_EQ(offered, (QStringList{"&Copy", "&Plot", "&Watch", "Add Changed Bits to Symbol &File..."}));
+    EXPECT_EQ(offered, (QStringList{"&Copy", "&Plot", "&Watch", "Add Bits to Symbol &File..."}));
 }
 
 TEST_F(LiveListTest, InScrollModeTheSelectionKeepsItsTelegramWhileTheLimitDropsRowsAndTheRowCommandsWork)
