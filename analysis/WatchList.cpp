@@ -184,22 +184,24 @@ std::string WatchList::CurrentText(std::size_t index, const SymbolDatabaseSet& d
     return text;
 }
 
-std::string WatchList::SavedText() const
+std::string SavedSignalsText(const std::vector<PlottedSignal>& chosen)
 {
     std::string text;
     char hex[16];
-    for (const Item& item : m_items) {
-        const auto end = std::to_chars(hex, hex + sizeof hex, item.signal.messageKey, 16).ptr;
+    for (const PlottedSignal& signal : chosen) {
+        const auto end = std::to_chars(hex, hex + sizeof hex, signal.messageKey, 16).ptr;
         text.append(hex, end);
         text += '\t';
-        text += item.signal.name;
+        text += signal.name;
         text += '\n';
     }
     return text;
 }
 
-void WatchList::Restore(std::string_view text, const SymbolDatabaseSet& databases, std::vector<std::string>* missing)
+std::vector<PlottedSignal> RestoreSignals(std::string_view text, const SymbolDatabaseSet& databases,
+                                          std::vector<std::string>* missing)
 {
+    std::vector<PlottedSignal> restored;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         const std::string_view line = text.substr(0, end);
@@ -219,21 +221,36 @@ void WatchList::Restore(std::string_view text, const SymbolDatabaseSet& database
             for (const SymbolSignalRef& ref : message->signalRefs) {
                 const SymbolSignal* signal = database->FindSignal(ref.signalId);
                 if (signal && signal->name == name) {
-                    Add(PlottedSignal{key, ref, signal->name, signal->unit, decoding->fileName});
+                    restored.push_back(PlottedSignal{key, ref, signal->name, signal->unit, decoding->fileName});
                     found = true;
                     break;
                 }
             }
         }
-        // A candidate bit range the user watched is no symbol file's signal: its name says what it is.
+        // A candidate bit range the user chose is no symbol file's signal: its name says what it is.
         if (const auto range = found ? std::nullopt : CandidateOfName(name); range && range->messageKey == key)
             if (const auto signal = CandidateSignal(*range)) {
-                Add(*signal);
+                restored.push_back(*signal);
                 found = true;
             }
         if (!found && missing)
             missing->push_back(std::string(line));
     }
+    return restored;
+}
+
+std::string WatchList::SavedText() const
+{
+    std::vector<PlottedSignal> watched;
+    for (const Item& item : m_items)
+        watched.push_back(item.signal);
+    return SavedSignalsText(watched);
+}
+
+void WatchList::Restore(std::string_view text, const SymbolDatabaseSet& databases, std::vector<std::string>* missing)
+{
+    for (PlottedSignal& signal : RestoreSignals(text, databases, missing))
+        Add(std::move(signal));
 }
 
 } // namespace canrx

@@ -24,6 +24,15 @@ class SymbolDatabaseSet;
 class TelegramStore;
 struct ListEntry;
 
+// Chosen signals as the settings keep them (the watch panel's, the plot's): one line per
+// signal, "key<TAB>signal name", key in hex.
+std::string SavedSignalsText(const std::vector<PlottedSignal>& chosen);
+// The signals of saved text found (by key and name) in the file that decodes the key
+// first, or candidate bit ranges by their names; the lines of the others go to `missing`
+// (may be null).
+std::vector<PlottedSignal> RestoreSignals(std::string_view text, const SymbolDatabaseSet& databases,
+                                          std::vector<std::string>* missing);
+
 struct WatchStatistics {
     uint64_t telegrams = 0;  // carrying the signal (its placement present)
     uint64_t changes = 0;    // telegrams whose value differed from the one before
@@ -74,10 +83,9 @@ public:
     // `databases` decode as the list's rows do (their locale gives the decimal separator).
     std::string CurrentText(std::size_t index, const SymbolDatabaseSet& databases) const;
 
-    // Saved with the settings: one line per signal, "key<TAB>signal name", key in hex.
+    // Saved with the settings (SavedSignalsText).
     std::string SavedText() const;
-    // Signals of the saved text found (by key and name) in the file that decodes the key
-    // first; the others are named in `missing` (may be null) and left out.
+    // Adds the signals of saved text (RestoreSignals).
     void Restore(std::string_view text, const SymbolDatabaseSet& databases, std::vector<std::string>* missing);
 
 private:

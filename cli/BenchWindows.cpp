@@ -10,7 +10,8 @@
 // (their difference is what the view costs), and the tools that help find a signal at work:
 // overwrite mode over the counting sequence with changed bytes lighting up (read against
 // "overwrite"), and on the decoded bus with lighting up and a watch panel of 20 signals
-// (read against "overwrite-decoded"). Every case runs once per --bin folder in
+// (read against "overwrite-decoded"), and the decoded scroll list with a plot of three
+// signals open (read against "scroll-decoded"). Every case runs once per --bin folder in
 // turn, so an old and a new build are compared in one run on the same machine state.
 // With --peer wireshark each case's single window is followed by Wireshark on the same
 // display fed the same telegrams (cli/BenchWindowsPeer.h), and each build's window and
@@ -86,9 +87,11 @@ struct Case {
     bool highlight = false;  // changed bytes light up
     bool watch = false;      // a watch panel of WatchedSignals signals
     bool messagesView = false;
+    bool plot = false;       // a plot of PlottedSignals signals open
 };
 
 constexpr std::size_t WatchedSignals = 20;
+constexpr std::size_t PlottedSignals = 3;
 
 const std::vector<Case>& AllCases()
 {
@@ -102,6 +105,7 @@ const std::vector<Case>& AllCases()
         {"scroll-messages", 0, Traffic::DiagnosticBus, false, false, true},
         {"overwrite-highlight", 1, Traffic::Sequence, true},
         {"overwrite-finding", 1, Traffic::DecodedBus, true, true},
+        {"scroll-plot", 0, Traffic::DecodedBus, false, false, false, true},
         {"idle", 0, Traffic::Idle},
     };
     return cases;
@@ -209,6 +213,7 @@ struct Measurement {
     uint64_t forwarded = 0;
     uint64_t dropped = 0;  // withheld by the hub from windows too far behind
     std::size_t residentKiB = 0;  // the windows and the hub at the end of the span
+    std::size_t privateKiB = 0;   // of it their own (PrivateResidentKiBOf)
     std::optional<WindowSize> firstWindow;
     double MeanWindow() const
     {
@@ -231,8 +236,8 @@ std::string HubVersion(const std::filesystem::path& bin)
     return line.section(' ', 1, 1).toStdString();
 }
 
-// The watch panel's saved list: the first placements of the symbol file.
-std::string WatchedSignalsText(const std::filesystem::path& symbols)
+// The watch panel's or the plot's saved list: the first `count` placements of the symbol file.
+std::string FirstSignalsText(const std::filesystem::path& symbols, std::size_t count)
 {
     const FixedLocaleFormat locale;
     SymbolDatabase database(locale);
@@ -242,7 +247,7 @@ std::string WatchedSignalsText(const std::filesystem::path& symbols)
     WatchList list;
     for (const SymbolMessage& message : database.Messages())
         for (const SymbolSignalRef& ref : message.signalRefs)
-            if (list.Count() < WatchedSignals)
+            if (list.Count() < count)
                 if (const auto signal = PlottedSignalOf(database, message.key, ref))
                     list.Add(*signal);
     return list.SavedText();
@@ -269,7 +274,10 @@ void WriteProfiles(const std::filesystem::path& configHome, const std::string& v
             settings->SetInt(section, FindingSettingsKey::HighlightOn, 1);
         if (run.watch)
             settings->SetString(section, FindingSettingsKey::WatchedSignals,
-                                WatchedSignalsText(symbolFolder / "SimulatedVehicle.symx"));
+                                FirstSignalsText(symbolFolder / "SimulatedVehicle.symx", WatchedSignals));
+        if (run.plot)
+            settings->SetString(section, FindingSettingsKey::PlottedSignals,
+                                FirstSignalsText(symbolFolder / "SimulatedVehicle.symx", PlottedSignals));
     }
 }
 
@@ -388,6 +396,7 @@ Measurement RunOnce(const Options& options, const std::filesystem::path& bin, co
         }
         const double share = 100.0 * double(*after - before[i]) / ticksPerSecond / elapsed;
         result.residentKiB += ResidentKiBOf(all[i]).value_or(0);
+        result.privateKiB += PrivateResidentKiBOf(all[i]).value_or(0);
         if (i + 1 == all.size())
             result.hubShare = share;
         else
@@ -473,22 +482,27 @@ void ComparePeer(const Options& options, const std::string& display, const Case&
         return;
     }
     const double peerShare = peer.windowShare + peer.helperShare;
-    std::printf("  wireshark %dx%d: %6.2f + dumpcap %5.2f = %6.2f %%, %6.1f MB after %llu frames\n",
+    std::printf("  wireshark %dx%d: %6.2f + dumpcap %5.2f = %6.2f %%, %6.1f MB (own %6.1f MB) after %llu frames\n",
                 sized->firstWindow->width, sized->firstWindow->height, peer.windowShare, peer.helperShare, peerShare,
-                double(peer.residentKiB) / 1024, static_cast<unsigned long long>(peer.frames));
+                double(peer.residentKiB) / 1024, double(peer.privateKiB) / 1024,
+                static_cast<unsigned long long>(peer.frames));
+    // Per frame: what each holds after its frames, over that number of frames.
+    const auto perFrame = [&](std::size_t kib, uint64_t frames, std::size_t peerKib) {
+        return peerKib && frames && peer.frames ? (double(kib) / double(frames)) / (double(peerKib) / double(peer.frames))
+                                                : 0.0;
+    };
     for (std::size_t b = 0; b < builds.size(); ++b) {
         const Measurement& m = builds[b];
         if (!m.valid)
             continue;
         const double share = m.MeanWindow() + m.hubShare;
         const double ratio = peerShare > 0 ? share / peerShare : 0;
-        std::printf("  build %zu: window + hub %6.2f %%, ratio %.2f (target <= 0.33): %s; %6.1f MB after %llu "
-                    "frames, %.2f of Wireshark's per frame\n",
+        std::printf("  build %zu: window + hub %6.2f %%, ratio %.2f (target <= 0.33): %s; %6.1f MB (own %6.1f MB) "
+                    "after %llu frames, per frame %.2f of Wireshark's resident and %.2f of its own\n",
                     b + 1, share, ratio, ratio <= 0.33 ? "ok" : "TOO COSTLY", double(m.residentKiB) / 1024,
-                    static_cast<unsigned long long>(m.forwarded),
-                    peer.residentKiB && m.forwarded && peer.frames
-                        ? (double(m.residentKiB) / double(m.forwarded)) / (double(peer.residentKiB) / double(peer.frames))
-                        : 0.0);
+                    double(m.privateKiB) / 1024, static_cast<unsigned long long>(m.forwarded),
+                    perFrame(m.residentKiB, m.forwarded, peer.residentKiB),
+                    perFrame(m.privateKiB, m.forwarded, peer.privateKiB));
     }
 }
 

@@ -240,6 +240,7 @@ PeerMeasurement MeasureWireshark(const std::string& display, PeerFeed feed, Wind
                 const double share = 100.0 * double(*after - before[i]) / ticksPerSecond / elapsed;
                 (i == 0 ? result.windowShare : result.helperShare) += share;
                 result.residentKiB += *resident;
+                result.privateKiB += PrivateResidentKiBOf(all[i]).value_or(0);
             }
             result.frames = pacer->Sent();
         }

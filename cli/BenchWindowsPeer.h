@@ -39,6 +39,7 @@ struct PeerMeasurement {
     double windowShare = 0;  // percent of one core
     double helperShare = 0;
     std::size_t residentKiB = 0;  // both together
+    std::size_t privateKiB = 0;   // of it their own (PrivateResidentKiBOf)
     uint64_t frames = 0;          // fed until the memory was read
 };
 

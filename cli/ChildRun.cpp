@@ -129,6 +129,16 @@ std::optional<std::size_t> ResidentKiBOf(pid_t pid)
     return std::nullopt;
 }
 
+std::optional<std::size_t> PrivateResidentKiBOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::optional<std::size_t> kib;
+    for (std::string line; std::getline(file, line);)
+        if (line.starts_with("RssAnon:") || line.starts_with("RssShmem:"))
+            kib = kib.value_or(0) + static_cast<std::size_t>(std::stoull(line.substr(line.find(':') + 1)));
+    return kib;
+}
+
 std::vector<pid_t> ChildrenOf(pid_t parent)
 {
     std::vector<pid_t> children;

@@ -40,6 +40,9 @@ std::filesystem::path ThisProgram();
 // system), and resident memory now; nothing once it is gone.
 std::optional<uint64_t> CpuTicks(pid_t pid);
 std::optional<std::size_t> ResidentKiBOf(pid_t pid);
+// The part of it that is the process's own (anonymous and shared-memory pages), not the
+// program's and libraries' files that every process running them shares.
+std::optional<std::size_t> PrivateResidentKiBOf(pid_t pid);
 // The processes `parent` started.
 std::vector<pid_t> ChildrenOf(pid_t parent);
 

@@ -17,5 +17,8 @@ inline constexpr const char* DimUnchanged = "FindingDimUnchanged";
 inline constexpr const char* PlotStacked = "FindingPlotStacked";
 // The watched signals, one "message<TAB>signal" a line.
 inline constexpr const char* WatchedSignals = "FindingWatchedSignals";
+// The signals the plot showed when the window closed, as WatchedSignals: plotted again
+// once the symbol files are read at the next start.
+inline constexpr const char* PlottedSignals = "FindingPlottedSignals";
 
 } // namespace canrx::FindingSettingsKey

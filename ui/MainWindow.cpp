@@ -13,6 +13,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolDatabaseSet.h"
 #include "ui/ColumnLayout.h"
+#include "ui/FindingSettingsKeys.h"
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow(WindowContext context, QWidget* parent)
     CreateMenus();
     CreateToolBar();
     CreateFindingTools();
+    m_plotPending = m_context.settings.GetString(m_context.section, FindingSettingsKey::PlottedSignals, "");
     m_panes = std::make_unique<StatusPanes>(*statusBar());
     m_recordingReader = std::make_unique<RecordingReader>(
         *statusBar(), [this] { m_feed.MarkNewData(); },
@@ -129,6 +131,7 @@ MainWindow::~MainWindow()
         m_document->SetTitleListener({});
     m_state.Save(*this);
     m_state.SaveListFont(m_listFont);
+    SavePlot();
     // Closing hides the docks, which would ask this half-destroyed window for its commands.
     m_messagesDock->disconnect(this);
     delete m_messagesDock;
@@ -230,6 +233,7 @@ void MainWindow::CreateSymbolPanel()
             m_highlighting->OnSymbolsChanged();
         if (m_watch)
             m_watch->OnDatabaseChanged();
+        RestorePlot();
         // A condition reads its signals through the database it was bound to: bind it anew,
         // or drop it when the new database lacks a signal (the fault shows under the entry).
         if (m_document && m_document->Store().DisplayCondition()) {

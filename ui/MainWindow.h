@@ -182,6 +182,10 @@ public:
     bool SelectTelegrams(const std::vector<uint32_t>& numbers);
     // Adds signals to the plot and shows it.
     void PlotSignals(const std::vector<PlottedSignal>& chosen);
+    // The signals the plot showed when the window last closed, plotted again once the
+    // symbol files are read; and kept for the next start.
+    void RestorePlot();
+    void SavePlot();
     // The symbol editor the panel's Edit starts; null: none installed.
     void SetSymbolEditor(std::unique_ptr<SymbolEditor> editor);
     // Switches to another symbol folder and stores it as "TessalyFilesDir".
@@ -316,6 +320,7 @@ private:
     SpanStatisticsDialog* m_spanStatistics = nullptr;
     QDockWidget* m_plotDock = nullptr;
     SignalPlot* m_plot = nullptr;
+    std::string m_plotPending;  // saved signals not plotted yet
     std::unique_ptr<SymbolEditor> m_symbolEditor;
     std::unique_ptr<RedecodeRunner> m_redecode;
     std::unique_ptr<RecordingReader> m_recordingReader;

@@ -2,6 +2,7 @@
 
 // The commands of the menus, the tool bar and the keys, and the dialogs they open.
 
+#include "analysis/WatchList.h"
 #include "app/Profile.h"
 #include "app/ProgramFolders.h"
 #include "document/Document.h"
@@ -17,6 +18,7 @@
 #include "symbols/SymbolDatabase.h"
 #include "symbols/SymbolDatabaseSet.h"
 #include "ui/ColumnLayout.h"
+#include "ui/FindingSettingsKeys.h"
 #include "ui/HelpMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainToolBar.h"
@@ -364,6 +366,29 @@ void MainWindow::PlotSignals(const std::vector<PlottedSignal>& chosen)
     m_plot->AddSignals(chosen);
     m_plotDock->show();
     m_plotDock->raise();
+}
+
+void MainWindow::RestorePlot()
+{
+    // Before the symbol files are read none of the signals can be found: they wait.
+    if (m_plotPending.empty() || !m_document || !m_document->SymbolFiles().HasMessages())
+        return;
+    const std::vector<PlottedSignal> restored =
+        RestoreSignals(std::exchange(m_plotPending, {}), m_document->SymbolFiles(), nullptr);
+    if (!restored.empty())
+        PlotSignals(restored);
+}
+
+void MainWindow::SavePlot()
+{
+    // A closed plot comes back closed; series read from other files are not the window's.
+    std::vector<PlottedSignal> plotted;
+    if (m_plot && !m_plotDock->isHidden())
+        for (std::size_t i = 0; i < m_plot->Sampler().Count(); ++i)
+            if (m_plot->Sampler().FromStore(i))
+                plotted.push_back(m_plot->Sampler().Signal(i));
+    m_context.settings.SetString(m_context.section, FindingSettingsKey::PlottedSignals,
+                                 plotted.empty() ? m_plotPending : SavedSignalsText(plotted));
 }
 
 void MainWindow::OnFont()

@@ -307,5 +307,30 @@ TEST_F(FindingWindowTest, ThePlottedSignalIsExportedOverTheSpanThePlotShows)
 }
 
 
+// The plot comes back with the signals it showed at the next start, once the symbol files
+// are read; a plot closed before the window was comes back closed.
+TEST_F(FindingWindowTest, ThePlotComesBackWithItsSignalsAtTheNextStart)
+{
+    OpenWithPedalSymbols();
+    const std::optional<PlottedSignal> pressure = FindSignalByName(frame->Document()->SymbolFiles(), "Pressure");
+    ASSERT_TRUE(pressure);
+    frame->PlotSignals({*pressure});
+    const fs::path folder = fs::path(dir.path().toStdString()) / "symbols";
+    const auto restart = [&] {
+        Close();
+        Show({.section = "Options (finding-test_v1)", .symbolFolder = folder});
+        ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading() && frame->Document()->SymbolFiles().HasMessages(); }));
+        uitest::Turn(MainWindow::RefreshPeriodMs);
+    };
+    restart();
+    ASSERT_NE(frame->Plot(), nullptr);
+    ASSERT_EQ(frame->Plot()->SignalCount(), 1u);
+    EXPECT_EQ(frame->Plot()->Sampler().Signal(0).name, "Pressure");
+
+    frame->Plot()->parentWidget()->close();
+    restart();
+    EXPECT_EQ(frame->Plot(), nullptr);
+}
+
 } // namespace
 } // namespace canrx::findingtest
