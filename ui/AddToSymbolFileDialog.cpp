@@ -2,6 +2,7 @@
 
 #include "analysis/ChangedBits.h"
 #include "symbols/SymbolRecords.h"
+#include "ui/DbcEditEntries.h"
 #include "ui/RowBitChooser.h"
 
 #include <QComboBox>
@@ -102,17 +103,7 @@ AddToSymbolFileDialog::AddToSymbolFileDialog(std::filesystem::path folder, const
     form->addRow(AddText::tr("Minimum:"), m_minimum);
     form->addRow(AddText::tr("Maximum:"), m_maximum);
     form->addRow(AddText::tr("Unit:"), m_unit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    m_save = buttons->button(QDialogButtonBox::Save);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Save())
-            accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_status);
-    layout->addWidget(buttons);
+    m_save = LayOutSavingDialog(*this, form, m_status, [this] { return Save(); })->button(QDialogButtonBox::Save);
 }
 
 AddToSymbolFileDialog::AddToSymbolFileDialog(std::filesystem::path folder, const std::string& preferredFile,

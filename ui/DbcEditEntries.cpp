@@ -3,7 +3,10 @@
 #include "symbols/DbcStatementText.h"
 #include "ui/TextContexts.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QLocale>
 
 #include <algorithm>
@@ -36,6 +39,21 @@ bool KnownNodes(const std::vector<std::string>& names, const std::vector<std::st
         return false;
     }
     return true;
+}
+
+QDialogButtonBox* LayOutSavingDialog(QDialog& dialog, QLayout* body, QLabel* status, std::function<bool()> save)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, save = std::move(save)] {
+        if (save())
+            dialog.accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(body);
+    layout->addWidget(status);
+    layout->addWidget(buttons);
+    return buttons;
 }
 
 } // namespace canrx

@@ -63,16 +63,7 @@ DbcMessageDialog::DbcMessageDialog(dbc::DbcMessage message, bool isNew, std::vec
     form->addRow(DbcEditText::tr("Sender:"), m_sender);
     form->addRow(DbcEditText::tr("Cycle time:"), m_cycleTime);
     form->addRow(DbcEditText::tr("Comment:"), m_comment);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Save())
-            accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_status);
-    layout->addWidget(buttons);
+    LayOutSavingDialog(*this, form, m_status, [this] { return Save(); });
 }
 
 QString DbcMessageDialog::Status() const
@@ -107,16 +98,7 @@ bool DbcMessageDialog::Save()
 {
     QString why;
     const std::optional<dbc::DbcMessage> message = Entered(why);
-    if (!message) {
-        m_status->setText(why);
-        return false;
-    }
-    if (const Result applied = m_apply(*message); !applied) {
-        m_status->setText(QString::fromStdString(applied.Message()));
-        return false;
-    }
-    m_status->clear();
-    return true;
+    return ApplyEntered(message, why, m_apply, *m_status);
 }
 
 } // namespace canrx

@@ -179,16 +179,7 @@ DbcSignalDialog::DbcSignalDialog(dbc::DbcMessage message, std::optional<std::siz
     auto* columns = new QHBoxLayout;
     columns->addLayout(form, 1);
     columns->addLayout(gridColumn);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Save())
-            accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addWidget(m_status);
-    layout->addWidget(buttons);
+    LayOutSavingDialog(*this, columns, m_status, [this] { return Save(); });
 
     for (QSpinBox* spin : {m_startBit, m_length})
         connect(spin, &QSpinBox::valueChanged, this, [this] { OnEntriesChanged(); });
@@ -292,16 +283,7 @@ bool DbcSignalDialog::Save()
 {
     QString why;
     const std::optional<dbc::DbcSignal> signal = Entered(why);
-    if (!signal) {
-        m_status->setText(why);
-        return false;
-    }
-    if (const Result applied = m_apply(*signal); !applied) {
-        m_status->setText(QString::fromStdString(applied.Message()));
-        return false;
-    }
-    m_status->clear();
-    return true;
+    return ApplyEntered(signal, why, m_apply, *m_status);
 }
 
 } // namespace canrx

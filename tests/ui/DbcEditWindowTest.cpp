@@ -115,17 +115,8 @@ TEST_F(FindingWindowTest, ADbcFileEditedInTheWindowRefusesAnOverlapUndoesAndDeco
         << saved;
     const std::string after = BodyFile.substr(BodyFile.find("\nBO_ 256"));
     EXPECT_EQ(saved.substr(saved.find("\nBO_ 256")), after) << saved;
-    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
-    frame->Execute(Command::SymbolicDecoding);
-    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
-    const TelegramListModel& list = List().Model();
-    EXPECT_TRUE(Wait([&] {
-        for (int row = 0; row < list.rowCount(); ++row)
-            for (int column = 0; column < list.columnCount(); ++column)
-                if (list.index(row, column).data().toString().contains(QStringLiteral("Fill")))
-                    return true;
-        return false;
-    }));
+    ASSERT_NO_FATAL_FAILURE(DecodeWithSymbolFiles());
+    EXPECT_TRUE(Wait([&] { return ListShows(QStringLiteral("Fill")); }));
 
     // Someone else rewrote the file: the question names it, and No keeps their version.
     const std::string theirs = saved + "CM_ \"their note\";\n";

@@ -82,6 +82,42 @@ protected:
 
     TelegramListView& List() { return frame->CurrentView(); }
 
+    // Whether a cell of the list shows `text` (is `text`, with `whole`).
+    bool ListShows(const QString& text, bool whole = false)
+    {
+        const TelegramListModel& list = List().Model();
+        for (int row = 0; row < list.rowCount(); ++row)
+            for (int column = 0; column < list.columnCount(); ++column) {
+                const QString cell = list.index(row, column).data().toString();
+                if (whole ? cell == text : cell.contains(text))
+                    return true;
+            }
+        return false;
+    }
+
+    // Decoding turned on once the symbol files are read, the list decoded afresh.
+    void DecodeWithSymbolFiles()
+    {
+        ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
+        frame->Execute(Command::SymbolicDecoding);
+        ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    }
+
+    // The behaviour search for values that increased from 0.2 s to 1.8 s, `candidate`
+    // selected in its list.
+    void SelectIncreasingCandidate(const QString& candidate)
+    {
+        frame->Execute(Command::BehaviourSearch);
+        BehaviourSearchDialog& search = *frame->BehaviourSearch();
+        search.FromEdit().setValue(0.2);
+        search.ToEdit().setValue(1.8);
+        search.BehaviourChoice().setCurrentIndex(search.BehaviourChoice().findData(int(Behaviour::Increased)));
+        ASSERT_TRUE(search.Narrow()) << search.Status().toStdString();
+        const auto found = search.List().findItems(candidate, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        search.List().setCurrentItem(found.front());
+    }
+
     QModelIndex DataCell(const QString& identifier)
     {
         TelegramListModel& list = List().Model();

@@ -30,15 +30,8 @@ TEST_F(FindingWindowTest, ABehaviourCandidateAddedToADbcFileDecodesInTheListAndA
         telegrams.push_back(Telegram(0x321, {0x11, 0x22, uint8_t(5 * i), 0, 0x33}, 0, start + 50000ull * i));
     Receive(telegrams);
     server.SendStatus(false);
-    frame->Execute(Command::BehaviourSearch);
+    ASSERT_NO_FATAL_FAILURE(SelectIncreasingCandidate(QStringLiteral("321 16|8@1+")));
     BehaviourSearchDialog& search = *frame->BehaviourSearch();
-    search.FromEdit().setValue(0.2);
-    search.ToEdit().setValue(1.8);
-    search.BehaviourChoice().setCurrentIndex(search.BehaviourChoice().findData(int(Behaviour::Increased)));
-    ASSERT_TRUE(search.Narrow()) << search.Status().toStdString();
-    const auto found = search.List().findItems(QStringLiteral("321 16|8@1+"), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    search.List().setCurrentItem(found.front());
     const auto buttons = search.findChildren<QPushButton*>();
     const auto add = std::find_if(buttons.begin(), buttons.end(),
                                   [](QPushButton* b) { return b->text() == QLatin1String("Add to Symbol &File..."); });
@@ -67,18 +60,9 @@ TEST_F(FindingWindowTest, ABehaviourCandidateAddedToADbcFileDecodesInTheListAndA
     EXPECT_TRUE(dialog.Status().contains(QStringLiteral("overlaps signal Level"))) << dialog.Status().toStdString();
 
     // The file decodes at once in the list.
-    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
-    frame->Execute(Command::SymbolicDecoding);
-    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
+    ASSERT_NO_FATAL_FAILURE(DecodeWithSymbolFiles());
     uitest::Turn(3 * MainWindow::RefreshPeriodMs);
-    const TelegramListModel& list = List().Model();
-    const auto shows = [&](const QString& text) {
-        for (int row = 0; row < list.rowCount(); ++row)
-            for (int column = 0; column < list.columnCount(); ++column)
-                if (list.index(row, column).data().toString().contains(text))
-                    return true;
-        return false;
-    };
+    const auto shows = [&](const QString& text) { return ListShows(text); };
     EXPECT_TRUE(Wait([&] { return shows(QStringLiteral("Level")); }));
     dialog.close();
     search.close();
@@ -169,17 +153,8 @@ TEST_F(FindingWindowTest, BitsChosenOnAnOverwriteRowGoToASymbolFileWithTheValues
     EXPECT_NE(saved.find("BO_ 512 Found_200: 8 Vector__XXX\n SG_ Sweep : 10|5@1+ (1,0) [16|31] \"\" Vector__XXX"),
               std::string::npos) << saved;
     dialog.close();
-    ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
-    frame->Execute(Command::SymbolicDecoding);
-    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
-    const TelegramListModel& list = List().Model();
-    EXPECT_TRUE(Wait([&] {
-        for (int row = 0; row < list.rowCount(); ++row)
-            for (int column = 0; column < list.columnCount(); ++column)
-                if (list.index(row, column).data().toString().contains(QStringLiteral("Sweep")))
-                    return true;
-        return false;
-    }));
+    ASSERT_NO_FATAL_FAILURE(DecodeWithSymbolFiles());
+    EXPECT_TRUE(Wait([&] { return ListShows(QStringLiteral("Sweep")); }));
 }
 
 TEST_F(FindingWindowTest, ANewSymbolFileFromTheRecordingHasAMessagePerIdentifierWithItsCycleTimeAndDecodes)
@@ -204,16 +179,8 @@ TEST_F(FindingWindowTest, ANewSymbolFileFromTheRecordingHasAMessagePerIdentifier
 
     ASSERT_TRUE(Wait([&] { return !frame->SymbolPanel().Loading(); }));
     EXPECT_EQ(frame->SymbolPanel().SelectedFile(), "Recording.dbc");
-    frame->Execute(Command::SymbolicDecoding);
-    ASSERT_TRUE(Wait([&] { return !frame->Redecoding().Busy(); }));
-    const TelegramListModel& list = List().Model();
-    EXPECT_TRUE(Wait([&] {
-        for (int row = 0; row < list.rowCount(); ++row)
-            for (int column = 0; column < list.columnCount(); ++column)
-                if (list.index(row, column).data().toString() == QStringLiteral("Msg_321"))
-                    return true;
-        return false;
-    }));
+    ASSERT_NO_FATAL_FAILURE(DecodeWithSymbolFiles());
+    EXPECT_TRUE(Wait([&] { return ListShows(QStringLiteral("Msg_321"), true); }));
 }
 
 TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWholeNumbers)
@@ -227,15 +194,8 @@ TEST_F(FindingWindowTest, ABehaviourCandidatePlottedAndWatchedShowsItsValuesAsWh
         telegrams.push_back(Telegram(0x321, {uint8_t(count(i))}, 0, start + 50000ull * i));
     Receive(telegrams);
     server.SendStatus(false);
-    frame->Execute(Command::BehaviourSearch);
+    ASSERT_NO_FATAL_FAILURE(SelectIncreasingCandidate(QStringLiteral("321 0|8@1+")));
     BehaviourSearchDialog& dialog = *frame->BehaviourSearch();
-    dialog.FromEdit().setValue(0.2);
-    dialog.ToEdit().setValue(1.8);
-    dialog.BehaviourChoice().setCurrentIndex(dialog.BehaviourChoice().findData(int(Behaviour::Increased)));
-    ASSERT_TRUE(dialog.Narrow()) << dialog.Status().toStdString();
-    const auto found = dialog.List().findItems(QStringLiteral("321 0|8@1+"), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    dialog.List().setCurrentItem(found.front());
     for (const char* text : {"&Plot", "&Watch"}) {
         const auto buttons = dialog.findChildren<QPushButton*>();
         const auto button = std::find_if(buttons.begin(), buttons.end(),
